@@ -1,0 +1,42 @@
+// Temporary minimal bodies of operations whose full versions live in other areas of the model.
+// Each area removes its entries here when it lands its own implementation.
+#include "document/cDocument.h"
+#include "document/ListOps.h"
+#include <wx/filefn.h>
+
+int cDocument::ComputeScale(int) { return 0; }
+void cDocument::CalcSegmentSize() {}
+uint64_t cDocument::GetActiveColourKey() const { return 0; }
+int cDocument::MatchColours() { return 0; }
+void cDocument::BuildColourTable(int) {}
+int cDocument::RefreshTileLayouts(int) { return 1; }
+void cDocument::ResetColourSelection() {}
+void cDocument::DeleteObject(PathObject* o, PathObject** head)
+{
+    if (!o) return;
+    if (o->prevObject) o->prevObject->nextObject = o->nextObject;
+    if (o->nextObject) o->nextObject->prevObject = o->prevObject;
+    if (head && *head == o) *head = o->nextObject;
+    if (currentObject == o) currentObject = nullptr;
+    orvane::FreeObjectNodes(o);
+    FreePathObject(o);
+}
+int cDocument::OpenFile(const wxString& path)
+{
+    if (path.empty() || !wxFileExists(path))
+        return 0;
+    fileName = path;
+    return 0;
+}
+void cDocument::LoadSettings() {}
+void cDocument::SaveSettings() {}
+void cDocument::LoadLanguage() {}
+wxString cDocument::GetText(long n) const
+{
+    if (!languageTexts || n < 0 || size_t(n) >= languageTexts->size()) return wxString();
+    return (*languageTexts)[n];
+}
+void cDocument::ClearLanguage() { delete languageTexts; languageTexts = nullptr; }
+void cDocument::LoadHelp(void*) { if (mainFrame) mainFrame->LoadHelp(); }
+void cDocument::ShowHelp(const wxString& topic, void*) { if (mainFrame) mainFrame->ShowHelp(topic); }
+int cDocument::OpenOrImport(bool, bool) { return 1; }

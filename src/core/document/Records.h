@@ -1,0 +1,117 @@
+// Plain records of the drawing model. They are zero-filled when created and linked by raw
+// pointers; the lists that own them free them (see cDocument). The ".ov" file stores the same
+// fields one by one, so the in-memory layout is free to differ from the file layout.
+#pragma once
+
+#include <cstdint>
+
+struct PathNode;
+
+// Size of the registration-mark membership bitmap: one bit per active-colour key below 65,536.
+constexpr std::size_t kMarkBitmapBytes = 8192;
+
+// Object flag bits.
+enum : uint64_t {
+    OBJ_WEEDLINE_PLACED = 0x20,
+    OBJ_WINDING_RECORD  = 0x80,
+    OBJ_MARK_REFERENCE  = 0x200,
+    OBJ_MARK_OFF        = 0x400,
+    OBJ_OPEN_PATH       = 0x800,
+    OBJ_COMPOUND        = 0x2000,
+    OBJ_ENABLED         = 0x4000,
+    OBJ_NOT_CUT         = 0x10000,
+    OBJ_SELECTED        = 0x40000,
+    OBJ_OWN_VALUES      = 0x200000,
+};
+
+// Node flag bits.
+enum : uint64_t {
+    NODE_UPPER_OP    = 0x40,
+    NODE_START       = 0x0800,
+    NODE_OPEN_END    = 0x1000,
+    NODE_STRAIGHT    = 0x4000,
+    NODE_WEED_COPY   = 0x8000,
+};
+
+// Kind byte (bits 24-31) of a colour word.
+enum : uint64_t {
+    COLOUR_GIVEN          = 2,
+    COLOUR_RECOLOURED     = 4,
+    COLOUR_NO_FILL        = 8,
+    COLOUR_RECOLOURED_NF  = 9,
+};
+inline uint64_t ColourKind(uint64_t word) { return (word >> 24) & 0xff; }
+inline uint64_t MakeColourWord(unsigned r, unsigned g, unsigned b, uint64_t kind)
+{
+    return (uint64_t(r) & 0xff) | ((uint64_t(g) & 0xff) << 8) | ((uint64_t(b) & 0xff) << 16) | (kind << 24);
+}
+
+struct PathObject {
+    uint16_t kind;             // 0 artwork, 1 registration mark (or artwork under a mark), 2 weed-line copy
+    uint8_t* markBitmap;       // kMarkBitmapBytes, allocated on registration marks only; null elsewhere
+    uint16_t number;
+    uint32_t orderNumber;
+    uint64_t flags;
+    uint64_t cutValue;
+    uint64_t fillColour;
+    uint64_t strokeColour;
+    float bbox[4];             // x0, y0, x1, y1
+    float pounceValues[2];
+    PathNode* firstNode;
+    PathObject* prevObject;
+    PathObject* nextObject;
+};
+
+struct PathNode {
+    float end[2];
+    float incoming[2];
+    float outgoing[2];
+    float xCoeffs[4];          // d, c, b, a
+    float yCoeffs[4];
+    float flatness;
+    uint32_t reserved;
+    uint64_t flags;
+    PathObject* owner;
+    PathNode* next;
+    PathNode* prev;
+};
+
+struct ColourEntry {
+    uint64_t key;              // 1 << index, 0 from index 64 on
+    uint64_t colour;           // the objects' colour word with bit 27 cleared
+    uint32_t flags;            // bit 0 active, bit 3 stands for the stroke colour
+};
+
+struct TileLayoutSlot {
+    uint64_t key;
+    PathObject* weedLines;
+    PathObject* extraList;
+    uint32_t tileCount;
+    float (*tileRects)[4];     // 1024 rectangles, null in a free slot
+    int32_t* tileFlags;        // 1024 flag words, null in a free slot
+};
+
+struct ViewState {
+    ViewState* self;
+    double baseExtent;
+    double pixelsPerUnitX;
+    double pixelsPerUnitY;
+    double zoom;
+    float viewOrigin[4];
+    float viewRect[4];
+    float viewRectCopy[4];
+    ViewState* next;
+    ViewState* prev;
+};
+
+constexpr int kMaxTiles = 1024;
+constexpr int kMaxColours = 256;
+constexpr int kTileLayoutSlots = 65536;
+constexpr int kWorkingSlot = 65534;
+constexpr int kScratchSlot = 65535;
+
+// Zero-filled allocation and release of the records. Marks get their bitmap on demand.
+PathObject* AllocPathObject();
+PathNode* AllocPathNode();
+void FreePathObject(PathObject* o);          // the record and its bitmap, not its nodes
+uint8_t* EnsureMarkBitmap(PathObject* o);     // allocates the bitmap when missing

@@ -1,0 +1,276 @@
+// The one document object of the program: artwork lists, colour table, remembered tile layouts,
+// view and scale state, settings values and language texts. Created once at start-up.
+// Each area of the model keeps its operations in its own section below and its own .cpp file.
+#pragma once
+
+#include "Records.h"
+#include "cMainFrameLink.h"
+
+#include <wx/string.h>
+#include <wx/arrstr.h>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+class cWeedlines;
+class cRegMarks;
+class cSegments;
+class wxBitmap;
+
+// Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
+double ParseNumber(const char* text);
+// Number of nodes in the ring of an object; 0 for null or node-less objects.
+long CountObjectNodes(const PathObject* o);
+
+class cDocument {
+public:
+    cDocument();
+    ~cDocument();
+    cDocument(const cDocument&) = delete;
+    cDocument& operator=(const cDocument&) = delete;
+
+    // ---- document object: life cycle and accessors ----
+    // Creates the main window; set by the program before InitDocument. Without one the document
+    // runs headless.
+    using FrameFactory = std::function<cMainFrameLink*(cDocument*)>;
+    void SetFrameFactory(FrameFactory f) { frameFactory = std::move(f); }
+    void InitDocument();
+    void ExitDocument();
+    void ClearDocument();
+    void ClearViewHistory();
+    bool AllocTables();
+    void FreeTables();
+    void BuildSqrtTable();
+    double FastSqrt(double v) const;
+    static double Distance(double x1, double y1, double x2, double y2);
+    void RecolourSelection();
+    void NewDocument();
+
+    wxString GetJobInfo(int n) const;          // n = 1..7
+    void SetJobInfo(int n, const wxString& s);
+    wxString GetJobInfo1() const { return GetJobInfo(1); }
+    wxString GetJobInfo2() const { return GetJobInfo(2); }
+    wxString GetJobInfo3() const { return GetJobInfo(3); }
+    wxString GetJobInfo4() const { return GetJobInfo(4); }
+    wxString GetJobInfo5() const { return GetJobInfo(5); }
+    wxString GetJobInfo6() const { return GetJobInfo(6); }
+    wxString GetJobInfo7() const { return GetJobInfo(7); }
+    void SetJobInfo1(const wxString& s) { SetJobInfo(1, s); }
+    void SetJobInfo2(const wxString& s) { SetJobInfo(2, s); }
+    void SetJobInfo3(const wxString& s) { SetJobInfo(3, s); }
+    void SetJobInfo4(const wxString& s) { SetJobInfo(4, s); }
+    void SetJobInfo5(const wxString& s) { SetJobInfo(5, s); }
+    void SetJobInfo6(const wxString& s) { SetJobInfo(6, s); }
+    void SetJobInfo7(const wxString& s) { SetJobInfo(7, s); }
+    int64_t GetJobNumber() const { return jobNumber; }
+    void SetJobNumber(int64_t n) { jobNumber = n; }
+
+    PathObject* GetObjects() const { return objects; }
+    void SetObjects(PathObject* o) { objects = o; }
+    PathObject* GetMarks() const { return marks; }
+    void SetMarks(PathObject* o) { marks = o; }
+    PathObject* GetWeedLineList() const { return weedLines; }
+    void SetWeedLineList(PathObject* o) { weedLines = o; }
+    PathObject* GetExtraObjects() const { return extraObjects; }
+    void SetExtraObjects(PathObject* o) { extraObjects = o; }
+    PathObject* GetCurrentObject() const { return currentObject; }
+    void SetCurrentObject(PathObject* o) { currentObject = o; }
+    cWeedlines* GetWeedlines() const { return weedlines; }
+    cRegMarks* GetRegMarks() const { return regMarks; }
+    cSegments* GetSegments() const { return segments; }
+    cMainFrameLink* GetMainFrame() const { return mainFrame; }
+    void SetMainFrame(cMainFrameLink* f) { mainFrame = f; }
+    wxString GetFileName() const { return fileName; }
+    void SetFileName(const wxString& f) { fileName = f; }
+    wxString GetBundlePath() const { return bundlePath; }
+    wxString GetDataFolder() const { return dataFolder; }
+    // Checked: null outside 0..255 (callers in the program stay inside).
+    ColourEntry* GetColourEntry(int i) const;
+    int GetColourCount() const { return colourCount; }
+    const float* GetRange() const { return range; }
+    void SetRange(const float r[4]) { for (int i = 0; i < 4; ++i) range[i] = r[i]; }
+    uint8_t GetProportional() const { return resizeProportionally; }
+    void SetProportional(uint8_t v) { resizeProportionally = v; }
+    uint8_t GetLockedScale() const { return useLockedScale; }
+    void SetLockedScale(uint8_t v) { useLockedScale = v; }
+    uint8_t IsRecoloured() const { return recoloured; }
+    void SetRecoloured(uint8_t v) { recoloured = v; }
+    uint8_t GetFitArea() const { return fitArea; }
+    void SetFitArea(uint8_t v) { fitArea = v; }
+    uint8_t GetDragFlag() const { return dragFlag; }
+    void SetDragFlag(uint8_t v) { dragFlag = v; }
+    double GetScaleX() const { return scaleX; }
+    double GetScaleY() const { return scaleY; }
+    void SetScaleX(double v) { scaleX = v; }
+    void SetScaleY(double v) { scaleY = v; }
+    double GetPixelsPerUnitX() const { return pixelsPerUnit[0]; }
+    double GetPixelsPerUnitY() const { return pixelsPerUnit[1]; }
+    double GetRotation() const { return rotation; }
+    void SetRotation(double v) { rotation = v; }
+    double GetLastRotation() const { return lastRotation; }
+    void SetLastRotation(double v) { lastRotation = v; }
+    uint32_t GetNextObjectNumber() const { return nextObjectNumber; }
+    void SetNextObjectNumber(uint32_t v) { nextObjectNumber = v; }
+    uint64_t GetUsedSlotCount() const { return usedSlots; }
+    bool IsBusy() const { return busy != 0; }
+    void SetBusy(bool b) { busy = b ? 1 : 0; }
+    uint64_t GetModeWord1() const { return modeWord1; }
+    void SetModeWord1(uint64_t v) { modeWord1 = v; }
+    uint64_t GetModeWord2() const { return modeWord2; }
+    void SetModeWord2(uint64_t v) { modeWord2 = v; }
+    TileLayoutSlot* GetTileLayoutSlot(int i) const
+    { return (tileLayouts && i >= 0 && i < kTileLayoutSlots) ? &tileLayouts[i] : nullptr; }
+
+    // ---- settings: core keys ----
+    void LoadSettings();
+    void SaveSettings();
+
+    // ---- language texts, help book, icons ----
+    void LoadLanguage();
+    wxString GetText(long n) const;
+    void ClearLanguage();
+    void LoadHelp(void* parent = nullptr);
+    void ShowHelp(const wxString& topic, void* parent = nullptr);
+    // Defined by the GUI library; the model never calls it.
+    wxBitmap LoadResourceBitmap(const wxString& folder, const wxString& name);
+
+    // ---- objects and lists ----
+    bool NewObject();
+    bool NewNode();
+    void ResetCurrentObject() { currentObject = nullptr; }
+    void ResetFirstNode() { firstNode = nullptr; }
+    bool AppendWeedLineObject();
+    bool AppendMarkObject();
+    bool AppendExtraObject();
+    bool AppendObjectTo(PathObject** head);
+    void DeleteObjectList(PathObject* first);
+    int UnlinkNode(PathNode* n);
+    long CountNodes(PathNode* n) const;
+
+    // ---- path builder ----
+
+    // ---- path geometry ----
+    void DeleteObject(PathObject* o, PathObject** head);
+
+    // ---- range, size, scale and units ----
+    int ComputeScale(int mode);
+    void CalcSegmentSize();
+
+    // ---- colour table ----
+    uint64_t GetActiveColourKey() const;
+    int MatchColours();
+    void BuildColourTable(int mode);
+
+    // ---- tile layouts ----
+    int RefreshTileLayouts(int mode);
+    void ResetColourSelection();
+
+    // ---- view mapping and zoom ----
+    double DeviceToDocX(double x) const { return x / zoom * scaleX + viewOrigin[0]; }
+    double DeviceToDocY(double y) const { return y / zoom * scaleY + viewOrigin[1]; }
+    double DocToDeviceX(double x) const { return (x - viewOrigin[0]) * viewPixelsPerUnit[0]; }
+    double DocToDeviceY(double y) const { return (y - viewOrigin[1]) * viewPixelsPerUnit[1]; }
+
+    // ---- selection and hit testing ----
+
+    // ---- rotation, mirroring, start nodes ----
+
+    // ---- opening and saving ----
+    int OpenFile(const wxString& path);
+    int OpenOrImport(bool first, bool second);
+
+    // ---- ".ov" file ----
+
+public:
+    // Fields are public on purpose: the model's areas and the windows share this record.
+    uint32_t sqrtTable[2][8192];
+    double rotationMatrix[3][3];
+    uint32_t colourUserFlag[kMaxColours];
+    int32_t colourCount = 0;
+    uint8_t useLockedScale = 0;
+    uint8_t recoloured = 0;
+    uint8_t resizeProportionally = 0;
+    uint8_t fitArea = 0;
+    uint8_t dragFlag = 0;
+    FILE* ovOutFile = nullptr;
+    ViewState* viewHistoryHead = nullptr;
+    ViewState* viewHistoryTail = nullptr;
+    TileLayoutSlot* tileLayouts = nullptr;
+    ColourEntry* colourTable = nullptr;
+    ColourEntry* colourBackup = nullptr;
+    double baseExtent = 0;
+    double pixelsPerUnit[2] = {0, 0};
+    double viewPixelsPerUnit[2] = {0, 0};
+    double zoom = 0;
+    double scaleX = 0, scaleY = 0;
+    wxString jobInfo[7];
+    int64_t jobNumber = 0;
+    uint8_t contourCutRequest = 0;
+    int32_t backupColourCount = 0;
+    int32_t fileVersion = 0;
+    std::vector<PathNode*>* removedNodes = nullptr;
+    std::vector<PathObject*>* removedObjects = nullptr;
+    wxArrayString* languageTexts = nullptr;
+    float range[4] = {1, 1, 1, 1};
+    float startControl[2] = {0, 0};
+    wxString bundlePath;
+    wxString dataFolder;
+    cWeedlines* weedlines = nullptr;
+    cRegMarks* regMarks = nullptr;
+    cSegments* segments = nullptr;
+    cMainFrameLink* mainFrame = nullptr;
+    void* helpController = nullptr;         // owned by the GUI library through the frame link
+    wxString fileName;
+    wxString recentPath;
+    int32_t useReadyMap = 0;
+    uint8_t bIsExitOk = 0;
+    float overlapX = 0, overlapY = 0;
+    int32_t metricsType = 0;
+    double scaleRatio = 0;
+    double lastRotation = 0, rotation = 0;
+    float workingBounds[4] = {1, 1, 1, 1};
+    float scaleFactorX = 0, scaleFactorY = 0;
+    wxString constantOpenFilePath, constantSaveFilePath;
+    wxString recFile[5];
+    wxString plotterName, manufacturer;
+    wxString language;
+    uint8_t sizeIsColourSize = 0;
+    uint8_t panelChoice[3] = {0, 0, 0};
+    int64_t rubberBand[4] = {0, 0, 0, 0};
+    float viewRect[4] = {0, 0, 0, 0};
+    float viewRectCopy[4] = {0, 0, 0, 0};
+    float viewOrigin[4] = {0, 0, 0, 0};
+    float fileRange[4] = {0, 0, 0, 0};
+    float selectionBounds[4] = {0, 0, 0, 0};
+    float size[2] = {0, 0};
+    float segmSize[2] = {0, 0};          // "SegmSizeX", "SegmSizeY"
+    float rollSize[2] = {0, 0};          // "RollSizeX", "RollSizeY"
+    float rollBack[2] = {0, 0};          // "RollBackX", "RollBackY"
+    float folieOffset[2] = {0, 0};       // "FolieOffsetX", "FolieOffsetY"
+    float measuredSize[2] = {0, 0};
+    float colourSize[2] = {0, 0};
+    uint64_t modeWord1 = 0, modeWord2 = 0;
+    uint64_t importFlag = 0;
+    int32_t decimals = 2;
+    int32_t partialColourFit = 0;
+    int32_t colourRows = 0;
+    uint32_t segmentLineMode = 0;
+    uint8_t useMountingFrame = 0, useSignModules = 0;
+    uint8_t lockedTilesize = 0;
+    uint8_t busy = 0;
+    double initialMatrix[3][3];
+    PathObject* objects = nullptr;
+    PathObject* marks = nullptr;
+    PathObject* weedLines = nullptr;
+    PathObject* currentObject = nullptr;
+    PathObject* extraObjects = nullptr;
+    PathNode* currentNode = nullptr;
+    PathNode* firstNode = nullptr;
+    uint32_t nextObjectNumber = 0;
+    uint64_t usedSlots = 0;
+
+    FrameFactory frameFactory;
+
+    // ---- area fields (added per area below) ----
+};

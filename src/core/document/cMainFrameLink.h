@@ -1,0 +1,51 @@
+// The one seam between the document model and the main window. The frame implements it; headless
+// tests use a recording fake. Every call has a harmless default so that the model runs without a
+// window (command-line tools, tests).
+#pragma once
+
+#include <wx/string.h>
+#include <cstdint>
+
+class cDocument;
+
+class cMainFrameLink {
+public:
+    virtual ~cMainFrameLink() = default;
+
+    // Refreshing the window after the model changed.
+    virtual void RefreshAll() {}
+    virtual void RefreshPanel() {}
+    virtual void RefreshPanelValues() {}
+    virtual void RefreshWorkArea() {}
+    virtual void UpdateTitle() {}
+    virtual void BuildMenuBar() {}
+    virtual void BuildColorBar() {}
+    virtual void ResetColorBarScroll() {}
+    virtual void ResetToolMode() {}
+    virtual void SetWireframe(bool) {}
+    virtual void EnablePanelControls(bool) {}
+
+    // Messages and questions. Always shown on the GUI thread by the frame.
+    virtual void ShowMessage(long textNumber) { (void)textNumber; }
+    virtual void ShowMessageText(const wxString& text, const wxString& caption) { (void)text; (void)caption; }
+    // true for Yes.
+    virtual bool AskYesNo(const wxString& text, const wxString& caption) { (void)text; (void)caption; return false; }
+    // Colour dialog: true when the user chose a colour (0xBBGGRR in *chosen).
+    virtual bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
+    { (void)initial; (void)custom; (void)customCount; (void)chosen; return false; }
+
+    // Progress dialog of long operations (the model's cProgress talks to it).
+    virtual void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort)
+    { (void)title; (void)message; (void)maximum; (void)canAbort; }
+    // Returns false when the user pressed abort.
+    virtual bool ProgressUpdate(int value, const wxString& message) { (void)value; (void)message; return true; }
+    virtual void ProgressEnd() {}
+
+    // Help book.
+    virtual void LoadHelp() {}
+    virtual void ShowHelp(const wxString& topic) { (void)topic; }
+
+    // Frame settings that the model needs.
+    virtual void LoadFrameSettings() {}
+    virtual void SaveFrameSettings() {}
+};

@@ -1,0 +1,450 @@
+#include "settings/cXmlStore.h"
+#include "platform/Paths.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace {
+
+locale_t CLocale()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    return c;
+}
+
+// Base-10 integer by the C library's rules: leading blanks, optional sign, digits, stop at the
+// first other character. Out of the 64-bit range, or no digits, gives 0.
+bool ParseSigned(const wxString& text, int64_t* out)
+{
+    wxScopedCharBuffer s = text.utf8_str();
+    char* end = nullptr;
+    errno = 0;
+    long long v = strtoll(s.data(), &end, 10);
+    if (end == s.data() || errno == ERANGE) { *out = 0; return false; }
+    *out = v;
+    return true;
+}
+
+bool ParseUnsigned(const wxString& text, uint64_t* out)
+{
+    wxScopedCharBuffer s = text.utf8_str();
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = strtoull(s.data(), &end, 10);
+    if (end == s.data() || errno == ERANGE) { *out = 0; return false; }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+cXmlStore::~cXmlStore()
+{
+    ZipClose();
+    Close();
+}
+
+void cXmlStore::SetLoaded()
+{
+    wxXmlNode* root = document->GetRoot();
+    cursor = root ? root->GetChildren() : nullptr;
+    depth = 0;
+}
+
+bool cXmlStore::LoadFile(const wxString& path)
+{
+    delete document;
+    document = new wxXmlDocument();
+    if (path.length() < 3)
+        return false;
+    wxLogNull quiet;
+    if (!wxFileExists(path) || !document->Load(path, "UTF-8"))
+        return false;
+    SetLoaded();
+    return true;
+}
+
+bool cXmlStore::LoadStream(wxInputStream* stream)
+{
+    delete document;
+    document = new wxXmlDocument();
+    if (!stream)
+        return false;
+    wxLogNull quiet;
+    if (!document->Load(*stream, "UTF-8"))
+        return false;
+    SetLoaded();
+    return true;
+}
+
+void cXmlStore::Close()
+{
+    delete document;
+    document = nullptr;
+    depth = 0;
+}
+
+bool cXmlStore::Save(const wxString& path)
+{
+    if (!document || !document->GetRoot())
+        return false;
+    wxLogNull quiet;
+    // A crash or a full disk mid-save must never leave a broken file in place of a good one.
+    wxString tmp = path + ".tmp";
+    bool ok;
+    {
+        wxFileOutputStream out(tmp);
+        ok = out.IsOk() && document->Save(out, 2) && out.Close();
+    }
+    if (ok)
+        ok = wxRenameFile(tmp, path, true);
+    if (!ok)
+        wxRemoveFile(tmp);
+    return ok;
+}
+
+wxString cXmlStore::GetResourcesDir() { return orvane::ResourcesDir(); }
+wxString cXmlStore::GetUserDataDir() { return orvane::UserDataDir(); }
+wxString cXmlStore::GetConfigPath() { return GetUserDataDir() + "/config.xml"; }
+
+wxXmlNode* cXmlStore::FindKey(const wxString& key) const
+{
+    if (!document)
+        return nullptr;
+    for (wxXmlNode* n = cursor; n; n = n->GetNext())
+        if (n->GetName() == key)
+            return n;
+    return nullptr;
+}
+
+wxString cXmlStore::GetValue(const wxString& key) const
+{
+    wxXmlNode* n = FindKey(key);
+    if (!n)
+        return wxString();
+    wxString v;
+    if (n->GetChildren())
+        v = n->GetChildren()->GetContent();
+    else
+        v = n->GetAttribute("default", wxString());
+    if (v == "-")
+        return "CLEAR";
+    return v;
+}
+
+wxString cXmlStore::GetDefaultAttribute(const wxString& key) const
+{
+    wxXmlNode* n = FindKey(key);
+    if (!n || !n->GetChildren())
+        return wxString();
+    wxString v = n->GetChildren()->GetContent();
+    v = n->GetAttribute("default", v);
+    return v == "-" ? wxString() : v;
+}
+
+void cXmlStore::GetString(const wxString& key, wxString* value) const
+{
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    *value = (v == "CLEAR") ? wxString() : v;
+}
+
+void cXmlStore::GetCString(const wxString& key, char* buffer, std::size_t size) const
+{
+    if (!buffer || size == 0) return;
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    if (v == "CLEAR") { buffer[0] = 0; return; }
+    std::size_t i = 0;
+    for (wxString::const_iterator it = v.begin(); it != v.end() && i + 1 < size; ++it, ++i) {
+        wxUniChar c = *it;
+        buffer[i] = c.GetValue() < 128 ? char(c.GetValue()) : '_';
+    }
+    buffer[i] = 0;
+}
+
+void cXmlStore::GetBool(const wxString& key, bool* value) const
+{
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    if (v == "CLEAR") { *value = false; return; }
+    int64_t n; ParseSigned(v, &n);
+    *value = n != 0;
+}
+
+void cXmlStore::GetBool(const wxString& key, uint8_t* value) const
+{
+    bool b = *value != 0;
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    GetBool(key, &b);
+    *value = b ? 1 : 0;
+}
+
+void cXmlStore::GetInt(const wxString& key, int32_t* value) const
+{
+    int64_t n = *value;
+    GetLong(key, &n);
+    *value = int32_t(uint32_t(uint64_t(n)));
+}
+
+void cXmlStore::GetUInt(const wxString& key, uint32_t* value) const
+{
+    uint64_t n = *value;
+    GetULong(key, &n);
+    *value = uint32_t(n);
+}
+
+void cXmlStore::GetLong(const wxString& key, int64_t* value) const
+{
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    if (v == "CLEAR") { *value = 0; return; }
+    int64_t n; ParseSigned(v, &n);
+    *value = n;
+}
+
+void cXmlStore::GetULong(const wxString& key, uint64_t* value) const
+{
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    if (v == "CLEAR") { *value = 0; return; }
+    uint64_t n; ParseUnsigned(v, &n);
+    *value = n;
+}
+
+double cXmlStore::ParseDouble(const wxString& text)
+{
+    // "." is the separator in files. A text with both "," and "." uses "," for thousands
+    // ("1,234.5"); a lone "," is a decimal separator typed by a user ("1,5" is 1.5, never 15).
+    wxString t = text;
+    if (t.Find('.') != wxNOT_FOUND)
+        t.Replace(",", "");
+    else
+        t.Replace(",", ".");
+    wxScopedCharBuffer s = t.utf8_str();
+    char* end = nullptr;
+    errno = 0;
+    double d = strtod_l(s.data(), &end, CLocale());
+    if (end == s.data() || errno == ERANGE)
+        return 0.0;
+    return d;
+}
+
+wxString cXmlStore::FormatDouble(double value, int decimals)
+{
+    char buf[512];
+    locale_t old = uselocale(CLocale());
+    snprintf(buf, sizeof(buf), "%.*f", decimals, value);
+    uselocale(old);
+    return wxString::FromAscii(buf);
+}
+
+void cXmlStore::GetDouble(const wxString& key, double* value) const
+{
+    wxString v = GetValue(key);
+    if (v.empty()) return;
+    *value = (v == "CLEAR") ? 0.0 : ParseDouble(v);
+}
+
+void cXmlStore::GetFloat(const wxString& key, float* value) const
+{
+    double d = *value;
+    GetDouble(key, &d);
+    *value = float(d);
+}
+
+void cXmlStore::SetValue(const wxString& key, const wxString& value)
+{
+    if (!document)
+        return;
+    if (wxXmlNode* n = FindKey(key)) {
+        if (n->GetChildren())
+            n->GetChildren()->SetContent(value);
+        else
+            n->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+        return;
+    }
+    wxXmlNode* root = document->GetRoot();
+    if (!root)
+        return;
+    wxXmlNode* el = new wxXmlNode(wxXML_ELEMENT_NODE, key);
+    el->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+    root->InsertChild(el, root->GetChildren());
+}
+
+void cXmlStore::SetCString(const wxString& key, const char* value)
+{
+    wxString s;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(value ? value : ""); *p; ++p)
+        s += wxUniChar(unsigned(*p));
+    SetValue(key, s);
+}
+
+void cXmlStore::SetBool(const wxString& key, bool value) { SetValue(key, value ? "1" : "0"); }
+void cXmlStore::SetInt(const wxString& key, int32_t value) { SetValue(key, wxString::Format("%d", value)); }
+void cXmlStore::SetUInt(const wxString& key, uint32_t value) { SetValue(key, wxString::Format("%d", int32_t(value))); }
+void cXmlStore::SetLong(const wxString& key, int64_t value) { SetValue(key, wxString::Format("%lld", (long long)value)); }
+void cXmlStore::SetULong(const wxString& key, uint64_t value) { SetValue(key, wxString::Format("%lld", (long long)int64_t(value))); }
+void cXmlStore::SetDouble(const wxString& key, double value) { SetValue(key, FormatDouble(value, 6)); }
+void cXmlStore::SetFloat(const wxString& key, float value) { SetDouble(key, double(value)); }
+
+void cXmlStore::GoToRoot()
+{
+    if (document && document->GetRoot())
+        cursor = document->GetRoot()->GetChildren();
+}
+
+void cXmlStore::PushNode()
+{
+    if (depth >= kMaxDepth)
+        return;
+    nodeStack[depth++] = cursor;
+}
+
+void cXmlStore::PopNode()
+{
+    if (depth == 0)
+        return;
+    cursor = nodeStack[--depth];
+}
+
+bool cXmlStore::NextSibling()
+{
+    if (cursor && cursor->GetNext()) {
+        cursor = cursor->GetNext();
+        return true;
+    }
+    return false;
+}
+
+bool cXmlStore::EnterChild(const wxString& key)
+{
+    if (!document || !cursor)
+        return false;
+    wxXmlNode* n = FindKey(key);
+    if (!n || !n->GetChildren())
+        return false;
+    cursor = n->GetChildren();
+    return true;
+}
+
+long cXmlStore::GetTextById(long id, wxString* text) const
+{
+    if (!document || !cursor)
+        return 0;
+    for (wxXmlNode* n = cursor; n; n = n->GetNext()) {
+        wxString idText;
+        if (!n->GetAttribute("id", &idText))
+            continue;
+        int64_t v = 0;
+        ParseSigned(idText, &v);
+        if (v != id)
+            continue;
+        wxString content;
+        for (wxXmlNode* c = n->GetChildren(); c; c = c->GetNext())
+            if (c->GetType() == wxXML_TEXT_NODE || c->GetType() == wxXML_CDATA_SECTION_NODE) {
+                content = c->GetContent();
+                break;
+            }
+        content.Replace("\\n", "\n");
+        content.Replace("\\t", "\t");
+        *text = content;
+        return id;
+    }
+    return 0;
+}
+
+void cXmlStore::ZipOpen(const wxString& path, const wxString& filter)
+{
+    ZipClose();
+    memberCount = 0;
+    memberFilter = filter;
+    fileSystem = new wxFileSystem();
+    archivePath = path;
+    fileSystem->ChangePathTo(wxFileSystem::FileNameToURL(wxFileName(path)) + "#zip:", false);
+}
+
+void cXmlStore::ZipClose()
+{
+    ZipCloseMember();
+    delete fileSystem;
+    fileSystem = nullptr;
+}
+
+wxInputStream* cXmlStore::ZipOpenMember(const wxString& name)
+{
+    if (!fileSystem)
+        return nullptr;
+    ZipCloseMember();
+    wxLogNull quiet;
+    member = fileSystem->OpenFile(name, wxFS_READ);
+    return member ? member->GetStream() : nullptr;
+}
+
+void cXmlStore::ZipCloseMember()
+{
+    delete member;
+    member = nullptr;
+}
+
+wxString cXmlStore::ZipNextMember()
+{
+    if (!fileSystem)
+        return wxString();
+    wxString r = memberCount == 0 ? fileSystem->FindFirst(memberFilter) : fileSystem->FindNext();
+    ++memberCount;
+    return r;
+}
+
+bool cXmlStore::OpenConfig()
+{
+    defaultsLoaded = false;
+    wxString cfg = GetConfigPath();
+    if (wxFileExists(cfg)) {
+        LoadFile(cfg);
+        return false;
+    }
+    ZipOpen(GetResourcesDir() + "/res.pkg", "*.xml");
+    if (wxInputStream* in = ZipOpenMember("default_config.xml"))
+        defaultsLoaded = LoadStream(in);
+    return true;
+}
+
+void cXmlStore::CloseConfig(bool defaultsUsed, bool writeBack)
+{
+    if (defaultsUsed) {
+        if (writeBack && defaultsLoaded) {
+            wxString dir = GetUserDataDir();
+            if (!wxDirExists(dir))
+                orvane::CreateUserDataDir(dir);
+            Save(GetConfigPath());
+        }
+        ZipCloseMember();
+        ZipClose();
+    }
+    Close();
+}
+
+bool cXmlStore::OpenConfigForUpdate()
+{
+    return LoadFile(GetConfigPath());
+}
+
+void cXmlStore::SaveConfig()
+{
+    if (document && document->GetRoot())
+        Save(GetConfigPath());
+    Close();
+}

@@ -1,0 +1,106 @@
+// The XML store through which the program reads and writes every XML file: "config.xml", the
+// defaults and language files inside "res.pkg" and the driver definitions inside "drivers.pkg".
+// A store is made by the function that needs it, used and dropped; nothing is cached.
+#pragma once
+
+#include <wx/string.h>
+#include <cstdint>
+#include <cstddef>
+
+class wxXmlDocument;
+class wxXmlNode;
+class wxFileSystem;
+class wxFSFile;
+class wxInputStream;
+
+class cXmlStore {
+public:
+    static constexpr std::size_t kMaxDepth = 1024;
+
+    cXmlStore() = default;
+    ~cXmlStore();                         // closes whatever is still open
+    cXmlStore(const cXmlStore&) = delete;
+    cXmlStore& operator=(const cXmlStore&) = delete;
+
+    // Loading and saving.
+    bool LoadFile(const wxString& path);
+    bool LoadStream(wxInputStream* stream);
+    void Close();
+    // Writes to a temporary file beside path and renames it over path.
+    bool Save(const wxString& path);
+
+    // Folders.
+    static wxString GetResourcesDir();
+    static wxString GetUserDataDir();
+    static wxString GetConfigPath();
+
+    // Getters: leave *value unchanged for a missing or empty key; "CLEAR" (or "-") clears it.
+    wxString GetValue(const wxString& key) const;
+    void GetString(const wxString& key, wxString* value) const;
+    // Copies at most size-1 bytes and always terminates.
+    void GetCString(const wxString& key, char* buffer, std::size_t size) const;
+    void GetBool(const wxString& key, bool* value) const;
+    void GetBool(const wxString& key, uint8_t* value) const;
+    void GetInt(const wxString& key, int32_t* value) const;
+    void GetUInt(const wxString& key, uint32_t* value) const;
+    void GetLong(const wxString& key, int64_t* value) const;
+    void GetULong(const wxString& key, uint64_t* value) const;
+    void GetDouble(const wxString& key, double* value) const;
+    void GetFloat(const wxString& key, float* value) const;
+    wxString GetDefaultAttribute(const wxString& key) const;
+
+    // Setters.
+    void SetValue(const wxString& key, const wxString& value);
+    void SetString(const wxString& key, const wxString& value) { SetValue(key, value); }
+    void SetCString(const wxString& key, const char* value);
+    void SetBool(const wxString& key, bool value);
+    void SetInt(const wxString& key, int32_t value);
+    void SetUInt(const wxString& key, uint32_t value);
+    void SetLong(const wxString& key, int64_t value);
+    void SetULong(const wxString& key, uint64_t value);
+    void SetDouble(const wxString& key, double value);
+    void SetFloat(const wxString& key, float value);
+
+    // Navigation.
+    void GoToRoot();
+    void PushNode();                      // refused beyond kMaxDepth
+    void PopNode();                       // refused at depth 0
+    bool NextSibling();
+    bool EnterChild(const wxString& key);
+    long GetTextById(long id, wxString* text) const;
+    wxXmlNode* GetCursor() const { return cursor; }
+    wxXmlDocument* GetDocument() const { return document; }
+
+    // Zip packages.
+    void ZipOpen(const wxString& archivePath, const wxString& filter);
+    void ZipClose();
+    wxInputStream* ZipOpenMember(const wxString& name);
+    void ZipCloseMember();
+    wxString ZipNextMember();
+
+    // Settings read: returns true when the defaults from "res.pkg" were used.
+    bool OpenConfig();
+    void CloseConfig(bool defaultsUsed, bool writeBack);
+    // Settings update: returns true when "config.xml" was loaded.
+    bool OpenConfigForUpdate();
+    void SaveConfig();
+
+    // Locale-independent number conversions shared by the readers of files and streams.
+    static double ParseDouble(const wxString& text);
+    static wxString FormatDouble(double value, int decimals = 6);
+
+private:
+    wxXmlNode* FindKey(const wxString& key) const;
+    void SetLoaded();
+
+    wxXmlDocument* document = nullptr;
+    wxXmlNode* cursor = nullptr;
+    wxXmlNode* nodeStack[kMaxDepth] = {};
+    std::size_t depth = 0;
+    wxString archivePath;
+    wxFileSystem* fileSystem = nullptr;
+    wxFSFile* member = nullptr;
+    wxString memberFilter;
+    int32_t memberCount = 0;
+    bool defaultsLoaded = false;
+};

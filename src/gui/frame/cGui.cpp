@@ -1,0 +1,290 @@
+#include "frame/cGui.h"
+#include "cutting/cRegMarks.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/colordlg.h>
+#include <wx/filedlg.h>
+#include <wx/html/helpctrl.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/progdlg.h>
+#include <wx/statusbr.h>
+#include <wx/menu.h>
+
+const char* const kEditionText = "Orvane Pro";
+
+wxBEGIN_EVENT_TABLE(cGui, wxFrame)
+    EVT_MENU(ID_OPEN, cGui::OnOpen)
+    EVT_MENU(ID_QUIT, cGui::OnQuit)
+    EVT_CLOSE(cGui::OnClose)
+wxEND_EVENT_TABLE()
+
+cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+           long style, cDocument* d)
+    : doc(d)
+{
+    doc->SetMainFrame(this);
+    LoadFrameSettings();
+    ReadPlotterLimits();
+    Create(parent, id, title, pos, size, style);
+    SetName("cGui");
+
+    auiManager = new wxAuiManager(this);
+    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, ID_STATUSBAR);
+    workArea = new wxPanel(this, ID_WORKAREA);
+    workArea->SetBackgroundColour(*wxWHITE);
+    auiManager->AddPane(workArea, wxAuiPaneInfo().Name("workarea").CenterPane());
+    BuildMenuBar();
+    if (!layoutPerspective.empty())
+        auiManager->LoadPerspective(layoutPerspective);
+    auiManager->Update();
+    UpdateTitle();
+}
+
+cGui::~cGui()
+{
+    // The document outlives the frame; it must not call into a destroyed window.
+    if (doc && doc->GetMainFrame() == this)
+        doc->SetMainFrame(nullptr);
+    delete helpController;
+    if (progress)
+        progress->Destroy();
+    if (auiManager) {
+        auiManager->UnInit();
+        delete auiManager;
+    }
+}
+
+void cGui::BuildMenuBar()
+{
+    wxMenuBar* bar = new wxMenuBar();
+    wxMenu* file = new wxMenu();
+    wxString open = doc->GetText(14), quit = doc->GetText(17);
+    file->Append(ID_OPEN, (open.empty() ? wxString("Open...") : open) + "\tCtrl+O");
+    file->AppendSeparator();
+    file->Append(ID_QUIT, (quit.empty() ? wxString("Quit") : quit) + "\tCtrl+Q");
+    bar->Append(file, "&File");
+    wxMenuBar* old = GetMenuBar();
+    SetMenuBar(bar);
+    delete old;
+}
+
+void cGui::RefreshAll()
+{
+    RefreshWorkArea();
+}
+
+void cGui::RefreshWorkArea()
+{
+    if (workArea)
+        workArea->Refresh();
+}
+
+void cGui::UpdateTitle()
+{
+    wxString title = kEditionText;
+    wxString start = doc->GetBundlePath() + "/Resources/ov.ai";
+    wxString file = doc->GetFileName();
+    if (!file.empty() && file != start)
+        title += " - " + file;
+    SetTitle(title);
+    if (GetStatusBar())
+        SetStatusText(plotterName, 0);
+}
+
+void cGui::ResetToolMode()
+{
+    doc->SetModeWord1(0x1);
+    doc->SetModeWord2(0);
+}
+
+void cGui::RotateDocument()
+{
+    double r = doc->GetRotation() - 90.0;
+    if (r <= 0)
+        r += 360.0;
+    doc->SetRotation(r);
+    if (!doc->GetProportional()) {
+        double sx = doc->GetScaleX();
+        doc->SetScaleX(doc->GetScaleY());
+        doc->SetScaleY(sx);
+    }
+}
+
+void cGui::ShowMessage(long n)
+{
+    ShowMessageText(doc->GetText(n), "Orvane");
+}
+
+void cGui::ShowMessageText(const wxString& text, const wxString& caption)
+{
+    wxMessageBox(text, caption, wxOK, this);
+}
+
+bool cGui::AskYesNo(const wxString& text, const wxString& caption)
+{
+    return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+}
+
+bool cGui::ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
+{
+    wxColourData data;
+    data.SetChooseFull(true);
+    data.SetColour(wxColour(initial & 0xff, (initial >> 8) & 0xff, (initial >> 16) & 0xff));
+    for (int i = 0; i < customCount && i < 16; ++i)
+        data.SetCustomColour(i, wxColour(custom[i] & 0xff, (custom[i] >> 8) & 0xff, (custom[i] >> 16) & 0xff));
+    wxColourDialog dlg(this, &data);
+    if (dlg.ShowModal() != wxID_OK)
+        return false;
+    wxColour c = dlg.GetColourData().GetColour();
+    *chosen = uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16);
+    return true;
+}
+
+void cGui::ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort)
+{
+    ProgressEnd();
+    progressMax = maximum > 0 ? maximum : 1;
+    int style = wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
+    if (canAbort)
+        style |= wxPD_CAN_ABORT;
+    progress = new wxProgressDialog(title, message, progressMax, this, style);
+}
+
+bool cGui::ProgressUpdate(int value, const wxString& message)
+{
+    if (!progress)
+        return true;
+    if (value < 0) value = 0;
+    if (value > progressMax) value = progressMax;
+    return progress->Update(value, message);
+}
+
+void cGui::ProgressEnd()
+{
+    if (progress) {
+        progress->Destroy();
+        progress = nullptr;
+    }
+}
+
+void cGui::LoadHelp()
+{
+    delete helpController;
+    helpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, this);
+    wxLogNull quiet;
+    wxString lang = doc->language.empty() ? wxString("English") : doc->language;
+    wxString pkg = cXmlStore::GetResourcesDir() + "/res.pkg";
+    if (!helpController->AddBook(wxFileName(pkg + "#zip:help/" + lang + "_mac.htb")))
+        helpController->AddBook(wxFileName(pkg + "#zip:help/English_mac.htb"));
+}
+
+void cGui::ShowHelp(const wxString& topic)
+{
+    LoadHelp();
+    if (topic.empty())
+        helpController->DisplayContents();
+    else
+        helpController->Display(topic);
+}
+
+void cGui::LoadFrameSettings()
+{
+    wxLogNull quiet;
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.GetInt("Rotate90", &rotate90);
+    st.GetString("LayoutPerspective", &layoutPerspective);
+    st.GetBool("LockedTilesize", &doc->lockedTilesize);
+    st.GetBool("UseSignModules", &doc->useSignModules);
+    st.GetDouble("FolieOffsetX", &folieOffsetX);
+    st.GetDouble("FolieOffsetY", &folieOffsetY);
+    st.GetDouble("LaserXOffset", &laserXOffset);
+    st.GetDouble("LaserYOffset", &laserYOffset);
+    st.GetString("PlotterName", &plotterName);
+    st.GetString("Manufacturer", &manufacturer);
+    st.GetString("PortName", &portName);
+    st.GetBool("showWireframe", &showWireframe);
+    st.GetLong("XPos", &xPos);
+    st.GetLong("YPos", &yPos);
+    st.GetLong("XSize", &xSize);
+    st.GetLong("YSize", &ySize);
+    wxString markSize = st.GetValue("PassMarkSize");
+    if (!markSize.empty() && doc->GetRegMarks()) {
+        double m = doc->GetRegMarks()->GetMarkSize();
+        st.GetDouble("PassMarkSize", &m);
+        doc->GetRegMarks()->SetMarkSize(m);
+    }
+    st.CloseConfig(defaults, true);
+}
+
+void cGui::SaveFrameSettings()
+{
+    wxLogNull quiet;
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return;
+    st.SetString("LayoutPerspective", layoutPerspective);
+    st.SetBool("showWireframe", showWireframe != 0);
+    st.SetDouble("FolieOffsetX", folieOffsetX);
+    st.SetDouble("FolieOffsetY", folieOffsetY);
+    st.SetLong("XPos", xPos);
+    st.SetLong("YPos", yPos);
+    st.SetLong("XSize", xSize);
+    st.SetLong("YSize", ySize);
+    if (doc->GetRegMarks())
+        st.SetDouble("PassMarkSize", doc->GetRegMarks()->GetMarkSize());
+    st.SaveConfig();
+}
+
+void cGui::ReadPlotterLimits()
+{
+    // Until a driver definition is loaded, a cutter offers nothing beyond the defaults.
+    cutterSupported = 0;
+    mediaSizeReadable = 0;
+}
+
+void cGui::OnCutterSettings(wxCommandEvent&)
+{
+    SaveFrameSettings();
+    LoadFrameSettings();
+    UpdateTitle();
+}
+
+void cGui::OnOpen(wxCommandEvent&)
+{
+    wxFileDialog dlg(this, doc->GetText(14), doc->recentPath, wxString(),
+                     "All supported formats|*.ov;*.OV;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg",
+                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dlg.ShowModal() == wxID_OK)
+        doc->OpenFile(dlg.GetPath());
+}
+
+void cGui::OnQuit(wxCommandEvent&)
+{
+    Close(false);
+}
+
+void cGui::StoreGeometry()
+{
+    wxRect r = GetRect();
+    xPos = r.x;
+    yPos = r.y;
+    xSize = r.width;
+    ySize = r.height;
+    if (auiManager)
+        layoutPerspective = auiManager->SavePerspective();
+}
+
+void cGui::OnClose(wxCloseEvent&)
+{
+    StoreGeometry();
+    SaveFrameSettings();
+    if (auiManager) {
+        auiManager->UnInit();
+        delete auiManager;
+        auiManager = nullptr;
+    }
+    Destroy();
+}

@@ -1,0 +1,42 @@
+// A recording stand-in for the main window in headless tests.
+#pragma once
+#include "document/cMainFrameLink.h"
+#include <string>
+#include <vector>
+
+class cFakeFrame : public cMainFrameLink {
+public:
+    void RefreshAll() override { calls.push_back("RefreshAll"); }
+    void RefreshPanel() override { calls.push_back("RefreshPanel"); }
+    void RefreshWorkArea() override { calls.push_back("RefreshWorkArea"); }
+    void UpdateTitle() override { calls.push_back("UpdateTitle"); }
+    void BuildMenuBar() override { calls.push_back("BuildMenuBar"); }
+    void BuildColorBar() override { calls.push_back("BuildColorBar"); }
+    void ResetToolMode() override { calls.push_back("ResetToolMode"); }
+    void SetWireframe(bool on) override { calls.push_back(on ? "SetWireframe(1)" : "SetWireframe(0)"); }
+    void ShowMessage(long n) override { messages.push_back("#" + std::to_string(n)); }
+    void ShowMessageText(const wxString& text, const wxString& caption) override
+    { messages.push_back(caption.ToStdString() + ": " + text.ToStdString()); }
+    bool AskYesNo(const wxString& text, const wxString& caption) override
+    { questions.push_back(caption.ToStdString() + ": " + text.ToStdString()); return answerYes; }
+    bool ChooseColour(uint32_t initial, const uint32_t*, int, uint32_t* chosen) override
+    {
+        colourAsked = initial;
+        if (!colourChosen) return false;
+        *chosen = colour;
+        return true;
+    }
+    void ProgressStart(const wxString& title, const wxString&, int maximum, bool) override
+    { progress.push_back("start " + title.ToStdString() + " " + std::to_string(maximum)); }
+    bool ProgressUpdate(int value, const wxString&) override
+    { progressValues.push_back(value); return !abortProgress; }
+    void ProgressEnd() override { progress.push_back("end"); }
+
+    std::vector<std::string> calls, messages, questions, progress;
+    std::vector<int> progressValues;
+    bool answerYes = false;
+    bool abortProgress = false;
+    bool colourChosen = false;
+    uint32_t colour = 0;
+    uint32_t colourAsked = 0;
+};
