@@ -11,15 +11,16 @@ int cDocument::MatchColours() { return 0; }
 void cDocument::BuildColourTable(int) {}
 int cDocument::RefreshTileLayouts(int) { return 1; }
 void cDocument::ResetColourSelection() {}
-void cDocument::DeleteObject(PathObject* o, PathObject** head)
+int cDocument::DeleteObject(PathObject* o, PathObject** head)
 {
-    if (!o) return;
+    if (!o) return 0;
     if (o->prevObject) o->prevObject->nextObject = o->nextObject;
     if (o->nextObject) o->nextObject->prevObject = o->prevObject;
     if (head && *head == o) *head = o->nextObject;
     if (currentObject == o) currentObject = nullptr;
     orvane::FreeObjectNodes(o);
     FreePathObject(o);
+    return 1;
 }
 int cDocument::OpenFile(const wxString& path)
 {
@@ -40,3 +41,8 @@ void cDocument::ClearLanguage() { delete languageTexts; languageTexts = nullptr;
 void cDocument::LoadHelp(void*) { if (mainFrame) mainFrame->LoadHelp(); }
 void cDocument::ShowHelp(const wxString& topic, void*) { if (mainFrame) mainFrame->ShowHelp(topic); }
 int cDocument::OpenOrImport(bool, bool) { return 1; }
+void cDocument::ApplyObjectOps(PathObject*, uint32_t) {}
+void cDocument::PathMoveTo(float, float) {}
+void cDocument::PathLineTo(float, float) {}
+void cDocument::PathCurveTo(float, float, float, float, float, float) {}
+void cDocument::PathClose(uint64_t, uint64_t) {}

@@ -149,9 +149,14 @@ public:
     long CountNodes(PathNode* n) const;
 
     // ---- path builder ----
+    void PathMoveTo(float x, float y);
+    void PathLineTo(float x, float y);
+    void PathCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
+    void PathClose(uint64_t fill, uint64_t stroke);
 
     // ---- path geometry ----
-    void DeleteObject(PathObject* o, PathObject** head);
+    int DeleteObject(PathObject* o, PathObject** head);
+    void ApplyObjectOps(PathObject* o, uint32_t ops);
 
     // ---- range, size, scale and units ----
     int ComputeScale(int mode);
