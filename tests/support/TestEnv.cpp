@@ -10,18 +10,21 @@
 #include <vector>
 
 namespace {
-std::vector<wxString>& TempDirs()
-{
-    static std::vector<wxString> dirs;
-    return dirs;
-}
-struct Cleanup {
-    ~Cleanup()
+// The list removes its folders when it is destroyed; a separate global cleaner would run after
+// the list (constructed later, destroyed earlier) and read freed memory.
+struct TempDirList {
+    std::vector<wxString> dirs;
+    ~TempDirList()
     {
-        for (const wxString& d : TempDirs())
+        for (const wxString& d : dirs)
             wxFileName::Rmdir(d, wxPATH_RMDIR_RECURSIVE);
     }
-} cleanup;
+};
+std::vector<wxString>& TempDirs()
+{
+    static TempDirList list;
+    return list.dirs;
+}
 }
 
 namespace testenv {
