@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -601,6 +602,50 @@ TEST(ShippedHelp, EnglishBookIsAZippedProjectWhoseTopicsTheDialogsFind)
                                                  << ") is not in the contents";
     }
     EXPECT_TRUE(topics.count("The menu"));
+}
+
+// ---- what the code asks for ----
+
+// Every source file of the program, read whole.
+std::vector<std::pair<std::string, std::string>> ProgramSources()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const std::filesystem::path root = std::filesystem::path(ORVANE_SOURCE_DIR) / "src";
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string ext = it->path().extension().string();
+        if (it->is_regular_file() && (ext == ".cpp" || ext == ".h"))
+            out.emplace_back(it->path().lexically_relative(root).string(), testenv::ReadFile(it->path().string()));
+    }
+    return out;
+}
+
+TEST(CodeAgainstResources, EveryLiteralTextNumberHasARealText)
+{
+    const Texts& t = EnglishTexts();
+    ASSERT_TRUE(t.parsed);
+    const std::regex call("GetText\\s*\\(\\s*([0-9]+)\\s*\\)");
+    for (const auto& [file, text] : ProgramSources())
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+            long n = std::stol((*it)[1].str());
+            auto found = t.byId.find(n);
+            if (found == t.byId.end())
+                ADD_FAILURE() << file << " asks for text " << n << ", which the language file lacks";
+            else
+                EXPECT_NE(found->second, "(unused)") << file << " asks for text " << n << ", a placeholder";
+        }
+}
+
+TEST(CodeAgainstResources, EveryLiteralIconNameIsInThePackage)
+{
+    ASSERT_FALSE(Package().empty());
+    const std::regex call("LoadResourceBitmap\\s*\\(\\s*\"([^\"]*)\"\\s*,\\s*\"([^\"]*)\"\\s*\\)");
+    for (const auto& [file, text] : ProgramSources())
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+            std::string folder = (*it)[1].str(), name = (*it)[2].str();
+            std::string member = "gfx/" + (folder.empty() ? "" : folder + "/") + name;
+            EXPECT_NE(Member(member), nullptr) << file << " loads " << member << ", which res.pkg lacks";
+        }
 }
 
 } // namespace
