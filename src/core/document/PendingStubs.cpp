@@ -42,7 +42,3 @@ void cDocument::LoadHelp(void*) { if (mainFrame) mainFrame->LoadHelp(); }
 void cDocument::ShowHelp(const wxString& topic, void*) { if (mainFrame) mainFrame->ShowHelp(topic); }
 int cDocument::OpenOrImport(bool, bool) { return 1; }
 void cDocument::ApplyObjectOps(PathObject*, uint32_t) {}
-void cDocument::PathMoveTo(float, float) {}
-void cDocument::PathLineTo(float, float) {}
-void cDocument::PathCurveTo(float, float, float, float, float, float) {}
-void cDocument::PathClose(uint64_t, uint64_t) {}

@@ -153,10 +153,17 @@ public:
     void PathLineTo(float x, float y);
     void PathCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
     void PathClose(uint64_t fill, uint64_t stroke);
+    // Start point of the path under construction, and the object whose ring the builder is
+    // filling (null between paths), so that a stray segment or close never reaches a finished one.
+    float pathStart[2] = {0, 0};
+    PathObject* pathObject = nullptr;
+    bool BeginPathSegment();
 
     // ---- path geometry ----
     int DeleteObject(PathObject* o, PathObject** head);
     void ApplyObjectOps(PathObject* o, uint32_t ops);
+    PathNode* CalcNodeCoefficients(PathNode* n);
+    void ExtendSegmentBounds(const PathNode* n);
 
     // ---- range, size, scale and units ----
     int ComputeScale(int mode);
