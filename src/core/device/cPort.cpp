@@ -1,0 +1,331 @@
+#include "device/cPort.h"
+
+#include "device/cUsbDevice.h"
+#include "platform/Paths.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+cPort::cPort()
+{
+    LoadPortSettings();
+    usb = std::make_unique<cUsbDevice>();
+}
+
+cPort::~cPort()
+{
+    SavePortSettings();
+    EndJob();
+    usb.reset();
+    while (openLines)
+        SerialClose(openLines);
+    spoolFile.reset();
+}
+
+void cPort::LoadPortSettings()
+{
+    cXmlStore store;
+    bool defaults = store.OpenConfig();
+    store.GetString("PortName", &portName);
+    store.GetString("TcpIp", &tcpIp);
+    store.GetString("TcpPort", &tcpPort);
+    store.GetInt("DeviceType", &deviceType);
+    store.GetInt("VendorID", &vendorId);
+    store.GetInt("ProductID", &productId);
+    store.GetInt("Baud", &baud);
+    store.GetInt("Parity", &parity);
+    store.GetInt("Databit", &databit);
+    store.GetInt("Stopbit", &stopbit);
+    store.GetInt("Hardware", &hardware);
+    store.GetInt("UseWindowsSetting", &useWindowsSetting);
+    store.GetBool("UseSpooling", &spooling);
+    store.GetInt("DTR", &dtr);
+    store.GetInt("DSR", &dsr);
+    store.GetInt("RTS", &rts);
+    store.GetInt("CTS", &cts);
+    store.CloseConfig(defaults, false);
+}
+
+void cPort::SavePortSettings()
+{
+    cXmlStore store;
+    if (!store.OpenConfigForUpdate())
+        return;
+    store.SetString("PortName", portName);
+    store.SetString("TcpIp", tcpIp);
+    store.SetString("TcpPort", tcpPort);
+    store.SetInt("DeviceType", deviceType);
+    store.SetInt("VendorID", vendorId);
+    store.SetInt("ProductID", productId);
+    store.SetInt("Baud", baud);
+    store.SetInt("Parity", parity);
+    store.SetInt("Databit", databit);
+    store.SetInt("Stopbit", stopbit);
+    store.SetInt("Hardware", hardware);
+    store.SetInt("UseWindowsSetting", useWindowsSetting);
+    store.SetInt("UseSpooling", spooling ? 1 : 0);
+    store.SetInt("DTR", dtr);
+    store.SetInt("DSR", dsr);
+    store.SetInt("RTS", rts);
+    store.SetInt("CTS", cts);
+    store.SaveConfig();
+}
+
+std::string cPort::ToDeviceBytes(const wxString& text)
+{
+    std::string bytes;
+    std::size_t n = 0;
+    for (wxString::const_iterator it = text.begin(); it != text.end() && n < 1023; ++it, ++n) {
+        wxUniChar c = *it;
+        bytes += c.GetValue() < 128 ? char(c.GetValue()) : '_';
+    }
+    return bytes;
+}
+
+void cPort::SetPipes(int32_t in, int32_t out)
+{
+    inPipe = in;
+    outPipe = out;
+}
+
+bool cPort::IsUsbPort()
+{
+    if (deviceType == kUsb)
+        return true;
+    if (portName.EndsWith("-USB")) {
+        deviceType = kUsb;
+        return true;
+    }
+    return false;
+}
+
+bool cPort::OpenSpool()
+{
+    wxString dir = orvane::UserDataDir() + "/Spool";
+    if (!wxDirExists(dir)) {
+        wxFileName::Mkdir(orvane::UserDataDir(), 0700, wxPATH_MKDIR_FULL);
+        mkdir(dir.fn_str(), 0700);
+    }
+    auto file = std::make_unique<wxFile>();
+    wxString path = wxFileName::CreateTempFileName(dir + "/ov", file.get());
+    if (path.empty() || !file->IsOpened())
+        return false;
+    spoolFile = std::move(file);
+    spoolPath = path;
+    return true;
+}
+
+void cPort::OpenPort()
+{
+    if (openFlag)
+        return;
+    wxLogNull noLog;
+    errorFlag = 0;
+    // The port list offers a Graphtec USB cutter under its own name; it is a USB port.
+    if (deviceType == kGraphtecUsb)
+        IsUsbPort();
+    bool spoolKind = deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb;
+    if (spooling && spoolKind && !OpenSpool())
+        SetError();
+
+    switch (deviceType) {
+    case kSerial:
+    case kSerialSilent:
+        line = SerialOpen(portName.mb_str(), 0, baud, databit, parity, stopbit);
+        break;
+    case kUsb:
+        if (vendorId == 2463) {
+            static const struct { const char* suffix; int32_t product; } graphtec[] = {
+                {"-USB 1", 256}, {"-USB 2", 258}, {"-USB 3", 259}, {"-USB 4", 260}};
+            for (const auto& g : graphtec)
+                if (portName.EndsWith(g.suffix))
+                    productId = g.product;
+        }
+        usb->SetIds(vendorId, productId);
+        if (!usb->Open())
+            SetError();
+        connected = true;
+        break;
+    case kFile: {
+        auto file = std::make_unique<wxFile>();
+        tempPath = wxFileName::CreateTempFileName("ov", file.get());
+        if (tempPath.empty() || !file->IsOpened())
+            SetError();
+        else
+            fileStream = std::move(file);
+        connected = true;
+        break;
+    }
+    case kTcpIp:
+        tcpBuffer.clear();
+        connected = true;
+        break;
+    default:
+        break;
+    }
+    openFlag = true;
+}
+
+void cPort::SendString(const wxString& text)
+{
+    if (abortFlag)
+        return;
+    std::string bytes = ToDeviceBytes(text);
+    // A text outside a job brackets itself; a file stream exists only inside a job.
+    bool openedHere = false;
+    if (!openFlag && deviceType != kFile) {
+        OpenPort();
+        openedHere = true;
+    }
+    if (errorFlag == 0) {
+        if (deviceType == kFile) {
+            if (fileStream && fileStream->Write(bytes.data(), bytes.size()) != bytes.size())
+                SetError();
+        } else if (spoolFile) {
+            wxCharBuffer local = text.Left(1023).mb_str(wxConvLocal);
+            std::size_t n = local.length();
+            if (n == 0 && !bytes.empty()) {
+                local = wxCharBuffer(bytes.c_str());
+                n = bytes.size();
+            }
+            if (spoolFile->Write(local.data(), n) != n)
+                SetError();
+        } else if (deviceType == kTcpIp) {
+            tcpBuffer += bytes;
+        } else if (deviceType == kUsb) {
+            if (!bytes.empty() &&
+                !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), outPipe))
+                SetError();
+        } else if (deviceType == kSerial && line) {
+            if (!SerialWriteBytes(line, bytes.data(), bytes.size()))
+                SetError();
+        }
+    }
+    if (openedHere)
+        EndJob();
+}
+
+void cPort::ReplaySpool()
+{
+    if (!spoolFile)
+        return;
+    std::string data;
+    wxFileOffset length = spoolFile->Length();
+    if (length > 0 && spoolFile->Seek(0) != wxInvalidOffset) {
+        data.resize(std::size_t(length));
+        if (spoolFile->Read(&data[0], data.size()) != ssize_t(length)) {
+            SetError();
+            data.clear();
+        }
+    }
+    spoolFile.reset();
+    wxRemoveFile(spoolPath);
+    spoolPath.clear();
+    if (abortFlag)
+        return;
+    for (std::size_t at = 0; at < data.size() && errorFlag == 0; at += 1024) {
+        std::size_t n = std::min<std::size_t>(1024, data.size() - at);
+        if (deviceType == kUsb) {
+            if (!usb->BulkWrite(reinterpret_cast<const unsigned char*>(data.data() + at), int(n), outPipe))
+                SetError();
+        } else if (line) {
+            if (!SerialWriteBytes(line, data.data() + at, n))
+                SetError();
+        }
+    }
+}
+
+void cPort::EndJob()
+{
+    if (!openFlag)
+        return;
+    wxLogNull noLog;
+    openFlag = false;
+    switch (deviceType) {
+    case kSerial:
+    case kSerialSilent:
+        if (line) {
+            if (errorFlag == 0)
+                ReplaySpool();
+            SerialClose(line);
+            line = nullptr;
+        }
+        break;
+    case kUsb:
+        if (errorFlag == 0)
+            ReplaySpool();
+        usb->Close();
+        connected = false;
+        break;
+    case kTcpIp:
+        if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0)
+            TcpSend(tcpBuffer.data(), tcpBuffer.size());
+        tcpBuffer.clear();
+        tcpBuffer.shrink_to_fit();
+        connected = false;
+        break;
+    case kFile:
+        if (fileStream && !fileStream->Close())
+            SetError();
+        fileStream.reset();
+        connected = false;
+        break;
+    default:
+        break;
+    }
+    if (spoolFile) {
+        spoolFile.reset();
+        wxRemoveFile(spoolPath);
+        spoolPath.clear();
+    }
+}
+
+wxString cPort::ReadReply()
+{
+    if (deviceType == kUsb) {
+        bool failed = false;
+        wxString reply = usb->BulkRead(inPipe, &failed);
+        if (failed)
+            SetError();
+        return reply;
+    }
+    if (deviceType == kSerial)
+        return SerialReadReply();
+    return wxString();
+}
+
+void cPort::SetReadTimeout()
+{
+    if (deviceType != kSerial && deviceType != kSerialSilent)
+        return;
+    readTenths = 100;
+    if (!line)
+        SetError();
+    else
+        SetReadTimeoutOf(line, 100);
+}
+
+void cPort::SetLongReadTimeout()
+{
+    if (deviceType != kSerial && deviceType != kSerialSilent)
+        return;
+    readTenths = 244;
+    if (!line)
+        SetError();
+    else
+        SetReadTimeoutOf(line, 244);
+}
+
+void cPort::ListSerialPorts()
+{
+    ListSerialPortsFrom("/", portListCallback);
+}
+
+bool cPort::IsUsbDevicePresent(int32_t vendor, int32_t product)
+{
+    return usb && usb->IsPresent(vendor, product);
+}

@@ -1,0 +1,160 @@
+// The byte channel of one cutter device: delivers finished command text over a serial line,
+// USB, TCP/IP or a file, and reads the device's replies.
+#pragma once
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <termios.h>
+
+class cUsbDevice;
+
+// One open serial line of a port.
+struct SerialHandle {
+    int descriptor = -1;
+    struct termios settings {};        // what the port applies, built from scratch
+    struct termios settingsAtOpen {};  // as found when the line was opened
+    int32_t tag = 0;
+    SerialHandle* next = nullptr;
+};
+
+class cPort {
+public:
+    // Port kinds ("DeviceType").
+    enum : int32_t {
+        kSerial = 1,
+        kUsb = 2,
+        kSerialSilent = 3,
+        kNone = 4,
+        kFile = 6,
+        kTcpIp = 8,
+        kGraphtecUsb = 9,
+    };
+
+    cPort();
+    ~cPort();
+    cPort(const cPort&) = delete;
+    cPort& operator=(const cPort&) = delete;
+
+    void LoadPortSettings();
+    void SavePortSettings();
+
+    void OpenPort();
+    // At most 1023 characters; characters of code 128 and above go out as "_".
+    void SendString(const wxString& text);
+    void EndJob();
+    wxString ReadReply();
+
+    // The port's failure report: set by a failed open, write, read or transfer; cleared when
+    // the port is opened. It stays set after EndJob so the job can still see a failure that
+    // happened while it ended (the TCP/IP transfer runs there).
+    bool HasError() const { return errorFlag.load() != 0; }
+    void Abort() { abortFlag = true; }
+    bool IsAborted() const { return abortFlag.load(); }
+
+    void SetPipes(int32_t inPipe, int32_t outPipe);
+    void SetVendorID(int32_t id) { vendorId = id; }
+    void SetProductID(int32_t id) { productId = id; }
+
+    bool IsSerial() const { return deviceType == kSerial; }
+    bool IsFileStream() const { return deviceType == kFile; }
+    bool IsPrinter() const { return false; }
+    bool IsUsbPort();
+    void AfterMove() {}
+
+    // How long a reply read waits for the device (serial kinds only).
+    void SetReadTimeout();
+    void SetLongReadTimeout();
+    void SetReadTimeoutOf(SerialHandle* line, int32_t tenths);
+
+    void ListSerialPorts();
+    void EndPortList() {}
+    // Lists the serial ports found below root ("/" on a running system): stable names from
+    // dev/serial/by-id first, then every other tty of sys/class/tty backed by a device.
+    static void ListSerialPortsFrom(const wxString& root, void (*callback)(const wxString& path));
+    bool IsUsbDevicePresent(int32_t vendor, int32_t product);
+
+    // Serial line.
+    SerialHandle* SerialOpen(const char* path, int32_t tag, int32_t baud, int32_t bits, int32_t parity,
+                             int32_t stop);
+    void SerialConfigure(SerialHandle* line, int32_t baud, int32_t bits, int32_t parity, int32_t stop);
+    void SerialWrite(SerialHandle* line, const char* text);
+    void SerialClose(SerialHandle* line);
+    int32_t SerialRead(SerialHandle* line, char* buffer, int32_t length);
+    // The line settings for the given values and handshake ("Hardware": 1 RTS/CTS, 2 XON/XOFF,
+    // 0 none); the read time-out in tenths of a second.
+    static void BuildLineSettings(struct termios* settings, int32_t baud, int32_t bits, int32_t parity,
+                                  int32_t stop, int32_t hardware, int32_t readTenths);
+    static speed_t LineSpeed(int32_t baud);
+    // The modem-control word: -1 or 1 raise a line, every other value lowers it.
+    static int ModemLines(int32_t dtr, int32_t dsr, int32_t rts, int32_t cts);
+
+    // One TCP/IP transfer of the whole buffer to TcpIp:TcpPort.
+    bool TcpSend(const char* bytes, std::size_t length);
+
+    // How long a stalled line or connection may hold a write before the job fails.
+    void SetStallTimeout(int milliseconds) { stallTimeoutMs = milliseconds; }
+
+    // Settings as loaded (and as saved by the destructor).
+    int32_t GetDeviceType() const { return deviceType; }
+    void SetDeviceType(int32_t type) { deviceType = type; }
+    const wxString& GetPortName() const { return portName; }
+    void SetPortName(const wxString& name) { portName = name; }
+    int32_t GetVendorID() const { return vendorId; }
+    int32_t GetProductID() const { return productId; }
+    bool IsOpen() const { return openFlag; }
+    // The file a file-stream port writes (named when the port is opened).
+    const wxString& GetTempPath() const { return tempPath; }
+
+    // Called once per serial port by ListSerialPorts.
+    void (*portListCallback)(const wxString& path) = nullptr;
+
+private:
+    static std::string ToDeviceBytes(const wxString& text);
+    void SetError() { errorFlag = 1; }
+    bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);
+    bool SerialDrain(SerialHandle* line);
+    void SerialUnlink(SerialHandle* line);
+    bool OpenSpool();
+    void ReplaySpool();
+    wxString SerialReadReply();
+
+    int32_t dtr = -1;
+    int32_t dsr = -1;
+    int32_t rts = -1;
+    int32_t cts = -1;
+    std::atomic<bool> abortFlag{false};
+    bool spooling = false;
+    bool openFlag = false;
+    int32_t inPipe = 0;
+    int32_t outPipe = 0;
+    std::unique_ptr<wxFile> fileStream;
+    std::unique_ptr<cUsbDevice> usb;
+    SerialHandle* openLines = nullptr;
+    int32_t baud = 9600;
+    int32_t parity = 0;
+    int32_t databit = 8;
+    int32_t stopbit = 1;
+    int32_t hardware = 1;
+    int32_t useWindowsSetting = 0;
+    std::atomic<int32_t> errorFlag{0};
+    std::unique_ptr<wxFile> spoolFile;
+    wxString spoolPath;
+    wxString portName;
+    wxString tempPath;
+    SerialHandle* line = nullptr;   // current line of the serial kinds
+    bool connected = false;         // the connection of the other kinds was opened
+    int32_t deviceType = kNone;
+    int32_t vendorId = 0;
+    int32_t productId = 0;
+    wxString tcpIp;
+    wxString tcpPort = "9100";
+    std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
+    int32_t readTenths = 10;
+    int stallTimeoutMs = 30000;
+};

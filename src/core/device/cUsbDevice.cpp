@@ -1,0 +1,236 @@
+#include "device/cUsbDevice.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace {
+const cUsbDevice::Api kRealApi = {
+    libusb_init,
+    libusb_exit,
+    libusb_set_option,
+    libusb_get_device_list,
+    libusb_free_device_list,
+    libusb_get_device_descriptor,
+    libusb_open,
+    libusb_close,
+    libusb_get_config_descriptor,
+    libusb_free_config_descriptor,
+    libusb_set_auto_detach_kernel_driver,
+    libusb_claim_interface,
+    libusb_release_interface,
+    libusb_clear_halt,
+    libusb_bulk_transfer,
+    libusb_get_device,
+};
+const cUsbDevice::Api* currentApi = &kRealApi;
+}
+
+const cUsbDevice::Api& cUsbDevice::RealApi() { return kRealApi; }
+
+void cUsbDevice::SetApi(const Api* replacement) { currentApi = replacement ? replacement : &kRealApi; }
+
+cUsbDevice::cUsbDevice() : api(currentApi)
+{
+    initialised = api->init(nullptr) == 0;
+    if (initialised)
+        api->set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, LIBUSB_LOG_LEVEL_NONE);
+}
+
+cUsbDevice::~cUsbDevice()
+{
+    Close();
+    if (initialised)
+        api->exit(nullptr);
+}
+
+libusb_device* cUsbDevice::FindDevice(libusb_device** list, ssize_t count, int64_t vendor, int64_t product)
+{
+    for (ssize_t i = 0; i < count && list[i]; ++i) {
+        struct libusb_device_descriptor desc;
+        if (api->get_device_descriptor(list[i], &desc) != 0) {
+            std::fputs("failed to get device descriptor\n", stderr);
+            continue;
+        }
+        if (desc.idVendor == uint16_t(vendor) && desc.idProduct == uint16_t(product))
+            return list[i];
+    }
+    return nullptr;
+}
+
+void cUsbDevice::ScanAltSetting(const struct libusb_interface_descriptor& alt)
+{
+    for (int e = 0; e < alt.bNumEndpoints; ++e) {
+        const struct libusb_endpoint_descriptor& ep = alt.endpoint[e];
+        if (!(ep.bmAttributes & 0x02))
+            continue;   // control or isochronous
+        interfaceNumber = alt.bInterfaceNumber;
+        if (ep.bEndpointAddress & 0x80)
+            inEndpoint = ep.bEndpointAddress;
+        else
+            outEndpoint = ep.bEndpointAddress;
+    }
+}
+
+bool cUsbDevice::Open()
+{
+    Close();
+    if (!initialised)
+        return false;
+    interfaceNumber = 0;
+    inEndpoint = outEndpoint = 0;
+    ssize_t count = api->get_device_list(nullptr, &deviceList);
+    if (count < 0) {
+        deviceList = nullptr;
+        return false;
+    }
+    libusb_device* device = FindDevice(deviceList, count, vendorId, productId);
+    if (!device) {
+        api->free_device_list(deviceList, 1);
+        deviceList = nullptr;
+        return false;
+    }
+    int rc = api->open(device, &handle);
+    api->free_device_list(deviceList, 1);
+    deviceList = nullptr;
+    if (rc != 0) {
+        handle = nullptr;
+        std::fputs("failed to open the device\n", stderr);
+        return false;
+    }
+    device = api->get_device(handle);
+    struct libusb_device_descriptor desc;
+    if (api->get_device_descriptor(device, &desc) != 0)
+        std::fputs("failed to get device descriptor", stderr);
+
+    struct libusb_config_descriptor* config = nullptr;
+    if (api->get_config_descriptor(device, 0, &config) == 0 && config) {
+        for (int i = 0; i < config->bNumInterfaces; ++i) {
+            const struct libusb_interface& itf = config->interface[i];
+            for (int a = 0; a < itf.num_altsetting; ++a)
+                ScanAltSetting(itf.altsetting[a]);
+        }
+        // Roland's cutters move their data on the second alternate setting of the last interface.
+        if (vendorId == 2933 && config->bNumInterfaces > 0) {
+            const struct libusb_interface& last = config->interface[config->bNumInterfaces - 1];
+            if (last.num_altsetting > 1)
+                ScanAltSetting(last.altsetting[1]);
+        }
+        api->free_config_descriptor(config);
+    }
+
+    // Printer-class cutters are bound by the kernel's printer driver, which would refuse the claim.
+    api->set_auto_detach_kernel_driver(handle, 1);
+    if (api->claim_interface(handle, interfaceNumber) != 0) {
+        std::fputs("Failed to claim interface.\n", stderr);
+        return false;
+    }
+    claimed = true;
+    return true;
+}
+
+void cUsbDevice::Close()
+{
+    if (!handle)
+        return;
+    if (claimed)
+        api->release_interface(handle, interfaceNumber);
+    claimed = false;
+    api->close(handle);
+    handle = nullptr;
+}
+
+bool cUsbDevice::BulkWrite(const unsigned char* bytes, int length, int32_t pipe)
+{
+    if (!handle)
+        return false;
+    unsigned char endpoint = (pipe != 0 ? uint32_t(pipe) : outEndpoint) & 0xFF;
+    int sent = 0;
+    auto transfer = [&]() {
+        int n = 0;
+        int rc = api->bulk_transfer(handle, endpoint, const_cast<unsigned char*>(bytes) + sent, length - sent, &n,
+                                    kWriteTimeoutMs);
+        if (n > 0)
+            sent += n;
+        return rc;
+    };
+    int rc = transfer();
+    int clears = 0;
+    while (rc == LIBUSB_ERROR_PIPE) {
+        api->clear_halt(handle, endpoint);
+        if (++clears == 3)
+            break;
+        rc = transfer();
+    }
+    if (rc != 0 || sent < length) {
+        std::fputs("fail send\n", stderr);
+        return false;
+    }
+    return true;
+}
+
+wxString cUsbDevice::BulkRead(int32_t pipe, bool* failed)
+{
+    if (failed)
+        *failed = false;
+    if (!handle)
+        return wxString();
+    unsigned char endpoint = (pipe != 0 ? (uint32_t(pipe) | 0x80) : inEndpoint) & 0xFF;
+    unsigned char buffer[1024 + 1];
+    int received = 0;
+    int rc = 0;
+    for (int attempt = 0; attempt < kReadTries; ++attempt) {
+        std::memset(buffer, 0, sizeof(buffer));
+        received = 0;
+        rc = api->bulk_transfer(handle, endpoint, buffer, 1024, &received, kReadTimeoutMs);
+        if (received > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReadRetryWaitMs));
+    }
+    if (received <= 0) {
+        if (failed && rc != 0 && rc != LIBUSB_ERROR_TIMEOUT)
+            *failed = true;
+        return wxString();
+    }
+    std::size_t n = strnlen(reinterpret_cast<const char*>(buffer), std::size_t(received));
+    wxString reply(reinterpret_cast<const char*>(buffer), wxConvLocal, n);
+    if (reply.empty() && n > 0)
+        reply = wxString(reinterpret_cast<const char*>(buffer), wxConvISO8859_1, n);
+    return reply;
+}
+
+bool cUsbDevice::OpenSimple(int64_t vendor, int64_t product)
+{
+    if (!initialised)
+        return false;
+    libusb_device** list = nullptr;
+    ssize_t count = api->get_device_list(nullptr, &list);
+    if (count < 0)
+        return false;
+    bool ok = false;
+    if (libusb_device* device = FindDevice(list, count, vendor, product)) {
+        libusb_device_handle* probe = nullptr;
+        if (api->open(device, &probe) == 0) {
+            api->close(probe);
+            ok = true;
+        } else {
+            std::fputs("failed to open the device\n", stderr);
+        }
+    }
+    api->free_device_list(list, 1);
+    return ok;
+}
+
+bool cUsbDevice::IsPresent(int64_t vendor, int64_t product)
+{
+    if (!initialised)
+        return false;
+    libusb_device** list = nullptr;
+    ssize_t count = api->get_device_list(nullptr, &list);
+    if (count < 0)
+        return false;
+    bool found = FindDevice(list, count, vendor, product) != nullptr;
+    api->free_device_list(list, 1);
+    return found;
+}

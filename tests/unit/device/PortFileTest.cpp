@@ -1,0 +1,160 @@
+// The file-stream kind: exact bytes, text conversion, framing of a job, abort; and the port's
+// settings round trip through "config.xml".
+#include "PortTestSupport.h"
+#include "TestEnv.h"
+#include "device/cPort.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <string>
+#include <vector>
+
+using porttest::WriteConfig;
+
+namespace {
+
+std::string FileOf(const cPort& port) { return testenv::ReadFile(port.GetTempPath().ToStdString()); }
+
+struct TextCase {
+    const char* name;
+    std::vector<wxString> texts;
+    std::string expected;
+};
+
+class PortFileText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(PortFileText, WritesExactBytes)
+{
+    WriteConfig({{"DeviceType", "6"}});
+    cPort port;
+    port.OpenPort();
+    ASSERT_FALSE(port.HasError());
+    for (const wxString& t : GetParam().texts)
+        port.SendString(t);
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(FileOf(port), GetParam().expected);
+    wxRemoveFile(port.GetTempPath());
+}
+
+const std::string k1100(1100, 'A');
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PortFileText,
+    testing::Values(
+        TextCase{"Commands", {"IN;", "PU400,800;", "PD440,800;"}, "IN;PU400,800;PD440,800;"},
+        TextCase{"Nothing", {}, ""},
+        TextCase{"EmptyText", {"", "SP0;"}, "SP0;"},
+        TextCase{"Escape", {wxString("\x1B" "E")}, "\x1B" "E"},
+        TextCase{"HighCharacters", {wxString::FromUTF8("LB\xC3\xA9t\xE2\x82\xAC;")}, "LB_t_;"},
+        TextCase{"LongTextCut", {wxString(k1100)}, std::string(1023, 'A')}),
+    [](const testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
+
+TEST(PortFile, TextOutsideAJobIsNotWritten)
+{
+    WriteConfig({{"DeviceType", "6"}});
+    cPort port;
+    port.SendString("IN;");
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(port.GetTempPath().empty());
+}
+
+TEST(PortFile, EachJobGetsItsOwnFileThatStays)
+{
+    WriteConfig({{"DeviceType", "6"}});
+    cPort port;
+    port.OpenPort();
+    port.SendString("first;");
+    port.OpenPort();   // already open: same job
+    port.SendString("more;");
+    port.EndJob();
+    wxString first = port.GetTempPath();
+    port.OpenPort();
+    port.SendString("second;");
+    port.EndJob();
+    EXPECT_NE(first, port.GetTempPath());
+    EXPECT_EQ(testenv::ReadFile(first.ToStdString()), "first;more;");
+    EXPECT_EQ(FileOf(port), "second;");
+    wxRemoveFile(first);
+    wxRemoveFile(port.GetTempPath());
+}
+
+TEST(PortFile, AbortStopsOutputAcrossJobs)
+{
+    WriteConfig({{"DeviceType", "6"}});
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;");
+    port.Abort();
+    port.SendString("PD1,1;");
+    port.EndJob();
+    wxString first = port.GetTempPath();
+    port.OpenPort();
+    port.SendString("PU0,0;");
+    port.EndJob();
+    EXPECT_EQ(testenv::ReadFile(first.ToStdString()), "IN;");
+    EXPECT_EQ(FileOf(port), "");
+    EXPECT_FALSE(port.HasError());
+    wxRemoveFile(first);
+    wxRemoveFile(port.GetTempPath());
+}
+
+TEST(PortFile, ReplyOfAFilePortIsEmpty)
+{
+    WriteConfig({{"DeviceType", "6"}});
+    cPort port;
+    port.OpenPort();
+    EXPECT_EQ(port.ReadReply(), "");
+    EXPECT_FALSE(port.HasError());
+    port.EndJob();
+    wxRemoveFile(port.GetTempPath());
+}
+
+// ---- settings ----
+
+TEST(PortSettings, DestructorWritesTheKeysItRead)
+{
+    WriteConfig({{"PortName", "/dev/ttyUSB7"}, {"TcpIp", "cutter.local"}, {"TcpPort", "9101"},
+                 {"DeviceType", "4"}, {"Baud", "19200"}, {"Parity", "2"}, {"Databit", "7"},
+                 {"Stopbit", "2"}, {"Hardware", "2"}, {"UseSpooling", "0"}, {"DTR", "0"}, {"CTS", "5"}});
+    {
+        cPort port;
+        EXPECT_EQ(port.GetDeviceType(), 4);
+        EXPECT_EQ(port.GetPortName(), "/dev/ttyUSB7");
+        port.SetVendorID(2933);
+        port.SetProductID(81);
+    }
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"PortName", "/dev/ttyUSB7"}, {"TcpIp", "cutter.local"}, {"TcpPort", "9101"}, {"DeviceType", "4"},
+        {"VendorID", "2933"}, {"ProductID", "81"}, {"Baud", "19200"}, {"Parity", "2"}, {"Databit", "7"},
+        {"Stopbit", "2"}, {"Hardware", "2"}, {"UseWindowsSetting", "0"}, {"UseSpooling", "0"},
+        {"DTR", "0"}, {"DSR", "-1"}, {"RTS", "-1"}, {"CTS", "5"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(porttest::ReadKey(e.first), e.second) << e.first;
+}
+
+TEST(PortSettings, WithoutConfigNothingIsWritten)
+{
+    porttest::RemoveConfig();
+    {
+        cPort port;
+        EXPECT_EQ(port.GetPortName(), "");
+        port.SetVendorID(1);
+    }
+    EXPECT_FALSE(wxFileExists(cXmlStore::GetConfigPath()));
+}
+
+TEST(PortSettings, GraphtecPortNameIsAUsbPort)
+{
+    WriteConfig({{"PortName", "Graphtec-USB"}, {"DeviceType", "9"}});
+    {
+        cPort port;
+        EXPECT_FALSE(port.IsSerial());
+        EXPECT_TRUE(port.IsUsbPort());
+        EXPECT_EQ(port.GetDeviceType(), 2);
+    }
+    EXPECT_EQ(porttest::ReadKey("DeviceType"), "2");
+}
+
+}
