@@ -108,6 +108,7 @@ void cDocument::InitDocument()
 
     if (frameFactory)
         mainFrame = frameFactory(this);
+    ReportSettingsRepair();
 
     modeWord1 = 1;
     viewHistoryHead = nullptr;

@@ -29,16 +29,5 @@ int cDocument::OpenFile(const wxString& path)
     fileName = path;
     return 0;
 }
-void cDocument::LoadSettings() {}
-void cDocument::SaveSettings() {}
-void cDocument::LoadLanguage() {}
-wxString cDocument::GetText(long n) const
-{
-    if (!languageTexts || n < 0 || size_t(n) >= languageTexts->size()) return wxString();
-    return (*languageTexts)[n];
-}
-void cDocument::ClearLanguage() { delete languageTexts; languageTexts = nullptr; }
-void cDocument::LoadHelp(void*) { if (mainFrame) mainFrame->LoadHelp(); }
-void cDocument::ShowHelp(const wxString& topic, void*) { if (mainFrame) mainFrame->ShowHelp(topic); }
 int cDocument::OpenOrImport(bool, bool) { return 1; }
 void cDocument::ApplyObjectOps(PathObject*, uint32_t) {}

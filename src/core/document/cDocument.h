@@ -125,15 +125,23 @@ public:
     // ---- settings: core keys ----
     void LoadSettings();
     void SaveSettings();
+    // Tells the user, once and through the frame, that a damaged "config.xml" was replaced.
+    void ReportSettingsRepair();
+    int32_t showedBundleMsg = 0;          // "ShowedBundleMsg": kept and written back
 
     // ---- language texts, help book, icons ----
     void LoadLanguage();
-    wxString GetText(long n) const;
+    wxString GetText(long n) const;       // "" for a number without a text
     void ClearLanguage();
+    // The help controller is a window object: the frame owns it and these go through the link.
     void LoadHelp(void* parent = nullptr);
     void ShowHelp(const wxString& topic, void* parent = nullptr);
     // Defined by the GUI library; the model never calls it.
     wxBitmap LoadResourceBitmap(const wxString& folder, const wxString& name);
+    // "Language" names a member of "res.pkg": only letters, digits, blank, "_" and "-".
+    static bool IsSafeLanguageName(const wxString& name);
+    // The language whose files are used: the "Language" value when it is safe, else "English".
+    wxString GetLanguageFileName() const;
 
     // ---- objects and lists ----
     bool NewObject();

@@ -40,6 +40,9 @@ public:
     // Returns false when the user pressed abort.
     virtual bool ProgressUpdate(int value, const wxString& message) { (void)value; (void)message; return true; }
     virtual void ProgressEnd() {}
+    virtual void ProgressPulse() {}
+    // Handles the pending events once and returns, so windows stay painted in long operations.
+    virtual void RunEventLoopOnce() {}
 
     // Help book.
     virtual void LoadHelp() {}

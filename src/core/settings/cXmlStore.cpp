@@ -1,6 +1,7 @@
 #include "settings/cXmlStore.h"
 #include "platform/Paths.h"
 
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -9,7 +10,9 @@
 #include <wx/xml/xml.h>
 
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +48,12 @@ bool ParseUnsigned(const wxString& text, uint64_t* out)
     if (end == s.data() || errno == ERANGE) { *out = 0; return false; }
     *out = v;
     return true;
+}
+
+wxString& PendingRepairNotice()
+{
+    static wxString path;
+    return path;
 }
 
 }  // namespace
@@ -104,8 +113,14 @@ bool cXmlStore::Save(const wxString& path)
     wxString tmp = path + ".tmp";
     bool ok;
     {
-        wxFileOutputStream out(tmp);
-        ok = out.IsOk() && document->Save(out, 2) && out.Close();
+        wxFile file;
+        ok = file.Create(tmp, true, wxS_IRUSR | wxS_IWUSR);
+        if (ok) {
+            wxFileOutputStream out(file);
+            ok = out.IsOk() && document->Save(out, 2);
+        }
+        // On disk before the rename, or a power cut could still leave an empty file behind.
+        ok = ok && file.Flush() && file.Close();
     }
     if (ok)
         ok = wxRenameFile(tmp, path, true);
@@ -237,7 +252,8 @@ double cXmlStore::ParseDouble(const wxString& text)
     char* end = nullptr;
     errno = 0;
     double d = strtod_l(s.data(), &end, CLocale());
-    if (end == s.data() || errno == ERANGE)
+    // "inf" and "nan" are no numbers a settings file or a user means.
+    if (end == s.data() || errno == ERANGE || !std::isfinite(d))
         return 0.0;
     return d;
 }
@@ -262,7 +278,7 @@ void cXmlStore::GetFloat(const wxString& key, float* value) const
 {
     double d = *value;
     GetDouble(key, &d);
-    *value = float(d);
+    *value = std::fabs(d) <= FLT_MAX ? float(d) : 0.0f;     // out of the 32-bit range: no number
 }
 
 void cXmlStore::SetValue(const wxString& key, const wxString& value)
@@ -408,12 +424,44 @@ wxString cXmlStore::ZipNextMember()
     return r;
 }
 
+bool cXmlStore::ReplaceDamagedConfig(const wxString& path)
+{
+    wxLogNull quiet;
+    wxString bad = path + ".bad";
+    if (!wxRenameFile(path, bad, true))
+        return false;
+    cXmlStore defaults;
+    defaults.ZipOpen(GetResourcesDir() + "/res.pkg", "*.xml");
+    wxInputStream* in = defaults.ZipOpenMember("default_config.xml");
+    if (!in || !defaults.LoadStream(in) || !defaults.document->GetRoot()) {
+        // Without the defaults an empty settings file still lets later updates be kept.
+        delete defaults.document;
+        defaults.document = new wxXmlDocument();
+        defaults.document->SetRoot(new wxXmlNode(wxXML_ELEMENT_NODE, "OrvaneConfig"));
+    }
+    defaults.Save(path);
+    PendingRepairNotice() = bad;
+    return true;
+}
+
+bool cXmlStore::TakeRepairNotice(wxString* badPath)
+{
+    wxString& p = PendingRepairNotice();
+    if (p.empty())
+        return false;
+    if (badPath)
+        *badPath = p;
+    p.clear();
+    return true;
+}
+
 bool cXmlStore::OpenConfig()
 {
     defaultsLoaded = false;
     wxString cfg = GetConfigPath();
     if (wxFileExists(cfg)) {
-        LoadFile(cfg);
+        if (!LoadFile(cfg) && ReplaceDamagedConfig(cfg))
+            LoadFile(cfg);
         return false;
     }
     ZipOpen(GetResourcesDir() + "/res.pkg", "*.xml");
@@ -439,7 +487,13 @@ void cXmlStore::CloseConfig(bool defaultsUsed, bool writeBack)
 
 bool cXmlStore::OpenConfigForUpdate()
 {
-    return LoadFile(GetConfigPath());
+    // A missing file stays missing (nothing to update); a damaged one is replaced first.
+    wxString cfg = GetConfigPath();
+    if (LoadFile(cfg))
+        return true;
+    if (!wxFileExists(cfg) || !ReplaceDamagedConfig(cfg))
+        return false;
+    return LoadFile(cfg);
 }
 
 void cXmlStore::SaveConfig()

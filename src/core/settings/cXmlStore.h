@@ -79,11 +79,15 @@ public:
     wxString ZipNextMember();
 
     // Settings read: returns true when the defaults from "res.pkg" were used.
+    // A "config.xml" that exists but does not load is kept as "config.xml.bad" and replaced by
+    // the defaults (by both the read and the update), so later updates are not dropped.
     bool OpenConfig();
     void CloseConfig(bool defaultsUsed, bool writeBack);
     // Settings update: returns true when "config.xml" was loaded.
     bool OpenConfigForUpdate();
     void SaveConfig();
+    // True once after a damaged "config.xml" was replaced; *badPath gets where it was kept.
+    static bool TakeRepairNotice(wxString* badPath);
 
     // Locale-independent number conversions shared by the readers of files and streams.
     static double ParseDouble(const wxString& text);
@@ -92,6 +96,7 @@ public:
 private:
     wxXmlNode* FindKey(const wxString& key) const;
     void SetLoaded();
+    static bool ReplaceDamagedConfig(const wxString& path);
 
     wxXmlDocument* document = nullptr;
     wxXmlNode* cursor = nullptr;

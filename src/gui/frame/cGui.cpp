@@ -1,10 +1,16 @@
 #include "frame/cGui.h"
 #include "cutting/cRegMarks.h"
+#include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
+
+#include <wx/app.h>
+#include <wx/config.h>
 
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpdlg.h>
+#include <wx/html/helpfrm.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -146,10 +152,8 @@ void cGui::ProgressStart(const wxString& title, const wxString& message, int max
 {
     ProgressEnd();
     progressMax = maximum > 0 ? maximum : 1;
-    int style = wxPD_APP_MODAL | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME;
-    if (canAbort)
-        style |= wxPD_CAN_ABORT;
-    progress = new wxProgressDialog(title, message, progressMax, this, style);
+    progress = new wxProgressDialog(title, message, progressMax, this,
+                                    canAbort ? cProgress::kStyleCancellable : cProgress::kStylePlain);
 }
 
 bool cGui::ProgressUpdate(int value, const wxString& message)
@@ -161,6 +165,12 @@ bool cGui::ProgressUpdate(int value, const wxString& message)
     return progress->Update(value, message);
 }
 
+void cGui::ProgressPulse()
+{
+    if (progress)
+        progress->Pulse();
+}
+
 void cGui::ProgressEnd()
 {
     if (progress) {
@@ -169,15 +179,23 @@ void cGui::ProgressEnd()
     }
 }
 
+void cGui::RunEventLoopOnce()
+{
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+}
+
 void cGui::LoadHelp()
 {
     delete helpController;
     helpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, this);
+    helpController->UseConfig(wxConfigBase::Get(), wxString());
+    helpController->SetTempDir(wxString());
     wxLogNull quiet;
-    wxString lang = doc->language.empty() ? wxString("English") : doc->language;
-    wxString pkg = cXmlStore::GetResourcesDir() + "/res.pkg";
-    if (!helpController->AddBook(wxFileName(pkg + "#zip:help/" + lang + "_mac.htb")))
-        helpController->AddBook(wxFileName(pkg + "#zip:help/English_mac.htb"));
+    wxString bundle = doc->GetBundlePath();
+    wxString pkg = (bundle.empty() ? cXmlStore::GetResourcesDir() : bundle + "/Resources") + "/res.pkg";
+    if (!helpController->AddBook(pkg + "#zip:help/" + doc->GetLanguageFileName() + "_mac.htb", false))
+        helpController->AddBook(pkg + "#zip:help/English_mac.htb", false);
 }
 
 void cGui::ShowHelp(const wxString& topic)
@@ -187,6 +205,10 @@ void cGui::ShowHelp(const wxString& topic)
         helpController->DisplayContents();
     else
         helpController->Display(topic);
+    if (wxWindow* w = helpController->GetFrame())
+        w->SetFocus();
+    else if (wxWindow* d = helpController->GetDialog())
+        d->SetFocus();
 }
 
 void cGui::LoadFrameSettings()
@@ -217,6 +239,9 @@ void cGui::LoadFrameSettings()
         doc->GetRegMarks()->SetMarkSize(m);
     }
     st.CloseConfig(defaults, true);
+    // The constructor reads before the window exists; start-up reports once it does.
+    if (GetHandle())
+        doc->ReportSettingsRepair();
 }
 
 void cGui::SaveFrameSettings()
@@ -240,9 +265,12 @@ void cGui::SaveFrameSettings()
 
 void cGui::ReadPlotterLimits()
 {
-    // Until a driver definition is loaded, a cutter offers nothing beyond the defaults.
-    cutterSupported = 0;
+    // What a cutter without a driver definition offers. The device's own answers replace these
+    // once the limits are read through a cPlotter for "Manufacturer" and "PlotterName".
+    cutterSupported = 1;
     mediaSizeReadable = 0;
+    cutterMaxLength = 25000.0;
+    cutterMaxWidth = 600.0;
 }
 
 void cGui::OnCutterSettings(wxCommandEvent&)

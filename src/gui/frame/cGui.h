@@ -52,6 +52,8 @@ public:
     void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort) override;
     bool ProgressUpdate(int value, const wxString& message) override;
     void ProgressEnd() override;
+    void ProgressPulse() override;
+    void RunEventLoopOnce() override;
     void LoadHelp() override;
     void ShowHelp(const wxString& topic) override;
     void LoadFrameSettings() override;
@@ -60,6 +62,7 @@ public:
     wxPoint GetSavedPosition() const { return wxPoint(int32_t(xPos), int32_t(yPos)); }
     wxSize GetSavedSize() const { return wxSize(int32_t(xSize), int32_t(ySize)); }
     void ReadPlotterLimits();
+    wxHtmlHelpController* GetHelpController() const { return helpController; }
     void OnCutterSettings(wxCommandEvent& event);
     void RotateDocument();
     cDocument* GetDocument() const { return doc; }

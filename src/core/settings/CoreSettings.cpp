@@ -1,0 +1,105 @@
+// The document's own keys of "config.xml".
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/log.h>
+
+void cDocument::LoadSettings()
+{
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.GetString("Manufacturer", &manufacturer);
+    st.GetString("PlotterName", &plotterName);
+    st.GetInt("UseReadyMap", &useReadyMap);
+    st.GetInt("MetricsType", &metricsType);
+    st.GetBool("UseSignModules", &useSignModules);
+    st.GetBool("ResizeProportionally", &resizeProportionally);
+    st.GetBool("UseLockedScale", &useLockedScale);
+    st.GetBool("bIsExitOk", &bIsExitOk);
+    st.GetFloat("RollBackX", &rollBack[0]);
+    st.GetFloat("RollBackY", &rollBack[1]);
+    st.GetFloat("SegmSizeX", &segmSize[0]);
+    st.GetFloat("SegmSizeY", &segmSize[1]);
+    st.GetFloat("RollSizeX", &rollSize[0]);
+    st.GetFloat("RollSizeY", &rollSize[1]);
+    st.GetFloat("ScaleFactorX", &scaleFactorX);
+    st.GetFloat("ScaleFactorY", &scaleFactorY);
+    st.GetString("ConstantOpenFilePath", &constantOpenFilePath);
+    st.GetString("ConstantSaveFilePath", &constantSaveFilePath);
+    st.GetString("RecentPath", &recentPath);
+    for (int i = 0; i < 5; ++i)
+        st.GetString(wxString::Format("RecFile%d", i + 1), &recFile[i]);
+    st.GetString("Language", &language);
+    st.GetInt("ShowedBundleMsg", &showedBundleMsg);
+    st.GetULong("ImportFlag", &importFlag);
+    st.GetFloat("OverlapX", &overlapX);
+    st.GetFloat("OverlapY", &overlapY);
+    st.GetBool("FitArea", &fitArea);
+    st.GetLong("JB_DocumentNr", &jobNumber);
+
+    // The unit indexes the mm/cm/inch tables: anything outside them is millimetres, negative
+    // values included.
+    switch (metricsType) {
+    case 1: decimals = 3; break;
+    case 2: decimals = 4; break;
+    case 0: decimals = 2; break;
+    default: metricsType = 0; decimals = 2; break;
+    }
+
+    st.CloseConfig(defaults, true);
+    ReportSettingsRepair();
+}
+
+void cDocument::SaveSettings()
+{
+    wxLogNull quiet;
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return;
+    st.SetInt("UseReadyMap", useReadyMap);
+    st.SetInt("MetricsType", metricsType);
+    st.SetBool("UseSignModules", useSignModules != 0);
+    st.SetBool("ResizeProportionally", resizeProportionally != 0);
+    st.SetBool("UseLockedScale", useLockedScale != 0);
+    st.SetBool("bIsExitOk", bIsExitOk != 0);
+    // The cutter dialog owns these two; the document follows what it stored.
+    st.GetFloat("RollBackX", &rollBack[0]);
+    st.GetFloat("RollBackY", &rollBack[1]);
+    st.SetFloat("SegmSizeX", segmSize[0]);
+    st.SetFloat("SegmSizeY", segmSize[1]);
+    st.SetFloat("RollSizeX", rollSize[0]);
+    st.SetFloat("RollSizeY", rollSize[1]);
+    st.SetFloat("ScaleFactorX", scaleFactorX);
+    st.SetFloat("ScaleFactorY", scaleFactorY);
+    st.SetString("ConstantOpenFilePath", constantOpenFilePath);
+    st.SetString("ConstantSaveFilePath", constantSaveFilePath);
+    st.SetString("RecentPath", recentPath);
+    for (int i = 0; i < 5; ++i)
+        st.SetString(wxString::Format("RecFile%d", i + 1), recFile[i]);
+    st.SetString("Language", language);
+    st.SetInt("ShowedBundleMsg", showedBundleMsg);
+    st.SetULong("ImportFlag", importFlag);
+    folieOffset[0] = 0.0f;
+    folieOffset[1] = 0.0f;
+    st.SetFloat("FolieOffsetX", folieOffset[0]);
+    st.SetFloat("FolieOffsetY", folieOffset[1]);
+    st.SetBool("FitArea", fitArea != 0);
+    st.SetLong("JB_DocumentNr", jobNumber);
+    st.SetBool("LockedTilesize", lockedTilesize != 0);
+    st.SaveConfig();
+    ReportSettingsRepair();
+}
+
+void cDocument::ReportSettingsRepair()
+{
+    // Without a window the notice waits for the next report that has one.
+    if (!mainFrame)
+        return;
+    wxString bad;
+    if (!cXmlStore::TakeRepairNotice(&bad))
+        return;
+    mainFrame->ShowMessageText(
+        "The settings file could not be read. It has been kept as\n" + bad +
+            "\nand the settings have been reset to their defaults.",
+        "Orvane");
+}
