@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-// Waits until fd is writable; false on a time-out or a broken connection.
+// Waits until fd is writable or broken (the send that follows tells which); false on a time-out.
 bool WaitWritable(int fd, int timeoutMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -23,7 +23,7 @@ bool WaitWritable(int fd, int timeoutMs)
         int rc = poll(&p, 1, left.count() > 0 ? int(left.count()) : 0);
         if (rc < 0 && errno == EINTR)
             continue;
-        return rc > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLNVAL));
+        return rc > 0;
     }
 }
 
