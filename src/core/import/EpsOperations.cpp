@@ -1,0 +1,752 @@
+// What the PostScript importer's operations do once the token loop has looked an operator up:
+// paths through the document's path builder, painting, the transformation matrix, arcs, clip,
+// dashes, skipped blocks and colours, including the cairo dialect's path-then-paint model.
+#include "import/cEpsImport.h"
+
+#include "document/cDocument.h"
+#include "document/ListOps.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint64_t kBlack = 0x02000000;
+constexpr uint64_t kNone = 0x08000000;
+constexpr uint64_t kNoCustomColour = ~uint64_t(0);
+// Coordinates handed to the document stay finite and far inside float range.
+constexpr float kCoordLimit = 1e9f;
+
+float Sane(float v)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    if (v > kCoordLimit)
+        return kCoordLimit;
+    if (v < -kCoordLimit)
+        return -kCoordLimit;
+    return v;
+}
+
+// Normalises a negative angle into [0, 360) the way repeated additions of 360 would.
+float NonNegativeDegrees(float a)
+{
+    if (a < 0.0f) {
+        a = std::fmod(a, 360.0f);
+        if (a < 0.0f)
+            a += 360.0f;
+    }
+    return a;
+}
+
+}
+
+uint8_t cEpsImport::CmykToByte(float component, float black)
+{
+    float s = (component + black) * 255.0f;
+    if (std::isnan(s))
+        s = 0.0f;
+    if (s > 1000.0f) s = 1000.0f;
+    if (s < -1000.0f) s = -1000.0f;
+    int v = int(s);
+    if (v < 0) v = -v;
+    if (v > 255) v = 255;
+    return uint8_t(255 - v);
+}
+
+uint8_t cEpsImport::UnitToByte(float value)
+{
+    float s = value * 255.0f;
+    if (!std::isfinite(s) || std::fabs(s) >= 9.0e18f)
+        return 0;                 // floats that large are multiples of 256
+    return uint8_t(uint64_t(int64_t(s)) & 0xff);
+}
+
+// ---- matrix ----
+
+void cEpsImport::TransformPoint(float x, float y, float& ox, float& oy) const
+{
+    if (!matrixInUse) {
+        ox = x;
+        oy = y;
+        return;
+    }
+    ox = float(matrix[0][0] * x + matrix[1][0] * y + matrix[2][0]);
+    oy = float(matrix[0][1] * x + matrix[1][1] * y + matrix[2][1]);
+}
+
+void cEpsImport::MultiplyMatrix(double target[3][3], const double operand[3][3])
+{
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = operand[i][0] * target[0][j] + operand[i][1] * target[1][j] + operand[i][2] * target[2][j];
+    std::memcpy(target, r, sizeof r);
+}
+
+// ---- the builder ----
+
+bool cEpsImport::HasPendingNodes() const
+{
+    PathObject* o = document->GetCurrentObject();
+    return o && o->firstNode;
+}
+
+void cEpsImport::DiscardPendingNodes()
+{
+    // Segments that were never closed would otherwise be orphaned by the next move-to.
+    PathObject* o = document->GetCurrentObject();
+    if (!o || !o->firstNode)
+        return;
+    orvane::FreeObjectNodes(o);
+    document->firstNode = nullptr;
+    document->currentNode = nullptr;
+}
+
+void cEpsImport::BuilderMoveTo(float x, float y)
+{
+    if (HasPendingNodes())
+        DiscardPendingNodes();
+    float tx, ty;
+    TransformPoint(x, y, tx, ty);
+    document->PathMoveTo(Sane(tx), Sane(ty));
+    builderOpen = true;
+}
+
+void cEpsImport::BuilderLineTo(float x, float y)
+{
+    if (!builderOpen) {
+        // A segment after a close must not extend the ring that was just finished.
+        float sx, sy;
+        TransformPoint(currentPoint[0], currentPoint[1], sx, sy);
+        document->PathMoveTo(Sane(sx), Sane(sy));
+        builderOpen = true;
+    }
+    float tx, ty;
+    TransformPoint(x, y, tx, ty);
+    document->PathLineTo(Sane(tx), Sane(ty));
+}
+
+void cEpsImport::BuilderCurveTo(float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    if (!builderOpen) {
+        float sx, sy;
+        TransformPoint(currentPoint[0], currentPoint[1], sx, sy);
+        document->PathMoveTo(Sane(sx), Sane(sy));
+        builderOpen = true;
+    }
+    float p[6];
+    TransformPoint(x1, y1, p[0], p[1]);
+    TransformPoint(x2, y2, p[2], p[3]);
+    TransformPoint(x3, y3, p[4], p[5]);
+    document->PathCurveTo(Sane(p[0]), Sane(p[1]), Sane(p[2]), Sane(p[3]), Sane(p[4]), Sane(p[5]));
+}
+
+void cEpsImport::BuilderClose(uint64_t fill, uint64_t stroke)
+{
+    document->PathClose(fill, stroke);
+    builderOpen = false;
+}
+
+void cEpsImport::ApplyDash()
+{
+    PathObject* o = document->GetCurrentObject();
+    if (!o)
+        return;
+    if (dashPending == 1) {
+        o->flags |= document->useSignModules ? (OBJ_OWN_VALUES | OBJ_NOT_CUT) : OBJ_OWN_VALUES;
+        o->pounceValues[0] = float(dashValues[0]);
+        o->pounceValues[1] = float(dashValues[1]);
+        if (groupDepth == 0)
+            dashPending = 0;
+    } else {
+        o->flags &= ~uint64_t(OBJ_OWN_VALUES);
+    }
+}
+
+void cEpsImport::EndOpenPath(uint64_t fill, uint64_t stroke)
+{
+    if (pathState != 0 || !HasPendingNodes())
+        return;
+    pathState = 1;
+    ApplyDash();
+    BuilderClose(fill, stroke);
+}
+
+void cEpsImport::ClosingSegment()
+{
+    if (currentPoint[0] != subpathStart[0] || currentPoint[1] != subpathStart[1]) {
+        BuilderLineTo(subpathStart[0], subpathStart[1]);
+        currentPoint[0] = subpathStart[0];
+        currentPoint[1] = subpathStart[1];
+    }
+}
+
+void cEpsImport::RestartDocument()
+{
+    document->SetNextObjectNumber(0);
+    document->ClearDocument();
+    document->ResetCurrentObject();
+    document->NewObject();
+    document->SetObjects(document->GetCurrentObject());
+    builderOpen = false;
+    drawnCount = 0;
+    pathState = 1;
+    currentPoint[0] = currentPoint[1] = 0;
+    movetoSeen = true;
+    // Subpaths recorded before the clip went with the document.
+    cairoSubpaths.clear();
+}
+
+// ---- path construction ----
+
+void cEpsImport::DoMoveTo()
+{
+    if (skipping || bareOperator)
+        return;
+    float y = Operand(0), x = Operand(1);
+    Remove(2);
+    subpathStart[0] = currentPoint[0] = x;
+    subpathStart[1] = currentPoint[1] = y;
+    BuilderMoveTo(x, y);
+    ++drawnCount;
+    ClearOperands();
+    segmentCount = 0;
+    movetoSeen = true;
+}
+
+void cEpsImport::DoRectangle()
+{
+    float y = Operand(2), x = Operand(3), h = Operand(0), w = Operand(1);
+    Remove(4);
+    subpathStart[0] = x;
+    subpathStart[1] = y;
+    BuilderMoveTo(x, y);
+    BuilderLineTo(x + w, y);
+    BuilderLineTo(x + w, y + h);
+    BuilderLineTo(x, y + h);
+    currentPoint[0] = x;
+    currentPoint[1] = y + h;
+    ClosingSegment();
+}
+
+void cEpsImport::ArcToCurves(int mode, bool clockwise, float cx, float cy, float r, float a1, float a2,
+                             float* first, float* last, int depth)
+{
+    if (mode == 2) {
+        arcPieces = 0;
+        return;
+    }
+    if (mode == 1)
+        arcPieces = 0;
+    a1 = NonNegativeDegrees(a1);
+    a2 = NonNegativeDegrees(a2);
+    const double r1 = a1 * 0.017453292519943295;
+    const double r2 = a2 * 0.017453292519943295;
+    double h;
+    if (!clockwise) {
+        double e = r2 < r1 ? r2 + 2 * kPi : r2;
+        h = (e - r1) * 0.5;
+    } else {
+        double e = r1 < r2 ? r1 + 2 * kPi : r1;
+        h = (e - r2) * 0.5;
+    }
+    if (r1 != r2 && h < 1e-06)
+        h = kPi;
+    double m = clockwise ? r1 - h : r1 + h;
+    if (m > 2 * kPi || m < 0) {
+        m = std::fmod(m, 2 * kPi);
+        if (m < 0)
+            m += 2 * kPi;
+    }
+
+    if (h > kPi / 4 && depth < kMaxArcSplitDepth) {
+        float md = float(m * 180.0 / kPi);
+        float mid[2] = {0, 0};
+        ArcToCurves(0, clockwise, cx, cy, r, a1, md, first, mid, depth + 1);
+        ArcToCurves(0, clockwise, cx, cy, r, md, a2, mid, last, depth + 1);
+        return;
+    }
+
+    const double R = r;
+    float p0[2] = {float(cx + R * std::cos(r1)), float(cy + R * std::sin(r1))};
+    double p3[2] = {cx + R * std::cos(r2), cy + R * std::sin(r2)};
+    if (arcPieces == 0) {
+        if (pathState == 1 || segmentCount == 0) {
+            first[0] = p0[0];
+            first[1] = p0[1];
+            pathState = -1;
+            BuilderMoveTo(p0[0], p0[1]);
+        } else {
+            BuilderLineTo(p0[0], p0[1]);
+        }
+    }
+    if (h == 0.0) {
+        // Equal angles sweep nothing: the arc is only its starting point.
+        last[0] = p0[0];
+        last[1] = p0[1];
+        return;
+    }
+    double A = R + R * (1 - std::cos(h)) / 3;
+    double B = (4 * R * (1 - std::cos(h)) / 3) / std::tan(h) - R * std::sin(h);
+    double L = float(std::hypot(A, B));
+    double phi = std::atan2(B, A);
+    if (clockwise)
+        phi = -phi;
+    ++arcPieces;
+    BuilderCurveTo(float(cx + L * std::cos(m + phi)), float(cy + L * std::sin(m + phi)),
+                   float(cx + L * std::cos(m - phi)), float(cy + L * std::sin(m - phi)),
+                   float(p3[0]), float(p3[1]));
+    last[0] = float(p3[0]);
+    last[1] = float(p3[1]);
+}
+
+void cEpsImport::DoArc()
+{
+    if (skipping)
+        return;
+    bool clockwise = currentToken && currentToken[0] && currentToken[1] == 'n';
+    float cx = Operand(4), cy = Operand(3), r = Operand(2), a1 = Operand(1), a2 = Operand(0);
+    float first[2] = {subpathStart[0], subpathStart[1]};
+    float last[2] = {currentPoint[0], currentPoint[1]};
+    ArcToCurves(1, clockwise, cx, cy, r, a1, a2, first, last, 0);
+    if (pathState == -1) {
+        subpathStart[0] = first[0];
+        subpathStart[1] = first[1];
+    }
+    currentPoint[0] = last[0];
+    currentPoint[1] = last[1];
+    pathState = 0;
+    ++drawnCount;
+    ++segmentCount;
+}
+
+void cEpsImport::DoSetDash()
+{
+    if (skipping)
+        return;
+    if (emptyDashSeen) {
+        emptyDashSeen = 0;
+        dashPending = 0;
+        dashValues[0] = dashValues[1] = 0;
+        document->segmentLineMode = 0;
+        return;
+    }
+    if (document->useSignModules) {
+        float u = Operand(2), v = Operand(1);
+        Remove(2);
+        if (u != 0 && v != 0) {
+            dashPending = 1;
+            document->segmentLineMode = 1;
+        } else {
+            dashPending = 0;
+        }
+        return;
+    }
+    dashValues[0] = dashValues[1] = double(Operand(2)) * 0.35277777777777775;
+    Remove(2);
+    dashPending = 1;
+}
+
+// ---- colours ----
+
+void cEpsImport::DoColour(int64_t op)
+{
+    if (skipping)
+        return;
+    auto cmyk = [this](int c, int m, int y, int k) {
+        float black = Operand(k);
+        return MakeColourWord(CmykToByte(Operand(c), black), CmykToByte(Operand(m), black),
+                              CmykToByte(Operand(y), black), COLOUR_GIVEN);
+    };
+    auto rgb = [this](int r, int g, int b) {
+        return MakeColourWord(UnitToByte(Operand(r)), UnitToByte(Operand(g)), UnitToByte(Operand(b)),
+                              COLOUR_GIVEN);
+    };
+    auto namedStart = [this]() {
+        EndOpenPath(fillColour, strokeColour);
+        PathObject* cur = document->GetCurrentObject();
+        if (cur && cur->prevObject)
+            cur->prevObject->flags &= ~uint64_t(OBJ_COMPOUND);
+    };
+    switch (op) {
+    case 24: strokeColour = cmyk(3, 2, 1, 0); break;
+    case 26: fillColour = cmyk(3, 2, 1, 0); break;
+    case 39: Remove(2); fillColour = cmyk(3, 2, 1, 0); break;
+    case 41: fillColour = cmyk(3, 2, 1, 0); strokeColour = fillColour; break;
+    case 27:
+    case 34: fillColour = rgb(2, 1, 0); Remove(3); break;
+    case 35: strokeColour = rgb(2, 1, 0); Remove(3); break;
+    case 40: strokeColour = rgb(4, 3, 2); Remove(5); break;
+    case 31: {
+        uint8_t v = UnitToByte(Operand(0));
+        Remove(1);
+        fillColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
+        break;
+    }
+    case 30: {
+        if (fillColour != 0)
+            return;
+        uint8_t v = UnitToByte(Operand(0));
+        Remove(1);
+        strokeColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
+        break;
+    }
+    case 25:
+        namedStart();
+        Remove(1);
+        fillColour = cmyk(3, 2, 1, 0);
+        break;
+    case 32:
+    case 33: {
+        namedStart();
+        float type = Operand(0);
+        Remove(1);
+        uint64_t c = type == 0 ? cmyk(3, 2, 1, 0) : rgb(3, 2, 1);
+        if (op == 32) {
+            if ((c & 0xFFFFFF) == 0xFFFFFF)
+                c = MakeColourWord(230, 230, 230, COLOUR_GIVEN);
+            fillColour = c;
+        } else {
+            strokeColour = c;
+        }
+        break;
+    }
+    default: return;
+    }
+    currentCustomColour = kNoCustomColour;
+}
+
+// ---- cairo ----
+
+void cEpsImport::CairoEndSubpath(bool closeAlways)
+{
+    if (!HasPendingNodes())
+        return;
+    bool differ = currentPoint[0] != subpathStart[0] || currentPoint[1] != subpathStart[1];
+    if (differ) {
+        float d = std::hypot(currentPoint[0] - subpathStart[0], currentPoint[1] - subpathStart[1]);
+        if (closeAlways || double(d) <= 0.005)
+            ClosingSegment();
+    }
+    ApplyDash();
+    cairoSubpaths.push_back(document->GetCurrentObject());
+    BuilderClose(cairoFillWord, cairoStrokeWord);
+}
+
+void cEpsImport::CairoPaint(bool fill)
+{
+    if (segmentCount != 0 && !cairoClosed)
+        CairoEndSubpath(false);
+    uint64_t word = (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
+    if (fill) {
+        cairoStrokeWord = kNone;
+        cairoFillWord = word;
+    } else {
+        cairoFillWord = kNone;
+        cairoStrokeWord = word;
+    }
+    cairoIdle = 1;
+    for (PathObject* o : cairoSubpaths) {
+        if (!o->firstNode)
+            continue;
+        o->fillColour = cairoFillWord;
+        o->strokeColour = cairoStrokeWord;
+    }
+    cairoSubpaths.clear();
+    if (fill)
+        cairoFillWord = kNone;
+    else
+        cairoStrokeWord = kNone;
+    cairoClosed = 0;
+}
+
+// ---- dispatch ----
+
+void cEpsImport::Perform(int64_t op)
+{
+    // Without "/ct/concat" in the file, "ct" is a curveto once drawing has begun.
+    if (op == 16 && !concatMarker && currentToken && std::strcmp(currentToken, "ct") == 0) {
+        if (!movetoSeen)
+            return;
+        op = 7;
+    }
+    switch (op) {
+    case 4:
+        if (!skipping) {
+            float v = Operand(0);
+            Push(v);
+        }
+        break;
+    case 5:
+        if (!skipping) {
+            float divisor = Operand(0);
+            Remove(1);
+            if (divisor != 0) {
+                float q = Operand(0) / divisor;
+                if (std::isfinite(q))
+                    Operand(0) = q;
+            }
+        }
+        break;
+    case 6:
+        if (segmentCount != 0 && !skipping) {
+            if (strokeColour == kBlack || strokeColour == 0)
+                ClosingSegment();
+            strokeColour = 0;
+            EndOpenPath(fillColour, 0);
+        }
+        break;
+    case 7:
+    case 55:
+        if (!skipping && !bareOperator) {
+            float x1 = Operand(5), y1 = Operand(4), x2 = Operand(3), y2 = Operand(2);
+            float x3 = Operand(1), y3 = Operand(0);
+            Remove(6);
+            BuilderCurveTo(x1, y1, x2, y2, x3, y3);
+            currentPoint[0] = x3;
+            currentPoint[1] = y3;
+            ++segmentCount;
+            ++drawnCount;
+        }
+        break;
+    case 8:
+    case 54:
+        if (!skipping && !bareOperator) {
+            float y = Operand(0), x = Operand(1);
+            Remove(2);
+            if (x == currentPoint[0] && y == currentPoint[1])
+                break;
+            BuilderLineTo(x, y);
+            currentPoint[0] = x;
+            currentPoint[1] = y;
+            ++segmentCount;
+            ++drawnCount;
+        }
+        break;
+    case 9:
+        if (!skipping && !bareOperator) {
+            EndOpenPath(fillColour, strokeColour);
+            pathState = 0;
+            DoMoveTo();
+        }
+        break;
+    case 10:
+        if (!skipping && !bareOperator) {
+            float x1 = Operand(3), y1 = Operand(2), x3 = Operand(1), y3 = Operand(0);
+            Remove(4);
+            BuilderCurveTo(x1, y1, x3, y3, x3, y3);
+            currentPoint[0] = x3;
+            currentPoint[1] = y3;
+            ++segmentCount;
+            ++drawnCount;
+        }
+        break;
+    case 11:
+    case 42:
+        if (!skipping && !bareOperator) {
+            float x2 = Operand(3), y2 = Operand(2), x3 = Operand(1), y3 = Operand(0);
+            Remove(4);
+            BuilderCurveTo(currentPoint[0], currentPoint[1], x2, y2, x3, y3);
+            currentPoint[0] = x3;
+            currentPoint[1] = y3;
+            ++segmentCount;
+            ++drawnCount;
+        }
+        break;
+    case 12:
+        if (!skipping) {
+            std::memcpy(matrix, document->initialMatrix, sizeof matrix);
+            matrixInUse = 0;
+        }
+        break;
+    case 13:
+    case 14:
+    case 43:
+    case 16:
+    case 57:
+        if (!skipping && !bareOperator) {
+            double m[3][3];
+            std::memcpy(m, document->initialMatrix, sizeof m);
+            if (op == 13) {
+                m[0][0] = Operand(1);
+                m[1][1] = Operand(0);
+                Remove(2);
+            } else if (op == 14 || op == 43) {
+                m[2][0] = Operand(1);
+                m[2][1] = Operand(0);
+                Remove(2);
+            } else {
+                m[0][0] = Operand(5);
+                m[0][1] = Operand(4);
+                m[1][0] = Operand(3);
+                m[1][1] = Operand(2);
+                m[2][0] = Operand(1);
+                m[2][1] = Operand(0);
+                Remove(6);
+            }
+            MultiplyMatrix(matrix, m);
+            matrixInUse = 1;
+        }
+        break;
+    case 15:
+        DoArc();
+        break;
+    case 17:
+        if (!skipping) {
+            std::memcpy(matrix, document->initialMatrix, sizeof matrix);
+            currentPoint[0] = currentPoint[1] = 0;
+            matrixInUse = 0;
+        }
+        break;
+    case 18:
+        if (segmentCount != 0 && !skipping) {
+            if (fillColour == 0)
+                ClosingSegment();
+            EndOpenPath(0, fillColour);
+            strokeColour = fillColour;
+        }
+        break;
+    case 19:
+        if (!skipping) {
+            if (strokeColour == kBlack || strokeColour == 0)
+                strokeColour = fillColour;
+            EndOpenPath(kNone, strokeColour);
+            currentCustomColour = kNoCustomColour;
+        }
+        break;
+    case 20:
+        if (!skipping)
+            ClosingSegment();
+        break;
+    case 52:
+        if (!skipping && segmentCount != 0)
+            ClosingSegment();
+        break;
+    case 21:
+        ++groupDepth;
+        break;
+    case 22:
+        if (--groupDepth == 0)
+            dashPending = 0;
+        break;
+    case 24: case 25: case 26: case 27: case 30: case 31: case 32: case 33: case 34: case 35:
+    case 39: case 40: case 41:
+        DoColour(op);
+        break;
+    case 28:
+    case 46:
+        if (!skipping) {
+            if (op == 46)
+                ++groupDepth;
+            if (saveDepth < kMatrixStackDepth) {
+                std::memcpy(savedMatrices[saveDepth], matrix, sizeof matrix);
+                ++saveDepth;
+            }
+        }
+        break;
+    case 29:
+    case 47:
+        if (!skipping) {
+            if (saveDepth > 0) {
+                --saveDepth;
+                std::memcpy(matrix, savedMatrices[saveDepth], sizeof matrix);
+            }
+            if (op == 47) {
+                --groupDepth;
+                dashPending = 0;
+            }
+        }
+        break;
+    case 36:
+        if (!skipping) {
+            EndOpenPath(fillColour, strokeColour);
+            PathObject* cur = document->GetCurrentObject();
+            if (cur && cur->prevObject)
+                document->DeleteObject(cur->prevObject, &document->objects);
+        }
+        break;
+    case 37:
+        DoSetDash();
+        break;
+    case 38:
+        if (!skipping)
+            RestartDocument();
+        break;
+    case 44:
+        skipping = 1;
+        break;
+    case 45:
+        skipping = 0;
+        break;
+    case 48:
+        if (!bareOperator) {
+            EndOpenPath(fillColour, strokeColour);
+            pathState = 0;
+            DoRectangle();
+            EndOpenPath(fillColour, 0);
+            float x = subpathStart[0], y = subpathStart[1];
+            currentPoint[0] = x;
+            currentPoint[1] = y;
+            ++drawnCount;
+            segmentCount = 1;
+            movetoSeen = true;
+            strokeColour = 0;
+        }
+        break;
+    case 53:
+        if (!skipping && !bareOperator) {
+            if (!cairoClosed && !cairoIdle)
+                CairoEndSubpath(false);
+            cairoIdle = 0;
+            cairoClosed = 0;
+            DoMoveTo();
+        }
+        break;
+    case 56:
+        if (!bareOperator) {
+            if (!cairoClosed && !cairoIdle)
+                CairoEndSubpath(false);
+            cairoIdle = 0;
+            cairoClosed = 0;
+            DoRectangle();
+            ++drawnCount;
+            segmentCount = 1;
+            movetoSeen = true;
+        }
+        break;
+    case 58:
+        if (!skipping) {
+            uint8_t v = UnitToByte(Operand(0));
+            Remove(1);
+            currentCustomColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
+        }
+        break;
+    case 59:
+        if (!skipping) {
+            uint8_t r = UnitToByte(Operand(2)), g = UnitToByte(Operand(1)), b = UnitToByte(Operand(0));
+            Remove(3);
+            currentCustomColour = MakeColourWord(r, g, b, COLOUR_GIVEN);
+        }
+        break;
+    case 60:
+        if (!skipping)
+            CairoPaint(true);
+        break;
+    case 61:
+        if (!skipping)
+            CairoPaint(false);
+        break;
+    case 62:
+        if (!skipping) {
+            cairoClosed = 1;
+            if (segmentCount != 0)
+                CairoEndSubpath(true);
+            cairoIdle = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}

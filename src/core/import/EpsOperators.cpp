@@ -1,0 +1,166 @@
+// The operator tables of the PostScript importer, one per producer dialect. Rows are matched
+// exactly, with case; the first matching row counts.
+#include "import/cEpsImport.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+#define BEGIN_BLOCKS_AI "%%BeginBinary:", 44}, {"%AI5_BeginRaster", 44}, {"%AI9_PrivateDataBegin", 44}, \
+    {"%AI11_BeginTextDocument", 44}, {"%%BeginProlog", 44}, {"%%BeginResource:", 44}, {"%%BeginSetup", 44}, \
+    {"%%BeginPageSetup", 44}, {"%BeginPhotoshop:", 44}, {"%%BeginICCProfile:", 44
+#define END_BLOCKS_AI "%%EndBinary", 45}, {"%AI5_EndRaster", 45}, {"%AI9_PrivateDataEnd", 45}, \
+    {"%AI11_EndTextDocument", 45}, {"%%EndProlog", 45}, {"%%EndResource", 45}, {"%%EndSetup", 45}, \
+    {"%%EndPageSetup", 45}, {"%EndPhotoshop", 45}, {"%%EndICCProfile", 45
+
+const EpsOperator kDefaultTable[] = {
+    {"%%Trailer", 2}, {"Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"EMC", 2}, {"_E", 2}, {"showpage", 2},
+    {"dup", 4}, {"div", 5},
+    {"@b", 6}, {"b", 6}, {"B", 6}, {"eF", 6}, {"F", 6}, {"fill", 6}, {"f", 6}, {"er", 6}, {"ef", 6},
+    {"f*", 6}, {"h", 6}, {"FL", 6}, {"pc", 6},
+    {"c", 7}, {"C", 7}, {"curveto", 7}, {"wCto", 7}, {"bz", 7}, {"CT", 7}, {"ct", 7}, {"cv", 7},
+    {"l", 8}, {"L", 8}, {"lineto", 8}, {"wLto", 8}, {"LT", 8}, {"lt", 8}, {"ln", 8}, {"li", 8},
+    {"m", 9}, {"mt", 9}, {"moveto", 9}, {"wMto", 9}, {"MT", 9}, {"mo", 9},
+    {"Y", 10}, {"y", 10}, {"V", 11},
+    {"T", 12}, {"/ocmtx", 12}, {"/wDocm", 12},
+    {"scale", 13}, {"wTl", 14}, {"an", 15},
+    {"@tm", 16}, {"a", 16}, {"r", 16}, {"TM", 16}, {"concat", 16}, {"e", 16},
+    {"/cmtx", 17}, {"wRes", 17}, {"wStm", 17},
+    {"Paintp", 18}, {"eofill", 18}, {"stroke", 18}, {"wPaintp", 18},
+    {"_b", 19}, {"N", 19}, {"@", 19}, {"S", 19}, {"s", 19}, {"ps", 19},
+    {"closepath", 20}, {"wCp", 20},
+    {"@G", 21}, {"u", 21}, {"U", 22}, {"X", 23},
+    {"K", 24}, {"set_outline_color", 24}, {"x", 25},
+    {"k", 26}, {"wCMYK", 26}, {"set_fill_color", 26},
+    {"setrgbcolor", 27}, {"rC", 27}, {"rgb", 27}, {"rg", 27}, {"sc", 27}, {"wSrgb", 27}, {"RGB", 27},
+    {"a", 15},                        // shadowed by the concat row above
+    {"gsave", 28}, {"SM", 28}, {"grestore", 29}, {"RM", 29},
+    {"G", 30}, {"g", 31}, {"gC", 31}, {"setgray", 31},
+    {"Xx", 32}, {"XX", 33}, {"Xa", 34}, {"pf", 34}, {"XA", 35}, {"(N)", 36}, {"d", 37}, {"clp", 38},
+    {"Xk", 39}, {"XK", 40}, {"cC", 41}, {"cmyk", 41}, {"v", 42}, {"translate", 43},
+    {"mt", 9},
+    {BEGIN_BLOCKS_AI}, {END_BLOCKS_AI},
+    {"*u", 49}, {"*U", 50},
+    {"endofdata", -1},
+};
+
+const EpsOperator kEpsTable[] = {
+    {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"EMC", 2}, {"_E", 2},
+    {"b", 6}, {"f", 6}, {"F", 6}, {"ef", 6}, {"er", 6}, {"fill", 6}, {"eofill", 6}, {"wCp", 6},
+    {"wPaintp", 6}, {"wFillp", 6},
+    {"bz", 7}, {"c", 7}, {"C", 7}, {"cv", 7}, {"curveto", 7}, {"wCto", 7},
+    {"l", 8}, {"L", 8}, {"li", 8}, {"lt", 8}, {"ln", 8}, {"lineto", 8}, {"wLto", 8},
+    {"m", 9}, {"mo", 9}, {"mt", 9}, {"moveto", 9}, {"wMto", 9},
+    {"y", 10}, {"Y", 10}, {"v", 11}, {"V", 11},
+    {"T", 12}, {"wDocm", 12}, {"scale", 13},
+    {"ct", 16}, {"concat", 16}, {"@tm", 16}, {"e", 16}, {"a", 16},
+    {"wRes", 17}, {"wStm", 17},
+    {"s", 19}, {"S", 19}, {"stroke", 19},
+    {"u", 21}, {"U", 22},
+    {"K", 24}, {"set_outline_color", 24}, {"x", 25},
+    {"k", 26}, {"create_cmyk_color", 26}, {"cmyk", 26}, {"setcolor", 26}, {"set_fill_color", 26},
+    {"wCMYK", 26},
+    {"create_rgb_color", 27}, {"rC", 27}, {"sc", 27}, {"setrgbcolor", 27}, {"wSrgb", 27},
+    {"gs", 28}, {"gsave", 28}, {"wGs", 28}, {"gr", 29}, {"grestore", 29}, {"wGr", 29},
+    {"wSg", 31}, {"Xx", 32}, {"XX", 33}, {"(N)", 36}, {"clp", 38},
+    {"translate", 43}, {"wTl", 43},
+    {BEGIN_BLOCKS_AI},
+    {"AI5_BeginRaster", 44}, {"AI9_PrivateDataBegin", 44}, {"AI11_BeginTextDocument", 44},
+    {"BeginProlog", 44}, {"BeginResource:", 44}, {"BeginSetup", 44}, {"BeginPageSetup", 44},
+    {"BeginBinary:", 44},
+    {END_BLOCKS_AI},
+    {"AI5_EndRaster", 45}, {"AI9_PrivateDataEnd", 45}, {"AI11_EndTextDocument", 45},
+    {"EndProlog", 45}, {"EndResource", 45}, {"EndSetup", 45}, {"EndPageSetup", 45},
+    {"EndBinary", 45},
+    {"*u", 49}, {"*U", 50}, {"closepath", 52},
+    {"endofdata", -1},
+};
+
+const EpsOperator kPsTable[] = {
+    {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"end", 2},
+    {"cp", 6}, {"f", 6}, {"F", 6}, {"c", 7}, {"C", 7}, {"l", 8}, {"L", 8}, {"m", 9}, {"M", 9},
+    {"eofill", 18}, {"s", 19}, {"S", 19}, {"N", 19},
+    {"u", 21}, {"U", 22}, {"X", 23}, {"K", 24}, {"x", 25}, {"k", 26}, {"setrgbcolor", 27},
+    {"gs", 28}, {"gr", 29}, {"G", 30}, {"g", 31}, {"Xx", 32}, {"XX", 33}, {"Xa", 34}, {"XA", 35},
+    {"Xk", 39}, {"XK", 40},
+    {"%BeginPhotoshop:", 44}, {"%%BeginICCProfile:", 44}, {"%EndPhotoshop", 45}, {"%%EndICCProfile", 45},
+    {"*u", 49}, {"*U", 50},
+    {"endofdata", -1},
+};
+
+const EpsOperator kInkscapeTable[] = {
+    {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"fill", 6}, {"eofill", 6}, {"curveto", 7},
+    {"lineto", 8}, {"moveto", 9}, {"scale", 13}, {"concat", 16}, {"stroke", 19},
+    {"setrgbcolor", 27}, {"gsave", 28}, {"grestore", 29}, {"translate", 43}, {"re", 48},
+    {"endofdata", -1},
+};
+
+const EpsOperator kCairoTable[] = {
+    {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"scale", 13}, {"d", 37}, {"rectclip", 38}, {"W", 38},
+    {"translate", 43}, {"image", 44}, {"~>", 45}, {"q", 46}, {"Q", 47}, {"m", 53}, {"l", 54},
+    {"c", 55}, {"re", 56}, {"cm", 57}, {"g", 58}, {"rg", 59}, {"f*", 60}, {"f", 60}, {"S", 61},
+    {"h", 62},
+    {"endofdata", -1},
+};
+
+const EpsOperator kAutoCadTable[] = {
+    {"%%Trailer", 2}, {"Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"dup", 4}, {"div", 5},
+    {"cp", 6}, {"fi", 6}, {"l", 8}, {"m", 9}, {"scale", 13}, {"sc", 13}, {"a", 15}, {"an", 15},
+    {"concat", 16}, {"co", 16}, {"s", 19}, {"ACADColor", 27}, {"gs", 28}, {"gr", 29}, {"cl", 38},
+    {"translate", 43}, {"tr", 43},
+    {"endofdata", -1},
+};
+
+#undef BEGIN_BLOCKS_AI
+#undef END_BLOCKS_AI
+
+using NameMap = std::unordered_map<std::string_view, int64_t>;
+
+NameMap BuildMap(const EpsOperator* table)
+{
+    NameMap m;
+    for (const EpsOperator* row = table; row->operation != -1; ++row)
+        m.emplace(row->name, row->operation);      // emplace keeps the first row of a name
+    return m;
+}
+
+const NameMap& MapFor(int dialect)
+{
+    static const NameMap maps[] = {
+        BuildMap(kDefaultTable), BuildMap(kEpsTable), BuildMap(kPsTable),
+        BuildMap(kInkscapeTable), BuildMap(kCairoTable), BuildMap(kAutoCadTable),
+    };
+    switch (dialect) {
+    case EPS_DIALECT_EPS: return maps[1];
+    case EPS_DIALECT_PS: return maps[2];
+    case EPS_DIALECT_INKSCAPE: return maps[3];
+    case EPS_DIALECT_CAIRO: return maps[4];
+    case EPS_DIALECT_AUTOCAD: return maps[5];
+    default: return maps[0];
+    }
+}
+
+}
+
+const EpsOperator* EpsOperatorTable(int dialect)
+{
+    switch (dialect) {
+    case EPS_DIALECT_EPS: return kEpsTable;
+    case EPS_DIALECT_PS: return kPsTable;
+    case EPS_DIALECT_INKSCAPE: return kInkscapeTable;
+    case EPS_DIALECT_CAIRO: return kCairoTable;
+    case EPS_DIALECT_AUTOCAD: return kAutoCadTable;
+    default: return kDefaultTable;
+    }
+}
+
+int64_t EpsLookupName(int dialect, const char* name)
+{
+    if (!name)
+        return 0;
+    const NameMap& m = MapFor(dialect);
+    auto it = m.find(std::string_view(name));
+    return it == m.end() ? 0 : it->second;
+}

@@ -1,0 +1,590 @@
+// Import run, producer detection, line reader, tokenizer and spot colour table of the PostScript
+// importer. The operations themselves are in EpsOperations.cpp.
+#include "import/cEpsImport.h"
+#include "import/cPdfExtract.h"
+
+#include "document/cDocument.h"
+#include "document/ListOps.h"
+
+#include <wx/log.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+const char kNothingFound[] =
+    "No objects could be found.\n\nMake sure the file contains vector graphic\nand is saved without the "
+    "compression-flag set.";
+
+bool ReadWholeFile(const std::string& path, std::vector<char>& out)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long len = ok ? std::ftell(f) : -1;
+    if (len < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return false;
+    }
+    out.clear();
+    out.resize(size_t(len));
+    size_t n = len > 0 ? std::fread(out.data(), 1, size_t(len), f) : 0;
+    out.resize(n);
+    std::fclose(f);
+    return true;
+}
+
+bool EndsWithNoCase(const wxString& s, const char* ending)
+{
+    return s.Lower().EndsWith(ending);
+}
+
+// Private temporary file in the user data folder (else the system's temporary folder) that no
+// other import, and no other running program, can share.
+std::string MakePrivateTempFile(const wxString& folder)
+{
+    std::vector<std::string> bases;
+    if (!folder.empty())
+        bases.push_back(std::string(folder.fn_str()));
+    const char* tmp = std::getenv("TMPDIR");
+    bases.push_back(tmp && *tmp ? tmp : "/tmp");
+    for (const std::string& base : bases) {
+        std::string tmpl = base + "/ovdecode-XXXXXX.ai";
+        int fd = mkstemps(&tmpl[0], 3);
+        if (fd >= 0) {
+            close(fd);
+            return tmpl;
+        }
+    }
+    return std::string();
+}
+
+}
+
+cEpsImport::cEpsImport(cDocument* doc) : document(doc)
+{
+    wxLogNull noLog;
+    std::memset(customColours, 0, sizeof(customColours));
+    std::memset(savedMatrices, 0, sizeof(savedMatrices));
+    if (document) {
+        std::memcpy(matrix, document->initialMatrix, sizeof(matrix));
+        document->segmentLineMode = 0;
+    } else {
+        std::memset(matrix, 0, sizeof(matrix));
+        for (int i = 0; i < 3; ++i)
+            matrix[i][i] = 1.0;
+    }
+}
+
+cEpsImport::~cEpsImport() = default;
+
+void cEpsImport::Progress(int value)
+{
+    // The progress reporter joins here once the document has one.
+    lastProgress = value;
+}
+
+// ---- reading ----
+
+int cEpsImport::GetChar()
+{
+    if (readPos >= text.size()) {
+        eofFlag = true;
+        return EOF;
+    }
+    return static_cast<unsigned char>(text[readPos++]);
+}
+
+void cEpsImport::UngetChar()
+{
+    if (readPos > 0)
+        --readPos;
+}
+
+char* cEpsImport::ReadLine(char* buffer, int bufSize)
+{
+    if (bufSize < 1 || eofFlag)
+        return nullptr;
+    int n = 0;
+    for (;;) {
+        if (n >= bufSize - 1) {
+            buffer[n] = 0;
+            // A line end right behind a full buffer belongs to this line.
+            int c = GetChar();
+            if (c == '\r') {
+                int d = GetChar();
+                if (d != '\n' && d != EOF)
+                    UngetChar();
+            } else if (c != '\n' && c != EOF) {
+                UngetChar();
+            }
+            return buffer;
+        }
+        int c = GetChar();
+        if (c == EOF) {
+            buffer[n] = 0;
+            return n > 0 ? buffer : nullptr;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\r') {
+                int d = GetChar();
+                if (d != '\n' && d != EOF)
+                    UngetChar();
+            }
+            if (n < bufSize - 1)
+                buffer[n++] = '\n';
+            buffer[n] = 0;
+            return buffer;
+        }
+        buffer[n++] = char(c);
+    }
+}
+
+// ---- producer detection ----
+
+int64_t cEpsImport::DetectCreator(const wxString& path)
+{
+    dialect = EPS_DIALECT_DEFAULT;
+    if (EndsWithNoCase(path, ".eps"))
+        dialect = EPS_DIALECT_EPS;
+    else if (EndsWithNoCase(path, ".ps"))
+        dialect = EPS_DIALECT_PS;
+
+    // Binary headers (DOS EPS) end where the PostScript's first "%%" begins.
+    size_t p0 = readPos;
+    int64_t header;
+    int c = GetChar();
+    if (c != '%') {
+        int prev = c;
+        while (c != EOF) {
+            c = GetChar();
+            if (prev == '%' && c == '%')
+                break;
+            prev = c;
+        }
+        readPos = readPos >= p0 + 2 ? readPos - 2 : p0;
+        eofFlag = false;
+        header = int64_t(readPos - p0);
+    } else {
+        header = 1;
+    }
+
+    Progress(4);
+    const char* mem = text.data() + readPos;
+    size_t len = text.size() - readPos;
+    Progress(8);
+    auto find = [&](const char* word) -> int64_t {
+        size_t n = std::strlen(word);
+        if (len < n)
+            return -1;
+        const void* hit = memmem(mem, len, word, n);
+        return hit ? int64_t(static_cast<const char*>(hit) - mem) : -1;
+    };
+
+    bool autocad = false;
+    if (find("/ct/concat") >= 0)
+        concatMarker = 1;
+    producerMarker = 0;
+    for (const char* w : {"%%Creator: 0.45", "%%Creator: 0.46", "%%Creator: inkscape 0.46"})
+        if (find(w) >= 0) {
+            dialect = EPS_DIALECT_INKSCAPE;
+            producerMarker = 1;
+        }
+    if (find("Creator: cairo") >= 0) {
+        dialect = EPS_DIALECT_CAIRO;
+        producerMarker = 1;
+    }
+    if (find("%%Creator: AutoCAD PSOUT") >= 0) {
+        dialect = EPS_DIALECT_AUTOCAD;
+        autocad = true;
+    }
+
+    int64_t start = 0;
+    int64_t at = find("%%EndComments");
+    if (at >= 0)
+        start = at;
+    if (autocad) {
+        Progress(22);
+    } else {
+        Progress(10);
+        static const char* const markers[] = {"wSscr", "%%EndProlog", "%%EndSetup", "%%EndPageSetup",
+                                              "%StartPage"};
+        static const int steps[] = {12, 14, 16, 20, 22};
+        for (int i = 0; i < 5; ++i) {
+            at = find(markers[i]);
+            if (at >= 0)
+                start = at;
+            Progress(steps[i]);
+        }
+    }
+    return start + header + int64_t(p0);
+}
+
+// ---- spot colours ----
+
+void cEpsImport::FillCustomColour(char* line, const char* delimiters)
+{
+    if (customCount >= kMaxCustomColours - 1)
+        return;
+    CustomColour& cc = customColours[customCount];
+    std::memset(&cc, 0, sizeof cc);
+    char* save = nullptr;
+    char* tok = strtok_r(line, delimiters, &save);
+    if (tok)
+        cc.cyan = float(ParseNumber(tok));
+    float* rest[3] = {&cc.magenta, &cc.yellow, &cc.black};
+    for (float* v : rest) {
+        tok = tok ? strtok_r(nullptr, " ", &save) : nullptr;
+        if (tok)
+            *v = float(ParseNumber(tok));
+    }
+    // The name is the text after the next run of "(" up to the following "(" or the line end.
+    const char* after = save;
+    if (tok && after) {
+        const char* open = std::strchr(after, '(');
+        if (open) {
+            while (*open == '(')
+                ++open;
+            const char* stop = std::strchr(open, '(');
+            size_t n = stop ? size_t(stop - open) : std::strlen(open);
+            if (n > sizeof(cc.name) - 2)
+                n = sizeof(cc.name) - 2;
+            cc.name[0] = '(';
+            std::memcpy(cc.name + 1, open, n);
+            cc.name[n + 1] = 0;
+        }
+    }
+    cc.colour = MakeColourWord(CmykToByte(cc.cyan, cc.black), CmykToByte(cc.magenta, cc.black),
+                               CmykToByte(cc.yellow, cc.black), COLOUR_GIVEN);
+    ++customCount;
+}
+
+void cEpsImport::ReadCustomColors(const std::string& path)
+{
+    std::memset(customColours, 0, sizeof(customColours));
+    customCount = 0;
+    // The same line reader, over the parsed text itself or over the other file.
+    bool other = path != parsePath;
+    std::vector<char> keepText;
+    size_t keepPos = readPos;
+    bool keepEof = eofFlag;
+    if (other) {
+        std::vector<char> data;
+        if (!ReadWholeFile(path, data))
+            return;
+        keepText.swap(text);
+        text.swap(data);
+    }
+    readPos = 0;
+    eofFlag = false;
+
+    char line[1024];
+    auto readCut = [&]() -> bool {
+        std::memset(line, 0, sizeof line);
+        if (!ReadLine(line, 1023))
+            return false;
+        if (char* lf = std::strchr(line, '\n'))
+            *lf = 0;
+        if (char* cr = std::strchr(line, '\r'))
+            *cr = 0;
+        return true;
+    };
+    while (readCut()) {
+        if (!std::strstr(line, "%%CMYKCustomColor: "))
+            continue;
+        FillCustomColour(line, "%%CMYKCustomColor: ");
+        while (readCut()) {
+            bool more = std::strstr(line, "%%+") != nullptr;
+            if (std::strstr(line, "%%+ "))
+                FillCustomColour(line, "%%+ ");
+            if (!more)
+                break;
+        }
+    }
+
+    if (other)
+        text.swap(keepText);
+    readPos = keepPos;
+    eofFlag = keepEof;
+}
+
+void cEpsImport::CheckCustomColourNames(const char* line)
+{
+    int n = customCount < kMaxCustomColours - 1 ? customCount : kMaxCustomColours - 1;
+    for (int i = 0; i < n; ++i) {
+        const CustomColour& cc = customColours[i];
+        if (std::strlen(cc.name) >= 3 && std::strstr(line, cc.name))
+            currentCustomColour = cc.colour;
+    }
+}
+
+// ---- tokens ----
+
+namespace {
+inline bool IsDelimiter(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '[' || c == ']'; }
+}
+
+char* cEpsImport::Tokenize(char* start)
+{
+    char* p = start;
+    while (*p && IsDelimiter(*p))
+        ++p;
+    if (!*p) {
+        tokenPos = p;
+        return nullptr;
+    }
+    char* tok = p;
+    while (*p && !IsDelimiter(*p))
+        ++p;
+    if (*p) {
+        *p = 0;
+        ++p;
+    }
+    tokenPos = p;
+    return tok;
+}
+
+char* cEpsImport::FirstToken(char* line)
+{
+    if (std::strstr(line, "[]") || std::strstr(line, "[ ]"))
+        emptyDashSeen = 1;
+    if (line[0] == '%' && std::strlen(line) >= 32) {
+        tokenPos = line + std::strlen(line);
+        return nullptr;
+    }
+    return Tokenize(line);
+}
+
+char* cEpsImport::NextToken()
+{
+    char* buf = lineBuffer.get();
+    if (tokenPos) {
+        if (char* tok = Tokenize(tokenPos))
+            return currentToken = tok;
+    }
+    for (;;) {
+        if (!ReadLine(buf, 4096)) {
+            tokenPos = nullptr;
+            return currentToken = nullptr;
+        }
+        if (customCount > 0)
+            CheckCustomColourNames(buf);
+        if (char* tok = FirstToken(buf))
+            return currentToken = tok;
+    }
+}
+
+char* cEpsImport::SkipString(char* token)
+{
+    char* t = token;
+    while (t) {
+        for (const char* p = t; *p; ++p) {
+            if (*p == '(')
+                ++stringNesting;
+            else if (*p == ')') {
+                stringNesting = 0;
+                break;
+            }
+        }
+        if (std::strchr(t, ')'))
+            stringNesting = 0;
+        if (stringNesting == 0)
+            break;
+        t = NextToken();
+    }
+    stringNesting = 0;
+    return NextToken();
+}
+
+void cEpsImport::Push(float v)
+{
+    if (!std::isfinite(v))
+        v = 0.0f;                 // numbers beyond float range read as malformed
+    --operandIndex;
+    operands[operandIndex] = v;
+}
+
+void cEpsImport::ClearOperands()
+{
+    std::memset(operands.get(), 0, sizeof(float) * kOperandStackSize);
+    operandIndex = 0;
+}
+
+int64_t cEpsImport::LookupOperator()
+{
+    bareOperator = 0;
+    if (!currentToken)
+        return 1;
+    if (!skipping) {
+        for (;;) {
+            char c = currentToken[0];
+            bool number = (c >= '0' && c <= '9') || c == '-' || c == '.';
+            if (!number)
+                break;
+            Push(float(ParseNumber(currentToken)));
+            ++operandCount;
+            if (!NextToken())
+                return 1;
+        }
+    }
+    int64_t op = EpsLookupName(dialect, currentToken);
+    if (operandCount == 0)
+        bareOperator = 1;
+    operandCount = 0;
+    return op;
+}
+
+// ---- the run ----
+
+void cEpsImport::ParseBody()
+{
+    segmentCount = 0;
+    movetoSeen = false;
+    arcPieces = 0;
+    fillColour = 0x02000000;
+    strokeColour = 0x02000000;
+    currentPoint[0] = currentPoint[1] = 0;
+    subpathStart[0] = subpathStart[1] = 0;
+    pathState = 1;
+    drawnCount = 0;
+    skipping = 0;
+    cairoStrokeWord = 0x08000000;
+    cairoFillWord = 0x02000000;
+    cairoIdle = 1;
+    cairoClosed = 0;
+    cairoSubpaths.clear();
+
+    for (;;) {
+        if (fileLength > 0) {
+            int pct = int((int64_t(readPos) * 100) / fileLength);
+            if (pct != lastProgress)
+                Progress(pct);
+        }
+        if (dialect == EPS_DIALECT_CAIRO && currentToken && std::strstr(currentToken, "~>"))
+            skipping = 0;
+        if (currentToken && currentToken[0] == '(')
+            currentToken = SkipString(currentToken);
+        else
+            NextToken();
+        int64_t op = LookupOperator();
+        if (currentCustomColour != ~uint64_t(0))
+            fillColour = currentCustomColour;
+        // A file without a final line end still has its last operator performed.
+        if (!currentToken)
+            break;
+        if (op >= 1 && op <= 3)
+            break;
+        Perform(op);
+    }
+}
+
+bool cEpsImport::Import(const wxString& path)
+{
+    wxLogNull noLog;
+    concatMarker = 0;
+    Progress(0);
+    drawnCount = 0;
+
+    std::string input(path.fn_str());
+    bool extracted = false;
+    bool unknownCompression = false;
+    std::string temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
+    if (!temp.empty()) {
+        cPdfExtract pdf;
+        extracted = pdf.Convert(input, temp);
+        unknownCompression = pdf.HasUnknownCompression();
+    }
+    parsePath = extracted ? temp : input;
+
+    bool opened = ReadWholeFile(parsePath, text) && !text.empty();
+    if (opened && document) {
+        fileLength = int64_t(text.size());
+        readPos = 0;
+        eofFlag = false;
+        ReadCustomColors(input);
+        operands.reset(new float[kOperandStackSize]());
+        lineBuffer.reset(new char[kLineBufferSize]());
+        operandIndex = 0;
+
+        bodyOffset = DetectCreator(path);
+        readPos = size_t(bodyOffset) <= text.size() ? size_t(bodyOffset) : text.size();
+        eofFlag = false;
+        char* line = lineBuffer.get();
+        currentToken = nullptr;
+        tokenPos = nullptr;
+        if (ReadLine(line, 4096)) {
+            if (customCount > 0)
+                CheckCustomColourNames(line);
+            currentToken = FirstToken(line);
+        }
+
+        document->ClearDocument();
+        document->ResetCurrentObject();
+        document->NewObject();
+        document->SetObjects(document->GetCurrentObject());
+        builderOpen = false;
+
+        if (!unknownCompression)
+            ParseBody();
+
+        if (producerMarker == 0 && pathState == 0 && HasPendingNodes()) {
+            pathState = 1;
+            ApplyDash();
+            BuilderClose(0x02000000, 0x02000000);
+        }
+        // A path left unpainted in an Inkscape or cairo file is dropped with its object below.
+
+        for (PathObject* o = document->GetObjects(); o;) {
+            PathObject* next = o->nextObject;
+            if (o->bbox[0] == 0 && o->bbox[1] == 0 && o->bbox[2] == 0 && o->bbox[3] == 0)
+                document->DeleteObject(o, &document->objects);
+            o = next;
+        }
+        // Slivers: a ring of fewer than 3 nodes with two nodes within 0.1 of each other. Objects
+        // in front of a deleted one were already checked, so the walk goes on behind it.
+        for (PathObject* o = document->GetObjects(); o;) {
+            PathObject* next = o->nextObject;
+            PathNode* first = o->firstNode;
+            bool drop = false;
+            if (first) {
+                PathNode* n = first;
+                long guard = 0;
+                do {
+                    PathNode* m = n->next;
+                    if (!m)
+                        break;
+                    float dx = n->end[0] - m->end[0], dy = n->end[1] - m->end[1];
+                    float d = std::hypot(dx, dy);
+                    if (double(d) <= 0.1 && document->CountNodes(n) < 3) {
+                        drop = true;
+                        break;
+                    }
+                    n = m;
+                } while (n != first && ++guard < (1L << 30));
+            }
+            if (drop)
+                document->DeleteObject(o, &document->objects);
+            o = next;
+        }
+        document->ApplyObjectOps(nullptr, 4);
+    }
+
+    operands.reset();
+    lineBuffer.reset();
+    currentToken = nullptr;
+    tokenPos = nullptr;
+    std::vector<char>().swap(text);
+    if (!temp.empty())
+        std::remove(temp.c_str());
+    Progress(100);
+
+    if (drawnCount == 0 && document && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(kNothingFound, "Message");
+    return true;
+}

@@ -1,0 +1,175 @@
+// Reader of PostScript, EPS and Adobe Illustrator files (also Illustrator files inside a PDF
+// container) into the document. Not an interpreter: a line and token reader that pushes numbers
+// on an operand stack and looks every other token up in the operator table of the file's
+// producer. Geometry reaches the document only through its path builder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class cDocument;
+struct PathObject;
+
+// One row of an operator table; a table ends with the row "endofdata" / -1.
+struct EpsOperator {
+    char name[32];
+    int64_t operation;
+};
+
+// A spot colour declared in the file's comments.
+struct CustomColour {
+    uint64_t colour;
+    float cyan, magenta, yellow, black;
+    char name[260];
+};
+
+// Dialects and their operator tables.
+enum : int {
+    EPS_DIALECT_DEFAULT = 1,
+    EPS_DIALECT_EPS = 3,
+    EPS_DIALECT_PS = 4,
+    EPS_DIALECT_INKSCAPE = 5,
+    EPS_DIALECT_CAIRO = 6,
+    EPS_DIALECT_AUTOCAD = 7,
+};
+const EpsOperator* EpsOperatorTable(int dialect);
+// Operation of a name in a dialect's table (first matching row), 0 when absent.
+int64_t EpsLookupName(int dialect, const char* name);
+
+class cEpsImport {
+public:
+    explicit cEpsImport(cDocument* doc);
+    ~cEpsImport();
+    cEpsImport(const cEpsImport&) = delete;
+    cEpsImport& operator=(const cEpsImport&) = delete;
+
+    // Reads the file into the document. Always true: failures show in the document and in the
+    // "nothing found" message.
+    bool Import(const wxString& path);
+
+    // Colour conversions of the colour operators.
+    static uint8_t CmykToByte(float component, float black);
+    static uint8_t UnitToByte(float value);
+
+    // What the last Import found, for tests and tools.
+    int GetDialect() const { return dialect; }
+    int64_t GetBodyOffset() const { return bodyOffset; }
+    int64_t GetDrawnCount() const { return drawnCount; }
+    int GetCustomColourCount() const { return customCount; }
+    const CustomColour& GetCustomColour(int i) const { return customColours[i]; }
+    const std::string& GetParsePath() const { return parsePath; }
+
+    static constexpr int kOperandStackSize = 4096;
+    static constexpr int kLineBufferSize = 4608;
+    static constexpr int kMaxCustomColours = 1024;
+    static constexpr int kMatrixStackDepth = 256;
+    // Arcs are split in halves at most this deep (1024 pieces: 256 full turns).
+    static constexpr int kMaxArcSplitDepth = 10;
+
+private:
+    // Reading the parsed file from memory, with stdio end-of-file semantics.
+    int GetChar();
+    void UngetChar();
+    bool AtEnd() const { return eofFlag; }
+    char* ReadLine(char* buffer, int bufSize);
+
+    int64_t DetectCreator(const wxString& path);
+    void ReadCustomColors(const std::string& path);
+    void FillCustomColour(char* line, const char* delimiters);
+    void CheckCustomColourNames(const char* line);
+    char* FirstToken(char* line);
+    char* Tokenize(char* start);
+    char* NextToken();
+    char* SkipString(char* token);
+    int64_t LookupOperator();
+    void ParseBody();
+    void Perform(int64_t op);
+    void Progress(int value);
+
+    // Operand stack.
+    float& Operand(int k) { return operands[uint8_t(operandIndex + k)]; }
+    void Push(float v);
+    void Remove(int n) { operandIndex = uint8_t(operandIndex + n); }
+    void ClearOperands();
+
+    // Geometry through the builder.
+    void TransformPoint(float x, float y, float& ox, float& oy) const;
+    static void MultiplyMatrix(double target[3][3], const double operand[3][3]);
+    void BuilderMoveTo(float x, float y);
+    void BuilderLineTo(float x, float y);
+    void BuilderCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
+    void BuilderClose(uint64_t fill, uint64_t stroke);
+    bool HasPendingNodes() const;
+    void DiscardPendingNodes();
+    void EndOpenPath(uint64_t fill, uint64_t stroke);
+    void ApplyDash();
+    void ClosingSegment();
+    void ArcToCurves(int mode, bool clockwise, float cx, float cy, float r, float a1, float a2,
+                     float* first, float* last, int depth);
+    void RestartDocument();
+
+    // Operation groups.
+    void DoMoveTo();
+    void DoRectangle();
+    void DoArc();
+    void DoSetDash();
+    void DoColour(int64_t op);
+    void CairoEndSubpath(bool closeAlways);
+    void CairoPaint(bool fill);
+
+    cDocument* document;
+    CustomColour customColours[kMaxCustomColours];
+    int customCount = 0;
+    double matrix[3][3];
+    int32_t matrixInUse = 0;
+    int32_t dialect = EPS_DIALECT_DEFAULT;
+    uint8_t concatMarker = 0;
+    uint64_t currentCustomColour = ~uint64_t(0);
+    uint64_t cairoStrokeWord = 0x08000000;
+    uint64_t cairoFillWord = 0x02000000;
+    uint8_t cairoIdle = 1;
+    uint8_t cairoClosed = 0;
+    std::vector<PathObject*> cairoSubpaths;
+    float subpathStart[2] = {0, 0};
+    int32_t pathState = 1;
+    double savedMatrices[kMatrixStackDepth][3][3];
+    int32_t saveDepth = 0;
+    int32_t dashPending = 0;
+    std::string parsePath;
+    std::unique_ptr<float[]> operands;
+    std::unique_ptr<char[]> lineBuffer;
+    uint8_t operandIndex = 0;
+    int64_t fileLength = 0;
+    int64_t bodyOffset = 0;
+    float currentPoint[2] = {0, 0};
+    int64_t drawnCount = 0;
+    int32_t producerMarker = 0;
+    int32_t skipping = 0;
+    int32_t bareOperator = 0;
+    int32_t emptyDashSeen = 0;
+    char* currentToken = nullptr;
+    double dashValues[2] = {0, 0};
+    int32_t groupDepth = 0;
+    int operandCount = 0;
+    int stringNesting = 0;
+
+    // Per-run working state.
+    int32_t segmentCount = 0;
+    bool movetoSeen = false;
+    int32_t arcPieces = 0;
+    uint64_t fillColour = 0x02000000;
+    uint64_t strokeColour = 0x02000000;
+    bool builderOpen = false;     // a PathMoveTo started the ring the builder holds
+    int lastProgress = -1;
+
+    // The parsed file, whole, and the reader's position in it.
+    std::vector<char> text;
+    size_t readPos = 0;
+    bool eofFlag = false;
+    char* tokenPos = nullptr;    // where the tokenizer goes on in the line buffer
+};
