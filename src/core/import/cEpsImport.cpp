@@ -5,6 +5,7 @@
 
 #include "document/cDocument.h"
 #include "document/ListOps.h"
+#include "fileio/cProgress.h"
 
 #include <wx/log.h>
 
@@ -67,7 +68,7 @@ std::string MakePrivateTempFile(const wxString& folder)
 
 }
 
-cEpsImport::cEpsImport(cDocument* doc) : document(doc)
+cEpsImport::cEpsImport(cDocument* doc) : document(doc), progress(new cProgress(doc))
 {
     wxLogNull noLog;
     std::memset(customColours, 0, sizeof(customColours));
@@ -82,12 +83,17 @@ cEpsImport::cEpsImport(cDocument* doc) : document(doc)
     }
 }
 
-cEpsImport::~cEpsImport() = default;
+cEpsImport::~cEpsImport()
+{
+    if (progress)
+        progress->End();
+}
 
 void cEpsImport::Progress(int value)
 {
-    // The progress reporter joins here once the document has one.
     lastProgress = value;
+    if (progress)
+        progress->Update(value);
 }
 
 // ---- reading ----
@@ -488,7 +494,8 @@ bool cEpsImport::Import(const wxString& path)
 {
     wxLogNull noLog;
     concatMarker = 0;
-    Progress(0);
+    if (progress && document)
+        progress->Start(document->GetText(82), wxString(), 100);
     drawnCount = 0;
 
     std::string input(path.fn_str());
@@ -582,7 +589,10 @@ bool cEpsImport::Import(const wxString& path)
     std::vector<char>().swap(text);
     if (!temp.empty())
         std::remove(temp.c_str());
-    Progress(100);
+    if (progress) {
+        progress->End();
+        progress.reset();
+    }
 
     if (drawnCount == 0 && document && document->GetMainFrame())
         document->GetMainFrame()->ShowMessageText(kNothingFound, "Message");

@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 class cDocument;
+class cProgress;
 struct PathObject;
 
 // One row of an operator table; a table ends with the row "endofdata" / -1.
@@ -123,6 +124,7 @@ private:
     void CairoPaint(bool fill);
 
     cDocument* document;
+    std::unique_ptr<cProgress> progress;
     CustomColour customColours[kMaxCustomColours];
     int customCount = 0;
     double matrix[3][3];

@@ -1,0 +1,108 @@
+// Shared helpers of the PostScript importer tests: a document with a recording frame, files
+// written into a private folder, and a flat view of the objects the import made.
+#pragma once
+#include "document/cDocument.h"
+#include "import/cEpsImport.h"
+
+#include "TestEnv.h"
+#include "cFakeFrame.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace epstest {
+
+struct Node {
+    float x, y;
+    bool straight;
+};
+
+struct Obj {
+    uint64_t fill, stroke, flags;
+    float bbox[4];
+    float pounce[2];
+    std::vector<Node> nodes;   // ring from the first node
+};
+
+inline std::vector<Node> Ring(const PathObject* o)
+{
+    std::vector<Node> v;
+    const PathNode* n = o->firstNode;
+    if (!n)
+        return v;
+    do {
+        v.push_back({n->end[0], n->end[1], (n->flags & NODE_STRAIGHT) != 0});
+        n = n->next;
+    } while (n && n != o->firstNode && v.size() < 100000);
+    return v;
+}
+
+struct Imported {
+    cDocument doc;
+    cFakeFrame frame;
+    int dialect = 0;
+    int64_t bodyOffset = 0;
+    int64_t drawn = 0;
+    std::vector<Obj> objects;
+
+    Imported() { doc.SetMainFrame(&frame); }
+    ~Imported() { doc.SetMainFrame(nullptr); }
+
+    void Run(const std::string& path)
+    {
+        cEpsImport imp(&doc);
+        imp.Import(wxString::FromUTF8(path));
+        dialect = imp.GetDialect();
+        bodyOffset = imp.GetBodyOffset();
+        drawn = imp.GetDrawnCount();
+        Collect();
+    }
+    void Collect()
+    {
+        objects.clear();
+        for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+            if (!o->firstNode)
+                continue;
+            Obj r{o->fillColour, o->strokeColour, o->flags, {}, {o->pounceValues[0], o->pounceValues[1]}, Ring(o)};
+            for (int i = 0; i < 4; ++i)
+                r.bbox[i] = o->bbox[i];
+            objects.push_back(r);
+        }
+    }
+    bool NothingFound() const
+    {
+        for (const std::string& m : frame.messages)
+            if (m.rfind("Message: No objects could be found.", 0) == 0)
+                return true;
+        return false;
+    }
+    std::array<float, 4> Extent() const
+    {
+        std::array<float, 4> e = {1e30f, 1e30f, -1e30f, -1e30f};
+        for (const Obj& o : objects) {
+            e[0] = std::min(e[0], o.bbox[0]);
+            e[1] = std::min(e[1], o.bbox[1]);
+            e[2] = std::max(e[2], o.bbox[2]);
+            e[3] = std::max(e[3], o.bbox[3]);
+        }
+        return e;
+    }
+};
+
+// Writes data as <fresh folder>/<name> and returns the path.
+inline std::string WriteTemp(const std::string& name, const std::string& data)
+{
+    std::string dir = testenv::MakeTempDir("orvane-eps").ToStdString();
+    std::string path = dir + "/" + name;
+    testenv::WriteFile(path, data);
+    return path;
+}
+
+inline constexpr uint64_t Rgb(unsigned r, unsigned g, unsigned b)
+{
+    return (uint64_t(r) & 0xff) | ((uint64_t(g) & 0xff) << 8) | ((uint64_t(b) & 0xff) << 16) | (uint64_t(2) << 24);
+}
+
+}
