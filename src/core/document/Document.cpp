@@ -26,7 +26,7 @@ cDocument::cDocument()
 cDocument::~cDocument()
 {
     // Safety net for a document that never ran ExitDocument (tests, early failures).
-    if (tileLayouts || objects || weedlines)
+    if (tileLayouts || objects || weedLines || marks || extraObjects || weedlines)
         ExitDocument();
 }
 

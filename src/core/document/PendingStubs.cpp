@@ -11,17 +11,6 @@ int cDocument::MatchColours() { return 0; }
 void cDocument::BuildColourTable(int) {}
 int cDocument::RefreshTileLayouts(int) { return 1; }
 void cDocument::ResetColourSelection() {}
-int cDocument::DeleteObject(PathObject* o, PathObject** head)
-{
-    if (!o) return 0;
-    if (o->prevObject) o->prevObject->nextObject = o->nextObject;
-    if (o->nextObject) o->nextObject->prevObject = o->prevObject;
-    if (head && *head == o) *head = o->nextObject;
-    if (currentObject == o) currentObject = nullptr;
-    orvane::FreeObjectNodes(o);
-    FreePathObject(o);
-    return 1;
-}
 int cDocument::OpenFile(const wxString& path)
 {
     if (path.empty() || !wxFileExists(path))
@@ -30,4 +19,3 @@ int cDocument::OpenFile(const wxString& path)
     return 0;
 }
 int cDocument::OpenOrImport(bool, bool) { return 1; }
-void cDocument::ApplyObjectOps(PathObject*, uint32_t) {}

@@ -155,6 +155,14 @@ public:
     void DeleteObjectList(PathObject* first);
     int UnlinkNode(PathNode* n);
     long CountNodes(PathNode* n) const;
+    int DeleteMainObject(PathObject* o) { return DeleteObject(o, &objects); }
+    int DeleteWeedLine(PathObject* o) { return DeleteObject(o, &weedLines); }
+    int DeleteMark(PathObject* o) { return DeleteObject(o, &marks); }
+    int DeleteExtraObject(PathObject* o) { return DeleteObject(o, &extraObjects); }
+    int IsDuplicate(PathObject* a, PathObject* b, uint32_t mode);
+    long FindDuplicates(PathObject* o, const float rect[4], uint32_t mode);
+    void RemoveDuplicates();
+    bool HasPerObjectValues() const;
 
     // ---- path builder ----
     void PathMoveTo(float x, float y);
@@ -171,6 +179,12 @@ public:
     int DeleteObject(PathObject* o, PathObject** head);
     void ApplyObjectOps(PathObject* o, uint32_t ops);
     PathNode* CalcNodeCoefficients(PathNode* n);
+    // 1 counter-clockwise (y up), 2 clockwise, 0 for fewer than two nodes.
+    int GetWinding(PathObject* o);
+    PathNode* ReversePath(PathObject* o);
+    void GroupCompoundPaths(PathObject* first);
+    bool AcceptObject(PathObject* o);
+    void OrientObject(PathObject* o, uint32_t field);
     void ExtendSegmentBounds(const PathNode* n);
 
     // ---- range, size, scale and units ----
