@@ -5,6 +5,7 @@
 #include "device/cPort.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using porttest::Keys;
 using porttest::WriteConfig;
@@ -400,6 +402,74 @@ TEST(PortSerialReply, NoLineNoReply)
     cPort other;
     other.SetLongReadTimeout();
     EXPECT_TRUE(other.HasError());
+}
+
+}
+
+// ---- spooling ----
+
+namespace {
+
+std::vector<wxString> SpoolFiles()
+{
+    std::vector<wxString> files;
+    wxString dir = orvane::UserDataDir() + "/Spool";
+    wxDir d;
+    if (!wxDirExists(dir) || !d.Open(dir))
+        return files;
+    wxString name;
+    for (bool more = d.GetFirst(&name); more; more = d.GetNext(&name))
+        files.push_back(dir + "/" + name);
+    return files;
+}
+
+TEST(PortSerialSpool, JobGoesOutWholeWhenItEnds)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave, {{"UseSpooling", "1"}}));
+    cPort port;
+    port.OpenPort();
+    ASSERT_FALSE(port.HasError());
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        std::string cmd = "PD" + std::to_string(i) + ",10;";
+        port.SendString(cmd);
+        expected += cmd;
+    }
+    port.SendString(wxString("A\0B;", 4));
+    expected += std::string("A\0B;", 4);
+    ASSERT_EQ(SpoolFiles().size(), 1u);
+    EXPECT_EQ(pty.Read(100), "");   // nothing before the end of the job
+    std::string got;
+    std::thread reader([&] { got = pty.Read(300); });
+    port.EndJob();
+    reader.join();
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(port.HasError());
+    EXPECT_TRUE(SpoolFiles().empty());
+}
+
+TEST(PortSerialSpool, AbortedJobIsNotReplayed)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave, {{"UseSpooling", "1"}}));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PD10,10;");
+    port.Abort();
+    port.EndJob();
+    EXPECT_EQ(pty.Read(), "");
+    EXPECT_TRUE(SpoolFiles().empty());
+}
+
+TEST(PortSerialSpool, TextOutsideAJobIsSpooledAndSent)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave, {{"UseSpooling", "1"}}));
+    cPort port;
+    port.SendString("!PG;");
+    EXPECT_EQ(pty.Read(), "!PG;");
+    EXPECT_TRUE(SpoolFiles().empty());
 }
 
 }
