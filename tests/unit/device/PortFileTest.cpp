@@ -111,6 +111,51 @@ TEST(PortFile, ReplyOfAFilePortIsEmpty)
     wxRemoveFile(port.GetTempPath());
 }
 
+// ---- kinds without a link ----
+
+TEST(PortKinds, NoDeviceKindsSendAndReadNothing)
+{
+    for (const char* kind : {"4", "0", "5", "7", "-1", "99"}) {
+        SCOPED_TRACE(kind);
+        WriteConfig({{"DeviceType", kind}, {"PortName", "/dev/null"}});
+        cPort port;
+        EXPECT_FALSE(port.IsSerial());
+        EXPECT_FALSE(port.IsFileStream());
+        EXPECT_FALSE(port.IsUsbPort());
+        port.OpenPort();
+        EXPECT_TRUE(port.IsOpen());
+        port.SendString("IN;");
+        EXPECT_EQ(port.ReadReply(), "");
+        port.SetReadTimeout();
+        port.EndJob();
+        EXPECT_FALSE(port.IsOpen());
+        EXPECT_FALSE(port.HasError());
+        EXPECT_TRUE(port.GetTempPath().empty());
+    }
+}
+
+TEST(PortKinds, Queries)
+{
+    const struct {
+        const char* kind;
+        const char* name;
+        bool serial, file, usb;
+    } cases[] = {
+        {"1", "/dev/ttyUSB0", true, false, false}, {"6", "", false, true, false},
+        {"2", "Roland-USB", false, false, true},   {"4", "CE6000-USB", false, false, true},
+        {"8", "TCPIP", false, false, false},       {"3", "/dev/ttyS0", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        WriteConfig({{"DeviceType", c.kind}, {"PortName", c.name}});
+        cPort port;
+        EXPECT_EQ(port.IsSerial(), c.serial);
+        EXPECT_EQ(port.IsFileStream(), c.file);
+        EXPECT_FALSE(port.IsPrinter());
+        EXPECT_EQ(port.IsUsbPort(), c.usb);
+    }
+}
+
 // ---- settings ----
 
 TEST(PortSettings, DestructorWritesTheKeysItRead)
