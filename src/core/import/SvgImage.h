@@ -1,0 +1,74 @@
+// In-memory result of the SVG parser: shapes made of cubic paths with their paints, in the
+// output unit the caller asked for. The SVG y axis (down) is kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SvgPoint {
+    float x, y;
+};
+
+struct SvgGradientStop {
+    uint32_t colour;           // red in the low byte, stop opacity x 255 in the top byte
+    float offset;
+};
+
+struct SvgGradient {
+    float xform[6];
+    uint8_t spread;            // 0 pad, 1 reflect, 2 repeat
+    float fx, fy;
+    std::vector<SvgGradientStop> stops;
+};
+
+enum : uint8_t {
+    SVG_PAINT_NONE = 0,
+    SVG_PAINT_COLOUR = 1,
+    SVG_PAINT_LINEAR = 2,
+    SVG_PAINT_RADIAL = 3,
+};
+
+struct SvgPaint {
+    uint8_t kind = SVG_PAINT_NONE;
+    uint32_t colour = 0;       // kind 1: red in the low byte, alpha in the top byte
+    std::shared_ptr<const SvgGradient> gradient;   // kinds 2 and 3
+};
+
+struct SvgPath {
+    std::vector<SvgPoint> points;   // start point, then control 1, control 2, end per segment
+    bool closed = false;
+    float bounds[4] = {0, 0, 0, 0}; // exact box of the curves: x0, y0, x1, y1
+};
+
+struct SvgShape {
+    std::string id;                 // at most kSvgIdChars characters
+    SvgPaint fill, stroke;
+    float opacity = 1.0f;
+    float strokeWidth = 0.0f;
+    float dash[2] = {0, 0};         // dash length and gap, in the element's user units
+    float dashScale = 1.0f;         // element user units -> output units
+    float bounds[4] = {0, 0, 0, 0};
+    std::vector<SvgPath> paths;     // last subpath first
+};
+
+struct SvgImage {
+    float width = 0, height = 0;    // in output units once mapped
+    std::vector<SvgShape> shapes;
+    std::vector<SvgShape> definitions;
+};
+
+constexpr std::size_t kSvgIdChars = 31;
+
+// Parses zero-terminated SVG text, cutting it in place. unit is a two-letter output unit such as
+// "pt"; dpi the pixels per inch of user units. Null when memory runs out.
+std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi);
+// Reads the whole file and parses it; null when the file cannot be read.
+std::unique_ptr<SvgImage> ParseSvgFile(const std::string& path, const char* unit, float dpi);
+void FreeSvgImage(SvgImage* image);
+
+// Exposed for the importer's tests.
+uint32_t ParseSvgColor(const char* value);
+void ParseSvgTransform(float out[6], const char* text);
+double SvgFastSqrt(double x);

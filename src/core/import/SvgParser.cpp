@@ -1,0 +1,444 @@
+// The SVG parser's own small XML tokenizer, the element dispatch, the attribute stack and the
+// definitions that "use" copies from. Elements are handled as they stream past; no tree is built.
+#include "import/SvgParserState.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct SqrtTables {
+    uint32_t t[2][8192];
+    SqrtTables()
+    {
+        for (int k = 0; k < 2; ++k)
+            for (uint64_t i = 0; i < 8192; ++i) {
+                uint64_t bits = (uint64_t(0x3FF00000u + 0x100000u * k + 128u * i)) << 32;
+                double v;
+                std::memcpy(&v, &bits, sizeof v);
+                double r = std::sqrt(v);
+                uint64_t rb;
+                std::memcpy(&rb, &r, sizeof rb);
+                t[k][i] = uint32_t((rb >> 32) & 0xFFFFF);
+            }
+    }
+};
+
+const SqrtTables& Tables()
+{
+    static const SqrtTables tables;
+    return tables;
+}
+
+bool StartsWith(const char* s, const char* prefix)
+{
+    return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+} // namespace
+
+double SvgFastSqrt(double x)
+{
+    if (!(x > 0.0))
+        return 0.0;
+    if (!std::isfinite(x))
+        return x;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    uint32_t hi = uint32_t(bits >> 32);
+    int e = int((hi >> 20) & 0x7FF) - 1023;
+    uint32_t m = (hi >> 7) & 0x1FFF;
+    int half = e >= 0 ? e / 2 : -((1 - e) / 2);   // floor(e / 2)
+    uint32_t upper = uint32_t(int64_t(0x3FF00000) + int64_t(half) * 0x100000) | Tables().t[e & 1][m];
+    uint64_t rb = (uint64_t(upper) << 32) | (bits & 0xFFFFFFFFu);
+    double r;
+    std::memcpy(&r, &rb, sizeof r);
+    return r;
+}
+
+bool SvgIsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::size_t SvgNumberSpan(const char* s)
+{
+    std::size_t i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        ++i;
+    std::size_t digits = 0;
+    while (s[i] >= '0' && s[i] <= '9') { ++i; ++digits; }
+    if (s[i] == '.') {
+        std::size_t j = i + 1, frac = 0;
+        while (s[j] >= '0' && s[j] <= '9') { ++j; ++frac; }
+        if (digits + frac > 0) { i = j; digits += frac; }
+    }
+    if (digits == 0)
+        return 0;
+    if (s[i] == 'e' || s[i] == 'E') {
+        std::size_t j = i + 1;
+        if (s[j] == '+' || s[j] == '-')
+            ++j;
+        if (s[j] >= '0' && s[j] <= '9') {
+            while (s[j] >= '0' && s[j] <= '9')
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+double SvgSpanValue(const char* s, std::size_t n)
+{
+    if (n == 0)
+        return 0.0;
+    const char* b = s;
+    const char* e = s + n;
+    bool negative = false;
+    if (*b == '+' || *b == '-') {
+        negative = *b == '-';
+        ++b;
+    }
+    double v = 0.0;
+    auto r = std::from_chars(b, e, v, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the exponent's sign tells which.
+        const char* x = b;
+        while (x < e && *x != 'e' && *x != 'E')
+            ++x;
+        v = (x < e && x + 1 < e && x[1] == '-') ? 0.0 : kSvgMaxNumber;
+    } else if (r.ec != std::errc()) {
+        v = 0.0;
+    }
+    if (!(v <= kSvgMaxNumber))
+        v = kSvgMaxNumber;
+    return negative ? -v : v;
+}
+
+double SvgLeadingNumber(const char* s, const char** end)
+{
+    while (SvgIsSpace(*s))
+        ++s;
+    std::size_t n = SvgNumberSpan(s);
+    if (end)
+        *end = s + n;
+    return SvgSpanValue(s, n);
+}
+
+void SvgCopyId(char* dst, std::size_t cap, const char* src, std::size_t n)
+{
+    if (n > cap)
+        n = cap;
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
+void SvgParser::Push()
+{
+    if (top < kSvgStackLevels - 1) {
+        attr[top + 1] = attr[top];
+        ++top;
+    }
+}
+
+void SvgParser::Pop()
+{
+    if (top > 0)
+        --top;
+}
+
+namespace {
+
+const char* FindAttr(const char** attrs, const char* name)
+{
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(attrs[i], name) == 0)
+            return attrs[i + 1];
+    return nullptr;
+}
+
+void TransformPoint(const float m[6], SvgPoint& pt)
+{
+    float x = pt.x, y = pt.y;
+    pt.x = m[0] * x + m[2] * y + m[4];
+    pt.y = m[1] * x + m[3] * y + m[5];
+}
+
+void CopyShapes(SvgParser* p, const std::vector<SvgShape>& source, const std::vector<std::size_t>& which)
+{
+    const SvgAttrib& a = p->Top();
+    float det = a.xform[0] * a.xform[3] - a.xform[1] * a.xform[2];
+    float scale = float(std::sqrt(std::fabs(double(det))));
+    for (std::size_t idx : which) {
+        const SvgShape& src = source[idx];
+        std::size_t points = 0;
+        for (const SvgPath& path : src.paths)
+            points += path.points.size();
+        if (p->image->shapes.size() >= kSvgMaxShapes || p->totalPoints + points > kSvgMaxPoints)
+            return;
+        p->totalPoints += points;
+        SvgShape copy;
+        copy.fill = src.fill;
+        copy.stroke = src.stroke;
+        copy.opacity = src.opacity;
+        copy.strokeWidth = src.strokeWidth;
+        copy.dash[0] = src.dash[0];
+        copy.dash[1] = src.dash[1];
+        copy.dashScale = src.dashScale * scale;
+        copy.paths = src.paths;
+        bool first = true;
+        for (SvgPath& path : copy.paths) {
+            for (SvgPoint& pt : path.points)
+                TransformPoint(a.xform, pt);
+            // The automatic view size reads these, so they follow the copy.
+            SvgPathBounds(path);
+            if (first) {
+                std::memcpy(copy.bounds, path.bounds, sizeof copy.bounds);
+                first = false;
+            } else {
+                copy.bounds[0] = std::min(copy.bounds[0], path.bounds[0]);
+                copy.bounds[1] = std::min(copy.bounds[1], path.bounds[1]);
+                copy.bounds[2] = std::max(copy.bounds[2], path.bounds[2]);
+                copy.bounds[3] = std::max(copy.bounds[3], path.bounds[3]);
+            }
+        }
+        p->image->shapes.push_back(std::move(copy));
+    }
+}
+
+void ParseSvgUse(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    const char* href = FindAttr(attrs, "xlink:href");
+    if (href) {
+        for (int i = 0; attrs[i]; i += 2)
+            if (std::strcmp(attrs[i], "transform") == 0) {
+                float t[6];
+                ParseSvgTransform(t, attrs[i + 1]);
+                SvgTransformMultiply(p->Top().xform, t);
+            }
+        std::string ref = href[0] ? href + 1 : "";
+        auto found = p->shapeIds.find(ref);
+        if (!ref.empty() && found != p->shapeIds.end()) {
+            // Copies go to the tail; the index holds only shapes that were there before.
+            std::vector<std::size_t> which = found->second;
+            CopyShapes(p, p->image->shapes, which);
+        } else if (!ref.empty()) {
+            auto def = p->definitionIds.find(ref);
+            if (def != p->definitionIds.end())
+                CopyShapes(p, p->image->definitions, def->second);
+        }
+    }
+    p->Pop();
+}
+
+void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
+{
+    if (p->defsFlag) {
+        if (std::strcmp(name, "style") == 0)
+            return;
+        if (std::strcmp(name, "linearGradient") == 0) { ParseSvgGradient(p, attrs, 2); return; }
+        if (std::strcmp(name, "radialGradient") == 0) { ParseSvgGradient(p, attrs, 3); return; }
+        if (std::strcmp(name, "stop") == 0) { ParseSvgGradientStop(p, attrs); return; }
+        if (std::strcmp(name, "symbol") == 0) {
+            ParseSvgAttribs(p, attrs);
+            const char* id = FindAttr(attrs, "id");
+            p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
+            p->Push();
+            ParseSvgAttribs(p, attrs);
+            return;
+        }
+    }
+    if (p->skipFlag)
+        return;
+    if (std::strcmp(name, "use") == 0) {
+        ParseSvgUse(p, attrs);
+    } else if (std::strcmp(name, "g") == 0) {
+        p->Push();
+        ParseSvgAttribs(p, attrs);
+    } else if (std::strcmp(name, "path") == 0) {
+        ParseSvgPath(p, attrs);
+    } else if (std::strcmp(name, "rect") == 0) {
+        ParseSvgRect(p, attrs);
+    } else if (std::strcmp(name, "circle") == 0) {
+        ParseSvgCircle(p, attrs);
+    } else if (std::strcmp(name, "ellipse") == 0) {
+        ParseSvgEllipse(p, attrs);
+    } else if (std::strcmp(name, "line") == 0) {
+        ParseSvgLine(p, attrs);
+    } else if (std::strcmp(name, "polyline") == 0) {
+        ParseSvgPoly(p, attrs, 0);
+    } else if (std::strcmp(name, "polygon") == 0) {
+        ParseSvgPoly(p, attrs, 1);
+    } else if (std::strcmp(name, "linearGradient") == 0) {
+        ParseSvgGradient(p, attrs, 2);
+    } else if (std::strcmp(name, "radialGradient") == 0) {
+        ParseSvgGradient(p, attrs, 3);
+    } else if (std::strcmp(name, "stop") == 0) {
+        ParseSvgGradientStop(p, attrs);
+    } else if (std::strcmp(name, "defs") == 0) {
+        p->defsFlag = true;
+    } else if (std::strcmp(name, "svg") == 0) {
+        SvgReadRootAttributes(p, attrs);
+    } else if (std::strcmp(name, "flowRoot") == 0) {
+        p->skipFlag = true;
+        p->skipName = "flowRoot";
+    }
+}
+
+void SvgEndElement(SvgParser* p, const char* name)
+{
+    if (std::strcmp(name, "symbol") == 0) {
+        // A symbol outside defs pushed nothing, so it must not pop its parent's level.
+        if (p->defsFlag)
+            p->Pop();
+        p->symbolId.clear();
+    } else if (std::strcmp(name, "g") == 0) {
+        p->Pop();
+    } else if (std::strcmp(name, "path") == 0) {
+        p->pathFlag = false;
+    } else if (std::strcmp(name, "defs") == 0) {
+        p->defsFlag = false;
+    }
+    if (p->skipFlag && p->skipName == name) {
+        p->skipFlag = false;
+        p->skipName.clear();
+    }
+}
+
+void ParseTag(SvgParser* p, char* t)
+{
+    while (SvgIsSpace(*t))
+        ++t;
+    bool endTag = false;
+    if (*t == '/') {
+        endTag = true;
+        ++t;
+    }
+    if (!*t || *t == '!' || *t == '?')
+        return;
+    char* name = t;
+    while (*t && !SvgIsSpace(*t))
+        ++t;
+    if (*t)
+        *t++ = 0;
+    std::vector<const char*>& list = p->attrList;
+    list.clear();
+    bool selfClosing = false;
+    int count = 0;
+    while (*t) {
+        while (SvgIsSpace(*t))
+            ++t;
+        if (!*t)
+            break;
+        if (*t == '/') {
+            selfClosing = true;
+            break;
+        }
+        char* an = t;
+        while (*t && *t != '=' && !SvgIsSpace(*t))
+            ++t;
+        char* anEnd = t;
+        while (*t == '=' || SvgIsSpace(*t))
+            ++t;
+        if (*t != '"' && *t != '\'')
+            break;
+        char quote = *t++;
+        char* value = t;
+        while (*t && *t != quote)
+            ++t;
+        if (!*t)
+            break;
+        *anEnd = 0;
+        *t++ = 0;
+        if (count < kSvgMaxAttributes) {
+            list.push_back(an);
+            list.push_back(value);
+            ++count;
+        }
+    }
+    list.push_back(nullptr);
+    list.push_back(nullptr);
+    if (!endTag)
+        SvgStartElement(p, name, list.data());
+    if (endTag || selfClosing)
+        SvgEndElement(p, name);
+}
+
+void ParseSvgXml(SvgParser* p, char* text)
+{
+    char* s = text;
+    char* mark = s;
+    bool inTag = false;
+    const char* cdataEnd = text;   // a "<![CDATA[" inside a section is plain text
+    while (*s) {
+        if (*s == '<' && s >= cdataEnd && StartsWith(s, "<![CDATA[")) {
+            const char* body = s + 9;
+            const char* close = std::strstr(body, "]]>");
+            const char* stop = close ? close : body + std::strlen(body);
+            SvgCssPass(p, body, stop);
+            cdataEnd = close ? close + 3 : stop;
+        }
+        if (!inTag && *s == '<') {
+            *s++ = 0;
+            mark = s;
+            inTag = true;
+        } else if (inTag && *s == '>') {
+            *s++ = 0;
+            ParseTag(p, mark);
+            mark = s;
+            inTag = false;
+        } else {
+            ++s;
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
+{
+    if (!text)
+        return nullptr;
+    Tables();
+    auto parser = std::make_unique<SvgParser>();
+    SvgParser* p = parser.get();
+    p->image = std::make_unique<SvgImage>();
+    SvgAttrib& root = p->attr[0];
+    std::memset(&root, 0, sizeof root);
+    root.xform[0] = root.xform[3] = 1.0f;
+    root.opacity = root.fillOpacity = root.strokeOpacity = root.stopOpacity = 1.0f;
+    root.strokeWidth = 1.0f;
+    root.fillKind = 1;
+    root.strokeKind = 0;
+    root.visible = 1;
+    p->dpi = dpi;
+    ParseSvgXml(p, text);
+    SvgMapImage(p, unit ? unit : "");
+    return std::move(p->image);
+}
+
+std::unique_ptr<SvgImage> ParseSvgFile(const std::string& path, const char* unit, float dpi)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    std::vector<char> text;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        text.insert(text.end(), chunk, chunk + n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed)
+        return nullptr;
+    text.push_back(0);
+    return ParseSvg(text.data(), unit, dpi);
+}
+
+void FreeSvgImage(SvgImage* image)
+{
+    delete image;
+}

@@ -1,0 +1,115 @@
+// Parse state shared by the parts of the SVG parser. Not for use outside src/core/import.
+#pragma once
+
+#include "import/SvgImage.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Limits that keep hostile files from exhausting memory or time.
+constexpr int kSvgStackLevels = 128;
+constexpr int kSvgMaxAttributes = 127;
+constexpr std::size_t kSvgGradientIdChars = 63;
+constexpr std::size_t kSvgMaxPoints = 4000000;     // all paths of one image together
+constexpr std::size_t kSvgMaxShapes = 500000;
+constexpr std::size_t kSvgMaxCssRules = 255;
+constexpr std::size_t kSvgMaxSelectorChars = 1023;
+constexpr std::size_t kSvgMaxStops = 256;
+constexpr int kSvgMaxHrefHops = 32;
+constexpr double kSvgMaxNumber = 1.0e9;
+
+struct SvgAttrib {
+    float xform[6];
+    char id[kSvgIdChars + 1];
+    uint32_t fillColour, strokeColour;
+    float opacity, fillOpacity, strokeOpacity;
+    char fillGradient[kSvgGradientIdChars + 1];
+    char strokeGradient[kSvgGradientIdChars + 1];
+    float strokeWidth, fontSize;
+    uint32_t stopColour;
+    float stopOpacity, stopOffset;
+    uint8_t fillKind, strokeKind;
+    uint8_t visible;
+    float dash[2];
+    uint8_t editor;
+};
+
+struct SvgGradientData {
+    std::string id, ref;
+    int kind = 2;
+    float geom[5] = {0, 0, 0, 0, 0};   // x1 y1 x2 y2, or cx cy r fx fy
+    uint8_t spread = 0;
+    uint8_t units = 0;
+    float xform[6] = {1, 0, 0, 1, 0, 0};
+    std::vector<SvgGradientStop> stops;
+};
+
+struct SvgCssClass {
+    std::string name;
+    uint32_t strokeSet = 0, fillSet = 0;
+    uint32_t fillColour = 0, strokeColour = 0;
+    float dash[2] = {0, 0};
+};
+
+struct SvgParser {
+    SvgAttrib attr[kSvgStackLevels];
+    int top = 0;
+    std::vector<SvgPoint> buf;
+    std::vector<SvgPath> pending;
+    std::unique_ptr<SvgImage> image;
+    std::vector<SvgGradientData> gradients;
+    std::unordered_map<std::string, std::size_t> gradientIndex;   // id -> newest definition
+    float view[4] = {0, 0, 0, 0};
+    int alignX = 1, alignY = 1;        // xMidYMid
+    int aspect = 1;                    // meet
+    float dpi = 90.0f;
+    bool pathFlag = false, defsFlag = false, skipFlag = false;
+    std::string skipName;
+    bool rootSeen = false;
+    std::vector<SvgCssClass> css;
+    std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
+    std::string symbolId;
+    std::unordered_map<std::string, std::vector<std::size_t>> shapeIds, definitionIds;
+    std::size_t totalPoints = 0;
+    std::vector<const char*> attrList;
+
+    SvgAttrib& Top() { return attr[top]; }
+    void Push();
+    void Pop();
+};
+
+// Numbers: the longest leading decimal number ("." only); length 0 when there is none.
+std::size_t SvgNumberSpan(const char* s);
+double SvgSpanValue(const char* s, std::size_t n);
+// Leading number of s (after blanks); 0 when none. *end gets the position after it.
+double SvgLeadingNumber(const char* s, const char** end = nullptr);
+bool SvgIsSpace(char c);
+void SvgCopyId(char* dst, std::size_t cap, const char* src, std::size_t n);
+
+// Transforms and units.
+void SvgTransformMultiply(float m[6], const float t[6]);   // m := t applied first, then m
+float ParseSvgCoordinate(SvgParser* p, const char* text, int axis);
+void SvgReadRootAttributes(SvgParser* p, const char** attrs);
+void SvgMapImage(SvgParser* p, const char* unit);
+
+// Styles.
+void ParseSvgAttribs(SvgParser* p, const char** attrs);
+int ParseSvgAttribute(SvgParser* p, const char* name, const char* value);
+void SvgCssPass(SvgParser* p, const char* begin, const char* end);
+void ParseSvgGradient(SvgParser* p, const char** attrs, int kind);
+void ParseSvgGradientStop(SvgParser* p, const char** attrs);
+std::shared_ptr<const SvgGradient> CreateSvgGradient(SvgParser* p, const char* id, int* kind);
+
+// Shapes and paths.
+void ParseSvgPathData(SvgParser* p, const char* d);
+void ParseSvgPath(SvgParser* p, const char** attrs);
+void ParseSvgRect(SvgParser* p, const char** attrs);
+void ParseSvgCircle(SvgParser* p, const char** attrs);
+void ParseSvgEllipse(SvgParser* p, const char** attrs);
+void ParseSvgLine(SvgParser* p, const char** attrs);
+void ParseSvgPoly(SvgParser* p, const char** attrs, int closed);
+void AddSvgPath(SvgParser* p, bool closed);
+void AddSvgShape(SvgParser* p);
+void SvgPathBounds(SvgPath& path);

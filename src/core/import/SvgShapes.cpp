@@ -1,0 +1,616 @@
+// Path data, elliptical arcs, basic shapes and the steps that turn the point buffer into paths
+// and shapes. Everything is drawn as cubic segments.
+#include "import/SvgParserState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kK = 0.5522848f;           // quarter-circle Bezier constant
+constexpr float kOneMinusK = 0.44771522f;
+
+bool Room(SvgParser* p, std::size_t n)
+{
+    return p->totalPoints + p->buf.size() + n <= kSvgMaxPoints;
+}
+
+void MoveTo(SvgParser* p, float x, float y)
+{
+    if (!p->buf.empty())
+        p->buf.back() = {x, y};
+    else if (Room(p, 1))
+        p->buf.push_back({x, y});
+}
+
+void LineTo(SvgParser* p, float x, float y)
+{
+    if (p->buf.empty() || !Room(p, 3))
+        return;
+    SvgPoint a = p->buf.back();
+    float dx = x - a.x, dy = y - a.y;
+    p->buf.push_back({a.x + dx / 3.0f, a.y + dy / 3.0f});
+    p->buf.push_back({x - dx / 3.0f, y - dy / 3.0f});
+    p->buf.push_back({x, y});
+}
+
+void CubicTo(SvgParser* p, float x1, float y1, float x2, float y2, float x, float y)
+{
+    // Without a start point the segment would break the 1 + 3n layout.
+    if (p->buf.empty() || !Room(p, 3))
+        return;
+    p->buf.push_back({x1, y1});
+    p->buf.push_back({x2, y2});
+    p->buf.push_back({x, y});
+}
+
+const char* FindAttr(const char** attrs, const char* name)
+{
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(attrs[i], name) == 0)
+            return attrs[i + 1];
+    return nullptr;
+}
+
+double VectorAngle(double ax, double ay, double bx, double by)
+{
+    double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+    double r = (la * lb) > 0.0 ? (ax * bx + ay * by) / (la * lb) : 1.0;
+    r = std::max(-1.0, std::min(1.0, r));
+    double a = std::acos(r);
+    return (ax * by < ay * bx) ? -a : a;
+}
+
+void ArcTo(SvgParser* p, float cx0, float cy0, const float* args, bool relative)
+{
+    double rx = std::fabs(args[0]), ry = std::fabs(args[1]);
+    double phi = double(args[2]) * 3.1415927 / 180.0;
+    bool largeArc = std::fabs(args[3]) > 1e-6;
+    bool sweep = std::fabs(args[4]) > 1e-6;
+    double x1 = cx0, y1 = cy0;
+    double x2 = args[5], y2 = args[6];
+    if (relative) {
+        x2 += cx0;
+        y2 += cy0;
+    }
+    double dx = x1 - x2, dy = y1 - y2;
+    double chord = SvgFastSqrt(dx * dx + dy * dy);
+    if (chord < 1e-6 || rx < 1e-6 || ry < 1e-6) {
+        LineTo(p, float(x2), float(y2));
+        return;
+    }
+    double sinp = std::sin(phi), cosp = std::cos(phi);
+    double x1p = cosp * dx / 2.0 + sinp * dy / 2.0;
+    double y1p = -sinp * dx / 2.0 + cosp * dy / 2.0;
+    double lambda = x1p * x1p / (rx * rx) + y1p * y1p / (ry * ry);
+    if (lambda > 1.0) {
+        double l = SvgFastSqrt(lambda);
+        rx *= l;
+        ry *= l;
+    }
+    double num = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
+    double den = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+    double s = den > 0.0 ? SvgFastSqrt(std::max(0.0, num) / den) : 0.0;
+    if (largeArc == sweep)
+        s = -s;
+    double cxp = s * rx * y1p / ry;
+    double cyp = -s * ry * x1p / rx;
+    double cx = (x1 + x2) / 2.0 + cosp * cxp - sinp * cyp;
+    double cy = (y1 + y2) / 2.0 + sinp * cxp + cosp * cyp;
+    double ux = (x1p - cxp) / rx, uy = (y1p - cyp) / ry;
+    double vx = (-x1p - cxp) / rx, vy = (-y1p - cyp) / ry;
+    double theta1 = VectorAngle(1.0, 0.0, ux, uy);
+    double delta = VectorAngle(ux, uy, vx, vy);
+    // The sweep flag decides the direction, as the SVG implementation notes say.
+    if (!sweep && delta > 0.0)
+        delta -= 6.2831855;
+    else if (sweep && delta < 0.0)
+        delta += 6.2831855;
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || std::fabs(delta) < 1e-9) {
+        LineTo(p, float(x2), float(y2));
+        return;
+    }
+    int n = int(std::fabs(delta) / 1.5707964 + 0.5);
+    if (n < 1)
+        n = 1;
+    double h = delta / n / 2.0;
+    double kappa = (1.0 - std::cos(h)) * 1.3333334 / std::sin(h);
+    double px = 0, py = 0, tx = 0, ty = 0;
+    for (int i = 0; i <= n; ++i) {
+        double a = theta1 + delta * i / n;
+        double ca = std::cos(a), sa = std::sin(a);
+        double ex = rx * ca, ey = ry * sa;
+        double qx = cx + cosp * ex - sinp * ey;
+        double qy = cy + sinp * ex + cosp * ey;
+        double dtx = -rx * sa * kappa, dty = ry * ca * kappa;
+        double rtx = cosp * dtx - sinp * dty;
+        double rty = sinp * dtx + cosp * dty;
+        if (i == n) {
+            qx = x2;
+            qy = y2;
+        }
+        if (i > 0)
+            CubicTo(p, float(px + tx), float(py + ty), float(qx - rtx), float(qy - rty), float(qx), float(qy));
+        px = qx; py = qy; tx = rtx; ty = rty;
+    }
+}
+
+int ArgumentCount(char c)
+{
+    switch (c) {
+    case 'M': case 'm': case 'L': case 'l': case 'T': case 't': return 2;
+    case 'H': case 'h': case 'V': case 'v': return 1;
+    case 'C': case 'c': return 6;
+    case 'S': case 's': case 'Q': case 'q': return 4;
+    case 'A': case 'a': return 7;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void SvgPathBounds(SvgPath& path)
+{
+    const std::vector<SvgPoint>& pt = path.points;
+    if (pt.empty())
+        return;
+    float b[4] = {pt[0].x, pt[0].y, pt[0].x, pt[0].y};
+    for (std::size_t i = 0; i + 3 < pt.size(); i += 3) {
+        const SvgPoint* s = &pt[i];
+        for (int axis = 0; axis < 2; ++axis) {
+            double v0 = axis ? s[0].y : s[0].x, v1 = axis ? s[1].y : s[1].x;
+            double v2 = axis ? s[2].y : s[2].x, v3 = axis ? s[3].y : s[3].x;
+            double lo = std::min(v0, v3), hi = std::max(v0, v3);
+            if (v1 < lo || v1 > hi || v2 < lo || v2 > hi) {
+                double a = 3.0 * (-v0 + 3.0 * v1 - 3.0 * v2 + v3);
+                double bb = 6.0 * (v0 - 2.0 * v1 + v2);
+                double c = 3.0 * (v1 - v0);
+                double roots[2];
+                int nr = 0;
+                if (std::fabs(a) < 1e-12) {
+                    if (std::fabs(bb) > 1e-12)
+                        roots[nr++] = -c / bb;
+                } else {
+                    double disc = bb * bb - 4.0 * a * c;
+                    if (disc > 1e-12) {
+                        // The cancellation-free form: the table root is only good to 1e-4.
+                        double sq = SvgFastSqrt(disc);
+                        double q = -0.5 * (bb + (bb < 0.0 ? -sq : sq));
+                        roots[nr++] = q / a;
+                        if (q != 0.0)
+                            roots[nr++] = c / q;
+                    }
+                }
+                for (int k = 0; k < nr; ++k) {
+                    double t = roots[k];
+                    if (t > 1e-12 && t < 0.999999999999) {
+                        double u = 1.0 - t;
+                        double v = u * u * u * v0 + 3.0 * u * u * t * v1 + 3.0 * u * t * t * v2 + t * t * t * v3;
+                        lo = std::min(lo, v);
+                        hi = std::max(hi, v);
+                    }
+                }
+            }
+            b[axis] = std::min(b[axis], float(lo));
+            b[axis + 2] = std::max(b[axis + 2], float(hi));
+        }
+    }
+    std::memcpy(path.bounds, b, sizeof b);
+}
+
+void AddSvgPath(SvgParser* p, bool closed)
+{
+    if (p->buf.size() < 4)
+        return;
+    if (closed)
+        LineTo(p, p->buf[0].x, p->buf[0].y);
+    const float* m = p->Top().xform;
+    SvgPath path;
+    path.points.reserve(p->buf.size());
+    for (const SvgPoint& q : p->buf) {
+        SvgPoint r = {m[0] * q.x + m[2] * q.y + m[4], m[1] * q.x + m[3] * q.y + m[5]};
+        // Overflowing numbers make no geometry.
+        if (!std::isfinite(r.x) || !std::isfinite(r.y))
+            return;
+        path.points.push_back(r);
+    }
+    if (p->totalPoints + path.points.size() > kSvgMaxPoints)
+        return;
+    p->totalPoints += path.points.size();
+    path.closed = closed;
+    SvgPathBounds(path);
+    p->pending.push_back(std::move(path));
+}
+
+void AddSvgShape(SvgParser* p)
+{
+    if (p->pending.empty())
+        return;
+    SvgImage& img = *p->image;
+    if (img.shapes.size() + img.definitions.size() >= kSvgMaxShapes) {
+        p->pending.clear();
+        return;
+    }
+    const SvgAttrib& a = p->Top();
+    SvgShape shape;
+    // Inside defs a shape outside any symbol is found by its own id.
+    if (p->defsFlag && !p->symbolId.empty())
+        shape.id = p->symbolId;
+    else
+        shape.id = a.id;
+    shape.strokeWidth = a.strokeWidth * std::max(std::fabs(a.xform[0]), std::fabs(a.xform[3]));
+    shape.opacity = a.opacity;
+    shape.paths.assign(std::make_move_iterator(p->pending.rbegin()), std::make_move_iterator(p->pending.rend()));
+    p->pending.clear();
+    std::memcpy(shape.bounds, shape.paths[0].bounds, sizeof shape.bounds);
+    for (const SvgPath& path : shape.paths) {
+        shape.bounds[0] = std::min(shape.bounds[0], path.bounds[0]);
+        shape.bounds[1] = std::min(shape.bounds[1], path.bounds[1]);
+        shape.bounds[2] = std::max(shape.bounds[2], path.bounds[2]);
+        shape.bounds[3] = std::max(shape.bounds[3], path.bounds[3]);
+    }
+    auto paint = [&](SvgPaint& out, uint8_t kind, uint32_t colour, float opacity, const char* gradient) {
+        if (kind == 2) {
+            int k = 0;
+            out.gradient = CreateSvgGradient(p, gradient, &k);
+            out.kind = out.gradient ? uint8_t(k) : 0;
+        } else if (kind == 1) {
+            float o = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f;
+            out.kind = 1;
+            out.colour = (colour & 0xFFFFFF) | (uint32_t(o * 255.0f) << 24);
+        }
+    };
+    paint(shape.fill, a.fillKind, a.fillColour, a.fillOpacity, a.fillGradient);
+    paint(shape.stroke, a.strokeKind, a.strokeColour, a.strokeOpacity, a.strokeGradient);
+    shape.dash[0] = a.dash[0];
+    shape.dash[1] = a.dash[1];
+    double det = double(a.xform[0]) * a.xform[3] - double(a.xform[1]) * a.xform[2];
+    shape.dashScale = float(std::sqrt(std::fabs(det)));
+    std::vector<SvgShape>& list = p->defsFlag ? img.definitions : img.shapes;
+    auto& ids = p->defsFlag ? p->definitionIds : p->shapeIds;
+    if (!shape.id.empty())
+        ids[shape.id].push_back(list.size());
+    list.push_back(std::move(shape));
+}
+
+void ParseSvgPathData(SvgParser* p, const char* d)
+{
+    p->buf.clear();
+    char cmd = 0;
+    int need = 0;
+    float args[10];
+    int nargs = 0;
+    float cx = 0, cy = 0;          // current point
+    float ctlx = 0, ctly = 0;      // previous control point
+    char lastKind = 0;             // 'C' after a cubic, 'Q' after a quadratic
+    const char* s = d;
+    while (true) {
+        while (SvgIsSpace(*s) || *s == ',')
+            ++s;
+        if (!*s)
+            break;
+        char c = *s;
+        bool isNumber = false;
+        float value = 0.0f;
+        if ((cmd == 'A' || cmd == 'a') && (nargs == 3 || nargs == 4) && (c == '0' || c == '1')) {
+            // Arc flags are single digits and may be written without separators.
+            value = float(c - '0');
+            ++s;
+            isNumber = true;
+        } else if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.') {
+            const char* b = s;
+            if (*s == '+' || *s == '-')
+                ++s;
+            while (*s >= '0' && *s <= '9')
+                ++s;
+            if (*s == '.') {
+                ++s;
+                while (*s >= '0' && *s <= '9')
+                    ++s;
+            }
+            if (*s == 'e' || *s == 'E') {
+                ++s;
+                if (*s == '+' || *s == '-')
+                    ++s;
+                while (*s >= '0' && *s <= '9')
+                    ++s;
+            }
+            value = float(SvgSpanValue(b, SvgNumberSpan(b)));
+            isNumber = true;
+        } else if (c == 'e' || c == 'E') {
+            ++s;
+            isNumber = true;
+        }
+        if (!isNumber) {
+            ++s;
+            cmd = c;
+            need = ArgumentCount(c);
+            nargs = 0;
+            if (c == 'M' || c == 'm') {
+                if (!p->buf.empty()) {
+                    AddSvgPath(p, false);
+                    p->buf.clear();
+                }
+            } else if (c == 'Z' || c == 'z') {
+                if (!p->buf.empty()) {
+                    cx = p->buf[0].x;
+                    cy = p->buf[0].y;
+                    AddSvgPath(p, true);
+                    p->buf.clear();
+                    MoveTo(p, cx, cy);
+                }
+                lastKind = 0;
+            }
+            continue;
+        }
+        if (cmd == 0 || need == 0)
+            continue;
+        if (nargs < 10)
+            args[nargs++] = value;
+        if (nargs < need)
+            continue;
+        nargs = 0;
+        bool rel = cmd >= 'a' && cmd <= 'z';
+        float ox = rel ? cx : 0.0f, oy = rel ? cy : 0.0f;
+        char kind = 0;
+        switch (cmd) {
+        case 'M': case 'm':
+            cx = args[0] + ox;
+            cy = args[1] + oy;
+            MoveTo(p, cx, cy);
+            cmd = rel ? 'l' : 'L';
+            break;
+        case 'L': case 'l':
+            cx = args[0] + ox;
+            cy = args[1] + oy;
+            LineTo(p, cx, cy);
+            break;
+        case 'H': case 'h':
+            cx = args[0] + ox;
+            LineTo(p, cx, cy);
+            break;
+        case 'V': case 'v':
+            cy = args[0] + oy;
+            LineTo(p, cx, cy);
+            break;
+        case 'C': case 'c':
+            CubicTo(p, args[0] + ox, args[1] + oy, args[2] + ox, args[3] + oy, args[4] + ox, args[5] + oy);
+            ctlx = args[2] + ox;
+            ctly = args[3] + oy;
+            cx = args[4] + ox;
+            cy = args[5] + oy;
+            kind = 'C';
+            break;
+        case 'S': case 's': {
+            float rx = cx, ry = cy;
+            if (lastKind == 'C') {
+                rx = 2.0f * cx - ctlx;
+                ry = 2.0f * cy - ctly;
+            }
+            CubicTo(p, rx, ry, args[0] + ox, args[1] + oy, args[2] + ox, args[3] + oy);
+            ctlx = args[0] + ox;
+            ctly = args[1] + oy;
+            cx = args[2] + ox;
+            cy = args[3] + oy;
+            kind = 'C';
+            break;
+        }
+        case 'Q': case 'q': case 'T': case 't': {
+            float qx, qy, ex, ey;
+            if (cmd == 'Q' || cmd == 'q') {
+                qx = args[0] + ox;
+                qy = args[1] + oy;
+                ex = args[2] + ox;
+                ey = args[3] + oy;
+            } else {
+                qx = cx;
+                qy = cy;
+                if (lastKind == 'Q') {
+                    qx = 2.0f * cx - ctlx;
+                    qy = 2.0f * cy - ctly;
+                }
+                ex = args[0] + ox;
+                ey = args[1] + oy;
+            }
+            const float k = 0.6666667f;
+            CubicTo(p, cx + k * (qx - cx), cy + k * (qy - cy), ex + k * (qx - ex), ey + k * (qy - ey), ex, ey);
+            ctlx = qx;
+            ctly = qy;
+            cx = ex;
+            cy = ey;
+            kind = 'Q';
+            break;
+        }
+        case 'A': case 'a':
+            ArcTo(p, cx, cy, args, rel);
+            cx = args[5] + ox;
+            cy = args[6] + oy;
+            break;
+        default:
+            break;
+        }
+        lastKind = kind;
+    }
+    if (!p->buf.empty()) {
+        AddSvgPath(p, false);
+        p->buf.clear();
+    }
+    AddSvgShape(p);
+}
+
+void ParseSvgPath(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    const char* d = nullptr;
+    for (int i = 0; attrs[i]; i += 2) {
+        if (std::strcmp(attrs[i], "d") == 0)
+            d = attrs[i + 1];
+        else
+            ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    }
+    if (d)
+        ParseSvgPathData(p, d);
+    p->Pop();
+}
+
+namespace {
+
+// Offers every attribute to the presentation parser; the rest are geometry, read by the caller.
+template <typename F>
+void ReadShapeAttributes(SvgParser* p, const char** attrs, F geometry)
+{
+    for (int i = 0; attrs[i]; i += 2)
+        if (!ParseSvgAttribute(p, attrs[i], attrs[i + 1]))
+            geometry(attrs[i], attrs[i + 1]);
+}
+
+void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
+{
+    p->buf.clear();
+    float kx = kK * rx, ky = kK * ry;
+    MoveTo(p, cx + rx, cy);
+    CubicTo(p, cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    CubicTo(p, cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
+    CubicTo(p, cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    CubicTo(p, cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    AddSvgPath(p, true);
+    p->buf.clear();
+}
+
+} // namespace
+
+void ParseSvgRect(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    float x = 0, y = 0, w = 0, h = 0, rx = -1, ry = -1;
+    ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
+        if (!std::strcmp(n, "x")) x = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "y")) y = ParseSvgCoordinate(p, v, 1);
+        else if (!std::strcmp(n, "width")) w = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "height")) h = ParseSvgCoordinate(p, v, 1);
+        else if (!std::strcmp(n, "rx")) rx = std::fabs(ParseSvgCoordinate(p, v, 0));
+        else if (!std::strcmp(n, "ry")) ry = std::fabs(ParseSvgCoordinate(p, v, 1));
+    });
+    if (rx < 0.0f && ry > 0.0f) rx = ry;
+    if (ry < 0.0f && rx > 0.0f) ry = rx;
+    if (rx < 0.0f) rx = 0.0f;
+    if (ry < 0.0f) ry = 0.0f;
+    if (rx > w / 2.0f) rx = w / 2.0f;
+    if (ry > h / 2.0f) ry = h / 2.0f;
+    p->buf.clear();
+    if (w != 0.0f && h != 0.0f) {
+        if (rx < 0.00001f || ry < 0.0001f) {
+            MoveTo(p, x, y);
+            LineTo(p, x + w, y);
+            LineTo(p, x + w, y + h);
+            LineTo(p, x, y + h);
+        } else {
+            float kx = rx * kOneMinusK, ky = ry * kOneMinusK;
+            MoveTo(p, x + rx, y);
+            LineTo(p, x + w - rx, y);
+            CubicTo(p, x + w - kx, y, x + w, y + ky, x + w, y + ry);
+            LineTo(p, x + w, y + h - ry);
+            CubicTo(p, x + w, y + h - ky, x + w - kx, y + h, x + w - rx, y + h);
+            LineTo(p, x + rx, y + h);
+            CubicTo(p, x + kx, y + h, x, y + h - ky, x, y + h - ry);
+            LineTo(p, x, y + ry);
+            CubicTo(p, x, y + ky, x + kx, y, x + rx, y);
+        }
+        AddSvgPath(p, true);
+        p->buf.clear();
+    }
+    AddSvgShape(p);
+    p->Pop();
+}
+
+void ParseSvgCircle(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    float cx = 0, cy = 0, r = 0;
+    ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
+        if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "cy")) cy = ParseSvgCoordinate(p, v, 1);
+        else if (!std::strcmp(n, "r")) r = std::fabs(ParseSvgCoordinate(p, v, 2));
+    });
+    if (r > 0.0f)
+        Ellipse(p, cx, cy, r, r);
+    AddSvgShape(p);
+    p->Pop();
+}
+
+void ParseSvgEllipse(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    float cx = 0, cy = 0, rx = 0, ry = 0;
+    ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
+        if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "cy")) cy = ParseSvgCoordinate(p, v, 1);
+        else if (!std::strcmp(n, "rx")) rx = std::fabs(ParseSvgCoordinate(p, v, 0));
+        else if (!std::strcmp(n, "ry")) ry = std::fabs(ParseSvgCoordinate(p, v, 1));
+    });
+    if (rx > 0.0f && ry > 0.0f)
+        Ellipse(p, cx, cy, rx, ry);
+    AddSvgShape(p);
+    p->Pop();
+}
+
+void ParseSvgLine(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
+        if (!std::strcmp(n, "x1")) x1 = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "y1")) y1 = ParseSvgCoordinate(p, v, 1);
+        else if (!std::strcmp(n, "x2")) x2 = ParseSvgCoordinate(p, v, 0);
+        else if (!std::strcmp(n, "y2")) y2 = ParseSvgCoordinate(p, v, 1);
+    });
+    p->buf.clear();
+    MoveTo(p, x1, y1);
+    LineTo(p, x2, y2);
+    AddSvgPath(p, false);
+    p->buf.clear();
+    AddSvgShape(p);
+    p->Pop();
+}
+
+void ParseSvgPoly(SvgParser* p, const char** attrs, int closed)
+{
+    p->Push();
+    p->buf.clear();
+    for (int i = 0; attrs[i]; i += 2)
+        ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    const char* points = FindAttr(attrs, "points");
+    if (points) {
+        const char* s = points;
+        float pair[2];
+        int have = 0;
+        bool first = true;
+        while (true) {
+            while (SvgIsSpace(*s) || *s == ',')
+                ++s;
+            if (!*s)
+                break;
+            const char* b = s;
+            if ((*s >= '0' && *s <= '9') || *s == '+' || *s == '-' || *s == '.') {
+                std::size_t n = SvgNumberSpan(s);
+                s += n ? n : 1;
+            } else {
+                ++s;
+            }
+            pair[have++] = float(SvgSpanValue(b, SvgNumberSpan(b)));
+            if (have < 2)
+                continue;
+            have = 0;
+            if (first)
+                MoveTo(p, pair[0], pair[1]);
+            else
+                LineTo(p, pair[0], pair[1]);
+            first = false;
+        }
+        AddSvgPath(p, closed != 0);
+        p->buf.clear();
+    }
+    AddSvgShape(p);
+    p->Pop();
+}

@@ -1,0 +1,532 @@
+// Presentation attributes, style declarations, CSS classes from style sheets, colours and
+// gradient definitions.
+#include "import/SvgParserState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct ColourKeyword {
+    const char* name;
+    uint8_t r, g, b;
+};
+
+const ColourKeyword kColourKeywords[] = {
+#include "import/SvgColours.inc"
+};
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 0;
+}
+
+bool IsRgbSeparator(char c)
+{
+    return c == '%' || c == ',' || c == ' ' || c == '\t';
+}
+
+// A decimal integer clamped to the colour range; 0 when there is none.
+int ReadColourInt(const char*& s)
+{
+    const char* b = s;
+    bool negative = false;
+    if (*s == '+' || *s == '-') {
+        negative = *s == '-';
+        ++s;
+    }
+    if (!(*s >= '0' && *s <= '9')) {
+        s = b;
+        while (*s && !IsRgbSeparator(*s) && *s != ')')
+            ++s;
+        return 0;
+    }
+    long v = 0;
+    while (*s >= '0' && *s <= '9') {
+        if (v < 100000)
+            v = v * 10 + (*s - '0');
+        ++s;
+    }
+    return int(negative ? -v : v);
+}
+
+int ClampByte(long v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : int(v));
+}
+
+float Clamp01(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// A number followed by an optional "%" that divides it by 100.
+float ReadFraction(const char* value)
+{
+    const char* end = nullptr;
+    double v = SvgLeadingNumber(value, &end);
+    if (end && *end == '%')
+        v /= 100.0;
+    return float(v);
+}
+
+void ReadDashArray(const char* s, const char* end, float dash[2])
+{
+    float values[2] = {0, 0};
+    int tokens = 0;
+    while (s < end && tokens < 2) {
+        while (s < end && *s == ' ')
+            ++s;
+        if (s >= end)
+            break;
+        const char* t = s;
+        while (t < end && *t != ' ')
+            ++t;
+        // Only the leading number of each token counts ("5,3" reads as 5).
+        std::size_t n = SvgNumberSpan(s);
+        if (s + n > t)
+            n = 0;
+        values[tokens++] = float(SvgSpanValue(s, n));
+        s = t;
+    }
+    dash[0] = values[0];
+    dash[1] = tokens == 1 ? values[0] : values[1];
+}
+
+void ParsePaint(SvgParser* p, const char* value, bool stroke)
+{
+    SvgAttrib& a = p->Top();
+    const char* v = value;
+    while (SvgIsSpace(*v))
+        ++v;
+    uint8_t& kind = stroke ? a.strokeKind : a.fillKind;
+    if (std::strncmp(v, "none", 4) == 0) {
+        kind = 0;
+        return;
+    }
+    if (std::strncmp(v, "url(", 4) == 0) {
+        const char* id = v + 4;
+        if (*id == '#')
+            ++id;
+        std::size_t n = 0;
+        while (id[n] && id[n] != ')' && n < kSvgGradientIdChars)
+            ++n;
+        char* dst = stroke ? a.strokeGradient : a.fillGradient;
+        SvgCopyId(dst, kSvgGradientIdChars, id, n);
+        kind = 2;
+        return;
+    }
+    kind = 1;
+    if (stroke) {
+        a.strokeColour = ParseSvgColor(v);
+        if (a.fillKind == 1)
+            a.strokeKind = 0;
+    } else {
+        a.fillColour = ParseSvgColor(v);
+    }
+}
+
+void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c)
+{
+    if (c.fillSet == 1) {
+        a.fillColour = c.fillColour;
+        a.fillKind = 1;
+    }
+    if (c.strokeSet == 1) {
+        a.strokeColour = c.strokeColour;
+        a.strokeKind = 1;
+    }
+    a.dash[0] = c.dash[0];
+    a.dash[1] = c.dash[1];
+}
+
+const SvgCssClass* FindCssClass(SvgParser* p, const char* name, std::size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    auto it = p->cssIndex.find(std::string(name, n));
+    return it == p->cssIndex.end() ? nullptr : &p->css[it->second];
+}
+
+void ApplySvgClasses(SvgParser* p, const char* value)
+{
+    const SvgCssClass* found[2] = {nullptr, nullptr};
+    int names = 0;
+    const char* s = value;
+    while (*s && names < 2) {
+        while (SvgIsSpace(*s))
+            ++s;
+        if (!*s)
+            break;
+        const char* b = s;
+        while (*s && !SvgIsSpace(*s))
+            ++s;
+        found[names++] = FindCssClass(p, b, std::size_t(s - b));
+    }
+    // Without a matching rule the paints already given stay as they are.
+    if (!found[0] && !found[1])
+        return;
+    SvgAttrib& a = p->Top();
+    a.fillKind = 0;
+    a.strokeKind = 0;
+    for (const SvgCssClass* c : found)
+        if (c)
+            ApplyCssRule(a, *c);
+    if (a.fillKind == 1 && a.strokeKind == 1)
+        a.strokeKind = 0;
+}
+
+void ParseSvgNameValue(SvgParser* p, const char* begin, const char* end)
+{
+    const char* colon = begin;
+    while (colon < end && *colon != ':')
+        ++colon;
+    if (colon >= end)
+        return;
+    const char* ne = colon;
+    while (ne > begin && (SvgIsSpace(ne[-1]) || ne[-1] == ':'))
+        --ne;
+    const char* vb = colon;
+    while (vb < end && (SvgIsSpace(*vb) || *vb == ':'))
+        ++vb;
+    const char* ve = end;
+    while (ve > vb && (SvgIsSpace(ve[-1]) || ve[-1] == ';'))
+        --ve;
+    std::string name(begin, std::min<std::size_t>(std::size_t(ne - begin), 511));
+    std::string value(vb, std::min<std::size_t>(std::size_t(ve - vb), 511));
+    ParseSvgAttribute(p, name.c_str(), value.c_str());
+}
+
+void ParseSvgStyle(SvgParser* p, const char* style)
+{
+    const char* s = style;
+    while (*s) {
+        while (SvgIsSpace(*s) || *s == ';')
+            ++s;
+        if (!*s)
+            break;
+        const char* b = s;
+        while (*s && *s != ';')
+            ++s;
+        ParseSvgNameValue(p, b, s);
+    }
+}
+
+const char* FindIn(const char* b, const char* e, const char* needle)
+{
+    std::size_t n = std::strlen(needle);
+    const char* r = std::search(b, e, needle, needle + n);
+    return r == e ? nullptr : r;
+}
+
+} // namespace
+
+uint32_t ParseSvgColor(const char* value)
+{
+    const char* s = value;
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    if (*s == '#') {
+        ++s;
+        std::size_t n = 0;
+        while (s[n] && !SvgIsSpace(s[n]))
+            ++n;
+        if (n == 3) {
+            uint32_t r = HexDigit(s[0]) * 17, g = HexDigit(s[1]) * 17, b = HexDigit(s[2]) * 17;
+            return r | (g << 8) | (b << 16);
+        }
+        if (n == 6) {
+            uint32_t r = HexDigit(s[0]) * 16 + HexDigit(s[1]);
+            uint32_t g = HexDigit(s[2]) * 16 + HexDigit(s[3]);
+            uint32_t b = HexDigit(s[4]) * 16 + HexDigit(s[5]);
+            return r | (g << 8) | (b << 16);
+        }
+        return 0;
+    }
+    if (std::strncmp(s, "rgb(", 4) == 0) {
+        s += 4;
+        while (*s == ' ' || *s == '\t')
+            ++s;
+        long v[3] = {0, 0, 0};
+        bool percent = false;
+        for (int i = 0; i < 3; ++i) {
+            v[i] = ReadColourInt(s);
+            bool sawPercent = false;
+            while (IsRgbSeparator(*s)) {
+                sawPercent = sawPercent || *s == '%';
+                ++s;
+            }
+            if (i == 0)
+                percent = sawPercent;
+        }
+        if (percent)
+            for (long& x : v)
+                x = x * 255 / 100;
+        return uint32_t(ClampByte(v[0])) | (uint32_t(ClampByte(v[1])) << 8) | (uint32_t(ClampByte(v[2])) << 16);
+    }
+    std::size_t n = std::strlen(s);
+    while (n > 0 && SvgIsSpace(s[n - 1]))
+        --n;
+    std::string word(s, n);
+    const ColourKeyword* b = std::begin(kColourKeywords);
+    const ColourKeyword* e = std::end(kColourKeywords);
+    const ColourKeyword* k = std::lower_bound(b, e, word, [](const ColourKeyword& c, const std::string& w) {
+        return std::strcmp(c.name, w.c_str()) < 0;
+    });
+    if (k != e && word == k->name)
+        return uint32_t(k->r) | (uint32_t(k->g) << 8) | (uint32_t(k->b) << 16);
+    return 0x808080;
+}
+
+int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
+{
+    SvgAttrib& a = p->Top();
+    if (std::strcmp(name, "inkscape:version") == 0) {
+        a.editor = 1;
+        return 0;
+    }
+    if (std::strcmp(name, "class") == 0) {
+        ApplySvgClasses(p, value);
+        return 0;
+    }
+    if (std::strcmp(name, "id") == 0) {
+        SvgCopyId(a.id, kSvgIdChars, value, std::strlen(value));
+        return 1;
+    }
+    if (std::strcmp(name, "style") == 0) {
+        ParseSvgStyle(p, value);
+        return 1;
+    }
+    if (std::strcmp(name, "display") == 0) {
+        a.visible = std::strcmp(value, "none") == 0 ? 0 : 1;
+        return 1;
+    }
+    if (std::strcmp(name, "fill") == 0) {
+        ParsePaint(p, value, false);
+        return 1;
+    }
+    if (std::strcmp(name, "stroke") == 0) {
+        ParsePaint(p, value, true);
+        return 1;
+    }
+    if (std::strcmp(name, "opacity") == 0) {
+        a.opacity = ParseSvgCoordinate(p, value, 2);
+        return 1;
+    }
+    if (std::strcmp(name, "fill-opacity") == 0) {
+        a.fillOpacity = ParseSvgCoordinate(p, value, 2);
+        return 1;
+    }
+    if (std::strcmp(name, "stroke-opacity") == 0) {
+        a.strokeOpacity = ReadFraction(value);
+        return 1;
+    }
+    if (std::strcmp(name, "stop-opacity") == 0) {
+        a.stopOpacity = ReadFraction(value);
+        return 1;
+    }
+    if (std::strcmp(name, "offset") == 0) {
+        a.stopOffset = ReadFraction(value);
+        return 1;
+    }
+    if (std::strcmp(name, "stroke-dasharray") == 0) {
+        ReadDashArray(value, value + std::strlen(value), a.dash);
+        return 1;
+    }
+    if (std::strcmp(name, "stroke-width") == 0) {
+        a.strokeWidth = ParseSvgCoordinate(p, value, 2);
+        return 1;
+    }
+    if (std::strcmp(name, "font-size") == 0) {
+        a.fontSize = ParseSvgCoordinate(p, value, 2);
+        return 1;
+    }
+    if (std::strcmp(name, "transform") == 0) {
+        float t[6];
+        ParseSvgTransform(t, value);
+        SvgTransformMultiply(a.xform, t);
+        return 1;
+    }
+    if (std::strcmp(name, "stop-color") == 0) {
+        a.stopColour = ParseSvgColor(value);
+        return 1;
+    }
+    return 0;
+}
+
+void ParseSvgAttribs(SvgParser* p, const char** attrs)
+{
+    for (int i = 0; attrs[i]; i += 2) {
+        if (std::strcmp(attrs[i], "style") == 0)
+            ParseSvgStyle(p, attrs[i + 1]);
+        else
+            ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    }
+}
+
+void SvgCssPass(SvgParser* p, const char* begin, const char* end)
+{
+    const char* s = begin;
+    while (s < end) {
+        const char* open = static_cast<const char*>(std::memchr(s, '{', std::size_t(end - s)));
+        if (!open)
+            break;
+        const char* close = static_cast<const char*>(std::memchr(open, '}', std::size_t(end - open)));
+        if (!close)
+            break;
+        const char* se = open;
+        while (se > s && SvgIsSpace(se[-1]))
+            --se;
+        std::string selector;
+        for (const char* c = s; c < se && selector.size() < kSvgMaxSelectorChars; ++c)
+            if (*c != '.')
+                selector.push_back(*c);
+        const char* db = open + 1;
+        const char* de = close;
+        s = close + 1;
+        if (p->css.size() >= kSvgMaxCssRules)
+            continue;
+        SvgCssClass rule;
+        bool stored = false;
+        auto valueOf = [&](const char* key, std::string& out) {
+            const char* k = FindIn(db, de, key);
+            if (!k)
+                return false;
+            const char* vb = k + std::strlen(key);
+            const char* ve = vb;
+            while (ve < de && *ve != ';')
+                ++ve;
+            out.assign(vb, std::min<std::size_t>(std::size_t(ve - vb), 511));
+            return true;
+        };
+        std::string v;
+        if (valueOf("fill:", v) && v.find("none") == std::string::npos) {
+            rule.fillColour = ParseSvgColor(v.c_str());
+            rule.fillSet = 1;
+            stored = true;
+        }
+        if (!stored && valueOf("stroke:", v)) {
+            rule.strokeColour = ParseSvgColor(v.c_str());
+            rule.strokeSet = 1;
+            stored = true;
+        }
+        if (valueOf("stroke-dasharray:", v)) {
+            ReadDashArray(v.c_str(), v.c_str() + v.size(), rule.dash);
+            stored = true;
+        }
+        if (!stored)
+            continue;
+        rule.name = selector;
+        std::size_t index = p->css.size();
+        p->css.push_back(rule);
+        // Grouped selectors ("a, b") name every class of the group; whole names only.
+        const char* c = selector.c_str();
+        while (*c) {
+            while (*c == ',' || SvgIsSpace(*c))
+                ++c;
+            const char* b = c;
+            while (*c && *c != ',' && !SvgIsSpace(*c))
+                ++c;
+            if (c > b)
+                p->cssIndex.emplace(std::string(b, c), index);
+        }
+    }
+}
+
+void ParseSvgGradient(SvgParser* p, const char** attrs, int kind)
+{
+    SvgGradientData g;
+    g.kind = kind;
+    for (int i = 0; attrs[i]; i += 2) {
+        const char* name = attrs[i];
+        const char* value = attrs[i + 1];
+        if (std::strcmp(name, "id") == 0) {
+            g.id.assign(value, std::min(std::strlen(value), kSvgGradientIdChars));
+            continue;
+        }
+        if (ParseSvgAttribute(p, name, value))
+            continue;
+        if (std::strcmp(name, "gradientUnits") == 0) {
+            g.units = std::strcmp(value, "objectBoundingBox") == 0 ? 1 : 0;
+        } else if (std::strcmp(name, "gradientTransform") == 0) {
+            ParseSvgTransform(g.xform, value);
+        } else if (std::strcmp(name, "x1") == 0 || std::strcmp(name, "cx") == 0) {
+            g.geom[0] = ParseSvgCoordinate(p, value, 0);
+        } else if (std::strcmp(name, "y1") == 0 || std::strcmp(name, "cy") == 0) {
+            g.geom[1] = ParseSvgCoordinate(p, value, 1);
+        } else if (std::strcmp(name, "x2") == 0) {
+            g.geom[2] = ParseSvgCoordinate(p, value, 0);
+        } else if (std::strcmp(name, "r") == 0) {
+            g.geom[2] = ParseSvgCoordinate(p, value, 2);
+        } else if (std::strcmp(name, "y2") == 0) {
+            g.geom[3] = ParseSvgCoordinate(p, value, 1);
+        } else if (std::strcmp(name, "fx") == 0) {
+            g.geom[3] = ParseSvgCoordinate(p, value, 0);
+        } else if (std::strcmp(name, "fy") == 0) {
+            g.geom[4] = ParseSvgCoordinate(p, value, 1);
+        } else if (std::strcmp(name, "spreadMethod") == 0) {
+            if (std::strcmp(value, "pad") == 0) g.spread = 0;
+            else if (std::strcmp(value, "reflect") == 0) g.spread = 1;
+            else if (std::strcmp(value, "repeat") == 0) g.spread = 2;
+        } else if (std::strcmp(name, "xlink:href") == 0) {
+            const char* r = value[0] == '#' ? value + 1 : value;
+            g.ref.assign(r, std::min(std::strlen(r), kSvgGradientIdChars));
+        }
+    }
+    p->gradientIndex[g.id] = p->gradients.size();
+    p->gradients.push_back(std::move(g));
+}
+
+void ParseSvgGradientStop(SvgParser* p, const char** attrs)
+{
+    SvgAttrib& a = p->Top();
+    a.stopOffset = 0.0f;
+    a.stopColour = 0;
+    a.stopOpacity = 1.0f;
+    for (int i = 0; attrs[i]; i += 2)
+        ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    if (p->gradients.empty())
+        return;
+    SvgGradientData& g = p->gradients.back();
+    if (g.stops.size() >= kSvgMaxStops)
+        return;
+    SvgGradientStop stop;
+    stop.colour = (a.stopColour & 0xFFFFFF) | (uint32_t(Clamp01(a.stopOpacity) * 255.0f) << 24);
+    stop.offset = a.stopOffset;
+    auto at = std::find_if(g.stops.begin(), g.stops.end(),
+                           [&](const SvgGradientStop& s) { return s.offset > stop.offset; });
+    g.stops.insert(at, stop);
+}
+
+std::shared_ptr<const SvgGradient> CreateSvgGradient(SvgParser* p, const char* id, int* kind)
+{
+    auto it = p->gradientIndex.find(id);
+    if (it == p->gradientIndex.end())
+        return nullptr;
+    const SvgGradientData& named = p->gradients[it->second];
+    const SvgGradientData* stops = &named;
+    // Reference chains are followed a bounded number of hops, so a cycle ends.
+    for (int hop = 0; stops->stops.empty(); ++hop) {
+        if (hop >= kSvgMaxHrefHops)
+            return nullptr;
+        auto r = p->gradientIndex.find(stops->ref);
+        if (r == p->gradientIndex.end())
+            return nullptr;
+        stops = &p->gradients[r->second];
+    }
+    auto g = std::make_shared<SvgGradient>();
+    std::memcpy(g->xform, named.xform, sizeof g->xform);
+    SvgTransformMultiply(g->xform, p->Top().xform);
+    g->spread = named.spread;
+    g->fx = named.kind == 3 ? named.geom[3] : 0.0f;
+    g->fy = named.kind == 3 ? named.geom[4] : 0.0f;
+    g->stops = stops->stops;
+    *kind = named.kind;
+    return g;
+}

@@ -1,0 +1,292 @@
+// Transform lists, lengths with units, the root element's size and view box, and the final
+// mapping of the image into the caller's output unit.
+#include "import/SvgParserState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+void SvgTransformMultiply(float m[6], const float t[6])
+{
+    float a = t[0] * m[0] + t[1] * m[2];
+    float b = t[0] * m[1] + t[1] * m[3];
+    float c = t[2] * m[0] + t[3] * m[2];
+    float d = t[2] * m[1] + t[3] * m[3];
+    float e = t[4] * m[0] + t[5] * m[2] + m[4];
+    float f = t[4] * m[1] + t[5] * m[3] + m[5];
+    m[0] = a; m[1] = b; m[2] = c; m[3] = d; m[4] = e; m[5] = f;
+}
+
+namespace {
+
+bool IsTransformNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// Reads the numbers between the next "(" and ")". Returns how far to advance (at least 1) and
+// the count of numbers found, which may exceed max (only max are stored).
+std::size_t ParseSvgTransformArgs(const char* text, const char*& open, const char*& close,
+                                  float* args, int max, int* count)
+{
+    *count = 0;
+    if (open && open < text)
+        open = std::strchr(text, '(');
+    if (!open)
+        return 1;
+    if (close && close < open)
+        close = std::strchr(open, ')');
+    if (!close)
+        return 1;
+    for (const char* s = open + 1; s < close;) {
+        if (IsTransformNumberChar(*s)) {
+            float v = float(SvgSpanValue(s, SvgNumberSpan(s)));
+            if (*count < max)
+                args[*count] = v;
+            ++*count;
+            while (s < close && IsTransformNumberChar(*s))
+                ++s;
+        } else {
+            ++s;
+        }
+    }
+    return std::size_t(close - text);
+}
+
+} // namespace
+
+void ParseSvgTransform(float out[6], const char* text)
+{
+    static const float identity[6] = {1, 0, 0, 1, 0, 0};
+    std::memcpy(out, identity, sizeof identity);
+    if (!text)
+        return;
+    // The next "(" and ")" are found once and reused, so a long list stays linear.
+    const char* open = std::strchr(text, '(');
+    const char* close = open ? std::strchr(open, ')') : nullptr;
+    const char* s = text;
+    while (*s) {
+        static const struct { const char* name; int max; } steps[] = {
+            {"matrix", 6}, {"translate", 2}, {"scale", 2}, {"rotate", 3}, {"skewX", 1}, {"skewY", 1},
+        };
+        int which = -1;
+        for (int i = 0; i < 6; ++i)
+            if (std::strncmp(s, steps[i].name, std::strlen(steps[i].name)) == 0) {
+                which = i;
+                break;
+            }
+        if (which < 0) {
+            ++s;
+            continue;
+        }
+        float a[6] = {0, 0, 0, 0, 0, 0};
+        int n = 0;
+        s += ParseSvgTransformArgs(s, open, close, a, steps[which].max, &n);
+        float t[6] = {1, 0, 0, 1, 0, 0};
+        bool valid = true;
+        switch (which) {
+        case 0:
+            valid = n == 6;
+            if (valid)
+                std::memcpy(t, a, sizeof t);
+            break;
+        case 1:
+            valid = n == 1 || n == 2;
+            t[4] = a[0];
+            t[5] = n == 2 ? a[1] : 0.0f;
+            break;
+        case 2:
+            valid = n == 1 || n == 2;
+            t[0] = a[0];
+            t[3] = n == 2 ? a[1] : a[0];
+            break;
+        case 3: {
+            valid = n == 1 || n == 3;
+            float r = a[0] / 180.0f * 3.1415927f;
+            float cs = std::cos(r), sn = std::sin(r);
+            t[0] = cs; t[1] = sn; t[2] = -sn; t[3] = cs;
+            if (n == 3) {
+                t[4] = a[1] - a[1] * cs + a[2] * sn;
+                t[5] = a[2] - a[1] * sn - a[2] * cs;
+            }
+            break;
+        }
+        case 4:
+            valid = n == 1;
+            t[2] = std::tan(a[0] / 180.0f * 3.1415927f);
+            break;
+        case 5:
+            valid = n == 1;
+            t[1] = std::tan(a[0] / 180.0f * 3.1415927f);
+            break;
+        }
+        // A step whose number count does not fit its name is left out, never half-read.
+        if (valid)
+            SvgTransformMultiply(out, t);
+    }
+}
+
+float ParseSvgCoordinate(SvgParser* p, const char* text, int axis)
+{
+    const char* s = text;
+    while (SvgIsSpace(*s))
+        ++s;
+    std::size_t n = SvgNumberSpan(s);
+    if (n == 0)
+        return 0.0f;
+    double v = SvgSpanValue(s, n);
+    const char* u = s + n;
+    const SvgAttrib& a = p->Top();
+    double dpi = p->dpi;
+    if (u[0] == '%') {
+        double ref;
+        if (axis == 0)
+            ref = p->view[2];
+        else if (axis == 1)
+            ref = p->view[3];
+        else
+            ref = SvgFastSqrt(double(p->view[2]) * p->view[2] + double(p->view[3]) * p->view[3])
+                  / SvgFastSqrt(2.0);
+        return float(v / 100.0 * ref);
+    }
+    if (u[0] && u[1]) {
+        if (u[0] == 'p' && u[1] == 't') return float(v / 72.0 * dpi);
+        if (u[0] == 'p' && u[1] == 'c') return float(v / 6.0 * dpi);
+        if (u[0] == 'm' && u[1] == 'm') return float(v / 25.4 * dpi);
+        if (u[0] == 'c' && u[1] == 'm') return float(v / 2.54 * dpi);
+        if (u[0] == 'i' && u[1] == 'n') return float(v * dpi);
+        if (u[0] == 'e' && u[1] == 'm') return float(v * a.fontSize);
+        if (u[0] == 'e' && u[1] == 'x') return float(v * a.fontSize * 0.52);
+    }
+    return float(v);
+}
+
+void SvgReadRootAttributes(SvgParser* p, const char** attrs)
+{
+    // Only the outermost svg element sets the drawing's size and view box.
+    bool root = !p->rootSeen;
+    p->rootSeen = true;
+    for (int i = 0; attrs[i]; i += 2) {
+        const char* name = attrs[i];
+        const char* value = attrs[i + 1];
+        if (std::strcmp(name, "width") == 0) {
+            if (root) p->image->width = ParseSvgCoordinate(p, value, 0);
+        } else if (std::strcmp(name, "height") == 0) {
+            if (root) p->image->height = ParseSvgCoordinate(p, value, 1);
+        } else if (std::strcmp(name, "viewBox") == 0) {
+            if (!root)
+                continue;
+            const char* s = value;
+            for (int k = 0; k < 4 && *s; ++k) {
+                while (*s == '%' || *s == ',' || SvgIsSpace(*s))
+                    ++s;
+                std::size_t n = SvgNumberSpan(s);
+                if (n > 0)
+                    p->view[k] = float(SvgSpanValue(s, n));
+                else
+                    while (*s && *s != '%' && *s != ',' && !SvgIsSpace(*s))
+                        ++s;
+                s += n;
+            }
+        } else if (std::strcmp(name, "preserveAspectRatio") == 0) {
+            if (!root)
+                continue;
+            if (std::strstr(value, "none")) {
+                p->aspect = 0;
+            } else {
+                if (std::strstr(value, "xMin")) p->alignX = 0;
+                else if (std::strstr(value, "xMid")) p->alignX = 1;
+                else if (std::strstr(value, "xMax")) p->alignX = 2;
+                if (std::strstr(value, "yMin")) p->alignY = 0;
+                else if (std::strstr(value, "yMid")) p->alignY = 1;
+                else if (std::strstr(value, "yMax")) p->alignY = 2;
+                p->aspect = std::strstr(value, "slice") ? 2 : 1;
+            }
+        } else {
+            ParseSvgAttribute(p, name, value);
+        }
+    }
+}
+
+namespace {
+
+double Align(double content, double container, int alignment)
+{
+    if (alignment == 0)
+        return 0.0;
+    if (alignment == 2)
+        return container - content;
+    return (container - content) / 2.0;
+}
+
+} // namespace
+
+void SvgMapImage(SvgParser* p, const char* unit)
+{
+    SvgImage& img = *p->image;
+    if (img.shapes.empty())
+        return;
+    float mx = img.shapes.front().bounds[2], my = img.shapes.front().bounds[3];
+    for (const SvgShape& s : img.shapes) {
+        mx = std::max(mx, s.bounds[2]);
+        my = std::max(my, s.bounds[3]);
+    }
+    if (p->view[2] == 0.0f)
+        p->view[2] = img.width > 0.0f ? img.width : mx;
+    if (p->view[3] == 0.0f)
+        p->view[3] = img.height > 0.0f ? img.height : my;
+    if (img.width == 0.0f)
+        img.width = p->view[2];
+    if (img.height == 0.0f)
+        img.height = p->view[3];
+    // A view that cannot be divided by keeps user units as they are instead of collapsing them.
+    double sx = p->view[2] > 0.0f ? double(img.width) / p->view[2] : 1.0;
+    double sy = p->view[3] > 0.0f ? double(img.height) / p->view[3] : 1.0;
+    double f = 1.0;
+    const SvgAttrib& a = p->Top();
+    double dpi = p->dpi;
+    if (unit[0] && unit[1]) {
+        if (unit[0] == 'c' && unit[1] == 'm') f = dpi * 0.39370078;
+        else if (unit[0] == 'm' && unit[1] == 'm') f = dpi * 0.03937008;
+        else if (unit[0] == 'i' && unit[1] == 'n') f = dpi;
+        else if (unit[0] == 'p' && unit[1] == 't') f = dpi * 0.013888889;
+        else if (unit[0] == 'p' && unit[1] == 'c') f = dpi * 0.16666667;
+        else if (unit[0] == 'e' && unit[1] == 'm') f = a.fontSize;
+        else if (unit[0] == 'e' && unit[1] == 'x') f = a.fontSize * 0.52;
+    }
+    if (unit[0] == '%')
+        f = p->view[2] * 0.01;
+    if (!(f > 0.0) || !std::isfinite(f))
+        f = 1.0;
+    double tx = 0.0, ty = 0.0;
+    if (p->aspect == 1 || p->aspect == 2) {
+        double s = p->aspect == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        sx = sy = s;
+        if (s != 0.0) {
+            tx = Align(p->view[2] * s, img.width, p->alignX) / s;
+            ty = Align(p->view[3] * s, img.height, p->alignY) / s;
+        }
+    }
+    tx -= p->view[0];
+    ty -= p->view[1];
+    sx /= f;
+    sy /= f;
+    float dashFactor = float(std::sqrt(std::fabs(sx * sy)));
+    auto mapX = [&](float x) { return float((x + tx) * sx); };
+    auto mapY = [&](float y) { return float((y + ty) * sy); };
+    for (SvgShape& s : img.shapes) {
+        s.bounds[0] = mapX(s.bounds[0]); s.bounds[2] = mapX(s.bounds[2]);
+        s.bounds[1] = mapY(s.bounds[1]); s.bounds[3] = mapY(s.bounds[3]);
+        s.dashScale *= dashFactor;
+        for (SvgPath& path : s.paths) {
+            path.bounds[0] = mapX(path.bounds[0]); path.bounds[2] = mapX(path.bounds[2]);
+            path.bounds[1] = mapY(path.bounds[1]); path.bounds[3] = mapY(path.bounds[3]);
+            for (SvgPoint& pt : path.points) {
+                pt.x = mapX(pt.x);
+                pt.y = mapY(pt.y);
+            }
+        }
+    }
+    img.width = float(img.width / f);
+    img.height = float(img.height / f);
+}

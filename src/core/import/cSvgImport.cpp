@@ -1,0 +1,166 @@
+#include "import/cSvgImport.h"
+
+#include "document/cDocument.h"
+#include "import/SvgImage.h"
+
+#include <wx/ffile.h>
+#include <wx/log.h>
+
+#include <cmath>
+
+namespace {
+
+// Points of one path beyond this (about 3.5 km) come only from broken or hostile files.
+constexpr float kMaxCoordinate = 1.0e7f;
+// Larger files are refused rather than read into memory whole.
+constexpr wxFileOffset kMaxFileBytes = wxFileOffset(256) * 1024 * 1024;
+
+constexpr uint64_t kGiven = uint64_t(0x02) << 24;
+constexpr uint64_t kNone = uint64_t(0x08) << 24;
+// Document units are points; dashes are stored in millimetres.
+constexpr double kPointsToMm = 25.4 / 72.0;
+
+uint32_t PaintColour(const SvgPaint& paint)
+{
+    if (paint.kind == SVG_PAINT_COLOUR)
+        return paint.colour & 0xFFFFFF;
+    // A gradient is cut in the colour of its first stop.
+    if (paint.gradient && !paint.gradient->stops.empty())
+        return paint.gradient->stops.front().colour & 0xFFFFFF;
+    return 0;
+}
+
+bool UsablePath(const SvgPath& path)
+{
+    if (path.points.size() < 4)
+        return false;
+    for (const SvgPoint& p : path.points)
+        if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate))
+            return false;
+    return true;
+}
+
+} // namespace
+
+cSvgImport::cSvgImport(cDocument* d) : doc(d) {}
+
+cSvgImport::~cSvgImport() = default;
+
+void cSvgImport::Message(const wxString& text)
+{
+    if (cMainFrameLink* frame = doc->GetMainFrame())
+        frame->ShowMessageText(text, "Message");
+}
+
+bool cSvgImport::Import(const wxString& path)
+{
+    wxLogNull noLog;
+    std::vector<char> text;
+    bool readable = false;
+    {
+        wxFFile file;
+        if (file.Open(path, "rb")) {
+            wxFileOffset length = file.Length();
+            if (length >= 0 && length <= kMaxFileBytes) {
+                text.resize(std::size_t(length) + 1);
+                readable = length == 0 || file.Read(text.data(), std::size_t(length)) == std::size_t(length);
+                text[std::size_t(length)] = 0;
+                readable = readable && !file.Error();
+            }
+        }
+    }
+    if (!readable) {
+        // The user's drawing stays as it was.
+        Message("Error, cannot open the file.\n\n" + path);
+        return false;
+    }
+    return ImportText(text);
+}
+
+bool cSvgImport::ImportText(std::vector<char>& text)
+{
+    if (text.empty() || text.back() != 0)
+        text.push_back(0);
+    doc->ClearDocument();
+    doc->ResetCurrentObject();
+    doc->NewObject();
+    doc->SetObjects(doc->GetCurrentObject());
+
+    std::unique_ptr<SvgImage> image = ParseSvg(text.data(), "pt", 90.0f);
+    bool drawn = false;
+    if (image)
+        BuildObjects(*image, &drawn);
+    RemoveSmallRings();
+    doc->ApplyObjectOps(nullptr, 4);
+    image.reset();
+    if (!drawn) {
+        Message("Error, cannot find any vector data.\n\nText needs to be converted to paths.");
+        return false;
+    }
+    doc->ComputeScale(0);
+    return true;
+}
+
+void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
+{
+    // SVG's y axis points down; the page's bottom edge becomes y = 0.
+    const float height = image.height;
+    for (const SvgShape& shape : image.shapes) {
+        uint64_t fill, stroke;
+        if (shape.stroke.kind != SVG_PAINT_NONE) {
+            fill = kNone;
+            stroke = PaintColour(shape.stroke) | kGiven;
+        } else if (shape.fill.kind != SVG_PAINT_NONE) {
+            fill = PaintColour(shape.fill) | kGiven;
+            stroke = kNone;
+        } else {
+            // Neither painted nor cut.
+            continue;
+        }
+        *drawn = true;
+        bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f;
+        for (const SvgPath& path : shape.paths) {
+            if (!UsablePath(path))
+                continue;
+            const std::vector<SvgPoint>& pt = path.points;
+            doc->PathMoveTo(pt[0].x, height - pt[0].y);
+            for (std::size_t i = 0; i + 3 < pt.size(); i += 3)
+                doc->PathCurveTo(pt[i + 1].x, height - pt[i + 1].y, pt[i + 2].x, height - pt[i + 2].y,
+                                 pt[i + 3].x, height - pt[i + 3].y);
+            if (dashed) {
+                PathObject* o = doc->GetCurrentObject();
+                if (o) {
+                    double scale = double(shape.dashScale) * kPointsToMm;
+                    o->flags |= OBJ_OWN_VALUES;
+                    o->pounceValues[0] = float(double(shape.dash[0]) * scale);
+                    o->pounceValues[1] = float(double(shape.dash[1]) * scale);
+                }
+            }
+            doc->PathClose(fill, stroke);
+        }
+    }
+}
+
+void cSvgImport::RemoveSmallRings()
+{
+    PathObject* o = doc->GetObjects();
+    while (o) {
+        PathObject* next = o->nextObject;
+        PathNode* first = o->firstNode;
+        if (first && doc->CountNodes(first) < 3) {
+            bool small = false;
+            PathNode* n = first;
+            do {
+                PathNode* m = n->next ? n->next : first;
+                if (std::hypot(n->end[0] - m->end[0], n->end[1] - m->end[1]) <= 0.1f) {
+                    small = true;
+                    break;
+                }
+                n = n->next;
+            } while (n && n != first);
+            if (small)
+                doc->DeleteObject(o, &doc->objects);
+        }
+        o = next;
+    }
+}

@@ -1,0 +1,30 @@
+// Imports an SVG file into the document through the path builder: one object per subpath, with
+// its fill or stroke colour and, for dashed strokes, the dash lengths in millimetres.
+#pragma once
+
+#include <wx/string.h>
+#include <vector>
+
+class cDocument;
+struct SvgImage;
+
+class cSvgImport {
+public:
+    explicit cSvgImport(cDocument* doc);
+    ~cSvgImport();
+    cSvgImport(const cSvgImport&) = delete;
+    cSvgImport& operator=(const cSvgImport&) = delete;
+
+    // true when the file held vector data. A file that cannot be read leaves the document as it
+    // was and tells the user.
+    bool Import(const wxString& path);
+    // The same for SVG text already in memory (zero-terminated; cut in place).
+    bool ImportText(std::vector<char>& text);
+
+private:
+    void BuildObjects(const SvgImage& image, bool* drawn);
+    void RemoveSmallRings();
+    void Message(const wxString& text);
+
+    cDocument* doc;
+};
