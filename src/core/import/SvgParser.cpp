@@ -219,7 +219,10 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
                 ParseSvgTransform(t, attrs[i + 1]);
                 SvgTransformMultiply(p->Top().xform, t);
             }
+        // Cut like the ids it is compared with.
         std::string ref = href[0] ? href + 1 : "";
+        if (ref.size() > kSvgIdChars)
+            ref.resize(kSvgIdChars);
         auto found = p->shapeIds.find(ref);
         if (!ref.empty() && found != p->shapeIds.end()) {
             // Copies go to the tail; the index holds only shapes that were there before.

@@ -197,9 +197,10 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs)
                 if (std::strstr(value, "xMin")) p->alignX = 0;
                 else if (std::strstr(value, "xMid")) p->alignX = 1;
                 else if (std::strstr(value, "xMax")) p->alignX = 2;
-                if (std::strstr(value, "yMin")) p->alignY = 0;
-                else if (std::strstr(value, "yMid")) p->alignY = 1;
-                else if (std::strstr(value, "yMax")) p->alignY = 2;
+                // The keywords are written "xMinYMin" and so on: the y part has a capital Y.
+                if (std::strstr(value, "YMin")) p->alignY = 0;
+                else if (std::strstr(value, "YMid")) p->alignY = 1;
+                else if (std::strstr(value, "YMax")) p->alignY = 2;
                 p->aspect = std::strstr(value, "slice") ? 2 : 1;
             }
         } else {
