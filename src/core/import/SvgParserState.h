@@ -31,6 +31,7 @@ struct SvgAttrib {
     uint32_t stopColour;
     float stopOpacity, stopOffset;
     uint8_t fillKind, strokeKind;
+    uint8_t strokeHeld;        // a stroke colour given while a fill was in force
     uint8_t visible;
     float dash[2];
     uint8_t editor;

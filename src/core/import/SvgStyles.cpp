@@ -108,6 +108,10 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
     uint8_t& kind = stroke ? a.strokeKind : a.fillKind;
     if (std::strncmp(v, "none", 4) == 0) {
         kind = 0;
+        // A stroke held back for a fill comes back once there is no fill after all.
+        if (!stroke && a.strokeHeld)
+            a.strokeKind = 1;
+        a.strokeHeld = 0;
         return;
     }
     if (std::strncmp(v, "url(", 4) == 0) {
@@ -120,13 +124,18 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
         char* dst = stroke ? a.strokeGradient : a.fillGradient;
         SvgCopyId(dst, kSvgGradientIdChars, id, n);
         kind = 2;
+        if (stroke)
+            a.strokeHeld = 0;
         return;
     }
     kind = 1;
     if (stroke) {
         a.strokeColour = ParseSvgColor(v);
-        if (a.fillKind == 1)
+        a.strokeHeld = 0;
+        if (a.fillKind == 1) {
             a.strokeKind = 0;
+            a.strokeHeld = 1;
+        }
     } else {
         a.fillColour = ParseSvgColor(v);
     }
@@ -175,6 +184,7 @@ void ApplySvgClasses(SvgParser* p, const char* value)
     SvgAttrib& a = p->Top();
     a.fillKind = 0;
     a.strokeKind = 0;
+    a.strokeHeld = 0;
     for (const SvgCssClass* c : found)
         if (c)
             ApplyCssRule(a, *c);

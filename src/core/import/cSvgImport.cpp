@@ -159,7 +159,7 @@ void cSvgImport::RemoveSmallRings()
                 n = n->next;
             } while (n && n != first);
             if (small)
-                doc->DeleteObject(o, &doc->objects);
+                doc->DeleteMainObject(o);
         }
         o = next;
     }

@@ -79,6 +79,12 @@ TEST(SvgPaints, AttributesStylesAndInheritance)
         {"<svg><g fill='none'><rect stroke='blue' fill='red' width='1' height='1'/></g></svg>", {1, 1, red, blue}},
         {"<svg><rect stroke='blue' fill='red' width='1' height='1'/></svg>", {1, 0, red, 0}},
         {"<svg><line stroke='blue' x2='5' y2='5'/></svg>", {1, 0, 0, 0}},
+        // The held-back stroke returns when the fill turns out to be none.
+        {"<svg><path stroke='blue' fill='none' d='M0 0 L1 1'/></svg>", {0, 1, 0, blue}},
+        {"<svg><g stroke='blue'><path fill='none' d='M0 0 L1 1'/></g></svg>", {0, 1, 0, blue}},
+        {"<svg><path style='stroke:blue;fill:none' d='M0 0 L1 1'/></svg>", {0, 1, 0, blue}},
+        {"<svg><path stroke='blue' stroke='none' fill='none' d='M0 0 L1 1'/></svg>", {0, 0, 0, 0}},
+        {"<svg><g stroke='blue'><path fill='red' d='M0 0 L1 1'/></g></svg>", {1, 0, red, 0}},
         {"<svg><rect fill='none' stroke='blue' width='1' height='1'/></svg>", {0, 1, 0, blue}},
         {"<svg><rect style='fill:#00ff00; stroke:none' width='1' height='1'/></svg>", {1, 0, green, 0}},
         {"<svg><rect style=' fill : none ;stroke:red;' width='1' height='1'/></svg>", {0, 1, 0, red}},

@@ -1,0 +1,243 @@
+// The SVG importer: colour words, dash lengths, orientation, cleanup and failures, through the
+// document's path builder.
+#include "document/cDocument.h"
+#include "import/cSvgImport.h"
+
+#include "TestEnv.h"
+#include "cFakeFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Obj {
+    uint64_t fill, stroke, flags;
+    float bbox[4];
+    float pounce[2];
+    long nodes;
+};
+
+struct SvgDoc {
+    cDocument doc;
+    cFakeFrame frame;
+    bool result = false;
+
+    SvgDoc() { doc.SetMainFrame(&frame); }
+    ~SvgDoc() { doc.SetMainFrame(nullptr); }
+
+    bool Text(const std::string& svg)
+    {
+        std::vector<char> text(svg.begin(), svg.end());
+        text.push_back(0);
+        cSvgImport imp(&doc);
+        return result = imp.ImportText(text);
+    }
+    bool File(const std::string& path)
+    {
+        cSvgImport imp(&doc);
+        return result = imp.Import(wxString::FromUTF8(path));
+    }
+    std::vector<Obj> Objects() const
+    {
+        std::vector<Obj> v;
+        for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+            if (!o->firstNode)
+                continue;
+            Obj r{o->fillColour, o->strokeColour, o->flags, {}, {o->pounceValues[0], o->pounceValues[1]},
+                  doc.CountNodes(o->firstNode)};
+            for (int i = 0; i < 4; ++i)
+                r.bbox[i] = o->bbox[i];
+            v.push_back(r);
+        }
+        return v;
+    }
+};
+
+constexpr uint64_t kNone = 0x08000000;
+constexpr uint64_t kBlack = 0x02000000;
+
+TEST(SvgImport, ColourWordsPerShape)
+{
+    struct Case {
+        const char* body;
+        std::vector<std::pair<uint64_t, uint64_t>> words;
+    } cases[] = {
+        {"<rect width='10' height='10' fill='red'/>", {{0x020000FF, kNone}}},
+        {"<path d='M0 0 L10 0 L10 10 Z' fill='none' stroke='black'/>", {{kNone, kBlack}}},
+        {"<g fill='none'><rect stroke='#0000ff' fill='red' width='10' height='10'/></g>", {{kNone, 0x02FF0000}}},
+        {"<rect width='10' height='10'/>", {{kBlack, kNone}}},
+        // An unpainted shape is neither drawn nor cut, and takes nothing from the one before.
+        {"<rect width='10' height='10' fill='red'/><rect x='20' width='10' height='10' fill='none'/>",
+         {{0x020000FF, kNone}}},
+        {"<rect width='10' height='10' fill='none' stroke='none'/><rect x='20' width='10' height='10' fill='lime'/>",
+         {{0x0200FF00, kNone}}},
+        // Tabler's invisible frame, then a stroked line under a root class that no rule matches.
+        {"<g fill='none' stroke='currentColor' class='icon icon-tabler'>"
+         "<path stroke='none' d='M0 0h24v24H0z' fill='none'/><path d='M5 12 L19 12 L19 14'/></g>",
+         {{kNone, 0x02808080}}},
+        // An open path cannot be filled: the builder marks its fill as none.
+        {"<path d='M0 0 L10 0 L10 10' fill='red'/>", {{0x080000FF, kNone}}},
+        {"<defs><linearGradient id='g'><stop offset='0.5' stop-color='#00ff00'/><stop offset='0' stop-color='#0000ff'/>"
+         "</linearGradient></defs><rect width='10' height='10' fill='url(#g)'/>", {{0x02FF0000, kNone}}},
+        {"<rect width='10' height='10' fill='url(#nowhere)'/>", {}},
+        {"<path d='M0 0 L10 0 M20 0 L30 0 L30 10' stroke='red' fill='none'/>", {{kNone, 0x020000FF}, {kNone, 0x020000FF}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        SvgDoc d;
+        bool ok = d.Text(std::string("<svg width='100' height='100'>") + c.body + "</svg>");
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), c.words.size());
+        EXPECT_EQ(ok, !c.words.empty());
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            EXPECT_EQ(objs[i].fill, c.words[i].first) << "object " << i;
+            EXPECT_EQ(objs[i].stroke, c.words[i].second) << "object " << i;
+        }
+    }
+}
+
+TEST(SvgImport, PointsBecomeYUpPointsOnThePage)
+{
+    struct Case {
+        const char* svg;
+        float bbox[4];
+    } cases[] = {
+        // 90 pixels per inch: 0.8 point per pixel; the top of the page is its highest y.
+        {"<svg width='100' height='100'><rect width='10' height='10'/></svg>", {0, 72, 8, 80}},
+        {"<svg width='100' height='100'><rect y='90' width='10' height='10'/></svg>", {0, 0, 8, 8}},
+        {"<svg width='100mm' height='50mm' viewBox='0 0 100 50'><rect x='10' y='10' width='20' height='30'/></svg>",
+         {28.346457f, 28.346457f, 85.03937f, 113.385826f}},
+        {"<svg><rect x='10' y='10' width='10' height='10'/></svg>", {8, 0, 16, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        SvgDoc d;
+        ASSERT_TRUE(d.Text(c.svg));
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), 1u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(objs[0].bbox[i], c.bbox[i], 2e-3) << "bound " << i;
+    }
+}
+
+TEST(SvgImport, DashLengthsBecomeMillimetres)
+{
+    struct Case {
+        const char* svg;           // %s: the dashed path's attributes
+        bool dashed;
+        float mm[2];
+    } cases[] = {
+        // One user unit is one millimetre here.
+        {"<svg width='100mm' height='100mm' viewBox='0 0 100 100'>"
+         "<path stroke='red' fill='none' stroke-dasharray='10 5' d='M0 0 L50 0'/></svg>", true, {10, 5}},
+        {"<svg width='100mm' height='100mm' viewBox='0 0 100 100' inkscape:version='1.2'>"
+         "<path stroke='red' fill='none' stroke-dasharray='10' d='M0 0 L50 0'/></svg>", true, {10, 10}},
+        {"<svg width='100mm' height='100mm' viewBox='0 0 100 100'><g transform='scale(2)'>"
+         "<path stroke='red' fill='none' stroke-dasharray='1 2' d='M0 0 L20 0'/></g></svg>", true, {2, 4}},
+        {"<svg width='100mm' height='100mm' viewBox='0 0 100 100'><g transform='rotate(90)'>"
+         "<path stroke='red' fill='none' stroke-dasharray='3 1' d='M0 0 L20 0'/></g></svg>", true, {3, 1}},
+        // Pixels at 90 per inch.
+        {"<svg width='100' height='100'><path stroke='red' fill='none' stroke-dasharray='90 45' d='M0 0 L50 0'/></svg>",
+         true, {25.4f, 12.7f}},
+        {"<svg width='100' height='100'><path stroke='red' fill='none' stroke-dasharray='0 5' d='M0 0 L50 0'/></svg>",
+         false, {0, 0}},
+        {"<svg width='100' height='100'><style><![CDATA[.d{stroke:#000;stroke-dasharray:9 9;}]]></style>"
+         "<path class='d' d='M0 0 L50 0'/></svg>", true, {2.54f, 2.54f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        SvgDoc d;
+        ASSERT_TRUE(d.Text(c.svg));
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ((objs[0].flags & OBJ_OWN_VALUES) != 0, c.dashed);
+        if (c.dashed) {
+            EXPECT_NEAR(objs[0].pounce[0], c.mm[0], 1e-3);
+            EXPECT_NEAR(objs[0].pounce[1], c.mm[1], 1e-3);
+        }
+    }
+}
+
+TEST(SvgImport, SliversAreRemovedAndRealShapesKept)
+{
+    struct Case {
+        const char* d;
+        int objects;
+    } cases[] = {
+        {"M0 0 L0.05 0 Z", 0},                 // two nodes 0.04 point apart
+        {"M0 0 L10 0 Z", 1},                   // two nodes far apart
+        {"M0 0 L0.01 0 L10 10 Z", 1},          // three nodes
+        {"M0 0 L10 10 M50 50 L50.05 50 Z", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.d);
+        SvgDoc d;
+        d.Text(std::string("<svg width='100' height='100'><path stroke='red' fill='none' d='") + c.d + "'/></svg>");
+        EXPECT_EQ(int(d.Objects().size()), c.objects);
+    }
+}
+
+bool HasMessage(const cFakeFrame& f, const std::string& start)
+{
+    for (const std::string& m : f.messages)
+        if (m.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
+{
+    SvgDoc d;
+    ASSERT_TRUE(d.Text("<svg><rect width='10' height='10' fill='red'/></svg>"));
+    ASSERT_EQ(d.Objects().size(), 1u);
+
+    wxString dir = testenv::MakeTempDir("orvane-svg");
+    const std::string missing = std::string(dir.utf8_str()) + "/missing.svg";
+    EXPECT_FALSE(d.File(missing));
+    EXPECT_EQ(d.Objects().size(), 1u);                       // the drawing is still there
+    EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
+    d.frame.messages.clear();
+    EXPECT_FALSE(d.File(std::string(dir.utf8_str())));      // a folder is no file either
+    EXPECT_EQ(d.Objects().size(), 1u);
+    EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
+
+    struct Case {
+        const char* svg;
+    } empty[] = {
+        {"<svg><text x='10' y='10'>Only words</text></svg>"},
+        {"<svg><rect width='10' height='10' fill='none'/></svg>"},
+        {"<svg><defs><symbol id='s'><rect width='1' height='1'/></symbol></defs></svg>"},
+        {""},
+        {"not an svg at all"},
+    };
+    for (const Case& c : empty) {
+        SCOPED_TRACE(c.svg);
+        SvgDoc e;
+        EXPECT_FALSE(e.Text(c.svg));
+        EXPECT_TRUE(e.Objects().empty());
+        EXPECT_TRUE(HasMessage(e.frame, "Message: Error, cannot find any vector data.\n\nText needs to be converted to paths."));
+    }
+
+    // A readable file replaces the drawing.
+    const std::string good = std::string(dir.utf8_str()) + "/two.svg";
+    ASSERT_TRUE(testenv::WriteFile(good, "<svg><rect width='10' height='10'/><circle cx='30' cy='5' r='5'/></svg>"));
+    EXPECT_TRUE(d.File(good));
+    EXPECT_EQ(d.Objects().size(), 2u);
+}
+
+TEST(SvgImport, HostileNumbersMakeNoBrokenGeometry)
+{
+    SvgDoc d;
+    d.Text("<svg><path d='M0 0 L1e9 1e9 L-1e9 0 Z' fill='red'/><g transform='scale(1e9)'>"
+           "<rect width='1e9' height='1e9'/></g><rect width='10' height='10'/></svg>");
+    auto objs = d.Objects();
+    ASSERT_EQ(objs.size(), 1u);
+    for (float b : objs[0].bbox)
+        EXPECT_TRUE(std::isfinite(b));
+}
+
+} // namespace
