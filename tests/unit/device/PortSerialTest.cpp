@@ -473,3 +473,56 @@ TEST(PortSerialSpool, TextOutsideAJobIsSpooledAndSent)
 }
 
 }
+
+// ---- the line operations on their own ----
+
+namespace {
+
+TEST(PortSerialLineOps, WithoutALineEachFails)
+{
+    const std::vector<std::pair<const char*, void (*)(cPort&)>> ops = {
+        {"SerialWrite", [](cPort& p) { p.SerialWrite(nullptr, "IN;"); }},
+        {"SerialClose", [](cPort& p) { p.SerialClose(nullptr); }},
+        {"SerialRead", [](cPort& p) { char b[8]; EXPECT_EQ(p.SerialRead(nullptr, b, 8), 0); }},
+        {"SetReadTimeoutOf", [](cPort& p) { p.SetReadTimeoutOf(nullptr, 50); }},
+        {"SerialConfigure", [](cPort& p) { p.SerialConfigure(nullptr, 9600, 8, 0, 1); }},
+        {"SerialOpen", [](cPort& p) { EXPECT_EQ(p.SerialOpen("/dev/orvane-no-such-line", 0, 9600, 8, 0, 1), nullptr); }},
+    };
+    WriteConfig({{"DeviceType", "1"}});
+    for (const auto& op : ops) {
+        cPort port;
+        op.second(port);
+        EXPECT_TRUE(port.HasError()) << op.first;
+    }
+}
+
+TEST(PortSerialLineOps, OnAnOpenLine)
+{
+    Pty pty;
+    WriteConfig({{"DeviceType", "4"}});
+    cPort port;
+    SerialHandle* h = port.SerialOpen(pty.slave.c_str(), 7, 115200, 8, 0, 1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->tag, 7);
+    SerialHandle* second = port.SerialOpen(pty.slave.c_str(), 8, 9600, 8, 0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->next, h);   // newest first
+    port.SerialClose(second);
+    port.SerialWrite(h, "PU0,0;");
+    EXPECT_EQ(pty.Read(), "PU0,0;");
+    port.SerialWrite(h, "");
+    EXPECT_TRUE(port.HasError());   // a write of nothing
+    pty.Write("12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    char buf[8] = {};
+    EXPECT_EQ(port.SerialRead(h, buf, 8), 2);
+    EXPECT_EQ(std::string(buf), "12");
+    port.SetReadTimeoutOf(h, 300);
+    EXPECT_EQ(h->settings.c_cc[VTIME], 300 & 0xFF);
+    struct termios t;
+    ASSERT_TRUE(pty.Attributes(&t));
+    EXPECT_EQ(cfgetospeed(&t), B115200);
+    port.SerialClose(h);
+}
+
+}
