@@ -10,7 +10,17 @@
 #include <wx/imagpng.h>
 #include <wx/log.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// The request socket is no regular file, so the usual file tests do not see it.
+bool PathExists(const wxString& path)
+{
+    struct stat st;
+    return lstat(path.fn_str(), &st) == 0;
+}
+}
 
 
 wxBEGIN_EVENT_TABLE(OrvaneApp, wxApp)
@@ -19,13 +29,27 @@ wxEND_EVENT_TABLE()
 
 static const char* const kRequestTopic = "OrvaneOpen";
 
-ovServer::~ovServer() { delete connection; }
+ovServer::~ovServer()
+{
+    if (connection) {
+        connection->owner = nullptr;
+        delete connection;
+    }
+}
+
+ovConnection::~ovConnection()
+{
+    // The toolkit deletes a connection when its peer hangs up.
+    if (owner && owner->connection == this)
+        owner->connection = nullptr;
+}
 
 wxConnectionBase* ovServer::OnAcceptConnection(const wxString& topic)
 {
     if (topic != kRequestTopic)
         return nullptr;
     connection = new ovConnection();
+    connection->owner = this;
     return connection;
 }
 
@@ -63,7 +87,7 @@ wxString OrvaneApp::RequestService(const wxString& dataFolder)
 
 bool OrvaneApp::ForwardToRunningInstance(const wxString& service, const wxString& commandLine)
 {
-    if (!wxFileExists(service))
+    if (!PathExists(service))
         return false;
     ovClient client;
     if (!client.Connect("localhost", service, kRequestTopic))
@@ -109,7 +133,7 @@ bool OrvaneApp::OnInit()
         return false;
 
     // Only the first program listens; a stale socket of a crashed run is replaced.
-    if (wxFileExists(serviceName))
+    if (PathExists(serviceName))
         unlink(serviceName.fn_str());
     server = new ovServer();
     if (!server->Create(serviceName)) {
@@ -167,7 +191,7 @@ int OrvaneApp::OnExit()
     requestTimer.Stop();
     delete server;
     server = nullptr;
-    if (wxFileExists(serviceName))
+    if (PathExists(serviceName))
         unlink(serviceName.fn_str());
     if (document) {
         document->ExitDocument();

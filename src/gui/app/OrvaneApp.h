@@ -29,7 +29,9 @@ public:
 
 class ovConnection : public wxTCPConnection {
 public:
-    ~ovConnection() override = default;
+    ~ovConnection() override;
+    // The server that keeps this connection; told when the connection goes away by itself.
+    ovServer* owner = nullptr;
     bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
                 wxIPCFormat format) override;
 };

@@ -1,0 +1,61 @@
+// Entry of the GUI tests: the real application object on the X display given by xvfb-run, a
+// private HOME, and the resources of the build tree. Tests start the program with CallOnInit.
+#include "app/OrvaneApp.h"
+#include "GuiTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/evtloop.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <cstdlib>
+
+wxIMPLEMENT_APP_NO_MAIN(OrvaneApp);
+
+namespace guitest {
+
+wxString FreshHome()
+{
+    char tmpl[] = "/tmp/orvane-gui-XXXXXX";
+    wxString home = mkdtemp(tmpl);
+    wxSetEnv("HOME", home);
+    wxSetEnv("XDG_DATA_HOME", home + "/.local/share");
+    return home + "/.local/share/Orvane";
+}
+
+void Pump(int milliseconds, const std::function<bool()>& done)
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    wxStopWatch sw;
+    while (sw.Time() < milliseconds) {
+        if (loop)
+            while (loop->Pending())
+                loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->ProcessIdle();
+        if (done && done())
+            return;
+        wxMilliSleep(5);
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    guitest::FreshHome();
+    wxString res = ORVANE_TEST_RESOURCES;
+    wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));
+    int one = 1;
+    char* args[] = {argv[0], nullptr};
+    if (!wxEntryStart(one, args))
+        return 1;
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    int rc = RUN_ALL_TESTS();
+    wxEntryCleanup();
+    return rc;
+}
