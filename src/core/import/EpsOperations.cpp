@@ -403,7 +403,8 @@ void cEpsImport::DoColour(int64_t op)
         namedStart();
         float type = Operand(0);
         Remove(1);
-        uint64_t c = type == 0 ? cmyk(3, 2, 1, 0) : rgb(3, 2, 1);
+        // Both kinds carry the tint on top of their components.
+        uint64_t c = type == 0 ? cmyk(4, 3, 2, 1) : rgb(3, 2, 1);
         if (op == 32) {
             if ((c & 0xFFFFFF) == 0xFFFFFF)
                 c = MakeColourWord(230, 230, 230, COLOUR_GIVEN);

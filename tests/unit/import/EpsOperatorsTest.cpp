@@ -1,0 +1,332 @@
+// Paths, painting, the transformation matrix, arcs, clip, dashes and colours of the PostScript
+// importer, each through a small file of the dialect concerned.
+#include "EpsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace epstest;
+
+namespace {
+
+std::string Ps(const std::string& header, const std::string& body)
+{
+    return "%!PS-Adobe-3.0\n" + header + "%%EndComments\n" + body;
+}
+
+const char kAutoCad[] = "%%Creator: AutoCAD PSOUT\n";
+const char kCairo[] = "%%Creator: cairo 1.16.0 (https://cairographics.org)\n";
+const char kInkscape[] = "%%Creator: inkscape 0.46\n";
+
+struct P { float x, y; };
+
+struct PathCase {
+    const char* name;
+    const char* file;         // its ending picks the table
+    std::string header;
+    std::string body;
+    std::vector<std::vector<P>> rings;   // node end points per object
+    std::vector<std::pair<uint64_t, uint64_t>> colours;  // fill, stroke per object (empty: not checked)
+};
+
+void ExpectRings(const Imported& im, const PathCase& c)
+{
+    ASSERT_EQ(im.objects.size(), c.rings.size());
+    for (size_t o = 0; o < c.rings.size(); ++o) {
+        SCOPED_TRACE("object " + std::to_string(o));
+        const auto& got = im.objects[o].nodes;
+        ASSERT_EQ(got.size(), c.rings[o].size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x, c.rings[o][i].x, 1e-4) << "node " << i;
+            EXPECT_NEAR(got[i].y, c.rings[o][i].y, 1e-4) << "node " << i;
+        }
+        if (!c.colours.empty()) {
+            EXPECT_EQ(im.objects[o].fill, c.colours[o].first);
+            EXPECT_EQ(im.objects[o].stroke, c.colours[o].second);
+        }
+    }
+}
+
+constexpr uint64_t kBlack = 0x02000000, kNone = 0x08000000;
+
+}
+
+class PathTable : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathTable, ObjectsNodesAndColours)
+{
+    const PathCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp(c.file, Ps(c.header, c.body)));
+    ExpectRings(im, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, PathTable,
+    ::testing::Values(
+        PathCase{"RepeatedPointDropped", "t.ai", "", "10 20 m 30 40 l 30 40 l f\n",
+                 {{{30, 40}, {10, 20}}}, {{kBlack, 0}}},
+        PathCase{"StrokeHasNoFill", "t.ai", "", "0 0 m 10 0 l 10 10 l 0 0 l S\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}}, {{kNone, kBlack}}},
+        PathCase{"StrokeTakesFillColourWhenBlack", "t.ai", "", "1 0 0 setrgbcolor 0 0 m 10 0 l 10 10 l 0 0 l S\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}}, {{kNone, Rgb(255, 0, 0)}}},
+        PathCase{"StrokeWithFillColourOperator", "t.ai", "", "0 0 m 10 0 l 10 10 l 0 0 l stroke\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}}, {{0, kBlack}}},
+        PathCase{"FillWithColouredStrokeAddsNoClosingSegment", "t.ai", "",
+                 "1 0 0 0 K 0 0 m 10 0 l 10 10 l f\n", {{{10, 0}, {10, 10}, {0, 0}}}, {{kNone, 0}}},
+        PathCase{"ScaleMapsPoints", "t.ai", "", "2 2 scale 10 10 m 20 10 l S\n", {{{40, 20}, {20, 20}}}, {}},
+        PathCase{"ConcatActsBeforeEarlierScale", "t.ai", "", "2 2 scale 1 0 0 1 5 5 concat 10 10 m 20 10 l S\n",
+                 {{{50, 30}, {30, 30}}}, {}},
+        PathCase{"TranslateOfEpsTable", "t.eps", "", "5 7 translate 0 0 m 10 0 l 10 10 l f\n",
+                 {{{15, 7}, {15, 17}, {5, 7}}}, {}},
+        PathCase{"GrestoreBringsBackTheMatrix", "t.ai", "", "gsave 2 2 scale grestore 10 10 m 20 10 l S\n",
+                 {{{20, 10}, {10, 10}}}, {}},
+        PathCase{"SecondMovetoEndsFirstPath", "t.ai", "",
+                 "0 0 1 setrgbcolor 0 0 m 10 0 l 10 10 l 20 20 m 30 20 l 30 30 l f\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}, {{30, 20}, {30, 30}, {20, 20}}},
+                 {{MakeColourWord(0, 0, 255, COLOUR_NO_FILL), kBlack}, {Rgb(0, 0, 255), 0}}},
+        PathCase{"CurveOperators", "t.ai", "", "0 0 m 1 1 2 2 3 0 c 4 1 5 0 y 6 1 7 0 V 0 0 l f\n",
+                 {{{3, 0}, {5, 0}, {7, 0}, {0, 0}}}, {}},
+        PathCase{"ClosepathThenFill", "t.ai", "", "0 0 m 10 0 l 10 10 l closepath 1 0 0 0 K f\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}}, {{kBlack, 0}}},
+        PathCase{"ClipDropsEverythingBefore", "t.ai", "",
+                 "0 0 m 10 0 l 10 10 l f clp 20 20 m 30 20 l 30 30 l f\n", {{{30, 20}, {30, 30}, {20, 20}}}, {}},
+        PathCase{"DiscardDropsTheLastObject", "t.eps", "",
+                 "0 0 m 10 0 l 10 10 l f 20 0 m 30 0 l 30 10 l f 40 0 m 50 0 l 50 10 l (N)\n",
+                 {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}}, {}},
+        PathCase{"DivAndZeroDivisor", "t.ai", "", "0 0 m 12 4 div 0 l 12 0 div 0 l 12 5 l f\n",
+                 {{{3, 0}, {12, 0}, {12, 5}, {0, 0}}}, {}},
+        PathCase{"CtIsCurvetoWithoutConcatDefinition", "t.eps", "",
+                 "1 0 0 1 5 5 ct 0 0 m 1 0 0 1 5 5 ct 0 0 l f\n", {{{5, 5}, {0, 0}}}, {}},
+        PathCase{"CtIsConcatWhenDefined", "t.eps", "%%BeginProlog /ct/concat load def\n",
+                 "1 0 0 1 5 5 ct 0 0 m 10 0 l 10 10 l f\n", {{{15, 5}, {15, 15}, {5, 5}}}, {}},
+        PathCase{"InkscapeRectangle", "t.eps", kInkscape, "1 0 0 setrgbcolor 10 10 100 50 re\n",
+                 {{{110, 10}, {110, 60}, {10, 60}, {10, 10}}}, {{Rgb(255, 0, 0), 0}}},
+        PathCase{"AutoCadCircle", "t.ps", kAutoCad, "0 0 10 0 360 a s\n",
+                 {{{0, 10}, {-10, 0}, {0, -10}, {10, 0}}}, {}},
+        PathCase{"ArcJoinedByLine", "t.ps", kAutoCad, "0 0 m 10 0 l 0 0 5 0 90 a 0 0 l s\n",
+                 {{{10, 0}, {5, 0}, {0, 5}, {0, 0}}}, {}},
+        PathCase{"ClockwiseArc", "t.ai", "", "0 0 10 90 0 an 0 0 l S\n", {{{10, 0}, {0, 0}, {0, 10}}}, {}},
+        PathCase{"NegativeAnglesNormalised", "t.ps", kAutoCad, "0 0 10 -90 0 a 0 0 l s\n",
+                 {{{10, 0}, {0, 0}, {0, -10}}}, {}},
+        PathCase{"EqualAnglesAddOnlyTheStart", "t.ps", kAutoCad, "0 0 10 45 45 a 20 20 l 0 0 l s\n",
+                 {{{20, 20}, {0, 0}, {7.0710678f, 7.0710678f}}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsArcs, ControlPointsOfAQuarterCircle)
+{
+    Imported im;
+    im.Run(WriteTemp("t.ps", Ps(kAutoCad, "0 0 10 0 90 a 0 0 l s\n")));
+    ASSERT_EQ(im.objects.size(), 1u);
+    PathObject* o = im.doc.GetObjects();
+    while (o && !o->firstNode)
+        o = o->nextObject;
+    ASSERT_TRUE(o);
+    // The standard four-point arc: both control points 4/3 tan(22.5 degrees) x r from the ends.
+    const float k = 10 * 4.0f / 3.0f * std::tan(3.14159265f / 8);
+    PathNode* arcEnd = o->firstNode;
+    EXPECT_NEAR(arcEnd->end[0], 0, 1e-4);
+    EXPECT_NEAR(arcEnd->end[1], 10, 1e-4);
+    EXPECT_NEAR(arcEnd->incoming[0], k, 1e-3);
+    EXPECT_NEAR(arcEnd->incoming[1], 10, 1e-3);
+    EXPECT_NEAR(arcEnd->prev->outgoing[0], 10, 1e-3);
+    EXPECT_NEAR(arcEnd->prev->outgoing[1], k, 1e-3);
+}
+
+TEST(EpsArcs, HostileAnglesStayFiniteAndBounded)
+{
+    for (const char* body : {"0 0 10 0 1e30 a s\n", "0 0 10 -1e30 5 a s\n", "0 0 10 1e30 1e30 a s\n",
+                             "0 0 1e38 0 720 a s\n", "1e38 1e38 scale 0 0 10 0 90 a s\n",
+                             "0 0 10 0 0.0000001 a s\n"}) {
+        SCOPED_TRACE(body);
+        Imported im;
+        im.Run(WriteTemp("t.ps", Ps(kAutoCad, body)));
+        for (PathObject* o = im.doc.GetObjects(); o; o = o->nextObject) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_TRUE(std::isfinite(o->bbox[i]));
+            for (const Node& n : Ring(o)) {
+                ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y));
+            }
+            EXPECT_LE(Ring(o).size(), 1030u);
+        }
+    }
+}
+
+struct DashCase {
+    const char* name;
+    std::string body;
+    bool signModules;
+    std::vector<uint64_t> flags;        // 0x210000 bits per object
+    float pounce;
+    uint32_t segmentLineMode;
+};
+
+class DashTable : public ::testing::TestWithParam<DashCase> {};
+
+TEST_P(DashTable, DashMarking)
+{
+    const DashCase& c = GetParam();
+    Imported im;
+    im.doc.useSignModules = c.signModules;
+    im.Run(WriteTemp("t.ai", Ps("", c.body)));
+    ASSERT_EQ(im.objects.size(), c.flags.size());
+    for (size_t i = 0; i < c.flags.size(); ++i) {
+        EXPECT_EQ(im.objects[i].flags & 0x210000u, c.flags[i]) << i;
+        if (c.flags[i] && !c.signModules) {
+            EXPECT_FLOAT_EQ(im.objects[i].pounce[0], c.pounce);
+            EXPECT_FLOAT_EQ(im.objects[i].pounce[1], c.pounce);
+        }
+    }
+    EXPECT_EQ(im.doc.segmentLineMode, c.segmentLineMode);
+}
+
+namespace {
+const std::string kTwo = "0 0 m 10 0 l 10 10 l f 20 0 m 30 0 l 30 10 l f\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, DashTable,
+    ::testing::Values(
+        DashCase{"OneObjectOutsideGroups", "[6 3] 0 d\n" + kTwo, false, {0x200000, 0}, 2.1166666f, 0},
+        DashCase{"EveryObjectInsideGroup", "u\n[6 3] 0 d\n" + kTwo + "U\n0 0 m 5 0 l 5 5 l f\n", false,
+                 {0x200000, 0x200000, 0}, 2.1166666f, 0},
+        DashCase{"EmptyDashResets", "[6 3] 0 d\n[]0 d\n" + kTwo, false, {0, 0}, 0, 0},
+        DashCase{"SignModulesMarkTileBorders", "[6 3] 0 d\n" + kTwo, true, {0x210000, 0}, 0, 1},
+        DashCase{"SignModulesSwitchedBack", "[6 3] 0 d\n" + kTwo + "[] 0 d\n", true, {0x210000, 0}, 0, 0},
+        DashCase{"SignModulesNeedTwoValues", "[6 0] 0 d\n" + kTwo, true, {0, 0}, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- colours ----
+
+TEST(EpsColours, Conversions)
+{
+    struct { float c, k; uint8_t v; } cmyk[] = {
+        {0, 1, 0}, {0, 0, 255}, {0.5f, 0, 128}, {1, 0.5f, 0}, {0, 0.5f, 128}, {-2, 0, 0}, {1e30f, 1e30f, 0}};
+    for (auto& t : cmyk)
+        EXPECT_EQ(cEpsImport::CmykToByte(t.c, t.k), t.v) << t.c << " " << t.k;
+    struct { float u; uint8_t v; } unit[] = {{0.5f, 127}, {1, 255}, {0, 0}, {1.5f, 126}, {-0.5f, 129}, {1e30f, 0}};
+    for (auto& t : unit)
+        EXPECT_EQ(cEpsImport::UnitToByte(t.u), t.v) << t.u;
+}
+
+struct ColourCase {
+    const char* name;
+    const char* file;
+    std::string header;
+    std::string body;
+    std::vector<std::pair<uint64_t, uint64_t>> colours;
+};
+
+class ColourTable : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourTable, ObjectColours)
+{
+    const ColourCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp(c.file, Ps(c.header, c.body)));
+    ASSERT_EQ(im.objects.size(), c.colours.size());
+    for (size_t i = 0; i < c.colours.size(); ++i) {
+        EXPECT_EQ(im.objects[i].fill, c.colours[i].first) << i;
+        EXPECT_EQ(im.objects[i].stroke, c.colours[i].second) << i;
+    }
+}
+
+namespace {
+const std::string kSq = " 0 0 m 10 0 l 10 10 l f\n";
+const std::string kLine = " 0 0 m 10 0 l 10 10 l 0 0 l S\n";
+const char kSpot[] = "%%CMYKCustomColor: 1 0 0 0 (Cyan)\n%%+ 0 0.79 0.91 0 (TCL RED)\n%%+ 0 0 0 0.5 ()\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, ColourTable,
+    ::testing::Values(
+        ColourCase{"CmykFill", "t.ai", "", "0 0 0 1 k" + kSq + "0 0 0 0 k" + kSq + "0.5 0 0 0 k" + kSq +
+                                               "1 1 0 0.5 k" + kSq,
+                   {{Rgb(0, 0, 0), 0}, {Rgb(255, 255, 255), 0}, {Rgb(128, 255, 255), 0}, {Rgb(0, 0, 128), 0}}},
+        ColourCase{"GrayAndRgb", "t.ai", "", "0.5 g" + kSq + "1 0 0 setrgbcolor" + kSq + "0 1 0 Xa" + kSq,
+                   {{Rgb(127, 127, 127), 0}, {Rgb(255, 0, 0), 0}, {Rgb(0, 255, 0), 0}}},
+        ColourCase{"CmykStroke", "t.ai", "", "0 1 0 0 K" + kLine, {{kNone, Rgb(255, 0, 255)}}},
+        ColourCase{"RgbStroke", "t.ai", "", "0 0 1 XA" + kLine + "1 0 0 7 7 XK" + kLine,
+                   {{kNone, Rgb(0, 0, 255)}, {kNone, Rgb(255, 0, 0)}}},
+        ColourCase{"FillAndStrokeTogether", "t.ai", "", "0 0 1 0 cC" + kLine,
+                   {{kNone, Rgb(255, 255, 0)}}},
+        ColourCase{"CmykAfterTwoOperands", "t.ai", "", "0 0 1 0 7 7 Xk" + kSq, {{Rgb(255, 255, 0), 0}}},
+        ColourCase{"GrayStrokeNeverActsAfterStart", "t.ai", "", "0.5 G" + kLine, {{kNone, kBlack}}},
+        ColourCase{"TypedCustomWhiteFillBecomesLightGray", "t.ai", "",
+                   "1 1 1 (White) 0 1 Xx" + kSq + "1 1 1 (White) 0 1 XX" + kLine,
+                   {{Rgb(230, 230, 230), 0}, {kNone, Rgb(255, 255, 255)}}},
+        // The tint in front of the type is passed over for CMYK as it is for RGB.
+        ColourCase{"TypedCustomCmyk", "t.ai", "", "0 1 1 0 (Red) 0.3 0 Xx" + kSq, {{Rgb(255, 0, 0), 0}}},
+        ColourCase{"SpotColourByName", "t.ai", kSpot, "(Cyan)" + kSq + "0 0 1 setrgbcolor" + kSq,
+                   {{Rgb(0, 255, 255), 0}, {Rgb(0, 0, 255), 0}}},
+        ColourCase{"SpotColourOperator", "t.eps", kSpot, "0 0.79 0.91 0 (TCL RED) 0 x" + kSq,
+                   {{Rgb(255, 54, 23), 0}}},
+        ColourCase{"TwoCharacterNameNeverMatches", "t.ai", kSpot, "()" + kSq, {{kBlack, 0}}},
+        ColourCase{"StrokeEndsTheSpotColour", "t.ai", kSpot, "(Cyan)" + kLine + "1 0 0 setrgbcolor 0 0 m 10 0 l 10 10 l 0 0 l f\n",
+                   {{kNone, Rgb(0, 255, 255)}, {Rgb(255, 0, 0), 0}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsColours, DeclarationsFillTheTable)
+{
+    Imported im;
+    cEpsImport imp(&im.doc);
+    imp.Import(WriteTemp("t.ai", Ps(kSpot, "%%CMYKCustomColor: 0 0 0 1 (Black Ink) extra\n" + kSq)));
+    ASSERT_EQ(imp.GetCustomColourCount(), 4);
+    EXPECT_STREQ(imp.GetCustomColour(0).name, "(Cyan)");
+    EXPECT_EQ(imp.GetCustomColour(0).colour, Rgb(0, 255, 255));
+    EXPECT_STREQ(imp.GetCustomColour(1).name, "(TCL RED)");
+    EXPECT_FLOAT_EQ(imp.GetCustomColour(1).magenta, 0.79f);
+    EXPECT_STREQ(imp.GetCustomColour(2).name, "()");
+    EXPECT_STREQ(imp.GetCustomColour(3).name, "(Black Ink) extra");
+    EXPECT_EQ(imp.GetCustomColour(3).colour, Rgb(0, 0, 0));
+}
+
+// ---- cairo ----
+
+struct CairoCase {
+    const char* name;
+    std::string body;
+    std::vector<std::vector<P>> rings;
+    std::vector<std::pair<uint64_t, uint64_t>> colours;
+};
+
+class CairoTable : public ::testing::TestWithParam<CairoCase> {};
+
+TEST_P(CairoTable, PathThenPaint)
+{
+    const CairoCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+    PathCase pc{c.name, "", "", "", c.rings, c.colours};
+    ExpectRings(im, pc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, CairoTable,
+    ::testing::Values(
+        CairoCase{"SubpathsShareThePaint",
+                  "0 0 m 10 0 l 10 10 l 0 10 l h 20 0 m 30 0 l 30 10 l h 0 0 1 rg f\n",
+                  {{{10, 0}, {10, 10}, {0, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}},
+                  {{Rgb(0, 0, 255), kNone}, {Rgb(0, 0, 255), kNone}}},
+        CairoCase{"NearEndIsSnappedClosed", "0 0 m 10 0 l 10 10 l 0.004 0.002 l 1 0 0 rg f\n",
+                  {{{10, 0}, {10, 10}, {0.004f, 0.002f}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
+        CairoCase{"FarEndIsClosedByTheBuilder", "0 0 m 10 0 l 10 10 l 0.01 0 l 1 0 0 rg f\n",
+                  {{{10, 0}, {10, 10}, {0.01f, 0}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
+        CairoCase{"Rectangles", "10 10 100 50 re 200 10 100 50 re 1 0 0 rg f\n",
+                  {{{110, 10}, {110, 60}, {10, 60}, {10, 10}}, {{300, 10}, {300, 60}, {200, 60}, {200, 10}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(255, 0, 0), kNone}}},
+        CairoCase{"StrokeWithGray", "0 0 m 10 0 l 10 10 l 0.5 g S\n", {{{10, 0}, {10, 10}, {0, 0}}},
+                  {{kNone, Rgb(127, 127, 127)}}},
+        CairoCase{"PaintBeforeAnyColourIsWhite", "0 0 m 10 0 l 10 10 l h f\n", {{{10, 0}, {10, 10}, {0, 0}}},
+                  {{Rgb(255, 255, 255), kNone}}},
+        CairoCase{"ImageDataIsSkipped",
+                  "q 0 0 m 10 0 l 10 10 l h 0 g f\nimage\n0 0 m 99 99 l 5 5 l f\nGb\"0;0KF~>\nQ\n"
+                  "20 0 m 30 0 l 30 10 l h 1 g f\n",
+                  {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}},
+                  {{Rgb(0, 0, 0), kNone}, {Rgb(255, 255, 255), kNone}}},
+        CairoCase{"TransformAndClip", "0 0 m 5 0 l 5 5 l h W\n2 0 0 2 10 10 cm 0 0 m 1 0 l 1 1 l h 0 g f\n",
+                  {{{12, 10}, {12, 12}, {10, 10}}}, {{Rgb(0, 0, 0), kNone}}},
+        CairoCase{"LineAfterCloseStartsAfresh", "0 0 m 10 0 l 10 10 l h 20 20 l 1 0 0 rg f 0 g\n",
+                  {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,228 @@
+// Producer detection, where the body starts, the line reader and tokenizer, and the clean-up at
+// the end of an import.
+#include "EpsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace epstest;
+
+namespace {
+
+std::string Ps(const std::string& header, const std::string& body)
+{
+    return "%!PS-Adobe-3.0\n" + header + "%%EndComments\n" + body;
+}
+
+const char kSquare[] = "0 0 m 10 0 l 10 10 l f\n";
+
+}
+
+struct DialectCase {
+    const char* name;
+    std::string file;
+    std::string content;
+    int dialect;
+    const char* bodyMarker;   // text the body starts at (its first occurrence), null: offset given
+    int64_t offset;
+};
+
+class DialectTable : public ::testing::TestWithParam<DialectCase> {};
+
+TEST_P(DialectTable, DialectAndBodyStart)
+{
+    const DialectCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp(c.file, c.content));
+    EXPECT_EQ(im.dialect, c.dialect);
+    int64_t expect = c.bodyMarker ? int64_t(c.content.find(c.bodyMarker)) : c.offset;
+    EXPECT_EQ(im.bodyOffset, expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, DialectTable,
+    ::testing::Values(
+        DialectCase{"UpperCaseEnding", "x.EPS", Ps("", kSquare), EPS_DIALECT_EPS, "%%EndComments", 0},
+        DialectCase{"PsEnding", "x.ps", Ps("", kSquare), EPS_DIALECT_PS, "%%EndComments", 0},
+        DialectCase{"AiEnding", "x.ai", Ps("", kSquare), EPS_DIALECT_DEFAULT, "%%EndComments", 0},
+        DialectCase{"NoEnding", "drawing", Ps("", kSquare), EPS_DIALECT_DEFAULT, "%%EndComments", 0},
+        DialectCase{"AutoCadStartsAtEndComments", "x.ps",
+                    Ps("%%Creator: AutoCAD PSOUT\n", "%%EndSetup\n%StartPage\n" + std::string(kSquare)),
+                    EPS_DIALECT_AUTOCAD, "%%EndComments", 0},
+        DialectCase{"AutoCadWithoutEndComments", "x.ps",
+                    "%!PS\n%%Creator: AutoCAD PSOUT\n%%EndProlog\n0 0 m\n", EPS_DIALECT_AUTOCAD, nullptr, 1},
+        DialectCase{"EndSetupBeatsLaterEndComments", "x.eps",
+                    "%!PS\n%%EndSetup\n0 0 m 1 1 l\n%%EndComments\n", EPS_DIALECT_EPS, "%%EndSetup", 0},
+        DialectCase{"StartPageWinsOverAll", "x.ai",
+                    "%!PS\n%StartPage\n%%EndComments\n%%EndProlog\n%%EndSetup\n%%EndPageSetup\nwSscr\n",
+                    EPS_DIALECT_DEFAULT, "%StartPage", 0},
+        DialectCase{"NoMarkerStartsBehindFirstByte", "x.ai", "%!PS\n0 0 m\n", EPS_DIALECT_DEFAULT, nullptr, 1},
+        DialectCase{"Inkscape046", "x.eps", Ps("%%Creator: inkscape 0.46\n", kSquare), EPS_DIALECT_INKSCAPE,
+                    "%%EndComments", 0},
+        DialectCase{"Inkscape045", "x.eps", Ps("%%Creator: 0.45\n", kSquare), EPS_DIALECT_INKSCAPE,
+                    "%%EndComments", 0},
+        DialectCase{"Cairo", "x.eps", Ps("%%Creator: cairo 1.16.0 (https://cairographics.org)\n", kSquare),
+                    EPS_DIALECT_CAIRO, "%%EndComments", 0},
+        DialectCase{"BinaryHeaderShiftsOffsets", "x.eps",
+                    std::string("\xC5\xD0\xD3\xC6\x20\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08"
+                                "\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16", 30) +
+                        "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: x\n%%EndComments\n" + kSquare,
+                    EPS_DIALECT_EPS, "%%EndComments", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TokenCase {
+    const char* name;
+    std::string body;          // after the body's first line
+    size_t objects;
+    std::vector<std::pair<float, float>> firstNodes;   // nodes of the first object, in ring order
+};
+
+class TokenTable : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(TokenTable, WhatTheReaderSees)
+{
+    const TokenCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp("t.ai", Ps("", c.body)));
+    ASSERT_EQ(im.objects.size(), c.objects);
+    if (!c.firstNodes.empty()) {
+        ASSERT_EQ(im.objects[0].nodes.size(), c.firstNodes.size());
+        for (size_t i = 0; i < c.firstNodes.size(); ++i) {
+            EXPECT_FLOAT_EQ(im.objects[0].nodes[i].x, c.firstNodes[i].first) << i;
+            EXPECT_FLOAT_EQ(im.objects[0].nodes[i].y, c.firstNodes[i].second) << i;
+        }
+    }
+}
+
+namespace {
+// A comment line of the given length (line end not counted) that carries a whole square.
+std::string CommentLine(size_t length)
+{
+    std::string ops = " 0 0 m 10 0 l 10 10 l f";
+    return "%" + std::string(length - 1 - ops.size(), 'c') + ops + "\n";
+}
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, TokenTable,
+    ::testing::Values(
+        TokenCase{"CommentOf31IsSkippedWhole", CommentLine(31), 0, {}},
+        TokenCase{"CommentOf30IsTokenised", CommentLine(30), 1, {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"StringIsPassedOverWhole", "(x 5 5 m 50 50 l) 0 0 m 10 0 l 10 10 l f\n", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"StringAcrossLines", "(Layer\n1 2 m 3) 0 0 m 10 0 l 10 10 l f\n", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"NestedParenthesesInOneToken", "(a(b)) 0 0 m 10 0 l 10 10 l f\n", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"CarriageReturnLines", "0 0 m\r10 0 l\r10 10 l\rf\r", 1, {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"CrLfLines", "0 0 m\r\n10 0 l\r\n10 10 l\r\nf\r\n", 1, {{10, 0}, {10, 10}, {0, 0}}},
+        // "m\t10" is one unknown token: without its moveto the path never becomes an object.
+        TokenCase{"TabIsNoDelimiter", "0 0 m\t10 0 l 20 0 l 20 10 l f\n", 0, {}},
+        TokenCase{"BracketsAreDelimiters", "[0 0]m[10 0]l 10 10 l f\n", 1, {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"LoneSignAndPointAreZero", "- . m 10 0 l 10 10 l f\n", 1, {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"CommaDecimals", "0 0 m 10,5 0 l 10 10 l f\n", 1, {{10.5f, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"LongLineIsSplit", "0 0 m" + std::string(5000, ' ') + "10 0 l 10 10 l f\n", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"OperandStackWraps",
+                  "0 0 m " + [] { std::string s; for (int i = 0; i < 300; ++i) s += "7 "; return s; }() +
+                      "10 20 l 10 0 l f\n",
+                  1, {{10, 20}, {10, 0}, {0, 0}}},
+        TokenCase{"OperatorOnLastLineWithoutLineEnd", "0 0 m 10 0 l 10 10 l f", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"UnknownNamesAreIgnored", "0 0 m foo 10 0 l bar 10 10 l f\n", 1,
+                  {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"BareOperatorsDoNothing", "0 0 m 10 0 l l 10 10 l m f\n", 1, {{10, 0}, {10, 10}, {0, 0}}},
+        TokenCase{"EndOfDocumentStops", "0 0 m 10 0 l 10 10 l f\n%%EOF\n20 0 m 30 0 l 30 10 l f\n", 1, {}},
+        TokenCase{"SkippedBlock", "%%BeginProlog\n0 0 m 10 0 l 10 10 l f\n%%EndProlog\n", 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsImport, LastOperatorWithoutLineEndPaintsThePath)
+{
+    // Ended by "f", the path has no stroke; ended by the import itself it would have black.
+    Imported im;
+    im.Run(WriteTemp("t.ai", Ps("", "0 0 m 10 0 l 10 10 l f")));
+    ASSERT_EQ(im.objects.size(), 1u);
+    EXPECT_EQ(im.objects[0].stroke, 0u);
+}
+
+TEST(EpsImport, PathLeftOpenAtTheEndIsEndedBlack)
+{
+    Imported im;
+    im.Run(WriteTemp("t.ai", Ps("", "1 0 0 setrgbcolor 0 0 m 10 0 l 10 10 l 0 0 l\n")));
+    ASSERT_EQ(im.objects.size(), 1u);
+    EXPECT_EQ(im.objects[0].fill, 0x02000000u);
+    EXPECT_EQ(im.objects[0].stroke, 0x02000000u);
+}
+
+struct CleanupCase {
+    const char* name;
+    std::string body;
+    size_t objects;
+};
+
+class CleanupTable : public ::testing::TestWithParam<CleanupCase> {};
+
+TEST_P(CleanupTable, SliversAreRemoved)
+{
+    Imported im;
+    im.Run(WriteTemp("t.ai", Ps("", GetParam().body)));
+    EXPECT_EQ(im.objects.size(), GetParam().objects);
+    EXPECT_EQ(im.NothingFound(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, CleanupTable,
+    ::testing::Values(CleanupCase{"TwoNodeRingDeleted", "0 0 m 0.05 0 l S\n", 0},
+                      CleanupCase{"ThreeNodeRingKept", "0 0 m 0.05 0 l 0.05 0.05 l S\n", 1},
+                      CleanupCase{"TwoNodeRingFarApartKept", "0 0 m 5 0 l S\n", 1},
+                      CleanupCase{"SliverBetweenKeepsNeighbours",
+                                  "0 0 m 10 0 l 10 10 l f 0 0 m 0.05 0 l S 20 0 m 30 0 l 30 10 l f\n", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsImport, NothingDrawnGivesTheMessageAndAnEmptyDocument)
+{
+    Imported im;
+    im.Run(WriteTemp("a.ai", Ps("", kSquare)));
+    ASSERT_EQ(im.objects.size(), 1u);
+    im.Run(WriteTemp("empty.eps", Ps("", "%%EOF\n")));
+    EXPECT_TRUE(im.NothingFound());
+    EXPECT_TRUE(im.objects.empty());
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0],
+              "Message: No objects could be found.\n\nMake sure the file contains vector graphic\n"
+              "and is saved without the compression-flag set.");
+}
+
+TEST(EpsImport, UnreadableFileLeavesTheDrawingAlone)
+{
+    Imported im;
+    im.Run(WriteTemp("a.ai", Ps("", "0 0 m 10 0 l 10 10 l f 0 0 m 0.05 0 l 0.05 0.05 l S\n")));
+    ASSERT_EQ(im.objects.size(), 2u);
+    for (const std::string& bad : {WriteTemp("zero.eps", ""), std::string("/nonexistent/dir/x.eps")}) {
+        im.frame.messages.clear();
+        im.Run(bad);
+        EXPECT_TRUE(im.NothingFound()) << bad;
+        EXPECT_EQ(im.objects.size(), 2u) << bad;
+    }
+}
+
+TEST(EpsImport, ProgressRunsFromStartToEnd)
+{
+    Imported im;
+    im.doc.languageTexts = new wxArrayString();
+    for (int i = 0; i < 100; ++i)
+        im.doc.languageTexts->Add(wxString::Format("text %d", i));
+    im.Run(WriteTemp("a.ai", Ps("", kSquare)));
+    ASSERT_FALSE(im.frame.progress.empty());
+    EXPECT_EQ(im.frame.progress.front(), "start text 82 100");
+    EXPECT_EQ(im.frame.progress.back(), "end");
+    for (int v : im.frame.progressValues) {
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 100);
+    }
+
+    // The start document is read while the document is busy: no dialog at all.
+    Imported quiet;
+    quiet.doc.SetBusy(true);
+    quiet.Run(WriteTemp("a.ai", Ps("", kSquare)));
+    EXPECT_TRUE(quiet.frame.progress.empty());
+}
