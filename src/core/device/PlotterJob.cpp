@@ -1,0 +1,127 @@
+// Job framing, origin moves, the media feed and the test cut pattern.
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+
+#include <wx/utils.h>
+
+const char cPlotter::kPjlHeader[] =
+    "\x1B" "E" "\x1B" "%0B" "\x1B" "%-12345X@PJL RESET \n"
+    "@PJL ENTER LANGUAGE = RDGL3 \n"
+    "BP5,1;!ST1;";
+const char cPlotter::kPjlTrailer[] =
+    "\x1B" "%-12345X@PJL RESET \n"
+    "@PJL ENTER LANGUAGE = RESET \n";
+
+static_assert(sizeof(cPlotter::kPjlHeader) - 1 == cPlotter::kPjlHeaderLength, "PJL header length");
+static_assert(sizeof(cPlotter::kPjlTrailer) - 1 == cPlotter::kPjlTrailerLength, "PJL trailer length");
+
+void cPlotter::BeginJob()
+{
+    if (jobOpen)
+        return;
+    // A device whose output is stopped (preview, estimate) never touches the real line: no
+    // modem lines raised, no USB claim, no connection.
+    if (!outputStopped && port) {
+        port->SetPipes(inPipe, outPipe);
+        port->OpenPort();
+        portOpened = 1;
+        if (isColourPrinter)
+            Send(wxString::FromAscii(kPjlHeader));
+    }
+    SendStartCmd();
+    jobOpen = 1;
+}
+
+void cPlotter::FinishJob()
+{
+    if (!jobOpen)
+        return;
+    FlushTerminator();
+    bool portError = port && port->HasError();
+    if (!portError)
+        SendEndCmd();
+    if (isColourPrinter && !outputStopped && !portError)
+        Send(wxString::FromAscii(kPjlTrailer));
+    if (portOpened && port)
+        port->EndJob();
+    portOpened = 0;
+    jobOpen = 0;
+}
+
+bool cPlotter::AdvanceOrigin(bool cutPage, double length)
+{
+    int axis = rotate90 ? 0 : 1;
+    originOffset[axis] += length + currentPoint[axis];
+    currentPoint[0] = currentPoint[1] = 0;
+    if (!cutPage)
+        return false;
+    SendInitialise();
+    SendCutoff();
+    currentPoint[0] = currentPoint[1] = 0;
+    originOffset[0] = originOffset[1] = 0;
+    MoveToRaw(0, 0);
+    return true;
+}
+
+void cPlotter::ShiftOriginX(double length)
+{
+    originOffset[0] -= length * stepsPerMm[0];
+}
+
+void cPlotter::ResetOriginX()
+{
+    int axis = rotate90 ? 0 : 1;
+    currentPoint[axis] = 0;
+    originOffset[axis] = 0;
+}
+
+void cPlotter::ResetOriginY()
+{
+    int axis = rotate90 ? 1 : 0;
+    currentPoint[axis] = 0;
+    originOffset[axis] = 0;
+}
+
+void cPlotter::FeedForwardAndBack(double length)
+{
+    BeginJob();
+    MoveTo(length, 0);
+    wxMilliSleep(2000);
+    MoveTo(0, 0);
+    FinishJob();
+}
+
+void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y)
+{
+    BeginJob();
+    SendInitialise();
+    SendVelocity(speed);
+    int levels[3];
+    int count = 0;
+    if (!forceCmd.empty()) {
+        levels[count++] = force <= 10 ? 0 : force - 10;
+        levels[count++] = force;
+        levels[count++] = force + 10;
+    } else {
+        levels[count++] = force;
+    }
+    const double pitch = gap + 24.0;
+    for (int i = 0; i < count; ++i) {
+        double yi = y + i * pitch;
+        SendForce(levels[i]);
+        for (int p = 0; p < passes; ++p) {
+            MoveToRaw(x + 3, yi + 3);
+            DrawTo(x + 3, yi + 13);
+            DrawTo(x + 13, yi + 13);
+            DrawTo(x + 13, yi + 3);
+            DrawTo(x + 3, yi + 3);
+            MoveToRaw(x, yi);
+            DrawTo(x, yi + 16);
+            DrawTo(x + 16, yi + 16);
+            DrawTo(x + 16, yi);
+            DrawTo(x, yi);
+        }
+    }
+    MoveTo(gap + extra + x, y + count * pitch);
+    FinishJob();
+}

@@ -1,0 +1,287 @@
+// The cutter device: construction, the user's port options, queries and the command stream.
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "settings/cXmlStore.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+double RoundTo2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+// Truncation toward zero that stays defined for values no cutter can reach.
+int64_t Trunc(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 4.0e18) return int64_t(4000000000000000000LL);
+    if (v <= -4.0e18) return -int64_t(4000000000000000000LL);
+    return int64_t(v);
+}
+
+wxString Num(int64_t v)
+{
+    return wxString::Format("%lld", (long long)v);
+}
+
+}  // namespace
+
+cPlotter::cPlotter(cDocument* doc) : document(doc)
+{
+    port = new cPort();
+    ResetPlotter();
+    outputStopped = terminatorPending = drawOpen = markRefused = jobOpen = marksRead = 0;
+    sagaContourcut = kaxingContourcut = cotekContourcut = 0;
+    tenethContourcut = haiwojiaContourcut = foisonContourcut = 0;
+    forceMove = feedLength = 0;
+    deviceType = 0;
+    rotate90 = 1;
+    optimizeData = 0;
+    // Without a stored choice the cutter keeps the speed and force set on its own panel.
+    useSoftwareForceSpeed = 0;
+    LoadPlotterPortSettings();
+}
+
+cPlotter::~cPlotter()
+{
+    FinishJob();
+    delete port;
+    port = nullptr;
+}
+
+void cPlotter::LoadPlotterPortSettings()
+{
+    cXmlStore store;
+    bool defaults = store.OpenConfig();
+    store.GetString("PortName", &portName);
+    store.GetBool("Rotate90", &rotate90);
+    store.GetBool("OptimizeData", &optimizeData);
+    store.GetBool("UseSoftwareForceSpeed", &useSoftwareForceSpeed);
+    store.GetBool("ForceMove", &forceMove);
+    store.GetInt("DeviceType", &deviceType);
+    store.CloseConfig(defaults, false);
+}
+
+bool cPlotter::HasCommError() const
+{
+    return markRefused || (port && port->HasError());
+}
+
+void cPlotter::StopOutput()
+{
+    outputStopped = 1;
+    if (port)
+        port->Abort();
+}
+
+void cPlotter::SetLongReadTimeout()
+{
+    if (port)
+        port->SetLongReadTimeout();
+}
+
+void cPlotter::SetReadTimeout()
+{
+    if (port)
+        port->SetReadTimeout();
+}
+
+bool cPlotter::ModelNameContains(const wxString& text) const
+{
+    return modelName.Lower().Find(text.Lower()) != wxNOT_FOUND;
+}
+
+void cPlotter::Send(const wxString& text)
+{
+    if (!outputStopped && port)
+        port->SendString(text);
+}
+
+void cPlotter::FlushTerminator()
+{
+    if (port && !port->HasError() && optimizeData && terminatorPending) {
+        Send(terminator);
+        terminatorPending = 0;
+    }
+}
+
+void cPlotter::SendRaw(const wxString& text)
+{
+    FlushTerminator();
+    Send(text);
+}
+
+void cPlotter::SendSingle(const wxString& command)
+{
+    if (command.empty())
+        return;
+    FlushTerminator();
+    Send(command + terminator);
+}
+
+wxString cPlotter::FormatPair(int64_t a, int64_t b) const
+{
+    return swapAxis ? Num(b) + "," + Num(a) : Num(a) + "," + Num(b);
+}
+
+bool cPlotter::MoveTo(double x, double y)
+{
+    if (rotate90)
+        MoveToRaw(x, y);
+    else
+        MoveToRaw(y, x);
+    if (deviceType == 4 && port)
+        port->AfterMove();
+    return true;
+}
+
+bool cPlotter::MoveToRaw(double x, double y)
+{
+    double sx = RoundTo2(x * stepsPerMm[0]);
+    double sy = RoundTo2(y * stepsPerMm[1]);
+    wxString text;
+    if (optimizeData && terminatorPending) {
+        text += terminator;
+        terminatorPending = 0;
+    }
+    int64_t a, b;
+    if (coordinateMode == 0) {
+        currentPoint[0] = sx;
+        currentPoint[1] = sy;
+        double ax = sx + originOffset[0], ay = sy + originOffset[1];
+        movePosition[0] = float(ax / stepsPerMm[0]);
+        movePosition[1] = float(ay / stepsPerMm[1]);
+        a = Trunc(ax);
+        b = Trunc(ay);
+        if (!cutAbsolute.empty())
+            text += cutAbsolute + terminator;
+    } else {
+        // The current point follows the steps actually sent, so truncation never accumulates.
+        a = Trunc(sx - currentPoint[0]);
+        b = Trunc(sy - currentPoint[1]);
+        movePosition[0] = float(double(a) / stepsPerMm[0]);
+        movePosition[1] = float(double(b) / stepsPerMm[1]);
+        if (!cutRelative.empty())
+            text += cutRelative + terminator;
+        currentPoint[0] += double(a);
+        currentPoint[1] += double(b);
+    }
+    text += toolUp + FormatPair(a, b) + terminator;
+    Send(text);
+    drawOpen = 0;
+    return true;
+}
+
+bool cPlotter::Draw(double x, double y)
+{
+    terminatorPending = 1;
+    double sx = RoundTo2(x * stepsPerMm[0]);
+    double sy = RoundTo2(y * stepsPerMm[1]);
+    int64_t a, b;
+    if (coordinateMode == 0) {
+        double ax = sx + originOffset[0], ay = sy + originOffset[1];
+        drawPosition[0] = float(ax / stepsPerMm[0]);
+        drawPosition[1] = float(ay / stepsPerMm[1]);
+        a = Trunc(ax);
+        b = Trunc(ay);
+        currentPoint[0] = sx;
+        currentPoint[1] = sy;
+    } else {
+        a = Trunc(sx - currentPoint[0]);
+        b = Trunc(sy - currentPoint[1]);
+        drawPosition[0] = float(double(a) / stepsPerMm[0]);
+        drawPosition[1] = float(double(b) / stepsPerMm[1]);
+        currentPoint[0] += double(a);
+        currentPoint[1] += double(b);
+    }
+    wxString text;
+    if (!optimizeData)
+        text = toolDown + FormatPair(a, b) + terminator;
+    else if (!drawOpen)
+        text = toolDown + FormatPair(a, b);
+    else
+        text = "," + FormatPair(a, b);
+    Send(text);
+    drawOpen = 1;
+    return true;
+}
+
+bool cPlotter::DrawTo(double x, double y)
+{
+    return Draw(x, y);
+}
+
+bool cPlotter::DrawToScaled(double x, double y)
+{
+    return Draw(x, y);
+}
+
+int cPlotter::SpeedToStep(int32_t v) const
+{
+    // A step of 0 never passes the definition check; without a usable step there is no mapping.
+    if (minSpeed == -1 || maxSpeed == -1 || stepSpeed == -1 || stepSpeed == 0)
+        return v;
+    int64_t c = v < minSpeed ? minSpeed : v;
+    if (c > maxSpeed) c = maxSpeed;
+    return int((c - minSpeed) / stepSpeed);
+}
+
+int cPlotter::ForceToStep(int32_t v) const
+{
+    if (minForce == -1 || maxForce == -1 || stepForce == -1 || stepForce == 0)
+        return v;
+    int64_t c = v < minForce ? minForce : v;
+    if (c > maxForce) c = maxForce;
+    return int((c - minForce) / stepForce + 1);
+}
+
+void cPlotter::SendVelocity(int speed)
+{
+    if (!useSoftwareForceSpeed || velocityCmd.empty())
+        return;
+    FlushTerminator();
+    if (velocityCmd.Find("FOISON") != wxNOT_FOUND) {
+        long v = speed;
+        if (v >= 10)
+            v = (v - 15) / 5 + 10;
+        Send(wxString::Format("P1;US%ld;VS%ld;", v, v));
+        return;
+    }
+    Send(velocityCmd + Num(SpeedToStep(speed)) + terminator);
+}
+
+void cPlotter::SendForce(int force)
+{
+    if (!useSoftwareForceSpeed || forceCmd.empty())
+        return;
+    FlushTerminator();
+    if (forceCmd.Find("FOISON") != wxNOT_FOUND) {
+        Send(wxString::Format("P1;!FS%ld;", long(force)));
+        return;
+    }
+    Send(forceCmd + Num(ForceToStep(force)) + terminator);
+}
+
+void cPlotter::SendLaserEnable(int32_t n)
+{
+    if (enableLaser.empty())
+        return;
+    FlushTerminator();
+    Send(enableLaser + wxString::Format("%d", n) + terminator);
+}
+
+void cPlotter::SendPageFeedLength(double length)
+{
+    if (!feedLength) {
+        SendPageFeed();
+        return;
+    }
+    if (pageFeed.empty())
+        return;
+    FlushTerminator();
+    Send(pageFeed + Num(Trunc(stepsPerMm[0] * length)) + terminator);
+}

@@ -1,0 +1,161 @@
+// The one cutter device: the driver definition of one model from "drivers.pkg", the user's port
+// options, the position state of the command stream, and the port every byte goes through.
+// Each user creates its own device, loads a definition, uses it for one command or dialog and
+// deletes it. Positions arrive in millimetres; the cutter receives decimal device steps.
+#pragma once
+
+#include <wx/string.h>
+#include <cstdint>
+
+class cDocument;
+class cPort;
+class cXmlStore;
+
+class cPlotter {
+public:
+    explicit cPlotter(cDocument* document);
+    ~cPlotter();
+    cPlotter(const cPlotter&) = delete;
+    cPlotter& operator=(const cPlotter&) = delete;
+
+    // ---- driver definitions ----
+    void LoadDriverDefinition(const wxString& manufacturer, const wxString& model);
+    void ReadDriverConfig(cXmlStore* store);
+    void ReadDriverCommands(cXmlStore* store);
+    void ResetPlotter();
+    void ResetDriverDefaults();
+    void LoadPlotterPortSettings();
+
+    // ---- queries ----
+    double GetMaxWidth() const { return maxWidth; }
+    double GetMaxLength() const { return maxLength; }
+    int32_t GetDefaultBaud() const { return defaultBaud; }
+    wxString GetModelName() const { return modelName; }
+    bool IsSupported() const { return true; }
+    bool GetDefaultRotate90() const { return driverRotate90 != 0; }
+    bool GetSwapAxis() const { return swapAxis != 0; }
+    bool IsRotated90() const { return rotate90 != 0; }
+    bool HasCommError() const;
+    void StopOutput();
+    bool HasVelocityCmd() const { return !velocityCmd.empty(); }
+    bool HasForceCmd() const { return !forceCmd.empty(); }
+    bool ShowFeedDialogAllowed() const { return !(actAsPrinterDriver && noDialogAfterCut); }
+    bool UseJogTimer() const { return useJogTimer != 0; }
+    bool IsKaxingContourCut() const { return kaxingContourcut != 0; }
+    bool IsSagaContourCut() const { return sagaContourcut != 0; }
+    bool IsTenethContourCut() const { return tenethContourcut != 0; }
+    bool MarksRead() const { return marksRead != 0; }
+    bool HasFeedLength() const { return feedLength != 0; }
+    double GetCalibrationWidth() const { return calibrationWidth; }
+    double GetCalibrationLength() const { return calibrationLength; }
+    void GetMovePosition(float* x, float* y) const { *x = movePosition[0]; *y = movePosition[1]; }
+    void GetDrawPosition(float* x, float* y) const { *x = drawPosition[0]; *y = drawPosition[1]; }
+    int GetMediaReadMode() const { return 0; }
+    void SetLongReadTimeout();
+    void SetReadTimeout();
+    bool ModelNameContains(const wxString& text) const;
+    void SetTileFlag(int flag) { tileFlag = flag & 1; }
+    void AddTileFlag(int64_t flag) { tileFlagSum |= (flag == 1) ? 1 : 0; }
+    // The cut job applies the knife offset in its own geometry.
+    void SetKnifeOffset(double offset = 0.0) { (void)offset; }
+    cPort* GetPort() const { return port; }
+
+    // ---- command stream ----
+    bool MoveTo(double x, double y);
+    bool MoveToRaw(double x, double y);
+    bool DrawTo(double x, double y);
+    bool DrawToScaled(double x, double y);
+    void SendRaw(const wxString& text);
+    void FlushTerminator();
+    void SendVelocity(int speed);
+    void SendForce(int force);
+    int SpeedToStep(int32_t speed) const;
+    int ForceToStep(int32_t force) const;
+    void SendLaserEnable(int32_t n);
+    void SendPageFeedLength(double length);
+    void SendStartCmd() { SendSingle(startCmd); }
+    void SendEndCmd() { SendSingle(endCmd); }
+    void SendInitialise() { SendSingle(initialise); }
+    void SendCutoff() { SendSingle(cutoffTool); }
+    void SendPageFeed() { SendSingle(pageFeed); }
+    void SendAfterCut() { SendSingle(afterCutCmd); }
+
+    // ---- job framing, feeds and test cut ----
+    void BeginJob();
+    void FinishJob();
+    bool AdvanceOrigin(bool cutPage, double length);
+    void ShiftOriginX(double length);
+    void ResetOriginX();
+    void ResetOriginY();
+    void FeedForwardAndBack(double length);
+    void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
+
+    // The PJL wrapper of print-and-cut devices, bytes as they go out.
+    static const char kPjlHeader[];
+    static const char kPjlTrailer[];
+    static constexpr std::size_t kPjlHeaderLength = 67;
+    static constexpr std::size_t kPjlTrailerLength = 50;
+
+    // Driver data and device state are public: the cut job and the cutter dialog read them.
+    cDocument* document = nullptr;
+    wxString portName;
+    uint8_t outputStopped = 0;
+    uint8_t terminatorPending = 0;
+    uint8_t drawOpen = 0;
+    uint8_t markRefused = 0;
+    uint8_t rotate90 = 1;                 // user option "Rotate90"
+    uint8_t optimizeData = 0;             // user option "OptimizeData"
+    uint8_t useSoftwareForceSpeed = 0;    // user option "UseSoftwareForceSpeed"
+    uint8_t jobOpen = 0;
+    uint8_t marksRead = 0;
+    uint8_t sagaContourcut = 0, kaxingContourcut = 0, cotekContourcut = 0;
+    uint8_t tenethContourcut = 0, haiwojiaContourcut = 0, foisonContourcut = 0;
+    uint8_t forceMove = 0;                // user option "ForceMove"
+    int32_t deviceType = 0;               // user option "DeviceType"
+    wxString modelName;
+    wxString modelInformation;
+    int32_t language = 0;                 // 0 HPGL2 .. 7 WILD
+    uint8_t isColourPrinter = 0;
+    int32_t coordinateMode = 0;           // 0 absolute, 1 relative
+    uint8_t noDialogAfterCut = 0, actAsPrinterDriver = 0, optimizeDataStream = 0, swapAxis = 0;
+    int32_t readoffTimer = 250;
+    uint8_t enableTestfeed = 1, enableTestcut = 1;
+    int32_t inPipe = 0, outPipe = 0;
+    uint8_t forcedMovement = 0, forcedPenDown = 0, forcedWriteInitCmd = 0, forcedWriteStartCmd = 0;
+    uint8_t forcedWriteEndCmd = 0, useJogTimer = 0, feedLength = 0, enableManualReadoff = 1;
+    int32_t curveResolution = 25;
+    double forwardAfterCut = 110.0, rewindAfterForward = 90.0;
+    uint32_t vendorID = 0, productID = 0;
+    int32_t defaultBaud = 9600;
+    double defaultBladeOffset = 0.0;
+    uint8_t driverRotate90 = 1;           // driver "Rotate90": the default offered to the user
+    double currentPoint[2] = {0, 0};      // device steps, without origin offset
+    double originOffset[2] = {0, 0};      // device steps
+    int32_t tileFlagSum = 0;
+    int32_t tileFlag = 0;
+    float movePosition[2] = {0, 0};
+    float drawPosition[2] = {0, 0};
+    uint8_t dtr = 1, dsr = 0, rts = 1, cts = 1;
+    double maxLength = 25000.0, maxWidth = 600.0;
+    double xResolution = 0.025, yResolution = 0.025;
+    double laserXOffset = 0.0, laserYOffset = 0.0, laserRegmarkSize = 10.0;
+    double stepsPerMm[2] = {40.0, 40.0};
+    int32_t minSpeed = -1, maxSpeed = -1, stepSpeed = -1;
+    int32_t minForce = -1, maxForce = -1, stepForce = -1;
+    double calibrationWidth = 300.0, calibrationLength = 500.0;
+    wxString startCmd, endCmd, initialise, afterCutCmd, outputHardclip, enableLaser;
+    wxString toolUp, toolDown, cutAbsolute, cutRelative, velocityCmd, forceCmd;
+    wxString pageFeed, cutoffTool, delimiter, terminator;
+    cPort* port = nullptr;
+
+private:
+    void SendSingle(const wxString& command);
+    void Send(const wxString& text);
+    bool Draw(double x, double y);
+    wxString FormatPair(int64_t a, int64_t b) const;
+    wxString CheckDefinition() const;
+    void RecomputeSteps();
+
+    // The port was opened by this device's job (a stopped device never opens it).
+    uint8_t portOpened = 0;
+};
