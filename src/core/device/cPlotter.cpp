@@ -106,6 +106,8 @@ void cPlotter::FlushTerminator()
     if (port && !port->HasError() && optimizeData && terminatorPending) {
         Send(terminator);
         terminatorPending = 0;
+        // The merged command is closed now; the next point must start a new one.
+        drawOpen = 0;
     }
 }
 
