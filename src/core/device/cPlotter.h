@@ -90,6 +90,10 @@ public:
     void FeedForwardAndBack(double length);
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
 
+    // ---- media-size query ----
+    bool CanPollMediaSize();
+    void PollMediaSize();
+
     // The PJL wrapper of print-and-cut devices, bytes as they go out.
     static const char kPjlHeader[];
     static const char kPjlTrailer[];

@@ -48,31 +48,39 @@ void cPort::LoadPortSettings()
     store.GetInt("RTS", &rts);
     store.GetInt("CTS", &cts);
     store.CloseConfig(defaults, false);
+    loadedKeyTexts = PortKeyTexts();
+}
+
+std::vector<std::pair<const char*, wxString>> cPort::PortKeyTexts() const
+{
+    auto num = [](int32_t v) { return wxString::Format("%d", v); };
+    return {{"PortName", portName}, {"TcpIp", tcpIp}, {"TcpPort", tcpPort},
+            {"DeviceType", num(deviceType)}, {"VendorID", num(vendorId)}, {"ProductID", num(productId)},
+            {"Baud", num(baud)}, {"Parity", num(parity)}, {"Databit", num(databit)},
+            {"Stopbit", num(stopbit)}, {"Hardware", num(hardware)},
+            {"UseWindowsSetting", num(useWindowsSetting)}, {"UseSpooling", num(spooling ? 1 : 0)},
+            {"DTR", num(dtr)}, {"DSR", num(dsr)}, {"RTS", num(rts)}, {"CTS", num(cts)}};
 }
 
 void cPort::SavePortSettings()
 {
+    // Only what this port itself changed, and keys the file lacks, are written: a short-lived
+    // port (a preview, the limits query) must not put back values that a dialog saved while it
+    // lived.
     cXmlStore store;
     if (!store.OpenConfigForUpdate())
         return;
-    store.SetString("PortName", portName);
-    store.SetString("TcpIp", tcpIp);
-    store.SetString("TcpPort", tcpPort);
-    store.SetInt("DeviceType", deviceType);
-    store.SetInt("VendorID", vendorId);
-    store.SetInt("ProductID", productId);
-    store.SetInt("Baud", baud);
-    store.SetInt("Parity", parity);
-    store.SetInt("Databit", databit);
-    store.SetInt("Stopbit", stopbit);
-    store.SetInt("Hardware", hardware);
-    store.SetInt("UseWindowsSetting", useWindowsSetting);
-    store.SetInt("UseSpooling", spooling ? 1 : 0);
-    store.SetInt("DTR", dtr);
-    store.SetInt("DSR", dsr);
-    store.SetInt("RTS", rts);
-    store.SetInt("CTS", cts);
-    store.SaveConfig();
+    std::vector<std::pair<const char*, wxString>> now = PortKeyTexts();
+    bool changed = false;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        bool mine = i >= loadedKeyTexts.size() || now[i].second != loadedKeyTexts[i].second;
+        if (mine || store.GetValue(now[i].first).empty()) {
+            store.SetString(now[i].first, now[i].second);
+            changed = true;
+        }
+    }
+    if (changed)
+        store.SaveConfig();
 }
 
 std::string cPort::ToDeviceBytes(const wxString& text)

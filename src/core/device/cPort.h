@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 #include <termios.h>
 
 class cUsbDevice;
@@ -115,6 +117,8 @@ public:
     void (*portListCallback)(const wxString& path) = nullptr;
 
 private:
+    // The 17 keys as saved, in saving order.
+    std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
     void SetError() { errorFlag = 1; }
     bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);
@@ -128,6 +132,7 @@ private:
     int32_t dsr = -1;
     int32_t rts = -1;
     int32_t cts = -1;
+    std::vector<std::pair<const char*, wxString>> loadedKeyTexts;   // as read from the settings
     std::atomic<bool> abortFlag{false};
     bool spooling = false;
     bool openFlag = false;

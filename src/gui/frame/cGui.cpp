@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
@@ -265,12 +266,12 @@ void cGui::SaveFrameSettings()
 
 void cGui::ReadPlotterLimits()
 {
-    // What a cutter without a driver definition offers. The device's own answers replace these
-    // once the limits are read through a cPlotter for "Manufacturer" and "PlotterName".
-    cutterSupported = 1;
-    mediaSizeReadable = 0;
-    cutterMaxLength = 25000.0;
-    cutterMaxWidth = 600.0;
+    cPlotter plotter(doc);
+    plotter.LoadDriverDefinition(manufacturer, plotterName);
+    cutterSupported = plotter.IsSupported() ? 1 : 0;
+    mediaSizeReadable = plotter.CanPollMediaSize() ? 1 : 0;
+    cutterMaxLength = plotter.GetMaxLength();
+    cutterMaxWidth = plotter.GetMaxWidth();
 }
 
 void cGui::OnCutterSettings(wxCommandEvent&)

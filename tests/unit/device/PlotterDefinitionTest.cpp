@@ -333,3 +333,33 @@ TEST(PlotterUsbIds, OnlyGivenIdsReachTheSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// A device that lives across a dialog's save (the limits query, a preview) must not put its
+// stale copy of the port keys back.
+TEST(PlotterUsbIds, ShortLivedDeviceKeepsWhatADialogSaved)
+{
+    WriteConfig({{"DeviceType", "1"}, {"PortName", "/dev/ttyS0"}, {"Baud", "9600"}, {"VendorID", "77"}});
+    ScopedDriverPackage package({{"U.xml", Definition("U", "<Config><VendorID>2933</VendorID></Config>")}});
+    {
+        cPlotter p(nullptr);
+        p.LoadDriverDefinition("U", "");
+        p.StopOutput();
+        {
+            cXmlStore store;
+            ASSERT_TRUE(store.OpenConfigForUpdate());
+            store.SetInt("DeviceType", 8);
+            store.SetString("PortName", "TCPIP");
+            store.SetInt("Baud", 19200);
+            store.SaveConfig();
+        }
+    }
+    EXPECT_EQ(ReadConfigKey("DeviceType"), "8");
+    EXPECT_EQ(ReadConfigKey("PortName"), "TCPIP");
+    EXPECT_EQ(ReadConfigKey("Baud"), "19200");
+    // What the device itself changed is still stored.
+    EXPECT_EQ(ReadConfigKey("VendorID"), "2933");
+}
+
+}  // namespace
