@@ -28,6 +28,8 @@ cDocument::~cDocument()
     // Safety net for a document that never ran ExitDocument (tests, early failures).
     if (tileLayouts || objects || weedLines || marks || extraObjects || weedlines)
         ExitDocument();
+    delete languageTexts;
+    languageTexts = nullptr;
 }
 
 void cDocument::BuildSqrtTable()
