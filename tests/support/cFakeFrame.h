@@ -31,6 +31,7 @@ public:
     bool ProgressUpdate(int value, const wxString&) override
     { progressValues.push_back(value); return !abortProgress; }
     void ProgressEnd() override { progress.push_back("end"); }
+    void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = viewRect[i]; }
 
     std::vector<std::string> calls, messages, questions, progress;
     std::vector<int> progressValues;
@@ -39,4 +40,5 @@ public:
     bool colourChosen = false;
     uint32_t colour = 0;
     uint32_t colourAsked = 0;
+    int64_t viewRect[4] = {0, 0, 801, 601};
 };

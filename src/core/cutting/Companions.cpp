@@ -168,8 +168,11 @@ void cSegments::TilesExtent(float out[4]) const
 
 void cSegments::RefreshTiles()
 {
-    if (!doc->lockedTilesize)
-        doc->CalcSegmentSize();
+    if (!doc->lockedTilesize) {
+        auto seg = doc->CalcSegmentSize();
+        doc->segmSize[0] = seg[0];
+        doc->segmSize[1] = seg[1];
+    }
     if (rects && backupRects) {
         std::memcpy(backupRects, rects, sizeof(float[4]) * kMaxTiles);
         std::memcpy(backupFlags, flags, sizeof(int32_t) * kMaxTiles);

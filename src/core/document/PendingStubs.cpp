@@ -4,11 +4,6 @@
 #include "document/ListOps.h"
 #include <wx/filefn.h>
 
-int cDocument::ComputeScale(int) { return 0; }
-void cDocument::CalcSegmentSize() {}
-uint64_t cDocument::GetActiveColourKey() const { return 0; }
-int cDocument::MatchColours() { return 0; }
-void cDocument::BuildColourTable(int) {}
 int cDocument::RefreshTileLayouts(int) { return 1; }
 void cDocument::ResetColourSelection() {}
 int cDocument::OpenFile(const wxString& path)

@@ -10,6 +10,7 @@
 #include <wx/arrstr.h>
 #include <cstdint>
 #include <cstdio>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -20,6 +21,8 @@ class wxBitmap;
 
 // Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
 double ParseNumber(const char* text);
+// Rounds half away from zero to the given number of decimals.
+double RoundDecimals(double value, int decimals);
 // Number of nodes in the ring of an object; 0 for null or node-less objects.
 long CountObjectNodes(const PathObject* o);
 
@@ -188,13 +191,46 @@ public:
     void ExtendSegmentBounds(const PathNode* n);
 
     // ---- range, size, scale and units ----
+    void ComputeRange();
+    // 0 when the main list has no geometry or mode is 2, else 1. An odd mode re-tiles.
     int ComputeScale(int mode);
-    void CalcSegmentSize();
+    int UpdateExtents(int mode);
+    void SyncSizeAndScale();
+    void SetSize(double width, double height);
+    void SetScalePercent();
+    std::array<float, 2> GetScalePercent() const;
+    double GetAspectRatio() const;
+    double GetTileRatio() const;
+    std::array<float, 4> GetEnabledBounds() const;
+    // Tile width and height in mm from the roll size less the media offset.
+    std::array<float, 2> CalcSegmentSize() const;
+    void SetUnit(int32_t u) { metricsType = u; }
+    int32_t GetUnit() const { return metricsType; }
+    double ToUnit(double mm) const { return mm / UnitFactor(); }
+    double FromUnit(double v) const { return v * UnitFactor(); }
+    double UnitFactor() const;
+    wxString GetUnitName() const;
+    void SetExcludedObjectsEnabled(uint32_t v);
+    double OffsetFromFirstTile(double v) const;
+    void RetileOnExtentChange();
+    void UsableScales(double& sx, double& sy) const;
+    void SettleScales();
+    bool ProportionalHeight(float& h) const;
 
     // ---- colour table ----
-    uint64_t GetActiveColourKey() const;
+    // keepFlags 0 builds a fresh table with every colour active.
+    void BuildColourTable(int keepFlags);
     int MatchColours();
-    void BuildColourTable(int mode);
+    uint64_t GetActiveColourKey() const;
+    int CountActiveColours() const;
+    bool AllColoursActive() const;
+    bool IsPartialColourFit() const;
+    void UpdateColourSelection();
+    void EnableAllColours();
+    void BackupColours();
+    void RestoreColours();
+    bool IsLoaded() const { return colourCount != 0; }
+    int HasStrokeEntry(const PathObject* o) const;
 
     // ---- tile layouts ----
     int RefreshTileLayouts(int mode);

@@ -48,6 +48,9 @@ public:
     virtual void LoadHelp() {}
     virtual void ShowHelp(const wxString& topic) { (void)topic; }
 
+    // The work area's rectangle x, y, width, height in pixels; all zero without one.
+    virtual void GetViewRect(int64_t r[4]) { r[0] = r[1] = r[2] = r[3] = 0; }
+
     // Frame settings that the model needs.
     virtual void LoadFrameSettings() {}
     virtual void SaveFrameSettings() {}

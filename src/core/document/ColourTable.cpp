@@ -1,0 +1,218 @@
+// The colour table: the distinct colours of the artwork, which of them are active, and the key
+// that names the active combination.
+#include "document/cDocument.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "geometry/Geometry.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+constexpr uint64_t kBit27 = uint64_t(1) << 27;
+constexpr uint64_t kNoColour = ~uint64_t(0);
+constexpr uint32_t kActive = 1;
+constexpr uint32_t kStrokeEntry = 8;
+
+} // namespace
+
+void cDocument::BuildColourTable(int keepFlags)
+{
+    if (!colourTable)
+        colourTable = new ColourEntry[kMaxColours]();
+    // What the user had switched on or off, by colour, for a rebuild that keeps the flags.
+    std::unordered_map<uint64_t, uint32_t> oldFlags[2];
+    if (keepFlags)
+        for (int i = 0; i < colourCount && i < kMaxColours; ++i) {
+            const ColourEntry& e = colourTable[i];
+            oldFlags[(e.flags & kStrokeEntry) ? 1 : 0].emplace(e.colour, e.flags);
+        }
+    colourCount = 0;
+    if (!keepFlags)
+        for (int i = 0; i < kMaxColours; ++i) {
+            colourTable[i].colour = 0;
+            colourUserFlag[i] = 0;
+        }
+
+    std::unordered_map<uint64_t, int> index[2];   // colour -> entry, fill entries and stroke entries
+    auto add = [&](uint64_t word, bool stroke, bool user) {
+        uint64_t colour = word & ~kBit27;
+        auto& idx = index[stroke ? 1 : 0];
+        if (idx.count(colour))
+            return true;
+        if (colourCount >= kMaxColours)
+            return false;
+        ColourEntry& e = colourTable[colourCount];
+        e.colour = colour;
+        uint32_t fresh = stroke ? (kActive | kStrokeEntry) : kActive;
+        if (!keepFlags) {
+            e.flags = fresh;
+        } else {
+            // A colour that was in the table keeps its active state; a new one starts active.
+            // The stroke mark always follows the colour's own kind, never the position.
+            auto it = oldFlags[stroke ? 1 : 0].find(colour);
+            uint32_t active = it != oldFlags[stroke ? 1 : 0].end() ? (it->second & kActive) : kActive;
+            e.flags = active | (stroke ? kStrokeEntry : 0);
+        }
+        colourUserFlag[colourCount] = user ? 1 : 0;
+        idx.emplace(colour, colourCount);
+        ++colourCount;
+        return true;
+    };
+
+    for (int pass = 1; pass <= 4; ++pass) {
+        for (PathObject* o = objects; o; o = o->nextObject) {
+            uint64_t fillKind = ColourKind(o->fillColour), strokeKind = ColourKind(o->strokeColour);
+            bool ok = true;
+            switch (pass) {
+            case 1:
+                if (fillKind == COLOUR_GIVEN && o->fillColour != kNoColour && !(o->fillColour & kBit27))
+                    ok = add(o->fillColour, false, false);
+                break;
+            case 2:
+                if ((fillKind & 8) && strokeKind == COLOUR_GIVEN && o->strokeColour != kNoColour)
+                    ok = add(o->strokeColour, true, false);
+                break;
+            case 3:
+                if (fillKind == COLOUR_RECOLOURED && !(o->fillColour & kBit27))
+                    ok = add(o->fillColour, false, true);
+                break;
+            case 4:
+                if ((fillKind & 8) && strokeKind == COLOUR_NO_FILL)
+                    ok = add(o->strokeColour, true, true);
+                break;
+            }
+            if (!ok)
+                break;
+        }
+    }
+    for (int i = 0; i < kMaxColours; ++i)
+        colourTable[i].key = i < 64 ? uint64_t(1) << i : 0;
+    MatchColours();
+}
+
+int cDocument::MatchColours()
+{
+    std::unordered_set<uint64_t> active[2];
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if (colourTable[i].flags & kActive)
+            active[(colourTable[i].flags & kStrokeEntry) ? 1 : 0].insert(colourTable[i].colour);
+    for (PathObject* o = objects; o; o = o->nextObject) {
+        o->flags &= ~uint64_t(OBJ_ENABLED);
+        if (colourCount > 0 &&
+            (active[0].count(o->fillColour & ~kBit27) || active[1].count(o->strokeColour & ~kBit27)))
+            o->flags |= OBJ_ENABLED;
+    }
+    ComputeRange();
+    return ComputeScale(1);
+}
+
+uint64_t cDocument::GetActiveColourKey() const
+{
+    uint64_t key = 0;
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if ((colourTable[i].flags | kStrokeEntry) == (kActive | kStrokeEntry))
+            key |= colourTable[i].key;
+    return key;
+}
+
+int cDocument::CountActiveColours() const
+{
+    int n = 0;
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if (colourTable[i].flags & kActive)
+            ++n;
+    return n;
+}
+
+bool cDocument::AllColoursActive() const
+{
+    return CountActiveColours() == colourCount;
+}
+
+bool cDocument::IsPartialColourFit() const
+{
+    if (AllColoursActive() || !fitArea)
+        return false;
+    for (PathObject* o = objects; o; o = o->nextObject)
+        if (o->flags & OBJ_ENABLED)
+            return true;
+    for (PathObject* m = marks; m; m = m->nextObject)
+        if (m->firstNode && !(regMarks && regMarks->InActiveColor(m)))
+            return true;
+    return false;
+}
+
+void cDocument::UpdateColourSelection()
+{
+    if (AllColoursActive()) {
+        partialColourFit = 0;
+        sizeIsColourSize = 0;
+    } else if (!partialColourFit && IsPartialColourFit()) {
+        partialColourFit = 1;
+        sizeIsColourSize = 1;
+    }
+    float t[4] = {0, 0, 0, 0};
+    if (segments)
+        segments->TilesExtent(t);
+    double sx, sy;
+    UsableScales(sx, sy);
+    colourSize[0] = float((t[2] - t[0]) / sx);
+    colourSize[1] = float((t[3] - t[1]) / sy);
+    modeWord1 |= 0x800;
+    std::fill(selectionBounds, selectionBounds + 4, 0.0f);
+    bool started = false;
+    for (PathObject* o = objects; o; o = o->nextObject) {
+        if ((o->flags & (OBJ_ENABLED | OBJ_SELECTED)) != (OBJ_ENABLED | OBJ_SELECTED))
+            continue;
+        if (!started)
+            std::copy(o->bbox, o->bbox + 4, selectionBounds);
+        else
+            UnionRect(selectionBounds, o->bbox);
+        started = true;
+    }
+}
+
+void cDocument::EnableAllColours()
+{
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        colourTable[i].flags |= kActive;
+}
+
+void cDocument::BackupColours()
+{
+    if (!colourTable)
+        return;
+    if (!colourBackup)
+        colourBackup = new ColourEntry[kMaxColours]();
+    std::copy(colourTable, colourTable + kMaxColours, colourBackup);
+    backupColourCount = colourCount;
+}
+
+void cDocument::RestoreColours()
+{
+    if (!colourTable || !colourBackup)
+        return;
+    std::copy(colourBackup, colourBackup + kMaxColours, colourTable);
+    colourCount = backupColourCount;
+}
+
+int cDocument::HasStrokeEntry(const PathObject* o) const
+{
+    if (!o)
+        return 0;
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if ((colourTable[i].flags & kStrokeEntry) && colourTable[i].colour == o->strokeColour)
+            return 1;
+    PathNode* n = o->firstNode;
+    while (n) {
+        if (n->flags & NODE_OPEN_END)
+            return 1;
+        n = n->next;
+        if (n == o->firstNode)
+            break;
+    }
+    return 0;
+}

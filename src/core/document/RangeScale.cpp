@@ -1,0 +1,306 @@
+// The artwork's extent in document units and in millimetres, the scale between them, the zoom
+// that fits it into the work area, the tile size from the roll and the display units.
+#include "document/cDocument.h"
+#include "geometry/Geometry.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool UsableScale(double s)
+{
+    return std::isfinite(s) && s != 0.0;
+}
+
+bool HasNodes(const PathObject* list)
+{
+    for (const PathObject* o = list; o; o = o->nextObject)
+        if (o->firstNode)
+            return true;
+    return false;
+}
+
+} // namespace
+
+double RoundDecimals(double value, int decimals)
+{
+    double up = std::pow(10.0, decimals + 1);
+    double t = (value * up + (value < 0 ? -5.0 : 5.0)) / 10.0;
+    return std::trunc(t) / std::pow(10.0, decimals);
+}
+
+// A line or a point has no extent on one axis, so its scale cannot be read from it there: the
+// other axis's scale stands in (document units are the same in x and y), and with neither the
+// drawing keeps one unit per millimetre. Sizes and zoom derived from the scale stay finite.
+void cDocument::UsableScales(double& sx, double& sy) const
+{
+    bool okX = UsableScale(scaleX), okY = UsableScale(scaleY);
+    sx = okX ? scaleX : okY ? scaleY : 1.0;
+    sy = okY ? scaleY : okX ? scaleX : 1.0;
+}
+
+void cDocument::SettleScales()
+{
+    UsableScales(scaleX, scaleY);
+}
+
+void cDocument::ComputeRange()
+{
+    if (objects)
+        ApplyObjectOps(objects, 4 | 8 | (fitArea ? 32 : 0));
+    if (fitArea && objects) {
+        bool started = false;
+        for (PathObject* o = objects; o; o = o->nextObject) {
+            if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
+                continue;
+            if (!started)
+                std::copy(o->bbox, o->bbox + 4, range);
+            else
+                UnionRect(range, o->bbox);
+            started = true;
+        }
+        for (PathObject* m = marks; m; m = m->nextObject)
+            if (m->firstNode && !(regMarks && regMarks->InActiveColor(m)))
+                UnionRect(range, m->bbox);
+    }
+    float w = range[2] - range[0], h = range[3] - range[1];
+    scaleRatio = h == 0.0f ? 1.0 : double(w / h);
+    if (resizeProportionally) {
+        double aspect = GetAspectRatio();
+        if (aspect != 0.0)
+            size[1] = float(size[0] / aspect);
+    }
+    if (segments)
+        segments->SetRangeOrigin(range[2], range[3]);
+    ApplyObjectOps(weedLines, 0xFFFFFFFEu);
+    for (PathObject* o = objects; o; o = o->nextObject)
+        if (o->flags & OBJ_MARK_OFF)
+            o->flags |= OBJ_ENABLED;
+}
+
+// Height from width through the range's proportions; false when they give none (a vertical
+// line), and the caller falls back to the height's own scale.
+bool cDocument::ProportionalHeight(float& h) const
+{
+    if (!std::isfinite(scaleRatio) || scaleRatio == 0.0)
+        return false;
+    h = float(size[0] / scaleRatio);
+    return true;
+}
+
+void cDocument::SyncSizeAndScale()
+{
+    if (scaleX == 0.0 || scaleY == 0.0) {
+        if (resizeProportionally)
+            ProportionalHeight(size[1]);
+        scaleX = double((fileRange[2] - fileRange[0]) / size[0]);
+        scaleY = double((fileRange[3] - fileRange[1]) / size[1]);
+    }
+    SettleScales();
+    size[0] = float((range[2] - range[0]) / scaleX);
+    if (!(resizeProportionally && ProportionalHeight(size[1])))
+        size[1] = float((range[3] - range[1]) / scaleY);
+}
+
+int cDocument::ComputeScale(int mode)
+{
+    if (!HasNodes(objects))
+        return 0;
+    SyncSizeAndScale();
+    if ((mode & 1) && segments)
+        segments->ComputeTiles(1);
+
+    int64_t view[4] = {0, 0, 0, 0};
+    if (mainFrame)
+        mainFrame->GetViewRect(view);
+    int64_t right = view[0] + view[2] - 1, bottom = view[1] + view[3] - 1;
+    double base = double(std::min(right, bottom));
+    // A hidden or collapsed work area has no proportions to correct for.
+    if (right > 0 && bottom > 0) {
+        double r = double(right) / double(bottom);
+        float a = size[0] / size[1];
+        if (a < 1 && r < 1)
+            base /= std::max(r, double(a));
+        else if (a > 1 && r > 1)
+            base *= std::min(r, double(a));
+    }
+    baseExtent = base;
+
+    double e;
+    if (mode == 2)
+        e = std::max((viewRect[2] - viewRect[0]) / scaleX, (viewRect[3] - viewRect[1]) / scaleY);
+    else
+        e = std::max(size[0], size[1]);
+    double z = baseExtent / e;
+    if (std::isfinite(z) && z > 0)
+        zoom = z;
+    else if (!(std::isfinite(zoom) && zoom > 0))
+        zoom = 1.0;
+
+    // zoom * size / range is zoom / scale whenever the range has an extent on that axis.
+    double w = range[2] - range[0], h = range[3] - range[1];
+    double px = w != 0 ? zoom * size[0] / w : zoom / scaleX;
+    double py = h != 0 ? zoom * size[1] / h : zoom / scaleY;
+    if (!std::isfinite(px) || px == 0)
+        px = zoom / scaleX;
+    if (!std::isfinite(py) || py == 0)
+        py = zoom / scaleY;
+    if (resizeProportionally)
+        px = py = std::min(px, py);
+    viewPixelsPerUnit[0] = pixelsPerUnit[0] = px;
+    viewPixelsPerUnit[1] = pixelsPerUnit[1] = py;
+    if (mode == 2)
+        return 0;
+    ClearViewHistory();
+    std::copy(range, range + 4, viewRect);
+    std::copy(range, range + 4, viewOrigin);
+    return 1;
+}
+
+int cDocument::UpdateExtents(int mode)
+{
+    ComputeRange();
+    return ComputeScale(mode);
+}
+
+void cDocument::SetSize(double width, double height)
+{
+    float w = float(width), h = float(height);
+    const float* from = fileRange;
+    if (sizeIsColourSize) {
+        const float old[2] = {colourSize[0], colourSize[1]};
+        colourSize[0] = w;
+        colourSize[1] = h;
+        // An axis without a colour extent has nothing to scale by and keeps its size.
+        if (old[0] != 0)
+            size[0] = size[0] * (w / old[0]);
+        if (old[1] != 0)
+            size[1] = size[1] * (h / old[1]);
+        from = range;
+    } else {
+        size[0] = w;
+        size[1] = h;
+    }
+    scaleX = double((from[2] - from[0]) / size[0]);
+    scaleY = double((from[3] - from[1]) / size[1]);
+    SettleScales();
+    if ((size[0] > segmSize[0] || size[1] > segmSize[1]) && segments)
+        segments->RedrawTiles();
+}
+
+void cDocument::SetScalePercent()
+{
+    const double mmPerPoint = 25.4 / 72.0;
+    size[0] = float((fileRange[2] - fileRange[0]) * mmPerPoint * scaleFactorX / 100.0);
+    size[1] = float((fileRange[3] - fileRange[1]) * mmPerPoint * scaleFactorX / 100.0);
+    scaleX = double((fileRange[2] - fileRange[0]) / size[0]);
+    scaleY = double((fileRange[3] - fileRange[1]) / size[1]);
+    SettleScales();
+}
+
+std::array<float, 2> cDocument::GetScalePercent() const
+{
+    // A line has no width to compare: its height tells the percentage instead.
+    int ax = (fileRange[2] - fileRange[0]) != 0 ? 0 : 1;
+    double extent = fileRange[2 + ax] - fileRange[ax];
+    float p = 100.0f;
+    if (extent != 0 && size[ax] != 0)
+        p = float(100.0 / ((extent * 25.4 / 72.0) / size[ax]));
+    return {p, p};
+}
+
+double cDocument::GetAspectRatio() const
+{
+    float h = fileRange[3] - fileRange[1];
+    if (h == 0.0f)
+        return 0.1;
+    return double((fileRange[2] - fileRange[0]) / h);
+}
+
+double cDocument::GetTileRatio() const
+{
+    float r[4] = {0, 0, 0, 0};
+    if (segments)
+        segments->TilesExtent(r);
+    float h = r[3] - r[1];
+    if (h == 0.0f)
+        return 0.1;
+    return double((r[2] - r[0]) / h);
+}
+
+std::array<float, 4> cDocument::GetEnabledBounds() const
+{
+    std::array<float, 4> b = {0, 0, 0, 0};
+    bool started = false;
+    for (PathObject* o = objects; o; o = o->nextObject) {
+        if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
+            continue;
+        if (!started)
+            std::copy(o->bbox, o->bbox + 4, b.begin());
+        else
+            UnionRect(b.data(), o->bbox);
+        started = true;
+    }
+    if (fitArea)
+        for (PathObject* m = marks; m; m = m->nextObject)
+            if (m->firstNode && !(m->flags & OBJ_MARK_OFF))
+                UnionRect(b.data(), m->bbox);
+    return b;
+}
+
+std::array<float, 2> cDocument::CalcSegmentSize() const
+{
+    auto round1 = [](double v) {
+        return float(std::trunc((v * 100.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 10.0);
+    };
+    return {round1(double(rollSize[0] - folieOffset[0])), round1(double(rollSize[1] - folieOffset[1]))};
+}
+
+double cDocument::UnitFactor() const
+{
+    return metricsType == 2 ? 25.4 : metricsType == 1 ? 10.0 : 1.0;
+}
+
+wxString cDocument::GetUnitName() const
+{
+    return metricsType == 2 ? "inch" : metricsType == 1 ? "cm" : "mm";
+}
+
+void cDocument::SetExcludedObjectsEnabled(uint32_t v)
+{
+    for (PathObject* o = objects; o; o = o->nextObject)
+        if (o->flags & OBJ_MARK_OFF) {
+            if (v == 0)
+                o->flags |= OBJ_ENABLED;
+            else
+                o->flags &= ~uint64_t(OBJ_ENABLED);
+        }
+}
+
+double cDocument::OffsetFromFirstTile(double v) const
+{
+    if (!segments || !segments->GetTileRects())
+        return v;
+    return v - segments->GetTileRects()[0][0];
+}
+
+void cDocument::RetileOnExtentChange()
+{
+    auto round2 = [](double v) { return std::trunc((v * 1000.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 100.0; };
+    float t[4] = {0, 0, 0, 0};
+    if (segments)
+        segments->TilesExtent(t);
+    if (round2(t[2] - t[0]) == round2(range[2] - range[0]) && round2(t[3] - t[1]) == round2(range[3] - range[1]))
+        return;
+    if (segments)
+        segments->ComputeTiles(0);
+    modeWord1 &= ~uint64_t(0x800);
+    for (PathObject* o = objects; o && o->firstNode; o = o->nextObject)
+        if (o->flags & OBJ_ENABLED)
+            o->flags &= ~uint64_t(OBJ_SELECTED);
+    for (auto& v : rubberBand)
+        v = 0;
+}
