@@ -195,8 +195,12 @@ void cGui::LoadHelp()
     wxLogNull quiet;
     wxString bundle = doc->GetBundlePath();
     wxString pkg = (bundle.empty() ? cXmlStore::GetResourcesDir() : bundle + "/Resources") + "/res.pkg";
-    if (!helpController->AddBook(pkg + "#zip:help/" + doc->GetLanguageFileName() + "_mac.htb", false))
-        helpController->AddBook(pkg + "#zip:help/English_mac.htb", false);
+    helpBook = pkg + "#zip:help/" + doc->GetLanguageFileName() + "_mac.htb";
+    if (helpController->AddBook(helpBook, false))
+        return;
+    helpBook = pkg + "#zip:help/English_mac.htb";
+    if (!helpController->AddBook(helpBook, false))
+        helpBook.clear();
 }
 
 void cGui::ShowHelp(const wxString& topic)

@@ -63,6 +63,8 @@ public:
     wxSize GetSavedSize() const { return wxSize(int32_t(xSize), int32_t(ySize)); }
     void ReadPlotterLimits();
     wxHtmlHelpController* GetHelpController() const { return helpController; }
+    // The book the help controller holds; empty when none could be added.
+    wxString GetHelpBook() const { return helpBook; }
     void OnCutterSettings(wxCommandEvent& event);
     void RotateDocument();
     cDocument* GetDocument() const { return doc; }
@@ -88,6 +90,7 @@ private:
     wxAuiManager* auiManager = nullptr;
     wxWindow* workArea = nullptr;
     wxHtmlHelpController* helpController = nullptr;
+    wxString helpBook;
     wxProgressDialog* progress = nullptr;
     int progressMax = 0;
 
