@@ -23,6 +23,7 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -324,9 +325,15 @@ TEST(FrameSettings, SaveWritesItsKeysInOrderAndTheDocumentResetsTheOffsetLast)
     g.laserXOffset = 9.0;
     f.doc->regMarks->SetMarkSize(11.0);
     g.SaveFrameSettings();
-    EXPECT_EQ(KeyOrder(f.Config()),
-              (std::vector<std::string>{"PassMarkSize", "YSize", "XSize", "YPos", "XPos", "FolieOffsetY",
-                                        "FolieOffsetX", "showWireframe", "LayoutPerspective"}));
+    // New keys go in front, so the frame's keys lead in reverse order; the port keys that the
+    // limits query wrote back stand behind them.
+    std::vector<std::string> order = KeyOrder(f.Config());
+    const std::vector<std::string> expected = {"PassMarkSize", "YSize", "XSize", "YPos", "XPos", "FolieOffsetY",
+                                               "FolieOffsetX", "showWireframe", "LayoutPerspective"};
+    ASSERT_GE(order.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
+    for (const char* never : {"Manufacturer", "PlotterName", "LaserXOffset", "LaserYOffset", "Rotate90"})
+        EXPECT_EQ(std::count(order.begin(), order.end(), never), 0) << never;
     EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetX"), "5.000000");
     EXPECT_EQ(ValueIn(f.Config(), "PassMarkSize"), "11.000000");
     EXPECT_EQ(ValueIn(f.Config(), "XSize"), "640");
