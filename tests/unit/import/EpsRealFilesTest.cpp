@@ -63,3 +63,86 @@ TEST(EpsRealFiles, TkIllustratorLogos)
                     im.Extent()[1], im.Extent()[2], im.Extent()[3]);
     }
 }
+
+struct RealCase {
+    const char* name;
+    std::string path;          // absolute, or relative to the fixtures folder
+    std::string importAs;      // file name the copy is imported under ("" = the file itself)
+    int dialect;
+    size_t minObjects;         // 0: nothing is found
+    double tolerance;          // of the extent against Ghostscript's marks (0: not compared)
+    bool hasText = false;      // Illustrator text blocks, which import nothing: not shown to gs
+};
+
+// The file without its text: Illustrator text blocks ("... To" up to "TO") and the shows of
+// pstoedit's flattened PostScript.
+std::string WithoutText(const std::string& src)
+{
+    std::istringstream in(testenv::ReadFile(src));
+    std::string line, out;
+    bool inText = false;
+    while (std::getline(in, line)) {
+        if (line.size() >= 3 && line.compare(line.size() - 3, 3, " To") == 0)
+            inText = true;
+        bool show = !line.empty() && line[0] == '(' && line.find(") awidthshowhex") != std::string::npos;
+        if (!inText && !show)
+            out += line + "\n";
+        if (line == "TO")
+            inText = false;
+    }
+    return WriteTemp("notext.ps", out);
+}
+
+class RealFiles : public ::testing::TestWithParam<RealCase> {};
+
+TEST_P(RealFiles, ImportedAsGhostscriptDrawsThem)
+{
+    const RealCase& c = GetParam();
+    std::string src = c.path[0] == '/' ? c.path : testenv::Fixture(c.path);
+    if (!Exists(src))
+        GTEST_SKIP() << src << " is not installed";
+    std::string path = c.importAs.empty() ? src : WriteTemp(c.importAs, testenv::ReadFile(src));
+    Imported im;
+    im.Run(path);
+    EXPECT_EQ(im.dialect, c.dialect);
+    for (const Obj& o : im.objects) {
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(std::isfinite(o.bbox[i]));
+        for (const Node& n : o.nodes)
+            ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y));
+    }
+    auto e = im.Extent();
+    std::printf("%s: %zu objects, extent %g %g %g %g\n", c.name, im.objects.size(), e[0], e[1], e[2], e[3]);
+    if (c.minObjects == 0) {
+        EXPECT_TRUE(im.objects.empty());
+        EXPECT_TRUE(im.NothingFound());
+        return;
+    }
+    EXPECT_GE(im.objects.size(), c.minObjects);
+    EXPECT_FALSE(im.NothingFound());
+    float gs[4];
+    if (c.tolerance > 0 && GhostscriptBox(c.hasText ? WithoutText(src) : src, gs)) {
+        std::printf("   ghostscript %g %g %g %g\n", gs[0], gs[1], gs[2], gs[3]);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(e[i], gs[i], c.tolerance) << "side " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, RealFiles,
+    ::testing::Values(
+        RealCase{"TkLogoAsAi", kTkLogo, "logo.ai", EPS_DIALECT_DEFAULT, 30, 2},
+        RealCase{"TkLogoAsPs", kTkLogo, "logo.ps", EPS_DIALECT_PS, 30, 2},
+        RealCase{"Ps2aiPathtest", "eps/ps2ai/pathtest.ai", "", EPS_DIALECT_DEFAULT, 6, 2, true},
+        RealCase{"Ps2aiIllusion", "eps/ps2ai/illusion.ai", "", EPS_DIALECT_DEFAULT, 16, 2, true},
+        RealCase{"Ps2aiClosepath", "eps/ps2ai/closepathtest.ai", "", EPS_DIALECT_DEFAULT, 2, 2},
+        RealCase{"Ps2aiEofill", "eps/ps2ai/eofill.ai", "", EPS_DIALECT_DEFAULT, 1, 2},
+        // Flattened PostScript spells its operators out; the ".ps" table knows only short names.
+        RealCase{"PstoeditFlatAsPs", "eps/pstoedit/pathtest-flat.ps", "", EPS_DIALECT_PS, 0, 0},
+        RealCase{"PstoeditFlatAsAi", "eps/pstoedit/pathtest-flat.ps", "pathtest.ai", EPS_DIALECT_DEFAULT, 6, 2, true},
+        RealCase{"CairoInkscapeShapes", "eps/cairo/shapes-inkscape.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
+        RealCase{"CairoRsvgShapes", "eps/cairo/shapes-rsvg.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
+        RealCase{"CairoInkscapeFlowGo", "eps/cairo/flow-go.eps", "", EPS_DIALECT_CAIRO, 5, 2},
+        RealCase{"CairoInkscapeArtNouveau", "eps/cairo/art-nouveau-P3.eps", "", EPS_DIALECT_CAIRO, 10, 2},
+        RealCase{"Hp2xxPage", "/usr/share/doc/hp2xx/hp-tests/pages.2.eps", "", EPS_DIALECT_EPS, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
