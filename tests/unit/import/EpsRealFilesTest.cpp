@@ -144,5 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"CairoRsvgShapes", "eps/cairo/shapes-rsvg.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
         RealCase{"CairoInkscapeFlowGo", "eps/cairo/flow-go.eps", "", EPS_DIALECT_CAIRO, 5, 2},
         RealCase{"CairoInkscapeArtNouveau", "eps/cairo/art-nouveau-P3.eps", "", EPS_DIALECT_CAIRO, 10, 2},
+        // Inkscape draws blurred parts as a fallback image behind a clip: the clip empties the
+        // document, so such a drawing imports nothing (cut down from tesselation-P3.svg).
+        RealCase{"CairoFallbackImageAfterClip", "eps/cairo/tesselation-fallback-image.eps", "", EPS_DIALECT_CAIRO,
+                 0, 0},
         RealCase{"Hp2xxPage", "/usr/share/doc/hp2xx/hp-tests/pages.2.eps", "", EPS_DIALECT_EPS, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
