@@ -14,7 +14,11 @@ void cObjectList::Init()
 
 void cObjectList::FreeAll()
 {
+    // The head keeps its value for the caller (Clear resets it); the cursors must not dangle.
     orvane::FreeObjectChain(head);
+    currentObject = nullptr;
+    firstNode = nullptr;
+    currentNode = nullptr;
 }
 
 void cObjectList::Clear()
@@ -67,6 +71,12 @@ void cObjectList::DeleteObject(PathObject* o, PathObject** cursor)
     if (cursor && *cursor == o) *cursor = o->nextObject;
     if (head == o) head = o->nextObject;
     if (currentObject == o) currentObject = o->prevObject;
+    for (PathNode* n = o->firstNode; n;) {
+        if (n == firstNode) firstNode = nullptr;
+        if (n == currentNode) currentNode = nullptr;
+        n = n->next;
+        if (n == o->firstNode) break;
+    }
     orvane::FreeObjectNodes(o);
     FreePathObject(o);
 }
