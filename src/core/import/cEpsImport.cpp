@@ -9,6 +9,7 @@
 
 #include <wx/log.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,39 +118,45 @@ char* cEpsImport::ReadLine(char* buffer, int bufSize)
 {
     if (bufSize < 1 || eofFlag)
         return nullptr;
-    int n = 0;
-    for (;;) {
-        if (n >= bufSize - 1) {
-            buffer[n] = 0;
-            // A line end right behind a full buffer belongs to this line.
-            int c = GetChar();
-            if (c == '\r') {
-                int d = GetChar();
-                if (d != '\n' && d != EOF)
-                    UngetChar();
-            } else if (c != '\n' && c != EOF) {
-                UngetChar();
-            }
-            return buffer;
-        }
+    const size_t room = size_t(bufSize - 1);
+    const size_t left = text.size() - readPos;
+    const char* start = text.data() + readPos;
+    size_t scan = left < room ? left : room;
+    // The line runs up to the first CR or LF within reach.
+    size_t n = 0;
+    while (n < scan && start[n] != '\r' && start[n] != '\n')
+        ++n;
+    std::memcpy(buffer, start, n);
+    readPos += n;
+    if (n < scan) {
+        // A line end: CR, LF or CR LF, stored as "\n" when there is room for it.
         int c = GetChar();
-        if (c == EOF) {
-            buffer[n] = 0;
-            return n > 0 ? buffer : nullptr;
+        if (c == '\r') {
+            int d = GetChar();
+            if (d != '\n' && d != EOF)
+                UngetChar();
         }
-        if (c == '\r' || c == '\n') {
-            if (c == '\r') {
-                int d = GetChar();
-                if (d != '\n' && d != EOF)
-                    UngetChar();
-            }
-            if (n < bufSize - 1)
-                buffer[n++] = '\n';
-            buffer[n] = 0;
-            return buffer;
-        }
-        buffer[n++] = char(c);
+        buffer[n++] = '\n';
+        buffer[n] = 0;
+        return buffer;
     }
+    if (n == room) {
+        buffer[n] = 0;
+        // A line end right behind a full buffer belongs to this line.
+        int c = GetChar();
+        if (c == '\r') {
+            int d = GetChar();
+            if (d != '\n' && d != EOF)
+                UngetChar();
+        } else if (c != '\n' && c != EOF) {
+            UngetChar();
+        }
+        return buffer;
+    }
+    // The end of the text.
+    GetChar();
+    buffer[n] = 0;
+    return n > 0 ? buffer : nullptr;
 }
 
 // ---- producer detection ----
@@ -418,8 +425,28 @@ void cEpsImport::Push(float v)
 
 void cEpsImport::ClearOperands()
 {
-    std::memset(operands.get(), 0, sizeof(float) * kOperandStackSize);
+    // Only the entries the 8-bit index reaches are ever read.
+    std::memset(operands.get(), 0, sizeof(float) * 256);
     operandIndex = 0;
+}
+
+namespace {
+// ParseNumber for the plain decimal tokens of drawings, without its copy of the text; the rare
+// tokens with a comma or a hexadecimal prefix go to ParseNumber itself.
+double ReadNumber(const char* token)
+{
+    const char* end = token;
+    while (*end)
+        ++end;
+    for (const char* p = token; p < end; ++p)
+        if (*p == ',' || *p == 'x' || *p == 'X')
+            return ParseNumber(token);
+    double d = 0;
+    auto r = std::from_chars(token, end, d);
+    if (r.ec != std::errc() || !std::isfinite(d))
+        return 0.0;
+    return d;
+}
 }
 
 int64_t cEpsImport::LookupOperator()
@@ -433,7 +460,7 @@ int64_t cEpsImport::LookupOperator()
             bool number = (c >= '0' && c <= '9') || c == '-' || c == '.';
             if (!number)
                 break;
-            Push(float(ParseNumber(currentToken)));
+            Push(float(ReadNumber(currentToken)));
             ++operandCount;
             if (!NextToken())
                 return 1;
