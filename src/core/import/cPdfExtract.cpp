@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -254,17 +255,21 @@ void cPdfExtract::ScanPrivateDataTable()
     privateTable.erase(std::unique(privateTable.begin(), privateTable.end(),
                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
                        privateTable.end());
+    privateIndex.clear();
+    for (size_t i = 0; i < privateTable.size(); ++i)
+        privateIndex[privateTable[i].second].push_back(i);
 }
 
 void cPdfExtract::ReadStreamObject(const Object& o)
 {
     const Span& d = o.data;
     if (numbered) {
-        auto it = std::find_if(privateTable.begin(), privateTable.end(),
-                               [&](const auto& e) { return e.second == o.number; });
-        if (it != privateTable.end()) {
-            if (d.valid && d.end > d.begin)
-                pieces.emplace_back(it->first, std::vector<char>(buf + d.begin, buf + d.end));
+        auto it = privateIndex.find(o.number);
+        if (it != privateIndex.end()) {
+            bool first = gathered.insert(o.number).second;
+            if (first && d.valid && d.end > d.begin)
+                pieces.emplace_back(privateTable[it->second.front()].first,
+                                    std::vector<char>(buf + d.begin, buf + d.end));
             gathering = true;
             return;
         }
@@ -329,20 +334,27 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
     numbered = false;
     unknownCompression = false;
     pieces.clear();
+    gathered.clear();
 
     // Illustrator names its private data chunks in a table; when every chunk is there, they are
     // joined in their numbered order, whatever their order in the file.
     ScanPrivateDataTable();
     if (!privateTable.empty()) {
         std::vector<Span> found(privateTable.size());
+        std::unordered_set<long> seen;
         size_t cursor = 0;
         Object o;
         for (long guard = 0; NextObject(cursor, o) && guard < (1L << 26); ++guard) {
             if (!o.isStream || o.number < 0)
                 continue;
-            for (size_t i = 0; i < privateTable.size(); ++i)
-                if (privateTable[i].second == o.number && !found[i].valid)
-                    found[i] = o.data;
+            auto it = privateIndex.find(o.number);
+            if (it == privateIndex.end())
+                continue;
+            // The first object of that number serves every chunk that names it.
+            if (!seen.insert(o.number).second)
+                continue;
+            for (size_t i : it->second)
+                found[i] = o.data;
         }
         bool all = std::all_of(found.begin(), found.end(), [](const Span& s) { return s.valid; });
         if (all) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class cPdfExtract {
@@ -62,5 +64,7 @@ private:
     bool numbered = false;                              // private data gathered by its numbers
     bool unknownCompression = false;
     std::vector<std::pair<long, long>> privateTable;    // (chunk number, object number), sorted
+    std::unordered_map<long, std::vector<size_t>> privateIndex;  // object number -> table rows
     std::vector<std::pair<long, std::vector<char>>> pieces; // (chunk number or -1, bytes)
+    std::unordered_set<long> gathered;                  // object numbers already gathered
 };
