@@ -1,0 +1,152 @@
+// Developer tool behind scripts/inspect: opens each drawing with no window, the importer chosen
+// by the file ending, and prints one JSON object per file.
+#include "document/cDocument.h"
+#include "import/cEpsImport.h"
+#include "import/cSvgImport.h"
+#include "platform/Paths.h"
+
+#include <wx/filefn.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace {
+
+// Records the message a user would see.
+class MessageCatcher : public cMainFrameLink {
+public:
+    void ShowMessage(long n) override { message = "text " + std::to_string(n); }
+    void ShowMessageText(const wxString& text, const wxString&) override { message = text.ToStdString(); }
+    std::string message;
+};
+
+std::string Json(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char b[8];
+                std::snprintf(b, sizeof b, "\\u%04x", c);
+                out += b;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.6g", v);
+    return b;
+}
+
+// The importer cDocument::OpenFile picks for an ending.
+std::string ImporterFor(const wxString& path)
+{
+    wxString p = path.Lower();
+    if (p.EndsWith(".dmpl") || p.EndsWith(".plt") || p.EndsWith(".hpgl"))
+        return "plt";
+    if (p.EndsWith(".svg"))
+        return "svg";
+    if (p.EndsWith(".ov"))
+        return "ov";
+    return "eps";
+}
+
+void Inspect(const wxString& path)
+{
+    cDocument doc;
+    MessageCatcher frame;
+    doc.SetMainFrame(&frame);
+    doc.SetBusy(true);
+    doc.dataFolder = orvane::UserDataDir();
+    std::string importer = ImporterFor(path);
+    std::string result = "ok";
+
+    auto t0 = std::chrono::steady_clock::now();
+    if (!wxFileExists(path)) {
+        result = "error";
+        frame.message = "file not found";
+    } else if (importer == "eps" || importer == "ov") {
+        cEpsImport(&doc).Import(path);
+    } else if (importer == "svg") {
+        cSvgImport(&doc).Import(path);
+    } else {
+        result = "error";
+        frame.message = "no importer for this ending";
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+    long objects = 0, nodes = 0, open = 0;
+    std::set<uint64_t> colours;
+    float r[4] = {0, 0, 0, 0};
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        if (objects == 0)
+            std::copy(o->bbox, o->bbox + 4, r);
+        r[0] = std::min(r[0], o->bbox[0]);
+        r[1] = std::min(r[1], o->bbox[1]);
+        r[2] = std::max(r[2], o->bbox[2]);
+        r[3] = std::max(r[3], o->bbox[3]);
+        ++objects;
+        bool isOpen = false;
+        PathNode* n = o->firstNode;
+        do {
+            ++nodes;
+            isOpen |= (n->flags & NODE_OPEN_END) != 0;
+            n = n->next;
+        } while (n && n != o->firstNode);
+        open += isOpen;
+        // The colour bar shows a filled object by its fill, any other by its stroke.
+        bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
+        colours.insert((filled ? o->fillColour : o->strokeColour) & ~uint64_t(0x08000000));
+    }
+    if (result == "ok" && objects == 0)
+        result = "empty";
+    doc.SetMainFrame(nullptr);
+
+    std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"importer\": \"%s\", \"objects\": %ld, "
+                "\"nodes\": %ld, \"open_paths\": %ld, \"colours\": %zu, \"range\": [%s, %s, %s, %s], "
+                "\"size_mm\": [%s, %s], \"ms\": %s}\n",
+                Json(path.ToStdString()).c_str(), result.c_str(), Json(frame.message).c_str(), importer.c_str(),
+                objects, nodes, open, colours.size(), Number(r[0]).c_str(), Number(r[1]).c_str(),
+                Number(r[2]).c_str(), Number(r[3]).c_str(), Number(doc.size[0]).c_str(),
+                Number(doc.size[1]).c_str(), Number(ms).c_str());
+    std::fflush(stdout);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    wxInitializer init;
+    if (!init.IsOk())
+        return 1;
+    wxLog::EnableLogging(false);
+    wxFileSystem::AddHandler(new wxArchiveFSHandler());
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: inspect FILE...\n");
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i)
+        Inspect(wxString::FromUTF8(argv[i]));
+    return 0;
+}
