@@ -1,0 +1,356 @@
+#include "import/cPltImport.h"
+
+#include "document/cDocument.h"
+#include "import/ImportSupport.h"
+
+#include <wx/convauto.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+void CopyWord(char (&slot)[8], const char* text)
+{
+    std::memset(slot, 0, sizeof slot);
+    if (text)
+        std::strncpy(slot, text, sizeof slot - 1);
+}
+
+bool IsNumberStart(int c) { return c == '+' || c == '-' || (c >= '0' && c <= '9'); }
+
+// Length of a leading PJL job header: universal exit sequences and "@PJL" lines. HP-GL/2 sent
+// to printers comes wrapped like this, and the header's "@" must not pass for DMPL.
+size_t PjlHeaderLength(const std::string& b)
+{
+    static const char uel[] = "\x1b%-12345X";
+    const size_t uelLen = sizeof uel - 1;
+    size_t p = 0;
+    for (;;) {
+        if (b.compare(p, uelLen, uel) == 0) {
+            p += uelLen;
+            continue;
+        }
+        size_t q = p;
+        while (q < b.size() && (b[q] == '\r' || b[q] == '\n' || b[q] == ' ' || b[q] == '\t'))
+            ++q;
+        if (b.compare(q, 4, "@PJL") == 0) {
+            size_t nl = b.find('\n', q);
+            p = nl == std::string::npos ? b.size() : nl + 1;
+            continue;
+        }
+        return p;
+    }
+}
+
+} // namespace
+
+cPltImport::cPltImport(cDocument* doc) : document(doc)
+{
+    SetCommandWords("PA", "PR", "PU", "PD", "SP", ",", ";");
+    penColours[0] = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
+    penColours[1] = MakeColourWord(0, 0, 255, COLOUR_GIVEN);
+    penColours[2] = MakeColourWord(255, 0, 0, COLOUR_GIVEN);
+    penColours[3] = MakeColourWord(0, 255, 0, COLOUR_GIVEN);
+    penColours[4] = MakeColourWord(255, 0, 255, COLOUR_GIVEN);
+    penColours[5] = MakeColourWord(255, 255, 0, COLOUR_GIVEN);
+    penColours[6] = MakeColourWord(0, 255, 255, COLOUR_GIVEN);
+    penColours[7] = MakeColourWord(175, 156, 120, COLOUR_GIVEN);
+}
+
+cPltImport::~cPltImport() {}
+
+void cPltImport::SetScale(double plotUnitsPerMm) { scale = plotUnitsPerMm; }
+
+void cPltImport::SetCommandWords(const char* absolute, const char* relative, const char* penUp,
+                                 const char* penDown, const char* selectPen, const char* sep,
+                                 const char* term)
+{
+    CopyWord(absoluteWord, absolute);
+    CopyWord(relativeWord, relative);
+    CopyWord(penUpWord, penUp);
+    CopyWord(penDownWord, penDown);
+    CopyWord(selectPenWord, selectPen);
+    CopyWord(separator, sep);
+    CopyWord(terminator, term);
+}
+
+uint64_t cPltImport::PenColour(int index) const
+{
+    // Plotters commonly offer more pens than the table has colours: later pens repeat it.
+    if (index < 0)
+        index = 0;
+    return penColours[index % kPenCount];
+}
+
+bool cPltImport::BeginsCommand(int c) const
+{
+    if (c <= 0)
+        return false;
+    return c == (unsigned char)penUpWord[0] || c == (unsigned char)penDownWord[0] ||
+           c == (unsigned char)absoluteWord[0] || c == (unsigned char)relativeWord[0] ||
+           c == (unsigned char)selectPenWord[0];
+}
+
+float cPltImport::ToDocument(double plotValue) const
+{
+    if (plotValue == 0.0)
+        return 0.0f;
+    float v = float(plotValue);
+    float mm = float(double(v) / scale);
+    float pt = float(double(mm) / (25.4 / 72.0));
+    return std::isfinite(pt) ? pt : 0.0f;
+}
+
+bool cPltImport::DetectDialect(const wxString& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes))
+        return false;
+    return DetectDialectText(bytes, PjlHeaderLength(bytes));
+}
+
+bool cPltImport::DetectDialectText(const std::string& bytes, size_t start)
+{
+    // The first 64 characters decide; a few bytes more than 64 characters can take are decoded.
+    size_t len = std::min(bytes.size() - std::min(start, bytes.size()), size_t(64 * 4 + 4));
+    wxString text = len ? wxString(bytes.data() + start, wxConvAuto(), len) : wxString();
+    if (text.length() > 64)
+        text.Truncate(64);
+
+    dialect = kHpgl;
+    bool plot = text.Contains("IN") || text.Contains("PA") || text.Contains("PR") ||
+                text.Contains("PU") || text.Contains("PD");
+    // ";:" opens every DMPL program. "EC" and "@" are DMPL too, but HP-GL has an "EC" command
+    // of its own, so they count only where nothing HP-GL-like was seen.
+    bool dmpl = text.Contains(";:") || (!plot && (text.Contains("EC") || text.Contains("@")));
+    if (dmpl) {
+        dialect = kDmpl;
+        SetCommandWords("A", "R", "U", "D", "S", ",", " ");
+        return true;
+    }
+    return plot;
+}
+
+bool cPltImport::Import(const wxString& path)
+{
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) {
+        ReportUnreadable(document, path);
+        return false;
+    }
+    return ImportBytes(bytes);
+}
+
+bool cPltImport::ImportBytes(const std::string& bytes)
+{
+    size_t header = PjlHeaderLength(bytes);
+    if (!DetectDialectText(bytes, header))
+        return false;
+
+    coordinateMode = 1;
+    penState = 3;
+
+    document->ClearDocument();
+    document->ResetCurrentObject();
+    document->NewObject();
+    document->SetObjects(document->GetCurrentObject());
+    startPoint[0] = startPoint[1] = 0;
+    currentPoint[0] = currentPoint[1] = 0;
+
+    InputStream in(bytes);
+    in.pos = header;
+    ImportProgress progress(document);
+    progress.Start("Parse plt-data", bytes.size());
+
+    if (dialect == kDmpl && bytes.find("END") != std::string::npos) {
+        // A character that breaks "END" is used up, not tried again as its start.
+        int matched = 0;
+        while (matched < 3 && !in.AtEnd())
+            matched = in.Get() == "END"[matched] ? matched + 1 : 0;
+        in.Get();
+    }
+
+    const size_t wordLength = std::strlen(absoluteWord);
+    while (!in.AtEnd()) {
+        int c = in.Get();
+        progress.Update(in.pos);
+        if (BeginsCommand(c)) {
+            char word[3] = {char(c), 0, 0};
+            if (wordLength > 1) {
+                int d = in.Get();
+                if (d > 0)
+                    word[1] = char(d);
+            }
+            if (std::strcmp(word, penUpWord) == 0) {
+                penState = 3;
+                ParseCommand(in);
+            } else if (std::strcmp(word, penDownWord) == 0) {
+                penState = 4;
+                ParseCommand(in);
+            } else if (std::strcmp(word, absoluteWord) == 0) {
+                coordinateMode = 1;
+                ParseCommand(in);
+            } else if (std::strcmp(word, relativeWord) == 0) {
+                coordinateMode = 2;
+                ParseCommand(in);
+            } else if (std::strcmp(word, selectPenWord) == 0) {
+                EndStroke();
+                // The whole pen number is read, so that pens from 10 on do not leave digits
+                // behind to be taken for coordinates.
+                while (in.Peek() == ' ')
+                    in.Get();
+                long n = 0;
+                while (in.Peek() >= '0' && in.Peek() <= '9') {
+                    if (n < 1000000)
+                        n = n * 10 + (in.Get() - '0');
+                    else
+                        in.Get();
+                }
+                penIndex = n < 1 ? 0 : int(n - 1);
+                ParseCommand(in);
+            }
+        }
+        SkipToCommand(in);
+    }
+
+    progress.End();
+    EndStroke();
+    document->ApplyObjectOps(nullptr, 4);
+    return true;
+}
+
+void cPltImport::EndStroke()
+{
+    if (!pathOpen)
+        return;
+    uint64_t colour = PenColour(penIndex);
+    document->PathClose(colour, colour);
+    pathOpen = false;
+}
+
+void cPltImport::ClosePath() { EndStroke(); }
+
+void cPltImport::ParseCommand(InputStream& in)
+{
+    if (BeginsCommand(in.Peek()))
+        return;
+    if (in.Peek() == ' ') {
+        in.Get();
+        if (!IsNumberStart(in.Peek())) {
+            in.PutBack();
+            return;
+        }
+    }
+    do {
+        if (!SeekNumber(in))
+            return;
+        if (BeginsCommand(in.Peek()))
+            return;
+        float x, y;
+        ReadPoint(in, &x, &y);
+        float before[2] = {currentPoint[0], currentPoint[1]};
+        if (coordinateMode == 1) {
+            currentPoint[0] = x;
+            currentPoint[1] = y;
+        } else {
+            currentPoint[0] += x;
+            currentPoint[1] += y;
+        }
+        if (penState == 4) {
+            if (penUpPending) {
+                penUpPending = false;
+                EndStroke();
+                document->PathMoveTo(startPoint[0], startPoint[1]);
+            } else if (!pathOpen) {
+                // No stroke under way (start of the file, or a pen change with the pen down):
+                // the stroke starts where the pen stands, never on an earlier object's ring.
+                document->PathMoveTo(before[0], before[1]);
+            }
+            document->PathLineTo(currentPoint[0], currentPoint[1]);
+            pathOpen = true;
+        } else {
+            penUpPending = true;
+            startPoint[0] = currentPoint[0];
+            startPoint[1] = currentPoint[1];
+        }
+        if (in.Peek() == '\r')
+            in.Get();
+        if (in.Peek() == '\n')
+            in.Get();
+    } while (in.Peek() == ' ' || (in.Peek() > 0 && in.Peek() == (unsigned char)separator[0]));
+}
+
+bool cPltImport::SeekNumber(InputStream& in)
+{
+    int c = in.Peek();
+    if (IsNumberStart(c))
+        return true;
+    if (c < 0 || BeginsCommand(c) || c == (unsigned char)terminator[0])
+        return false;
+    while (!in.AtEnd()) {
+        c = in.Get();
+        if (IsNumberStart(c)) {
+            in.PutBack();
+            return true;
+        }
+        if (BeginsCommand(c)) {
+            in.PutBack();
+            return false;
+        }
+    }
+    in.PutBack();
+    return false;
+}
+
+void cPltImport::ReadPoint(InputStream& in, float* x, float* y)
+{
+    // Characters beyond the buffer are consumed but not kept, so an endless digit string
+    // neither overruns it nor throws the reader out of step.
+    char buffer[kCoordinateBuffer];
+    std::memset(buffer, 0, sizeof buffer);
+    size_t n = 0;
+    const int sep = (unsigned char)separator[0];
+    const int term = (unsigned char)terminator[0];
+    for (;;) {
+        int c = in.Get();
+        if (c < 0 || c == sep || c == ' ')
+            break;
+        if (c == '\r' || c == '\n')
+            continue;
+        if (n < sizeof buffer - 1)
+            buffer[n++] = char(c);
+    }
+    *x = ToDocument(ParseNumber(buffer));
+
+    std::memset(buffer, 0, sizeof buffer);
+    n = 0;
+    // HP-GL allows blanks after the comma ("100, 200"); without this the pair would end empty
+    // and every later pair would be read one number off.
+    while (in.Peek() == ' ' && term != ' ')
+        in.Get();
+    for (;;) {
+        int c = in.Get();
+        if (c < 0)
+            break;
+        if (c == sep || c == ' ' || c == term || BeginsCommand(c)) {
+            in.PutBack();
+            break;
+        }
+        if (c == '\r' || c == '\n')
+            continue;
+        if (n < sizeof buffer - 1)
+            buffer[n++] = char(c);
+    }
+    *y = ToDocument(ParseNumber(buffer));
+}
+
+void cPltImport::SkipToCommand(InputStream& in)
+{
+    while (!in.AtEnd()) {
+        if (BeginsCommand(in.Peek()))
+            return;
+        in.Get();
+    }
+}

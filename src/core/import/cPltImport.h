@@ -1,0 +1,82 @@
+// Reader of HPGL and DMPL plot files: every pen-down stroke becomes one path object of the main
+// list, coloured by the selected pen. Only pen moves, coordinate modes and pen selection are
+// understood; everything else is skipped.
+#pragma once
+
+#include <wx/string.h>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class cDocument;
+
+class cPltImport {
+public:
+    explicit cPltImport(cDocument* doc);
+    ~cPltImport();
+
+    void SetScale(double plotUnitsPerMm);
+    // False when the file cannot be read (the drawing stays and the user is told) or is not a
+    // plot file (the drawing stays).
+    bool Import(const wxString& path);
+    // The same on bytes already in memory.
+    bool ImportBytes(const std::string& bytes);
+    bool DetectDialect(const wxString& path);
+    void ClosePath();
+    void SetCommandWords(const char* absolute, const char* relative, const char* penUp,
+                         const char* penDown, const char* selectPen, const char* separator,
+                         const char* terminator);
+
+    // Bytes with a read position; get() gives -1 at the end.
+    struct InputStream {
+        const std::string& data;
+        size_t pos = 0;
+        explicit InputStream(const std::string& d) : data(d) {}
+        bool AtEnd() const { return pos >= data.size(); }
+        int Peek() const { return AtEnd() ? -1 : (unsigned char)data[pos]; }
+        int Get() { return AtEnd() ? -1 : (unsigned char)data[pos++]; }
+        void PutBack() { if (pos > 0) --pos; }
+    };
+
+    void ParseCommand(InputStream& in);
+    void SkipToCommand(InputStream& in);
+    bool SeekNumber(InputStream& in);
+    void ReadPoint(InputStream& in, float* x, float* y);
+
+    // Accessors for callers that inspect the outcome.
+    int GetDialect() const { return dialect; }
+    int GetPenIndex() const { return penIndex; }
+    const char* GetAbsoluteWord() const { return absoluteWord; }
+    // Colour word of a pen index; pens beyond the table repeat it.
+    uint64_t PenColour(int index) const;
+
+    static constexpr int kHpgl = 6;
+    static constexpr int kDmpl = 7;
+    static constexpr int kPenCount = 8;
+    static constexpr size_t kCoordinateBuffer = 64;
+
+private:
+    bool DetectDialectText(const std::string& bytes, size_t start);
+    bool BeginsCommand(int c) const;
+    void EndStroke();
+    float ToDocument(double plotValue) const;
+
+    cDocument* document;
+    char absoluteWord[8];
+    char relativeWord[8];
+    char penUpWord[8];
+    char penDownWord[8];
+    char selectPenWord[8];
+    char separator[8];
+    char terminator[8];
+    uint64_t penColours[kPenCount];
+    bool pathOpen = false;
+    bool penUpPending = false;
+    int32_t coordinateMode = 1;
+    int32_t penState = 3;
+    int32_t penIndex = 0;
+    int32_t dialect = kHpgl;
+    float startPoint[2] = {0, 0};
+    float currentPoint[2] = {0, 0};
+    double scale = 40.0;
+};

@@ -1,0 +1,381 @@
+#include "import/cPltImport.h"
+
+#include "PltTestSupport.h"
+#include "TestEnv.h"
+#include "cFakeFrame.h"
+#include "document/cDocument.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+using plttest::Drawn;
+using plttest::Objects;
+using plttest::Pt;
+
+namespace {
+
+const uint64_t kBlack = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
+const uint64_t kBlue = MakeColourWord(0, 0, 255, COLOUR_GIVEN);
+const uint64_t kRed = MakeColourWord(255, 0, 0, COLOUR_GIVEN);
+const uint64_t kGreen = MakeColourWord(0, 255, 0, COLOUR_GIVEN);
+
+struct Stroke {
+    std::vector<std::pair<double, double>> plot;  // plot units
+    uint64_t colour;
+    bool open;
+};
+
+struct PlotCase {
+    const char* name;
+    std::string input;
+    std::vector<Stroke> strokes;
+};
+
+void ExpectStrokes(const std::vector<Drawn>& got, const std::vector<Stroke>& want, const std::string& name)
+{
+    ASSERT_EQ(got.size(), want.size()) << name << "\n" << plttest::Describe(got);
+    for (size_t i = 0; i < want.size(); ++i) {
+        const Drawn& d = got[i];
+        const Stroke& w = want[i];
+        ASSERT_EQ(d.points.size(), w.plot.size()) << name << " object " << i << "\n" << plttest::Describe(got);
+        for (size_t k = 0; k < w.plot.size(); ++k) {
+            EXPECT_NEAR(d.points[k].x, Pt(w.plot[k].first), 1e-3) << name << " object " << i << " point " << k;
+            EXPECT_NEAR(d.points[k].y, Pt(w.plot[k].second), 1e-3) << name << " object " << i << " point " << k;
+        }
+        for (bool s : d.straight)
+            EXPECT_TRUE(s) << name;
+        EXPECT_EQ(d.stroke, w.colour) << name << " object " << i;
+        EXPECT_EQ(d.open, w.open) << name << " object " << i;
+        uint64_t fill = w.open ? ((w.colour & 0xFFFFFF) | (COLOUR_NO_FILL << 24)) : w.colour;
+        EXPECT_EQ(d.fill, fill) << name << " object " << i;
+    }
+}
+
+std::vector<Drawn> ImportText(cDocument& doc, const std::string& text, bool* result = nullptr, int* dialect = nullptr)
+{
+    cPltImport imp(&doc);
+    imp.SetScale(40.0);
+    bool ok = imp.ImportBytes(text);
+    if (result)
+        *result = ok;
+    if (dialect)
+        *dialect = imp.GetDialect();
+    return Objects(doc);
+}
+
+const std::string kSquare = "IN;PU0,0;PD400,0,400,400,0,400,0,0;";
+
+} // namespace
+
+TEST(PltImport, StrokesFromHpglCommands)
+{
+    std::string longPen10 = "IN;PU0,0;PD10,0;SP10;PU0,0;PD0,10;";
+    const PlotCase cases[] = {
+        {"pen-down list after a pen-up position", "IN;SP1;PU0,0;PD400,0,400,400;PU;",
+         {{{{0, 0}, {400, 0}, {400, 400}}, kBlack, true}}},
+        {"relative points add to the pen position", "IN;PU0,0;PR;PD40,0,0,40;",
+         {{{{0, 0}, {40, 0}, {40, 40}}, kBlack, true}}},
+        {"relative and absolute mixed", "IN;PU100,100;PR;PD10,0;PA;PD200,200;",
+         {{{{100, 100}, {110, 100}, {200, 200}}, kBlack, true}}},
+        {"PR with its own pen-up", "IN;PA100,100;PR10,10;PD5,0;",
+         {{{{110, 110}, {115, 110}}, kBlack, true}}},
+        {"blanks between points", "IN;PU0,0;PD100 200 300 400;",
+         {{{{0, 0}, {100, 200}, {300, 400}}, kBlack, true}}},
+        {"blanks after commas", "IN;PU;PA-100,-100;PD 100,-100, 100, 100,-100, 100,-100,-100;",
+         {{{{-100, -100}, {100, -100}, {100, 100}, {-100, 100}, {-100, -100}}, kBlack, false}}},
+        {"point list split by line ends", "IN;PU0,0;PD100,0,\r\n100,100,\r\n0,100;",
+         {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, kBlack, true}}},
+        {"line end inside a pair", "IN;PU0,0;PD100,\r\n50;",
+         {{{{0, 0}, {100, 50}}, kBlack, true}}},
+        {"separate commands per point", "IN;PU0,0;PD;PA100,0;PA100,100;PU;PA0,0;",
+         {{{{0, 0}, {100, 0}, {100, 100}}, kBlack, true}}},
+        {"closed square", kSquare, {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false}}},
+        {"two strokes", "IN;PU0,0;PD10,0;PU20,0;PD30,0;",
+         {{{{0, 0}, {10, 0}}, kBlack, true}, {{{20, 0}, {30, 0}}, kBlack, true}}},
+        {"pen-up moves in a row: the last one starts the stroke", "IN;PU0,0;PU50,50,60,60;PD70,60;",
+         {{{{60, 60}, {70, 60}}, kBlack, true}}},
+        {"decimals and negatives", "IN;PU-10.5,-20;PD-10.5,20.25;",
+         {{{{-10.5, -20}, {-10.5, 20.25}}, kBlack, true}}},
+        {"pen selection ends the stroke with the old pen", "IN;SP1;PU0,0;PD10,0;SP3;PU20,0;PD30,0;",
+         {{{{0, 0}, {10, 0}}, kBlack, true}, {{{20, 0}, {30, 0}}, kRed, true}}},
+        {"pen change with the pen down goes on from the pen", "IN;PU0,0;PD10,0;SP2;PD20,0;",
+         {{{{0, 0}, {10, 0}}, kBlack, true}, {{{10, 0}, {20, 0}}, kBlue, true}}},
+        {"pen down before any pen-up starts at the origin", "IN;PD100,0;",
+         {{{{0, 0}, {100, 0}}, kBlack, true}}},
+        {"SP0 selects pen 1", "IN;SP3;SP0;PU0,0;PD10,0;", {{{{0, 0}, {10, 0}}, kBlack, true}}},
+        {"SP without number selects pen 1", "IN;SP3;SP;PU0,0;PD10,0;", {{{{0, 0}, {10, 0}}, kBlack, true}}},
+        {"pen 9 repeats the table from pen 1", "IN;SP9;PU0,0;PD10,10;", {{{{0, 0}, {10, 10}}, kBlack, true}}},
+        {"pen 10 is read whole", longPen10,
+         {{{{0, 0}, {10, 0}}, kBlack, true}, {{{0, 0}, {0, 10}}, kBlue, true}}},
+        {"pen 12", "IN;SP12;PU0,0;PD0,10;", {{{{0, 0}, {0, 10}}, kGreen, true}}},
+        {"pen number after a blank", "IN;SP 3;PU0,0;PD0,10;", {{{{0, 0}, {0, 10}}, kRed, true}}},
+        {"unknown commands and labels are skipped", "IN;SC;LT;PW1;LBhello\x03;PU0,0;CI50;PD10,0;",
+         {{{{0, 0}, {10, 0}}, kBlack, true}}},
+        {"no terminators", "INPU0,0PD10,0,10,10PU",
+         {{{{0, 0}, {10, 0}, {10, 10}}, kBlack, true}}},
+        {"pen-up only draws nothing", "IN;PU0,0;PU100,100;", {}},
+        {"points of a lone pen-down at the end", "IN;PU0,0;PD", {}},
+    };
+    for (const PlotCase& c : cases) {
+        cDocument doc;
+        bool ok = false;
+        std::vector<Drawn> got = ImportText(doc, c.input, &ok);
+        EXPECT_TRUE(ok) << c.name;
+        ExpectStrokes(got, c.strokes, c.name);
+    }
+}
+
+TEST(PltImport, PenColoursOfTheTable)
+{
+    const unsigned rgb[8][3] = {{0, 0, 0},     {0, 0, 255},   {255, 0, 0},   {0, 255, 0},
+                                {255, 0, 255}, {255, 255, 0}, {0, 255, 255}, {175, 156, 120}};
+    std::string text = "IN;";
+    for (int pen = 1; pen <= 8; ++pen)
+        text += "SP" + std::to_string(pen) + ";PU" + std::to_string(pen * 100) + ",0;PD" +
+                std::to_string(pen * 100) + ",50;";
+    cDocument doc;
+    std::vector<Drawn> got = ImportText(doc, text);
+    ASSERT_EQ(got.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(got[i].stroke, MakeColourWord(rgb[i][0], rgb[i][1], rgb[i][2], COLOUR_GIVEN)) << "pen " << i + 1;
+}
+
+TEST(PltImport, PlotUnitsBecomePointsAtTheScale)
+{
+    struct Case {
+        double scale;
+        const char* value;
+        float points;
+    };
+    const Case cases[] = {
+        {40.0, "400", 28.346457f}, {40.0, "40", 2.8346457f},  {40.0, "-40", -2.8346457f},
+        {40.0, "1", 0.07086614f},  {40.0, "0", 0.0f},         {10.0, "10", 2.8346457f},
+        {40.0, "12.5", 0.8858268f}, {40.0, "1e3", 70.86614f},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(c.scale);
+        ASSERT_TRUE(imp.ImportBytes(std::string("IN;PU0,0;PD") + c.value + " 0;"));
+        std::vector<Drawn> got = Objects(doc);
+        ASSERT_EQ(got.size(), 1u) << c.value;
+        ASSERT_EQ(got[0].points.size(), 2u) << c.value;
+        EXPECT_NEAR(got[0].points[1].x, c.points, 2e-5) << c.value << " at scale " << c.scale;
+    }
+}
+
+TEST(PltImport, DialectFromTheFirst64Characters)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        bool plot;
+        int dialect;
+    };
+    const std::string pjlLong =
+        "\x1b%-12345X@PJL JOB NAME=\"a rather long job name for the header\"\r\n"
+        "@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE=HPGL2\r\nIN;PU0,0;PD400,0;";
+    const Case cases[] = {
+        {"IN", "IN;", true, cPltImport::kHpgl},
+        {"PA", "PA10,10;", true, cPltImport::kHpgl},
+        {"PR", "PR10,10;", true, cPltImport::kHpgl},
+        {"PU", "PU;", true, cPltImport::kHpgl},
+        {"PD", "PD;", true, cPltImport::kHpgl},
+        {"SP alone is not looked for", "SP1;", false, cPltImport::kHpgl},
+        {"nothing known", "hello, world", false, cPltImport::kHpgl},
+        {"marker after 64 characters", std::string(64, 'x') + "IN;PU0,0;PD10,0;", false, cPltImport::kHpgl},
+        {"DMPL program", ";: EC5 U 0,0 D 100,0 @", true, cPltImport::kDmpl},
+        {"DMPL by EC alone", "EC5 U 0,0 D 100,0", true, cPltImport::kDmpl},
+        {"DMPL by @ alone", "U 0,0 D 100,0 @", true, cPltImport::kDmpl},
+        {"HP-GL with EC in its first 64 characters", "IN;SC;PU;SP1;LT;PU0,0;PD10,0;PU;SP;EC;PG1;EC1;OE", true,
+         cPltImport::kHpgl},
+        {"HP-GL/2 behind a PJL header", "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\nIN;PU0,0;PD400,0;", true,
+         cPltImport::kHpgl},
+        {"PJL header longer than 64 characters", pjlLong, true, cPltImport::kHpgl},
+        {"@ in a label of an HP-GL file", "IN;PU0,0;LBname@host\x03;PD10,0;", true, cPltImport::kHpgl},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        bool ok = false;
+        int dialect = 0;
+        ImportText(doc, c.input, &ok, &dialect);
+        EXPECT_EQ(ok, c.plot) << c.name;
+        if (c.plot) {
+            EXPECT_EQ(dialect, c.dialect) << c.name;
+        }
+    }
+}
+
+TEST(PltImport, HpglBehindPjlAndWithEarlyEcIsDrawn)
+{
+    const char* inputs[] = {
+        "\x1b%-12345X@PJL JOB NAME=\"PAPER PUNCH\"\r\n@PJL ENTER LANGUAGE=HPGL2\r\nIN;PU0,0;PD400,0;\x1b%-12345X@PJL EOJ\r\n",
+        "IN;SC;PU;SP1;LT;PU0,0;PD400,0;PU;SP;EC;PG1;EC1;OE",
+    };
+    for (const char* text : inputs) {
+        cDocument doc;
+        std::vector<Drawn> got = ImportText(doc, text);
+        ExpectStrokes(got, {{{{0, 0}, {400, 0}}, kBlack, true}}, text);
+    }
+}
+
+TEST(PltImport, DmplProgramsWithOneLetterWords)
+{
+    const PlotCase cases[] = {
+        {"program without END", ";: EC5 U 0,0 D 100,0 @", {{{{0, 0}, {100, 0}}, kBlack, true}}},
+        {"a blank ends the points of a command", ";: U 0,0 D 100,0,100,100 D 0,100 @",
+         {{{{0, 0}, {100, 0}, {100, 100}, {0, 100}}, kBlack, true}}},
+        {"relative words", ";: U 10,10 R D 5,0 D 0,5 A D 0,0 @",
+         {{{{10, 10}, {15, 10}, {15, 15}, {0, 0}}, kBlack, true}}},
+        {"pens", ";: S2 U 0,0 D 10,0 S3 U 0,5 D 10,5 @",
+         {{{{0, 0}, {10, 0}}, kBlue, true}, {{{0, 5}, {10, 5}}, kRed, true}}},
+        {"read from behind the first END and one character",
+         ";: U 0,0 D 5,5 END;U 0,0 D 100,0 D 100,100 @", {{{{0, 0}, {100, 0}, {100, 100}}, kBlack, true}}},
+        {"a broken END is not tried again from its middle", ";: U 0,0 D 9,9 EEND U 0,0 D 7,0 END U 1,1 D 2,2 @",
+         {{{{1, 1}, {2, 2}}, kBlack, true}}},
+    };
+    for (const PlotCase& c : cases) {
+        cDocument doc;
+        bool ok = false;
+        int dialect = 0;
+        std::vector<Drawn> got = ImportText(doc, c.input, &ok, &dialect);
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(dialect, cPltImport::kDmpl) << c.name;
+        ExpectStrokes(got, c.strokes, c.name);
+    }
+}
+
+TEST(PltImport, OverlongCoordinatesAreBoundedAndKeepTheReaderInStep)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<Stroke> strokes;
+    };
+    const std::string zeros(500, '0');
+    const Case cases[] = {
+        {"long x", "IN;PU0,0;PD" + zeros + "7,5;PU50,0;PD60,0;",
+         {{{{0, 0}, {0, 5}}, kBlack, true}, {{{50, 0}, {60, 0}}, kBlack, true}}},
+        {"long y", "IN;PU0,0;PD5," + zeros + "7;PU50,0;PD60,0;",
+         {{{{0, 0}, {5, 0}}, kBlack, true}, {{{50, 0}, {60, 0}}, kBlack, true}}},
+        {"62 digits are kept", "IN;PU0,0;PD" + std::string(61, '0') + "7,5;",
+         {{{{0, 0}, {7, 5}}, kBlack, true}}},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        ExpectStrokes(ImportText(doc, c.input), c.strokes, c.name);
+    }
+
+    // A pen number of any length is one number: no digit is left to pass for a coordinate.
+    cDocument doc;
+    std::vector<Drawn> got = ImportText(doc, "IN;PU0,0;PD;SP" + std::string(300, '9') + ";PD10,0;");
+    ASSERT_EQ(got.size(), 1u) << plttest::Describe(got);
+    ASSERT_EQ(got[0].points.size(), 2u);
+    EXPECT_NEAR(got[0].points[1].x, Pt(10), 1e-4);
+}
+
+TEST(PltImport, FilesThatCannotBeReadLeaveTheDrawing)
+{
+    wxString dir = testenv::MakeTempDir();
+    std::string plot = (dir + "/square.plt").ToStdString();
+    ASSERT_TRUE(testenv::WriteFile(plot, kSquare));
+    std::string text = (dir + "/letter.plt").ToStdString();
+    ASSERT_TRUE(testenv::WriteFile(text, "Dear reader, this is no plot.\n"));
+    wxString folder = dir + "/folder.plt";
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+
+    struct Case {
+        const char* name;
+        wxString path;
+        bool message;
+    };
+    const Case cases[] = {
+        {"missing file", dir + "/missing.plt", true},
+        {"folder", folder, true},
+        {"not a plot file", wxString(text), false},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        {
+            cPltImport first(&doc);
+            ASSERT_TRUE(first.Import(wxString(plot)));
+        }
+        PathObject* before = doc.GetObjects();
+        std::string drawing = plttest::Describe(Objects(doc));
+        ASSERT_FALSE(drawing.empty());
+
+        cPltImport imp(&doc);
+        EXPECT_FALSE(imp.Import(c.path)) << c.name;
+        EXPECT_EQ(doc.GetObjects(), before) << c.name;
+        EXPECT_EQ(plttest::Describe(Objects(doc)), drawing) << c.name;
+        ASSERT_EQ(frame.messages.size(), c.message ? 1u : 0u) << c.name;
+        if (c.message) {
+            EXPECT_NE(frame.messages[0].find(c.path.ToStdString()), std::string::npos) << frame.messages[0];
+        }
+        doc.SetMainFrame(nullptr);
+    }
+}
+
+TEST(PltImport, DetectDialectFromPath)
+{
+    wxString dir = testenv::MakeTempDir();
+    struct Case {
+        const char* file;
+        const char* text;
+        bool plot;
+        int dialect;
+        const char* absoluteWord;
+    };
+    const Case cases[] = {
+        {"a.plt", "IN;PU0,0;", true, cPltImport::kHpgl, "PA"},
+        {"b.dmpl", ";: EC5 U 0,0 @", true, cPltImport::kDmpl, "A"},
+        {"c.plt", "nothing here", false, cPltImport::kHpgl, "PA"},
+    };
+    for (const Case& c : cases) {
+        std::string path = (dir + "/" + c.file).ToStdString();
+        ASSERT_TRUE(testenv::WriteFile(path, c.text));
+        cDocument doc;
+        cPltImport imp(&doc);
+        EXPECT_EQ(imp.DetectDialect(wxString(path)), c.plot) << c.file;
+        EXPECT_EQ(imp.GetDialect(), c.dialect) << c.file;
+        EXPECT_STREQ(imp.GetAbsoluteWord(), c.absoluteWord) << c.file;
+    }
+    cDocument doc;
+    cPltImport imp(&doc);
+    EXPECT_FALSE(imp.DetectDialect(dir + "/missing.plt"));
+}
+
+TEST(PltImport, ProgressRunsOverTheFileLength)
+{
+    cDocument doc;
+    cFakeFrame frame;
+    doc.SetMainFrame(&frame);
+    std::string text = "IN;";
+    for (int i = 0; i < 2000; ++i)
+        text += "PU" + std::to_string(i) + ",0;PD" + std::to_string(i) + ",100;";
+    cPltImport imp(&doc);
+    ASSERT_TRUE(imp.ImportBytes(text));
+    EXPECT_EQ(Objects(doc).size(), 2000u);
+    ASSERT_FALSE(frame.progress.empty());
+    EXPECT_EQ(frame.progress.front(), "start Parse plt-data " + std::to_string(text.size()));
+    EXPECT_EQ(frame.progress.back(), "end");
+    ASSERT_FALSE(frame.progressValues.empty());
+    for (size_t i = 1; i < frame.progressValues.size(); ++i)
+        EXPECT_GT(frame.progressValues[i], frame.progressValues[i - 1]);
+    EXPECT_LE(frame.progressValues.back(), int(text.size()));
+    doc.SetMainFrame(nullptr);
+}
+
+TEST(PltImport, UnusedOperationsKeepTheirMeaning)
+{
+    // ClosePath ends a stroke with the selected pen; SetCommandWords swaps the command set.
+    cDocument doc;
+    cPltImport imp(&doc);
+    imp.SetCommandWords("XA", "XR", "XU", "XD", "XS", ",", ";");
+    ASSERT_TRUE(imp.ImportBytes("IN;XS2;XU0,0;XD10,0;PU50,50;PD60,60;"));
+    ExpectStrokes(Objects(doc), {{{{0, 0}, {10, 0}}, kBlue, true}}, "own words");
+    imp.ClosePath();
+    EXPECT_EQ(Objects(doc).size(), 1u);
+}

@@ -1,0 +1,69 @@
+// What the plot-file and contour readers left in a document, as plain values for comparison.
+#pragma once
+
+#include "document/cDocument.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace plttest {
+
+struct Point {
+    float x, y;
+};
+
+struct Drawn {
+    std::vector<Point> points;   // start point, then the end of every drawn segment
+    std::vector<bool> straight;  // per drawn segment
+    uint64_t fill = 0, stroke = 0;
+    bool open = false;
+};
+
+// The objects of the main list that have nodes, in list order. An open path's closing node was
+// added by the path builder, not drawn, so it is left out.
+inline std::vector<Drawn> Objects(const cDocument& doc)
+{
+    std::vector<Drawn> out;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        std::vector<PathNode*> ring;
+        PathNode* n = o->firstNode;
+        do {
+            ring.push_back(n);
+            n = n->next;
+        } while (n && n != o->firstNode && ring.size() < 1000000);
+        Drawn d;
+        d.fill = o->fillColour;
+        d.stroke = o->strokeColour;
+        d.open = ColourKind(o->fillColour) == COLOUR_NO_FILL;
+        size_t drawn = d.open ? ring.size() - 1 : ring.size();
+        d.points.push_back({ring.back()->end[0], ring.back()->end[1]});
+        for (size_t i = 0; i < drawn; ++i) {
+            d.points.push_back({ring[i]->end[0], ring[i]->end[1]});
+            d.straight.push_back((ring[i]->flags & NODE_STRAIGHT) != 0);
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+// Plot units at 40 per millimetre in points.
+inline float Pt(double plotUnits) { return float(plotUnits / 40.0 / (25.4 / 72.0)); }
+
+inline std::string Describe(const std::vector<Drawn>& objs)
+{
+    std::string s;
+    for (const Drawn& d : objs) {
+        s += d.open ? "open[" : "closed[";
+        for (const Point& p : d.points)
+            s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        char colour[32];
+        std::snprintf(colour, sizeof colour, "] stroke %08llx\n", (unsigned long long)d.stroke);
+        s += colour;
+    }
+    return s;
+}
+
+} // namespace plttest
