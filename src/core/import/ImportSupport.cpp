@@ -5,14 +5,7 @@
 #include <wx/ffile.h>
 #include <wx/log.h>
 
-#if __has_include("fileio/cProgress.h")
 #include "fileio/cProgress.h"
-#define ORVANE_HAVE_PROGRESS 1
-#else
-// Until the progress reporter is part of the model, readers report to nobody.
-class cProgress {};
-#define ORVANE_HAVE_PROGRESS 0
-#endif
 
 bool ReadWholeFile(const wxString& path, std::string* bytes)
 {
@@ -40,13 +33,7 @@ void ReportUnreadable(cDocument* doc, const wxString& path)
         doc->GetMainFrame()->ShowMessageText("The file could not be read:\n" + path, "Message");
 }
 
-ImportProgress::ImportProgress(cDocument* doc)
-#if ORVANE_HAVE_PROGRESS
-    : progress(new cProgress(doc))
-#endif
-{
-    (void)doc;
-}
+ImportProgress::ImportProgress(cDocument* doc) : progress(new cProgress(doc)) {}
 
 ImportProgress::~ImportProgress() = default;
 
@@ -56,12 +43,7 @@ void ImportProgress::Start(const wxString& title, uint64_t total)
     step = total / 500 + 1;
     last = 0;
     started = true;
-#if ORVANE_HAVE_PROGRESS
     progress->Start(title, wxString(), maximum);
-#else
-    (void)title;
-    (void)maximum;
-#endif
 }
 
 void ImportProgress::Update(uint64_t position)
@@ -69,9 +51,7 @@ void ImportProgress::Update(uint64_t position)
     if (!started || position - last < step)
         return;
     last = position;
-#if ORVANE_HAVE_PROGRESS
     progress->Update(position > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(position));
-#endif
 }
 
 void ImportProgress::End()
@@ -79,7 +59,5 @@ void ImportProgress::End()
     if (!started)
         return;
     started = false;
-#if ORVANE_HAVE_PROGRESS
     progress->End();
-#endif
 }

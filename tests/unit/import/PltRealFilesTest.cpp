@@ -1,0 +1,293 @@
+// Plot and contour files written by other programs: hp2xx's test plots, Inkscape's HPGL output
+// and pstoedit's HPGL and DXF output (tests/fixtures/plt, rebuilt by its regenerate.sh).
+// Geometry is checked against the drawings the files were made from and against hp2xx, an
+// independent HPGL reader.
+#include "import/cContourReader.h"
+#include "import/cPltImport.h"
+
+#include "PltTestSupport.h"
+#include "TestEnv.h"
+#include "document/cDocument.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+using plttest::Drawn;
+using plttest::Objects;
+using plttest::Pt;
+
+namespace {
+
+const char* kHp2xxTests = "/usr/share/doc/hp2xx/hp-tests";
+
+std::string ReadMaybeGz(const std::string& path)
+{
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f)
+        return std::string();
+    std::string out;
+    char buf[65536];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
+    gzclose(f);
+    return out;
+}
+
+std::string PlotFixture(const std::string& name) { return testenv::Fixture("plt/" + name); }
+
+using Polyline = std::vector<std::pair<double, double>>;
+
+// Polylines with x measured from the smallest x and y downwards from the largest y, rounded to
+// the thousandth of a point that hp2xx prints, in a fixed order.
+std::vector<Polyline> Normalised(std::vector<Polyline> lines, bool yDown)
+{
+    double minX = INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (const Polyline& l : lines)
+        for (const auto& p : l) {
+            minX = std::min(minX, p.first);
+            minY = std::min(minY, p.second);
+            maxY = std::max(maxY, p.second);
+        }
+    for (Polyline& l : lines)
+        for (auto& p : l) {
+            p.first = std::round((p.first - minX) * 100) / 100;
+            p.second = std::round((yDown ? p.second - minY : maxY - p.second) * 100) / 100;
+        }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// hp2xx's reading of a plot file: its SVG output at true size, one path per pen-down run.
+bool Hp2xxPolylines(const std::string& plotFile, std::vector<Polyline>* lines)
+{
+    wxString dir = testenv::MakeTempDir("orvane-hp2xx");
+    std::string svg = (dir + "/out.svg").ToStdString();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("hp2xx", "hp2xx", "-q", "-t", "-m", "svg", "-f", svg.c_str(), plotFile.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    std::string text = testenv::ReadFile(svg);
+    std::regex path("<path d=\"([^\"]*)\"");
+    std::regex point("[ML] ([-0-9.]+), ([-0-9.]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
+        std::string d = (*it)[1];
+        Polyline l;
+        for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p)
+            l.push_back({std::stod((*p)[1]), std::stod((*p)[2])});
+        lines->push_back(l);
+    }
+    return true;
+}
+
+std::vector<Polyline> OurPolylines(const std::vector<Drawn>& objs)
+{
+    std::vector<Polyline> lines;
+    for (const Drawn& d : objs) {
+        Polyline l;
+        for (const auto& p : d.points)
+            l.push_back({p.x, p.y});
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+bool HaveHp2xx() { return wxFileName::DirExists(kHp2xxTests); }
+
+} // namespace
+
+TEST(PltRealFiles, Hp2xxTestPlotsImportSafely)
+{
+    if (!HaveHp2xx())
+        GTEST_SKIP() << "hp2xx is not installed";
+    wxArrayString files;
+    wxDir::GetAllFiles(kHp2xxTests, &files, wxEmptyString, wxDIR_FILES);
+    files.Sort();
+    int plots = 0;
+    for (const wxString& f : files) {
+        if (f.Contains(".eps") || f.EndsWith("readme"))
+            continue;
+        std::string bytes = ReadMaybeGz(f.ToStdString());
+        ASSERT_FALSE(bytes.empty()) << f;
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        if (!imp.ImportBytes(bytes))
+            continue;
+        ++plots;
+        for (const Drawn& d : Objects(doc)) {
+            ASSERT_GE(d.points.size(), 2u) << f;
+            for (const auto& p : d.points) {
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << f;
+            }
+            EXPECT_EQ(ColourKind(d.stroke), COLOUR_GIVEN) << f;
+        }
+    }
+    EXPECT_GT(plots, 20);
+}
+
+TEST(PltRealFiles, Hp2xxColoursPlotGivesSevenSquares)
+{
+    if (!HaveHp2xx())
+        GTEST_SKIP() << "hp2xx is not installed";
+    cDocument doc;
+    cPltImport imp(&doc);
+    imp.SetScale(40.0);
+    ASSERT_TRUE(imp.Import(wxString(kHp2xxTests) + "/colors.hp"));
+    std::vector<Drawn> got = Objects(doc);
+    ASSERT_EQ(got.size(), 7u) << plttest::Describe(got);
+    for (int i = 0; i < 7; ++i) {
+        double s = 100.0 * (i + 1);
+        const Polyline want = {{-s, -s}, {s, -s}, {s, s}, {-s, s}, {-s, -s}};
+        ASSERT_EQ(got[i].points.size(), want.size()) << "pen " << i + 1;
+        for (size_t k = 0; k < want.size(); ++k) {
+            EXPECT_NEAR(got[i].points[k].x, Pt(want[k].first), 1e-3) << "pen " << i + 1;
+            EXPECT_NEAR(got[i].points[k].y, Pt(want[k].second), 1e-3) << "pen " << i + 1;
+        }
+        EXPECT_FALSE(got[i].open);
+        EXPECT_EQ(got[i].stroke, cPltImport(&doc).PenColour(i)) << "pen " << i + 1;
+    }
+}
+
+TEST(PltRealFiles, GeometryAgreesWithHp2xx)
+{
+    if (!HaveHp2xx())
+        GTEST_SKIP() << "hp2xx is not installed";
+    const std::string files[] = {
+        std::string(kHp2xxTests) + "/colors.hp",
+        PlotFixture("inkscape-shapes.hpgl"),
+        PlotFixture("inkscape-flow-go.hpgl"),
+        PlotFixture("pstoedit-closepathtest.hpgl"),
+    };
+    for (const std::string& f : files) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        ASSERT_TRUE(imp.Import(wxString(f))) << f;
+        std::vector<Polyline> theirs;
+        ASSERT_TRUE(Hp2xxPolylines(f, &theirs)) << f;
+        std::vector<Polyline> ours = Normalised(OurPolylines(Objects(doc)), false);
+        theirs = Normalised(theirs, true);
+        ASSERT_EQ(ours.size(), theirs.size()) << f;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(ours[i].size(), theirs[i].size()) << f << " polyline " << i;
+            for (size_t k = 0; k < ours[i].size(); ++k) {
+                EXPECT_NEAR(ours[i][k].first, theirs[i][k].first, 0.011) << f << " polyline " << i << " point " << k;
+                EXPECT_NEAR(ours[i][k].second, theirs[i][k].second, 0.011) << f << " polyline " << i << " point " << k;
+            }
+        }
+    }
+}
+
+TEST(PltRealFiles, GeometryOfTheSourceDrawings)
+{
+    struct Case {
+        const char* file;
+        std::vector<Polyline> points;  // in points
+        std::vector<bool> open;
+        double tolerance;
+    };
+    const double mm = 72.0 / 25.4;
+    const Case cases[] = {
+        // shapes.svg: a 20 mm square at (10, 10) and a triangle, on a 50 mm high page whose
+        // y axis Inkscape turns upwards.
+        {"inkscape-shapes.hpgl",
+         {{{10 * mm, 40 * mm}, {30 * mm, 40 * mm}, {30 * mm, 20 * mm}, {10 * mm, 20 * mm}, {10 * mm, 40 * mm}},
+          {{50 * mm, 40 * mm}, {90 * mm, 40 * mm}, {70 * mm, 10 * mm}, {50 * mm, 40 * mm}}},
+         {false, false},
+         1e-3},
+        // closepathtest.ps: an open corner and a closed triangle, in PostScript points.
+        {"pstoedit-closepathtest.hpgl",
+         {{{100, 100}, {100, 200}, {200, 200}}, {{50, 50}, {70, 70}, {50, 70}, {50, 50}}},
+         {true, false},
+         0.06},
+        // short-line.ps: pstoedit ends with "EC" within the first 64 characters.
+        {"pstoedit-short-line.hpgl", {{{0, 0}, {10, 0}}}, {true}, 0.06},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        ASSERT_TRUE(imp.Import(wxString(PlotFixture(c.file)))) << c.file;
+        EXPECT_EQ(imp.GetDialect(), cPltImport::kHpgl) << c.file;
+        std::vector<Drawn> got = Objects(doc);
+        ASSERT_EQ(got.size(), c.points.size()) << c.file << "\n" << plttest::Describe(got);
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].points.size(), c.points[i].size()) << c.file << " object " << i;
+            for (size_t k = 0; k < got[i].points.size(); ++k) {
+                EXPECT_NEAR(got[i].points[k].x, c.points[i][k].first, c.tolerance) << c.file << " " << i << "/" << k;
+                EXPECT_NEAR(got[i].points[k].y, c.points[i][k].second, c.tolerance) << c.file << " " << i << "/" << k;
+            }
+            EXPECT_EQ(got[i].open, c.open[i]) << c.file << " object " << i;
+        }
+    }
+}
+
+TEST(PltRealFiles, PstoeditDxfPolylinesAndSplines)
+{
+    const double in = 1.0 / 72.0;  // pstoedit writes DXF in inches
+    {
+        cDocument doc;
+        cContourReader reader;
+        reader.Init(&doc);
+        ASSERT_TRUE(reader.Read(wxString(PlotFixture("pstoedit-closepathtest.dxf"))));
+        std::vector<Drawn> got = Objects(doc);
+        const std::vector<Polyline> want = {{{100, 100}, {100, 200}, {200, 200}},
+                                            {{50, 50}, {70, 70}, {50, 70}, {50, 50}}};
+        ASSERT_EQ(got.size(), want.size()) << plttest::Describe(got);
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i].points.size(), want[i].size()) << i;
+            for (size_t k = 0; k < want[i].size(); ++k) {
+                EXPECT_NEAR(got[i].points[k].x, want[i][k].first * in, 1e-4) << i << "/" << k;
+                EXPECT_NEAR(got[i].points[k].y, want[i][k].second * in, 1e-4) << i << "/" << k;
+            }
+        }
+        EXPECT_TRUE(got[0].open);
+        EXPECT_FALSE(got[1].open);
+    }
+    {
+        cDocument doc;
+        cContourReader reader;
+        reader.Init(&doc);
+        ASSERT_TRUE(reader.Read(wxString(PlotFixture("pstoedit-curve.dxf"))));
+        std::vector<Drawn> got = Objects(doc);
+        ASSERT_EQ(got.size(), 1u) << plttest::Describe(got);
+        ASSERT_EQ(got[0].points.size(), 2u);
+        EXPECT_FALSE(got[0].straight[0]);
+        PathNode* curve = doc.GetObjects()->firstNode;
+        EXPECT_NEAR(curve->prev->end[0], 100 * in, 1e-4);
+        EXPECT_NEAR(curve->prev->outgoing[0], 150 * in, 1e-4);
+        EXPECT_NEAR(curve->prev->outgoing[1], 200 * in, 1e-4);
+        EXPECT_NEAR(curve->incoming[0], 250 * in, 1e-4);
+        EXPECT_NEAR(curve->incoming[1], 200 * in, 1e-4);
+        EXPECT_NEAR(curve->end[0], 300 * in, 1e-4);
+        EXPECT_NEAR(curve->end[1], 100 * in, 1e-4);
+    }
+}
+
+TEST(PltRealFiles, InkscapeAndPstoeditOutputsImport)
+{
+    // Inkscape's defaults add knife-offset arcs and a precut; pstoedit adds fills and labels.
+    const char* files[] = {"inkscape-flow-go.hpgl", "pstoedit-pathtest.hpgl"};
+    for (const char* f : files) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        ASSERT_TRUE(imp.Import(wxString(PlotFixture(f)))) << f;
+        EXPECT_EQ(imp.GetDialect(), cPltImport::kHpgl) << f;
+        EXPECT_GT(Objects(doc).size(), 3u) << f;
+    }
+}
