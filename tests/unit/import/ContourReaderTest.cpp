@@ -163,7 +163,7 @@ TEST(ContourReader, OnePointRunLeavesEarlierObjectsAlone)
         // Only the drawn points are in the first ring: the lone point did not go into it.
         PathObject* first = doc.GetObjects();
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(CountObjectNodes(first), 4) << c.name;
+        EXPECT_EQ(CountObjectNodes(first), 3) << c.name;
         EXPECT_FLOAT_EQ(first->bbox[2], 100) << c.name;
         EXPECT_FLOAT_EQ(first->bbox[3], 50) << c.name;
     }

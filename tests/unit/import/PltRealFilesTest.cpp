@@ -45,10 +45,14 @@ std::string ReadMaybeGz(const std::string& path)
 std::string PlotFixture(const std::string& name) { return testenv::Fixture("plt/" + name); }
 
 using Polyline = std::vector<std::pair<double, double>>;
+struct Segment {
+    double x0, y0, x1, y1;
+};
 
-// Polylines with x measured from the smallest x and y downwards from the largest y, rounded to
-// the thousandth of a point that hp2xx prints, in a fixed order.
-std::vector<Polyline> Normalised(std::vector<Polyline> lines, bool yDown)
+// The drawn pieces of line, zero-length ones left out, with x measured from the smallest x and
+// y downwards from the largest y (hp2xx's SVG turns y down and cuts long runs into several
+// paths, so runs are not compared, only the lines they draw).
+std::vector<Segment> Segments(const std::vector<Polyline>& lines, bool yDown)
 {
     double minX = INFINITY, minY = INFINITY, maxY = -INFINITY;
     for (const Polyline& l : lines)
@@ -57,13 +61,22 @@ std::vector<Polyline> Normalised(std::vector<Polyline> lines, bool yDown)
             minY = std::min(minY, p.second);
             maxY = std::max(maxY, p.second);
         }
-    for (Polyline& l : lines)
-        for (auto& p : l) {
-            p.first = std::round((p.first - minX) * 100) / 100;
-            p.second = std::round((yDown ? p.second - minY : maxY - p.second) * 100) / 100;
+    auto y = [&](double v) { return yDown ? v - minY : maxY - v; };
+    std::vector<Segment> out;
+    for (const Polyline& l : lines)
+        for (size_t i = 1; i < l.size(); ++i) {
+            Segment s{l[i - 1].first - minX, y(l[i - 1].second), l[i].first - minX, y(l[i].second)};
+            if (std::hypot(s.x1 - s.x0, s.y1 - s.y0) > 0.002)
+                out.push_back(s);
         }
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    return out;
+}
+
+bool SameSegment(const Segment& a, const Segment& b, double tol)
+{
+    auto near = [tol](double u, double v) { return std::fabs(u - v) <= tol; };
+    return (near(a.x0, b.x0) && near(a.y0, b.y0) && near(a.x1, b.x1) && near(a.y1, b.y1)) ||
+           (near(a.x0, b.x1) && near(a.y0, b.y1) && near(a.x1, b.x0) && near(a.y1, b.y0));
 }
 
 // hp2xx's reading of a plot file: its SVG output at true size, one path per pen-down run.
@@ -179,16 +192,22 @@ TEST(PltRealFiles, GeometryAgreesWithHp2xx)
         ASSERT_TRUE(imp.Import(wxString(f))) << f;
         std::vector<Polyline> theirs;
         ASSERT_TRUE(Hp2xxPolylines(f, &theirs)) << f;
-        std::vector<Polyline> ours = Normalised(OurPolylines(Objects(doc)), false);
-        theirs = Normalised(theirs, true);
-        ASSERT_EQ(ours.size(), theirs.size()) << f;
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ASSERT_EQ(ours[i].size(), theirs[i].size()) << f << " polyline " << i;
-            for (size_t k = 0; k < ours[i].size(); ++k) {
-                EXPECT_NEAR(ours[i][k].first, theirs[i][k].first, 0.011) << f << " polyline " << i << " point " << k;
-                EXPECT_NEAR(ours[i][k].second, theirs[i][k].second, 0.011) << f << " polyline " << i << " point " << k;
-            }
+        std::vector<Segment> ours = Segments(OurPolylines(Objects(doc)), false);
+        std::vector<Segment> other = Segments(theirs, true);
+        EXPECT_GT(ours.size(), 3u) << f;
+        ASSERT_EQ(ours.size(), other.size()) << f;
+        // Every line we draw is one that hp2xx draws, each used once.
+        std::vector<bool> used(other.size(), false);
+        size_t unmatched = 0;
+        for (const Segment& s : ours) {
+            bool found = false;
+            for (size_t j = 0; j < other.size() && !found; ++j)
+                if (!used[j] && SameSegment(s, other[j], 0.011))
+                    used[j] = found = true;
+            if (!found)
+                ++unmatched;
         }
+        EXPECT_EQ(unmatched, 0u) << f;
     }
 }
 
