@@ -392,3 +392,59 @@ TEST(Tiles, RatioAndOffset)
 }
 
 } // namespace
+
+namespace {
+
+struct TiledDrawing : Drawing {
+    TiledDrawing() : Drawing(0, 0, 720, 360)
+    {
+        doc.segments = new cSegments(&doc);
+        doc.segments->AllocBuffers();
+    }
+    ~TiledDrawing()
+    {
+        delete doc.segments;
+        doc.segments = nullptr;
+    }
+};
+
+TEST(Size, LargerThanTheSegmentRetiles)
+{
+    TiledDrawing d;
+    d.doc.segmSize[0] = d.doc.segmSize[1] = 100;
+    d.doc.segments->SetTileCount(7);
+    d.doc.SetSize(50, 50);
+    EXPECT_EQ(d.doc.segments->GetTileCount(), 7);
+    d.doc.SetSize(250, 50);
+    EXPECT_EQ(d.doc.segments->GetTileCount(), 3);
+}
+
+TEST(Tiles, RetileOnlyWhenTheExtentChanged)
+{
+    TiledDrawing d;
+    d.doc.ComputeRange();
+    d.doc.ComputeScale(0);
+    PathObject* o = d.doc.GetObjects();
+    o->flags |= OBJ_ENABLED | OBJ_SELECTED;
+    d.doc.SetModeWord1(0x801);
+    d.doc.rubberBand[2] = 40;
+    d.doc.segments->SetTileCount(1);
+    const float same[4] = {0.001f, 0, 720.002f, 360};
+    std::copy(same, same + 4, d.doc.segments->GetTileRects()[0]);
+    d.doc.RetileOnExtentChange();
+    EXPECT_TRUE(o->flags & OBJ_SELECTED);
+    EXPECT_EQ(d.doc.GetModeWord1(), 0x801u);
+    EXPECT_EQ(d.doc.rubberBand[2], 40);
+
+    const float smaller[4] = {0, 0, 700, 360};
+    std::copy(smaller, smaller + 4, d.doc.segments->GetTileRects()[0]);
+    d.doc.RetileOnExtentChange();
+    EXPECT_FALSE(o->flags & OBJ_SELECTED);
+    EXPECT_EQ(d.doc.GetModeWord1(), 0x1u);
+    EXPECT_EQ(d.doc.rubberBand[2], 0);
+    float t[4];
+    d.doc.segments->TilesExtent(t);
+    EXPECT_EQ(t[2], 720.0f);   // tiled afresh over the range
+}
+
+} // namespace
