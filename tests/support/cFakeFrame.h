@@ -9,6 +9,14 @@ public:
     void RefreshAll() override { calls.push_back("RefreshAll"); }
     void RefreshPanel() override { calls.push_back("RefreshPanel"); }
     void RefreshWorkArea() override { calls.push_back("RefreshWorkArea"); }
+    void RefreshPanelValues() override { calls.push_back("RefreshPanelValues"); }
+    void EnablePanelControls(bool on) override { calls.push_back(on ? "EnablePanelControls(1)" : "EnablePanelControls(0)"); }
+    void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1) override
+    {
+        calls.push_back("StoreDragPoints(" + std::to_string(x0) + "," + std::to_string(y0) + "," +
+                        std::to_string(x1) + "," + std::to_string(y1) + ")");
+    }
+    void ResetOverlayColours() override { calls.push_back("ResetOverlayColours"); }
     void UpdateTitle() override { calls.push_back("UpdateTitle"); }
     void BuildMenuBar() override { calls.push_back("BuildMenuBar"); }
     void BuildColorBar() override { calls.push_back("BuildColorBar"); }

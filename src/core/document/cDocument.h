@@ -237,14 +237,58 @@ public:
     void ResetColourSelection();
 
     // ---- view mapping and zoom ----
-    double DeviceToDocX(double x) const { return x / zoom * scaleX + viewOrigin[0]; }
-    double DeviceToDocY(double y) const { return y / zoom * scaleY + viewOrigin[1]; }
-    double DocToDeviceX(double x) const { return (x - viewOrigin[0]) * viewPixelsPerUnit[0]; }
-    double DocToDeviceY(double y) const { return (y - viewOrigin[1]) * viewPixelsPerUnit[1]; }
+    // Window pixels to document units and back. Window y grows with document y; the work area
+    // flips. A zoom of 0 (nothing fitted yet) maps as 1.
+    double DeviceToDocX(double x) const { return x / UsableZoom() * scaleX + viewOrigin[0]; }
+    double DeviceToDocY(double y) const { return y / UsableZoom() * scaleY + viewOrigin[1]; }
+    // Uses the fit's pixel factors, which a zoom leaves alone.
+    double DocToDeviceX(double x) const { return (x - viewOrigin[0]) * pixelsPerUnit[0]; }
+    double DocToDeviceY(double y) const { return (y - viewOrigin[1]) * pixelsPerUnit[1]; }
+    double UsableZoom() const { return zoom != 0.0 ? zoom : 1.0; }
+    // Corners (x0, y0) and (x1, y1) in window pixels, truncated toward zero, in that order.
+    void DocToDeviceRect(int64_t out[4], double x0, double y0, double x1, double y1) const;
+    // The four window coordinates in document units, in the given order (not reordered).
+    std::array<float, 4> DeviceToDocRect(const int64_t r[4]);
+    // Width and height of a dragged window rectangle in millimetres, into measuredSize.
+    void MeasureRect(const int64_t r[4]);
+    bool ZoomToRect(const int64_t r[4]);
+    void PushView();
+    // False when there is no earlier view.
+    bool PopView();
+    size_t CountViewHistory() const;
 
     // ---- selection and hit testing ----
+    void SelectAll();
+    void DeselectAll();
+    void InvertSelection();
+    void ClearSelection();
+    long CountSelected() const;
+    void UpdateSelectionBounds();
+    void UpdateSelectionSize();
+    // The main list, the mark list or a weed-line list; rect is read as given and rewritten.
+    long SelectInRect(PathObject* list, float rect[4], int32_t mode);
+    void ResetSelectionState();
+    void ClearToolMode();
+    int HitTestObject(const PathObject* o, const float p[2]) const;
+    bool IsOnOutline(const PathObject* o, const float p[2]) const;
+    int ProbeOutlineUp(const PathObject* o, const float p[2]) const;
+    int FindObjectAt(PathObject** head, const float p[2]) const;
+    uint8_t panelSizeMode = 0;
 
     // ---- rotation, mirroring, start nodes ----
+    void RotateObjects(PathObject* list, double degrees);
+    void TransformObjects(PathObject* list, const double m[3][3]);
+    std::array<float, 2> TransformPoint(const float p[2]) const;
+    void Mirror();
+    void MirrorList(PathObject* list);
+    void RefreshAfterTransform();
+    void RotateStartNodes(PathObject* list);
+    void ShiftStartNode(PathObject* o);
+    void BuildObjectWeedLines(PathObject* list);
+    // The frame's commands without their window steps, shared with headless callers: the
+    // quarter turn of the rotate command (a clockwise quarter on screen) and the mirror command.
+    void RotateQuarterCommand();
+    void MirrorCommand();
 
     // ---- opening and saving ----
     int OpenFile(const wxString& path);

@@ -24,6 +24,10 @@ public:
     virtual void ResetToolMode() {}
     virtual void SetWireframe(bool) {}
     virtual void EnablePanelControls(bool) {}
+    // Hands drag coordinates to the work area, and clears its rubber band and selection frame.
+    virtual void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+    { (void)x0; (void)y0; (void)x1; (void)y1; }
+    virtual void ResetOverlayColours() {}
 
     // Messages and questions. Always shown on the GUI thread by the frame.
     virtual void ShowMessage(long textNumber) { (void)textNumber; }

@@ -1,0 +1,12 @@
+// The test the cut job applies to each object with the weed lines built through its middle.
+#pragma once
+#include "document/Records.h"
+
+class cDocument;
+
+namespace orvane {
+// Gives o flag 0x20 for each span that starts on its outline and ends on it (probed upward)
+// while no other span touches it; stops at the first span that counts and has such a
+// neighbour. True when o carries the flag afterwards.
+bool MarkObjectBySpans(const cDocument& doc, PathObject* o, const PathObject* spans);
+}
