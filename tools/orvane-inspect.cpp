@@ -1,4 +1,4 @@
-// Developer tool behind scripts/inspect: opens each drawing with no window, the importer chosen
+// orvane-inspect, the developer tool behind scripts/inspect: opens each drawing with no window, the importer chosen
 // by the file ending, and prints one JSON object per file.
 #include "document/cDocument.h"
 #include "import/cEpsImport.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     wxLog::EnableLogging(false);
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
     if (argc < 2) {
-        std::fprintf(stderr, "usage: inspect FILE...\n");
+        std::fprintf(stderr, "usage: orvane-inspect FILE...\n");
         return 2;
     }
     for (int i = 1; i < argc; ++i)
