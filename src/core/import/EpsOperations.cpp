@@ -333,8 +333,11 @@ void cEpsImport::DoSetDash()
         document->segmentLineMode = 0;
         return;
     }
+    // A one-element array and the phase are two numbers: the element is both dash and gap,
+    // where operand 2 would be a stale value from before the array.
+    const int first = lastOperandCount == 2 ? 1 : 2;
     if (document->useSignModules) {
-        float u = Operand(2), v = Operand(1);
+        float u = Operand(first), v = Operand(1);
         Remove(2);
         if (u != 0 && v != 0) {
             dashPending = 1;
@@ -344,7 +347,7 @@ void cEpsImport::DoSetDash()
         }
         return;
     }
-    dashValues[0] = dashValues[1] = double(Operand(2)) * 0.35277777777777775;
+    dashValues[0] = dashValues[1] = double(Operand(first)) * 0.35277777777777775;
     Remove(2);
     dashPending = 1;
 }
@@ -386,8 +389,6 @@ void cEpsImport::DoColour(int64_t op)
         break;
     }
     case 30: {
-        if (fillColour != 0)
-            return;
         uint8_t v = UnitToByte(Operand(0));
         Remove(1);
         strokeColour = MakeColourWord(v, v, v, COLOUR_GIVEN);

@@ -469,6 +469,7 @@ int64_t cEpsImport::LookupOperator()
     int64_t op = EpsLookupName(dialect, currentToken);
     if (operandCount == 0)
         bareOperator = 1;
+    lastOperandCount = operandCount;
     operandCount = 0;
     return op;
 }

@@ -158,6 +158,7 @@ private:
     double dashValues[2] = {0, 0};
     int32_t groupDepth = 0;
     int operandCount = 0;
+    int lastOperandCount = 0;     // numbers in front of the operator just looked up
     int stringNesting = 0;
 
     // Per-run working state.
