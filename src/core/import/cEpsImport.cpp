@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +26,16 @@ const char kNothingFound[] =
 
 bool ReadWholeFile(const std::string& path, std::vector<char>& out)
 {
+    // Only regular files: a pipe or a device in the hot folder must not block or flood us.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cEpsImport::kMaxFileSize)
+        return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     long len = ok ? std::ftell(f) : -1;
-    if (len < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    if (len < 0 || len > cEpsImport::kMaxFileSize || std::fseek(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
         return false;
     }

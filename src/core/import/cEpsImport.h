@@ -71,6 +71,8 @@ public:
     static constexpr int kMatrixStackDepth = 256;
     // Arcs are split in halves at most this deep (1024 pieces: 256 full turns).
     static constexpr int kMaxArcSplitDepth = 10;
+    // Larger files are not read (they are held in memory whole).
+    static constexpr long kMaxFileSize = 1L << 30;
 
 private:
     // Reading the parsed file from memory, with stdio end-of-file semantics.

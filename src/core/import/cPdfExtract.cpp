@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <sys/stat.h>
 #include <unordered_set>
 
 namespace {
@@ -71,6 +72,9 @@ cPdfExtract::~cPdfExtract() = default;
 
 bool cPdfExtract::Convert(const std::string& inputPath, const std::string& outputPath)
 {
+    struct stat st;
+    if (stat(inputPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > long(kMaxOutput))
+        return false;
     FILE* in = std::fopen(inputPath.c_str(), "rb");
     if (!in)
         return false;

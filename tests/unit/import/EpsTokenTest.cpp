@@ -3,6 +3,9 @@
 #include "EpsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <sys/stat.h>
 
 using namespace epstest;
 
@@ -197,7 +200,11 @@ TEST(EpsImport, UnreadableFileLeavesTheDrawingAlone)
     Imported im;
     im.Run(WriteTemp("a.ai", Ps("", "0 0 m 10 0 l 10 10 l f 0 0 m 0.05 0 l 0.05 0.05 l S\n")));
     ASSERT_EQ(im.objects.size(), 2u);
-    for (const std::string& bad : {WriteTemp("zero.eps", ""), std::string("/nonexistent/dir/x.eps")}) {
+    std::string dir = testenv::MakeTempDir("orvane-dir").ToStdString() + "/folder.eps";
+    wxMkdir(wxString::FromUTF8(dir));
+    std::string fifo = testenv::MakeTempDir("orvane-fifo").ToStdString() + "/pipe.eps";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& bad : {WriteTemp("zero.eps", ""), std::string("/nonexistent/dir/x.eps"), dir, fifo}) {
         im.frame.messages.clear();
         im.Run(bad);
         EXPECT_TRUE(im.NothingFound()) << bad;
