@@ -233,3 +233,44 @@ TEST(EpsImport, ProgressRunsFromStartToEnd)
     quiet.Run(WriteTemp("a.ai", Ps("", kSquare)));
     EXPECT_TRUE(quiet.frame.progress.empty());
 }
+
+TEST(EpsOperatorTables, RowsAndLookups)
+{
+    struct { int dialect; int rows; } counts[] = {{EPS_DIALECT_DEFAULT, 137}, {EPS_DIALECT_EPS, 118},
+                                                 {EPS_DIALECT_PS, 40},       {EPS_DIALECT_INKSCAPE, 16},
+                                                 {EPS_DIALECT_CAIRO, 23},    {EPS_DIALECT_AUTOCAD, 23}};
+    for (auto& c : counts) {
+        const EpsOperator* t = EpsOperatorTable(c.dialect);
+        int n = 0;
+        while (t[n].operation != -1 && n < 1000)
+            ++n;
+        EXPECT_EQ(n, c.rows) << c.dialect;
+        EXPECT_STREQ(t[n].name, "endofdata");
+        EXPECT_EQ(EpsLookupName(c.dialect, "endofdata"), 0);
+    }
+    struct { int dialect; const char* name; int64_t op; } rows[] = {
+        {EPS_DIALECT_DEFAULT, "a", 16},         {EPS_DIALECT_AUTOCAD, "a", 15},
+        {EPS_DIALECT_DEFAULT, "an", 15},        {EPS_DIALECT_EPS, "ct", 16},
+        {EPS_DIALECT_DEFAULT, "ct", 7},         {EPS_DIALECT_DEFAULT, "h", 6},
+        {EPS_DIALECT_DEFAULT, "stroke", 18},    {EPS_DIALECT_EPS, "stroke", 19},
+        {EPS_DIALECT_DEFAULT, "closepath", 20}, {EPS_DIALECT_EPS, "closepath", 52},
+        {EPS_DIALECT_EPS, "wCp", 6},            {EPS_DIALECT_DEFAULT, "wCp", 20},
+        {EPS_DIALECT_DEFAULT, "M", 0},          {EPS_DIALECT_PS, "M", 9},
+        {EPS_DIALECT_PS, "end", 2},             {EPS_DIALECT_PS, "moveto", 0},
+        {EPS_DIALECT_DEFAULT, "sc", 27},        {EPS_DIALECT_AUTOCAD, "sc", 13},
+        {EPS_DIALECT_DEFAULT, "cmyk", 41},      {EPS_DIALECT_EPS, "cmyk", 26},
+        {EPS_DIALECT_DEFAULT, "v", 42},         {EPS_DIALECT_DEFAULT, "V", 11},
+        {EPS_DIALECT_EPS, "BeginSetup", 44},    {EPS_DIALECT_DEFAULT, "BeginSetup", 0},
+        {EPS_DIALECT_DEFAULT, "%%BeginSetup", 44}, {EPS_DIALECT_PS, "%%BeginSetup", 0},
+        {EPS_DIALECT_PS, "%EndPhotoshop", 45},  {EPS_DIALECT_EPS, "wTl", 43},
+        {EPS_DIALECT_DEFAULT, "wTl", 14},       {EPS_DIALECT_INKSCAPE, "re", 48},
+        {EPS_DIALECT_CAIRO, "re", 56},          {EPS_DIALECT_CAIRO, "f*", 60},
+        {EPS_DIALECT_CAIRO, "W", 38},           {EPS_DIALECT_CAIRO, "~>", 45},
+        {EPS_DIALECT_CAIRO, "m", 53},           {EPS_DIALECT_CAIRO, "cm", 57},
+        {EPS_DIALECT_AUTOCAD, "ACADColor", 27}, {EPS_DIALECT_AUTOCAD, "fi", 6},
+        {EPS_DIALECT_DEFAULT, "(N)", 36},       {EPS_DIALECT_PS, "(N)", 0},
+        {EPS_DIALECT_DEFAULT, "showpage", 2},   {EPS_DIALECT_EPS, "showpage", 0},
+    };
+    for (auto& r : rows)
+        EXPECT_EQ(EpsLookupName(r.dialect, r.name), r.op) << r.dialect << " " << r.name;
+}

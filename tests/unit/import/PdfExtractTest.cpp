@@ -69,6 +69,9 @@ std::string BuildAiPdf(const AiPdf& a, std::string text = kAiText)
     for (size_t i = 0; i < n; ++i)
         priv += "/AIPrivateData" + std::to_string(i + 1) + " " + std::to_string(20 + i) + " 0 R";
     priv += "/ContainerVersion 12/NumBlock " + std::to_string(n) + ">>";
+    // The uncompressed metadata stream Illustrator writes in front of the private data.
+    pdf += StreamObject(9, "/Length 94", "%!PS-Adobe-3.0 \r%%Creator: Adobe Illustrator(R) 17.0\r"
+                                         "%%BoundingBox: 0 0 300 50\r%%EndComments\r\r", "\r\n");
     if (a.table)
         pdf += "8 0 obj\n" + priv + "\nendobj\n";
     for (int c : a.fileOrder) {
