@@ -76,19 +76,21 @@ float ReadFraction(const char* value)
     return float(v);
 }
 
+// Dash length and gap: the first two values, separated by blanks or commas as SVG allows.
 void ReadDashArray(const char* s, const char* end, float dash[2])
 {
     float values[2] = {0, 0};
     int tokens = 0;
+    auto separator = [](char c) { return c == ',' || SvgIsSpace(c); };
     while (s < end && tokens < 2) {
-        while (s < end && *s == ' ')
+        while (s < end && separator(*s))
             ++s;
         if (s >= end)
             break;
         const char* t = s;
-        while (t < end && *t != ' ')
+        while (t < end && !separator(*t))
             ++t;
-        // Only the leading number of each token counts ("5,3" reads as 5).
+        // Only the leading number of each value counts ("4px" reads as 4).
         std::size_t n = SvgNumberSpan(s);
         if (s + n > t)
             n = 0;

@@ -241,3 +241,40 @@ TEST(SvgImport, HostileNumbersMakeNoBrokenGeometry)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SvgImportFixtures, EditorDrawingInMillimetres)
+{
+    SvgDoc d;
+    ASSERT_TRUE(d.File(testenv::Fixture("svg/editor-layers.svg")));
+    auto objs = d.Objects();
+    ASSERT_EQ(objs.size(), 3u);       // a hidden layer is imported like any other
+    const double pt = 72.0 / 25.4;    // one user unit is a millimetre
+    // The dashed curve: stroke only, dash lengths in millimetres as written.
+    EXPECT_EQ(objs[0].fill, kNone);
+    EXPECT_EQ(objs[0].stroke, kBlack);
+    EXPECT_NEAR(objs[0].pounce[0], 2.11667f, 1e-4);
+    EXPECT_NEAR(objs[0].pounce[1], 1.05833f, 1e-4);
+    // The orange rectangle, moved by the layer's transform; y measured up from the page bottom.
+    EXPECT_EQ(objs[1].fill, 0x020066FFu);
+    EXPECT_NEAR(objs[1].bbox[0], 30 * pt, 1e-3);
+    EXPECT_NEAR(objs[1].bbox[2], 70 * pt, 1e-3);
+    EXPECT_NEAR(objs[1].bbox[1], (297 - 105) * pt, 1e-3);
+    EXPECT_NEAR(objs[1].bbox[3], (297 - 75) * pt, 1e-3);
+}
+
+TEST(SvgImportFixtures, StyleSheetClasses)
+{
+    SvgDoc d;
+    ASSERT_TRUE(d.File(testenv::Fixture("svg/stylesheet-classes.svg")));
+    auto objs = d.Objects();
+    ASSERT_EQ(objs.size(), 4u);
+    EXPECT_EQ(objs[0].fill, 0x0251A600u);      // st10, not st1's stroke
+    EXPECT_EQ(objs[1].stroke, 0x0292312Eu);    // st1: stroke only
+    EXPECT_EQ(objs[1].fill, kNone);
+    EXPECT_EQ(objs[2].fill, 0x02241CEDu);      // the second name of a grouped selector
+    EXPECT_EQ(objs[3].fill, 0x0200F2FFu);      // no rule for st99: its own fill stays
+}
+
+} // namespace

@@ -228,7 +228,9 @@ TEST(SvgDash, DashArraysReadTheirFirstTwoNumbers)
     } cases[] = {
         {"10 5", {10, 5}},
         {"10", {10, 10}},
-        {"5,3", {5, 5}},          // commas do not separate
+        {"5,3", {5, 3}},          // commas separate as blanks do
+        {"2.11667, 1.05833", {2.11667f, 1.05833f}},
+        {"4px 2px", {4, 2}},
         {"0 5", {0, 5}},
         {"none", {0, 0}},
         {"  7   3  9", {7, 3}},
