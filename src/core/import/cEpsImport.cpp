@@ -334,6 +334,9 @@ void cEpsImport::ReadCustomColors(const std::string& path)
 
 void cEpsImport::CheckCustomColourNames(const char* line)
 {
+    // Every name begins with "(": most lines cannot name a colour at all.
+    if (!std::strchr(line, '('))
+        return;
     int n = customCount < kMaxCustomColours - 1 ? customCount : kMaxCustomColours - 1;
     for (int i = 0; i < n; ++i) {
         const CustomColour& cc = customColours[i];
