@@ -305,6 +305,9 @@ TEST(ViewHistory, RecordsLeftAtExitAreFreed)
     d.ClearViewHistory();
     EXPECT_EQ(d.CountViewHistory(), 0u);
     d.PushView();
+    d.PushView();
+    d.ExitDocument();
+    EXPECT_EQ(d.CountViewHistory(), 0u);
 }
 
 } // namespace
