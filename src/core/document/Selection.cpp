@@ -167,6 +167,9 @@ long CollectInside(PathObject* list, const float rect[4], float out[4], long& hi
 long cDocument::SelectInRect(PathObject* list, float rect[4], int32_t mode)
 {
     const float given[4] = {rect[0], rect[1], rect[2], rect[3]};
+    // An empty list cannot tell which behaviour was meant, and has nothing to select.
+    if (!list)
+        return 0;
 
     if (list == objects) {
         long hits = 0;
