@@ -328,21 +328,41 @@ void cEpsImport::ReadCustomColors(const std::string& path)
 
     if (other)
         text.swap(keepText);
+    IndexCustomColourNames();
     readPos = keepPos;
     eofFlag = keepEof;
 }
 
-void cEpsImport::CheckCustomColourNames(const char* line)
+void cEpsImport::IndexCustomColourNames()
 {
-    // Every name begins with "(": most lines cannot name a colour at all.
-    if (!std::strchr(line, '('))
-        return;
+    nameIndex.clear();
     int n = customCount < kMaxCustomColours - 1 ? customCount : kMaxCustomColours - 1;
     for (int i = 0; i < n; ++i) {
-        const CustomColour& cc = customColours[i];
-        if (std::strlen(cc.name) >= 3 && std::strstr(line, cc.name))
-            currentCustomColour = cc.colour;
+        const char* name = customColours[i].name;
+        if (std::strlen(name) >= 3)
+            nameIndex[NameKey(name)].push_back(i);
     }
+}
+
+void cEpsImport::CheckCustomColourNames(const char* line)
+{
+    // Every name begins with "(": only the places of "(" in the line can start one, and only
+    // names whose first three characters stand there need comparing.
+    int best = -1;
+    for (const char* p = std::strchr(line, '('); p; p = std::strchr(p + 1, '(')) {
+        if (!p[1] || !p[2])
+            break;
+        auto it = nameIndex.find(NameKey(p));
+        if (it == nameIndex.end())
+            continue;
+        for (int i : it->second) {
+            const char* name = customColours[i].name;
+            if (i > best && std::strncmp(p, name, std::strlen(name)) == 0)
+                best = i;
+        }
+    }
+    if (best >= 0)
+        currentCustomColour = customColours[best].colour;
 }
 
 // ---- tokens ----

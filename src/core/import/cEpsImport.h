@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/string.h>
@@ -85,6 +86,11 @@ private:
     void ReadCustomColors(const std::string& path);
     void FillCustomColour(char* line, const char* delimiters);
     void CheckCustomColourNames(const char* line);
+    void IndexCustomColourNames();
+    static uint32_t NameKey(const char* p)
+    {
+        return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16);
+    }
     char* FirstToken(char* line);
     char* Tokenize(char* start);
     char* NextToken();
@@ -129,6 +135,7 @@ private:
     std::unique_ptr<cProgress> progress;
     CustomColour customColours[kMaxCustomColours];
     int customCount = 0;
+    std::unordered_map<uint32_t, std::vector<int>> nameIndex;   // first 3 characters -> records
     double matrix[3][3];
     int32_t matrixInUse = 0;
     int32_t dialect = EPS_DIALECT_DEFAULT;

@@ -265,6 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Rgb(0, 255, 255), 0}, {Rgb(0, 0, 255), 0}}},
         ColourCase{"SpotColourOperator", "t.eps", kSpot, "0 0.79 0.91 0 (TCL RED) 0 x" + kSq,
                    {{Rgb(255, 54, 23), 0}}},
+        // Of several names on one line the colour declared last wins, wherever the names stand.
+        ColourCase{"LastDeclaredNameWins", "t.ai", "%%CMYKCustomColor: 0 0 1 0 (Yellow)\n%%+ 0 1 1 0 (Red)\n",
+                   "(Red) (Yellow)" + kSq + "(Yellow) (Red)" + kSq, {{Rgb(255, 0, 0), 0}, {Rgb(255, 0, 0), 0}}},
         ColourCase{"TwoCharacterNameNeverMatches", "t.ai", kSpot, "()" + kSq, {{kBlack, 0}}},
         ColourCase{"StrokeEndsTheSpotColour", "t.ai", kSpot, "(Cyan)" + kLine + "1 0 0 setrgbcolor 0 0 m 10 0 l 10 10 l 0 0 l f\n",
                    {{kNone, Rgb(0, 255, 255)}, {Rgb(255, 0, 0), 0}}}),
