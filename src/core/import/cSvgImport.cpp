@@ -4,9 +4,11 @@
 #include "import/SvgImage.h"
 
 #include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/log.h>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,7 +59,9 @@ bool cSvgImport::Import(const wxString& path)
     wxLogNull noLog;
     std::vector<char> text;
     bool readable = false;
-    {
+    // Only regular files: opening a pipe would wait for a writer that may never come.
+    wxStructStat st;
+    if (wxStat(path, &st) == 0 && S_ISREG(st.st_mode)) {
         wxFFile file;
         if (file.Open(path, "rb")) {
             wxFileOffset length = file.Length();

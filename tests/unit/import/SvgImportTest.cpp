@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,12 @@ TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
     EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
     d.frame.messages.clear();
     EXPECT_FALSE(d.File(std::string(dir.utf8_str())));      // a folder is no file either
+    EXPECT_EQ(d.Objects().size(), 1u);
+    EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
+    const std::string fifo = std::string(dir.utf8_str()) + "/pipe.svg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    d.frame.messages.clear();
+    EXPECT_FALSE(d.File(fifo));                              // nobody writes: must not wait
     EXPECT_EQ(d.Objects().size(), 1u);
     EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
 
