@@ -225,9 +225,8 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             ref.resize(kSvgIdChars);
         auto found = p->shapeIds.find(ref);
         if (!ref.empty() && found != p->shapeIds.end()) {
-            // Copies go to the tail; the index holds only shapes that were there before.
-            std::vector<std::size_t> which = found->second;
-            CopyShapes(p, p->image->shapes, which);
+            // Copies carry no id, so this index list does not grow while they are added.
+            CopyShapes(p, p->image->shapes, found->second);
         } else if (!ref.empty()) {
             auto def = p->definitionIds.find(ref);
             if (def != p->definitionIds.end())
