@@ -79,7 +79,7 @@ int cContourReader::GroupCode(const char* line)
 
 bool cContourReader::ReadLine(char* buffer)
 {
-    // A line longer than the buffer comes in pieces.
+    // A line longer than the buffer is read in several goes.
     if (!file || !std::fgets(buffer, 256, file)) {
         buffer[0] = 0;
         return false;

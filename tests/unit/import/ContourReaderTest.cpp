@@ -169,7 +169,7 @@ TEST(ContourReader, OnePointRunLeavesEarlierObjectsAlone)
     }
 }
 
-TEST(ContourReader, LongLinesComeInPieces)
+TEST(ContourReader, LongLinesAreReadInSeveralGoes)
 {
     std::string junk(300, 'x');
     std::string longValue = "7" + std::string(299, ' ');

@@ -49,7 +49,7 @@ struct Segment {
     double x0, y0, x1, y1;
 };
 
-// The drawn pieces of line, zero-length ones left out, with x measured from the smallest x and
+// The drawn stretches of line, zero-length ones left out, with x measured from the smallest x and
 // y downwards from the largest y (hp2xx's SVG turns y down and cuts long runs into several
 // paths, so runs are not compared, only the lines they draw).
 std::vector<Segment> Segments(const std::vector<Polyline>& lines, bool yDown)
