@@ -237,8 +237,16 @@ bool UseGermanNumbers(std::string* previous)
     wxString cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8";
     if (wxExecute(cmd, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0)
         return false;
+    // Only for this one lookup: with LOCPATH set, glibc looks nowhere else.
+    wxString oldPath;
+    bool hadPath = wxGetEnv("LOCPATH", &oldPath);
     wxSetEnv("LOCPATH", dir);
-    return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    bool ok = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    if (hadPath)
+        wxSetEnv("LOCPATH", oldPath);
+    else
+        wxUnsetEnv("LOCPATH");
+    return ok;
 }
 
 TEST(XmlStoreSetters, FormatsAndReadingUnderGermanNumbers)
