@@ -4,6 +4,9 @@
 
 #include <wx/log.h>
 #include <wx/stream.h>
+#include <wx/xml/xml.h>
+
+#include <unordered_map>
 
 #include <locale.h>
 #include <wctype.h>
@@ -61,18 +64,22 @@ void cDocument::LoadLanguage()
         open = OpenTranslation(st, language);
     }
 
-    wxString text;
-    if (open)
-        st.GetTextById(0, &text);
-    languageTexts->Add(text);
-    if (open) {
-        // The first missing number ends the list.
-        for (long n = 1;; ++n) {
-            wxString t;
-            if (st.GetTextById(n, &t) != n)
-                break;
-            languageTexts->Add(t);
-        }
+    // One pass instead of a scan per number: the first node of each number counts, as with
+    // GetTextById, and the first missing number from 1 on ends the list.
+    std::unordered_map<int64_t, wxString> byId;
+    for (wxXmlNode* n = open ? st.GetCursor() : nullptr; n; n = n->GetNext()) {
+        int64_t id = 0;
+        wxString text;
+        if (cXmlStore::ReadIdText(n, &id, nullptr) && !byId.count(id) && cXmlStore::ReadIdText(n, &id, &text))
+            byId.emplace(id, text);
+    }
+    auto zero = byId.find(0);
+    languageTexts->Add(zero != byId.end() ? zero->second : wxString());
+    for (int64_t n = 1;; ++n) {
+        auto it = byId.find(n);
+        if (it == byId.end())
+            break;
+        languageTexts->Add(it->second);
     }
     st.Close();
     st.ZipCloseMember();

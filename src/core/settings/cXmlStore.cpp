@@ -356,20 +356,16 @@ bool cXmlStore::EnterChild(const wxString& key)
     return true;
 }
 
-long cXmlStore::GetTextById(long id, wxString* text) const
+bool cXmlStore::ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text)
 {
-    if (!document || !cursor)
-        return 0;
-    for (wxXmlNode* n = cursor; n; n = n->GetNext()) {
-        wxString idText;
-        if (!n->GetAttribute("id", &idText))
-            continue;
-        int64_t v = 0;
-        ParseSigned(idText, &v);
-        if (v != id)
-            continue;
+    wxString idText;
+    if (!node->GetAttribute("id", &idText))
+        return false;
+    *id = 0;
+    ParseSigned(idText, id);
+    if (text) {
         wxString content;
-        for (wxXmlNode* c = n->GetChildren(); c; c = c->GetNext())
+        for (wxXmlNode* c = node->GetChildren(); c; c = c->GetNext())
             if (c->GetType() == wxXML_TEXT_NODE || c->GetType() == wxXML_CDATA_SECTION_NODE) {
                 content = c->GetContent();
                 break;
@@ -377,6 +373,19 @@ long cXmlStore::GetTextById(long id, wxString* text) const
         content.Replace("\\n", "\n");
         content.Replace("\\t", "\t");
         *text = content;
+    }
+    return true;
+}
+
+long cXmlStore::GetTextById(long id, wxString* text) const
+{
+    if (!document || !cursor)
+        return 0;
+    for (wxXmlNode* n = cursor; n; n = n->GetNext()) {
+        int64_t v = 0;
+        if (!ReadIdText(n, &v, nullptr) || v != id)
+            continue;
+        ReadIdText(n, &v, text);
         return id;
     }
     return 0;

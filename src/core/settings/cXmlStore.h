@@ -68,6 +68,8 @@ public:
     bool NextSibling();
     bool EnterChild(const wxString& key);
     long GetTextById(long id, wxString* text) const;
+    // The number and text of one node as GetTextById reads them; false for a node without "id".
+    static bool ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text);
     wxXmlNode* GetCursor() const { return cursor; }
     wxXmlDocument* GetDocument() const { return document; }
 
