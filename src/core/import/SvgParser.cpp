@@ -149,6 +149,36 @@ void SvgParser::Pop()
         --top;
 }
 
+void SvgEnterGroup(SvgParser* p, const char* id)
+{
+    if (!id[0] || p->groups.size() >= kSvgMaxGroups)
+        return;
+    SvgGroupNode node;
+    node.id.assign(id, std::min(std::strlen(id), kSvgIdChars));
+    node.parent = p->Top().group;
+    p->groups.push_back(std::move(node));
+    p->Top().group = int32_t(p->groups.size() - 1);
+}
+
+void SvgRegisterShape(SvgParser* p, bool definitions, std::size_t index, const std::string& own, int32_t group)
+{
+    auto& ids = definitions ? p->definitionIds : p->shapeIds;
+    auto file = [&](const std::string& id) {
+        if (id.empty() || p->idEntries >= kSvgMaxIdEntries)
+            return;
+        std::vector<std::size_t>& list = ids[id];
+        if (!list.empty() && list.back() == index)
+            return;
+        list.push_back(index);
+        ++p->idEntries;
+    };
+    file(own);
+    for (int depth = 0; group >= 0 && depth < kSvgMaxGroupDepth; ++depth) {
+        file(p->groups[std::size_t(group)].id);
+        group = p->groups[std::size_t(group)].parent;
+    }
+}
+
 namespace {
 
 const char* FindAttr(const char** attrs, const char* name)
@@ -166,17 +196,26 @@ void TransformPoint(const float m[6], SvgPoint& pt)
     pt.y = m[1] * x + m[3] * y + m[5];
 }
 
-void CopyShapes(SvgParser* p, const std::vector<SvgShape>& source, const std::vector<std::size_t>& which)
+void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId)
 {
     const SvgAttrib& a = p->Top();
     float det = a.xform[0] * a.xform[3] - a.xform[1] * a.xform[2];
     float scale = float(std::sqrt(std::fabs(double(det))));
-    for (std::size_t idx : which) {
-        const SvgShape& src = source[idx];
+    auto& index = fromDefinitions ? p->definitionIds : p->shapeIds;
+    auto found = index.find(ref);
+    if (found == index.end())
+        return;
+    // Only the shapes there before this element: copies filed under the same name come after.
+    const std::vector<std::size_t>& which = found->second;
+    const std::size_t count = which.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::vector<SvgShape>& source = fromDefinitions ? p->image->definitions : p->image->shapes;
+        const SvgShape& src = source[which[k]];
         std::size_t points = 0;
         for (const SvgPath& path : src.paths)
             points += path.points.size();
-        if (p->image->shapes.size() >= kSvgMaxShapes || p->totalPoints + points > kSvgMaxPoints)
+        if (p->image->shapes.size() + p->image->definitions.size() >= kSvgMaxShapes ||
+            p->totalPoints + points > kSvgMaxPoints)
             return;
         p->totalPoints += points;
         SvgShape copy;
@@ -205,6 +244,8 @@ void CopyShapes(SvgParser* p, const std::vector<SvgShape>& source, const std::ve
             }
         }
         p->image->shapes.push_back(std::move(copy));
+        // A clone can be cloned again by the name of its use element or of its groups.
+        SvgRegisterShape(p, false, p->image->shapes.size() - 1, useId, a.group);
     }
 }
 
@@ -223,14 +264,13 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
         std::string ref = href[0] ? href + 1 : "";
         if (ref.size() > kSvgIdChars)
             ref.resize(kSvgIdChars);
-        auto found = p->shapeIds.find(ref);
-        if (!ref.empty() && found != p->shapeIds.end()) {
-            // Copies carry no id, so this index list does not grow while they are added.
-            CopyShapes(p, p->image->shapes, found->second);
-        } else if (!ref.empty()) {
-            auto def = p->definitionIds.find(ref);
-            if (def != p->definitionIds.end())
-                CopyShapes(p, p->image->definitions, def->second);
+        const char* id = FindAttr(attrs, "id");
+        std::string useId(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
+        if (!ref.empty()) {
+            if (p->shapeIds.count(ref))
+                CopyShapes(p, false, ref, useId);
+            else
+                CopyShapes(p, true, ref, useId);
         }
     }
     p->Pop();
@@ -250,6 +290,8 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
             p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
             p->Push();
             ParseSvgAttribs(p, attrs);
+            if (id)
+                SvgEnterGroup(p, id);
             return;
         }
     }
@@ -260,6 +302,8 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
     } else if (std::strcmp(name, "g") == 0) {
         p->Push();
         ParseSvgAttribs(p, attrs);
+        if (const char* id = FindAttr(attrs, "id"))
+            SvgEnterGroup(p, id);
     } else if (std::strcmp(name, "path") == 0) {
         ParseSvgPath(p, attrs);
     } else if (std::strcmp(name, "rect") == 0) {
@@ -416,6 +460,7 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.fillKind = 1;
     root.strokeKind = 0;
     root.visible = 1;
+    root.group = -1;
     p->dpi = dpi;
     ParseSvgXml(p, text);
     SvgMapImage(p, unit ? unit : "");

@@ -19,6 +19,9 @@ constexpr std::size_t kSvgMaxSelectorChars = 1023;
 constexpr std::size_t kSvgMaxStops = 256;
 constexpr int kSvgMaxHrefHops = 32;
 constexpr double kSvgMaxNumber = 1.0e9;
+constexpr std::size_t kSvgMaxGroups = 1000000;
+constexpr int kSvgMaxGroupDepth = 32;              // enclosing group ids a shape is found by
+constexpr std::size_t kSvgMaxIdEntries = 4000000;
 
 struct SvgAttrib {
     float xform[6];
@@ -35,6 +38,13 @@ struct SvgAttrib {
     uint8_t visible;
     float dash[2];
     uint8_t editor;
+    int32_t group;             // innermost enclosing element with an id (-1: none)
+};
+
+// An element with an id that encloses shapes: a "use" that names it copies them all.
+struct SvgGroupNode {
+    std::string id;
+    int32_t parent;
 };
 
 struct SvgGradientData {
@@ -73,6 +83,8 @@ struct SvgParser {
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
     std::string symbolId;
     std::unordered_map<std::string, std::vector<std::size_t>> shapeIds, definitionIds;
+    std::size_t idEntries = 0;
+    std::vector<SvgGroupNode> groups;
     std::size_t totalPoints = 0;
     std::vector<const char*> attrList;
 
@@ -114,3 +126,7 @@ void ParseSvgPoly(SvgParser* p, const char** attrs, int closed);
 void AddSvgPath(SvgParser* p, bool closed);
 void AddSvgShape(SvgParser* p);
 void SvgPathBounds(SvgPath& path);
+// Makes the top level an enclosing group named id (cut to kSvgIdChars).
+void SvgEnterGroup(SvgParser* p, const char* id);
+// Files a shape of the main or definitions list under its id and its enclosing groups' ids.
+void SvgRegisterShape(SvgParser* p, bool definitions, std::size_t index, const std::string& own, int32_t group);

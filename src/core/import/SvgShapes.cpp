@@ -268,10 +268,9 @@ void AddSvgShape(SvgParser* p)
     double det = double(a.xform[0]) * a.xform[3] - double(a.xform[1]) * a.xform[2];
     shape.dashScale = float(std::sqrt(std::fabs(det)));
     std::vector<SvgShape>& list = p->defsFlag ? img.definitions : img.shapes;
-    auto& ids = p->defsFlag ? p->definitionIds : p->shapeIds;
-    if (!shape.id.empty())
-        ids[shape.id].push_back(list.size());
+    std::string own = shape.id;
     list.push_back(std::move(shape));
+    SvgRegisterShape(p, p->defsFlag, list.size() - 1, own, a.group);
 }
 
 void ParseSvgPathData(SvgParser* p, const char* d)

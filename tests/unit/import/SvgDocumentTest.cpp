@@ -99,6 +99,18 @@ TEST(SvgDefinitions, UseCopiesSymbolsDefinitionsAndDrawnShapes)
          1, {0, 0}},
         {"<svg><rect id='r' width='1' height='1'/><use href='#r'/></svg>", 1, {0, 0}},   // only xlink:href
         {"<svg><rect id='r' width='1' height='1'/><use xlink:href='#r'/><use xlink:href='#r'/></svg>", 3, {0, 0}},
+        // A group is cloned whole, also when its shapes carry ids of their own.
+        {"<svg><g id='grp'><rect id='r1' x='1' width='1' height='1'/><g><rect id='r2' x='5' width='1' height='1'/></g></g>"
+         "<use xlink:href='#grp' transform='translate(10)'/></svg>", 4, {15, 0}},
+        // A clone of a clone, as drawing editors make them.
+        {"<svg><g id='g'><path id='p' d='M1 1 L2 2'/></g><use id='u1' xlink:href='#g' transform='translate(10)'/>"
+         "<use id='u2' xlink:href='#u1' transform='translate(10)'/></svg>", 3, {21, 1}},
+        {"<svg><g id='outer'><g id='g'><path d='M1 1 L2 2'/></g><use xlink:href='#g' transform='translate(10)'/></g>"
+         "<use xlink:href='#outer' transform='translate(0 100)'/></svg>", 4, {11, 101}},
+        // A use inside the group it names copies what was there before it, once.
+        {"<svg><g id='a'><rect width='1' height='1'/><use xlink:href='#a' transform='translate(5)'/></g></svg>", 2, {5, 0}},
+        {"<svg><defs><symbol id='s'><g id='inner'><rect id='x' width='2' height='2'/></g></symbol></defs>"
+         "<use xlink:href='#inner' transform='translate(3 0)'/></svg>", 1, {3, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -272,6 +284,24 @@ TEST(SvgHostile, MalformedAndOversizedInputEndsWithBoundedResults)
     auto ids = Parse(inputs[2]);
     EXPECT_EQ(ids->shapes.size(), 2u);
     EXPECT_EQ(ids->shapes[0].id.size(), kSvgIdChars);
+}
+
+TEST(SvgHostile, CloneChainsThatDoubleStayBounded)
+{
+    // Each group holds two clones of the one before: 2^60 shapes if nothing stopped it.
+    std::string svg = "<svg><g id='g0'><path d='M0 0 L1 1 L2 0 Z'/></g>";
+    for (int i = 1; i <= 60; ++i)
+        svg += "<g id='g" + std::to_string(i) + "'><use xlink:href='#g" + std::to_string(i - 1) +
+               "'/><use xlink:href='#g" + std::to_string(i - 1) + "' transform='translate(1)'/></g>";
+    svg += "</svg>";
+    auto img = Parse(svg);
+    ASSERT_TRUE(img);
+    std::size_t points = 0;
+    for (const SvgShape& s : img->shapes)
+        for (const SvgPath& p : s.paths)
+            points += p.points.size();
+    EXPECT_LE(points, 4000000u);
+    EXPECT_GT(img->shapes.size(), 100000u);
 }
 
 TEST(SvgHostile, ManyReferencesToManyShapesStayBounded)
