@@ -3,8 +3,10 @@
 #include "device/cPort.h"
 #include "settings/cXmlStore.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -25,7 +27,9 @@ int64_t Trunc(double v)
 
 wxString Num(int64_t v)
 {
-    return wxString::Format("%lld", (long long)v);
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return wxString::FromAscii(buf, std::size_t(r.ptr - buf));
 }
 
 }  // namespace
@@ -127,7 +131,13 @@ void cPlotter::SendSingle(const wxString& command)
 
 wxString cPlotter::FormatPair(int64_t a, int64_t b) const
 {
-    return swapAxis ? Num(b) + "," + Num(a) : Num(a) + "," + Num(b);
+    if (swapAxis)
+        std::swap(a, b);
+    char buf[48];
+    char* end = std::to_chars(buf, buf + 24, a).ptr;
+    *end++ = ',';
+    end = std::to_chars(end, buf + sizeof buf, b).ptr;
+    return wxString::FromAscii(buf, std::size_t(end - buf));
 }
 
 bool cPlotter::MoveTo(double x, double y)
@@ -172,8 +182,11 @@ bool cPlotter::MoveToRaw(double x, double y)
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
     }
-    text += toolUp + FormatPair(a, b) + terminator;
-    Send(text);
+    // A stopped device (a preview) only follows the positions.
+    if (!outputStopped) {
+        text += toolUp + FormatPair(a, b) + terminator;
+        Send(text);
+    }
     drawOpen = 0;
     return true;
 }
@@ -200,14 +213,16 @@ bool cPlotter::Draw(double x, double y)
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
     }
-    wxString text;
-    if (!optimizeData)
-        text = toolDown + FormatPair(a, b) + terminator;
-    else if (!drawOpen)
-        text = toolDown + FormatPair(a, b);
-    else
-        text = "," + FormatPair(a, b);
-    Send(text);
+    if (!outputStopped) {
+        wxString text;
+        if (!optimizeData)
+            text = toolDown + FormatPair(a, b) + terminator;
+        else if (!drawOpen)
+            text = toolDown + FormatPair(a, b);
+        else
+            text = "," + FormatPair(a, b);
+        Send(text);
+    }
     drawOpen = 1;
     return true;
 }
