@@ -217,6 +217,27 @@ TEST(SvgUnits, LengthsAndTheViewBoxMapping)
     }
 }
 
+TEST(SvgUnits, AViewBoxIsFittedUnlessStretchingIsAskedFor)
+{
+    struct Case {
+        const char* attributes;
+        float x, y;           // where the view box's bottom right corner (200, 100) lands
+    } cases[] = {
+        {"", 100, 75},                                   // centred: 50 free units above and below
+        {" preserveAspectRatio='xMidYMid meet'", 100, 75},
+        {" preserveAspectRatio='none'", 100, 100},
+        {" preserveAspectRatio='xMinYMax'", 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto img = Parse(std::string("<svg width='100' height='100' viewBox='0 0 200 100'") + c.attributes +
+                         "><path d='M200 100 L0 0'/></svg>");
+        const SvgPoint& p = img->shapes[0].paths[0].points[0];
+        EXPECT_NEAR(p.x, c.x, 1e-3);
+        EXPECT_NEAR(p.y, c.y, 1e-3);
+    }
+}
+
 TEST(SvgUnits, CoordinateUnits)
 {
     struct Case {
