@@ -55,6 +55,7 @@ struct SvgShape {
 
 struct SvgImage {
     float width = 0, height = 0;    // in output units once mapped
+    bool truncated = false;         // the size limits left out part of the drawing
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

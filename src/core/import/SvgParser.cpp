@@ -215,8 +215,10 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         for (const SvgPath& path : src.paths)
             points += path.points.size();
         if (p->image->shapes.size() + p->image->definitions.size() >= kSvgMaxShapes ||
-            p->totalPoints + points > kSvgMaxPoints)
+            p->totalPoints + points > kSvgMaxPoints) {
+            p->image->truncated = true;
             return;
+        }
         p->totalPoints += points;
         SvgShape copy;
         copy.fill = src.fill;

@@ -13,7 +13,10 @@ constexpr float kOneMinusK = 0.44771522f;
 
 bool Room(SvgParser* p, std::size_t n)
 {
-    return p->totalPoints + p->buf.size() + n <= kSvgMaxPoints;
+    if (p->totalPoints + p->buf.size() + n <= kSvgMaxPoints)
+        return true;
+    p->image->truncated = true;
+    return false;
 }
 
 void MoveTo(SvgParser* p, float x, float y)
@@ -215,8 +218,10 @@ void AddSvgPath(SvgParser* p, bool closed)
             return;
         path.points.push_back(r);
     }
-    if (p->totalPoints + path.points.size() > kSvgMaxPoints)
+    if (p->totalPoints + path.points.size() > kSvgMaxPoints) {
+        p->image->truncated = true;
         return;
+    }
     p->totalPoints += path.points.size();
     path.closed = closed;
     SvgPathBounds(path);
@@ -229,6 +234,7 @@ void AddSvgShape(SvgParser* p)
         return;
     SvgImage& img = *p->image;
     if (img.shapes.size() + img.definitions.size() >= kSvgMaxShapes) {
+        img.truncated = true;
         p->pending.clear();
         return;
     }

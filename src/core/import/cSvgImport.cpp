@@ -92,6 +92,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
 
     std::unique_ptr<SvgImage> image = ParseSvg(text.data(), "pt", 90.0f);
     bool drawn = false;
+    bool truncated = image && image->truncated;
     if (image)
         BuildObjects(*image, &drawn);
     RemoveSmallRings();
@@ -102,6 +103,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         return false;
     }
     doc->ComputeScale(0);
+    if (truncated)
+        Message("The drawing is larger than can be imported; only a part of it was read.");
     return true;
 }
 

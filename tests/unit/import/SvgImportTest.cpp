@@ -236,6 +236,22 @@ TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
     EXPECT_EQ(d.Objects().size(), 2u);
 }
 
+TEST(SvgImport, ADrawingBeyondTheLimitsIsCutShortAndSaysSo)
+{
+    std::string svg = "<svg><g id='g0'><path d='M0 0 L1 1 L2 0 Z'/></g>";
+    for (int i = 1; i <= 30; ++i)
+        svg += "<g id='g" + std::to_string(i) + "'><use xlink:href='#g" + std::to_string(i - 1) +
+               "'/><use xlink:href='#g" + std::to_string(i - 1) + "' transform='translate(1)'/></g>";
+    SvgDoc big;
+    EXPECT_TRUE(big.Text(svg + "</svg>"));
+    EXPECT_GT(big.Objects().size(), 100000u);
+    EXPECT_TRUE(HasMessage(big.frame, "Message: The drawing is larger than can be imported"));
+
+    SvgDoc small;
+    EXPECT_TRUE(small.Text("<svg><rect width='10' height='10'/></svg>"));
+    EXPECT_TRUE(small.frame.messages.empty());
+}
+
 TEST(SvgImport, HostileNumbersMakeNoBrokenGeometry)
 {
     SvgDoc d;
