@@ -40,8 +40,19 @@ public:
     { progressValues.push_back(value); return !abortProgress; }
     void ProgressEnd() override { progress.push_back("end"); }
     void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = viewRect[i]; }
+    wxString FileDialog(bool save, const wxString& folder, const wxString&, const wxString& wildcard,
+                        int* filterIndex) override
+    {
+        dialogs.push_back(std::string(save ? "save " : "open ") + folder.ToStdString() + " | " + wildcard.ToStdString());
+        if (filterIndex) *filterIndex = dialogFilter;
+        return dialogAnswer;
+    }
+    bool IsFrameShown() const override { return shown; }
 
-    std::vector<std::string> calls, messages, questions, progress;
+    std::vector<std::string> calls, messages, questions, progress, dialogs;
+    wxString dialogAnswer;
+    int dialogFilter = 0;
+    bool shown = true;
     std::vector<int> progressValues;
     bool answerYes = false;
     bool abortProgress = false;

@@ -23,6 +23,10 @@ class wxBitmap;
 double ParseNumber(const char* text);
 // Rounds half away from zero to the given number of decimals.
 double RoundDecimals(double value, int decimals);
+// Name (without folder) of the newest regular, not hidden file in a folder; empty when none.
+wxString FindNewestFile(const wxString& folder);
+// Stand-alone EPS export of the main list without the data block; 0 on success.
+int WriteEpsFile(cDocument* doc, const char* path);
 // Number of nodes in the ring of an object; 0 for null or node-less objects.
 long CountObjectNodes(const PathObject* o);
 
@@ -235,6 +239,17 @@ public:
     // ---- tile layouts ----
     int RefreshTileLayouts(int mode);
     void ResetColourSelection();
+    int StoreTileLayout(uint64_t key);
+    int LoadTileLayout(uint64_t key);
+    void ClearTileLayouts();
+    void SwitchColourLayout();
+    void ToggleFitArea();
+    int AllocTileLayout(uint64_t k);
+    int SaveTileLayout(uint64_t k);
+    int RestoreTileLayout(uint64_t k);
+    int FreeTileLayout(uint64_t k);
+    // Index of the remembered layout for a colour key, -1 when there is none.
+    int FindTileLayout(uint64_t key) const;
 
     // ---- view mapping and zoom ----
     // Window pixels to document units and back. Window y grows with document y; the work area
@@ -293,8 +308,24 @@ public:
     // ---- opening and saving ----
     int OpenFile(const wxString& path);
     int OpenOrImport(bool first, bool second);
+    int NormaliseImport();
+    void MarkCompoundPaths();
+    wxString OpenFileDialog(const wxString& wildcard);
+    bool SaveAs();
+    void AddRecentFile();
+    void OpenUrl(const wxString& url);
+    void OpenWithDefaultApp(const wxString& path);
+    // Which reader filled the document last: "eps", "ov", "svg", "plt", "contour" (empty before).
+    wxString lastImporter;
 
     // ---- ".ov" file ----
+    int WriteDocument(const wxString& path);
+    int RescueSave();
+    int ReadDocumentData(const wxString& path);
+    void WriteEps(const char* format, ...);
+    void WriteObjectEps(PathObject* o, FILE* f);
+    FILE* saveFile = nullptr;
+    bool saveFailed = false;
 
 public:
     // Fields are public on purpose: the model's areas and the windows share this record.

@@ -48,6 +48,14 @@ public:
     // Handles the pending events once and returns, so windows stay painted in long operations.
     virtual void RunEventLoopOnce() {}
 
+    // File dialogs: the chosen path, or empty when cancelled. *filterIndex is preselected and
+    // receives the chosen filter.
+    virtual wxString FileDialog(bool save, const wxString& folder, const wxString& file,
+                                const wxString& wildcard, int* filterIndex)
+    { (void)save; (void)folder; (void)file; (void)wildcard; (void)filterIndex; return wxString(); }
+    virtual bool IsFrameShown() const { return false; }
+    virtual void RotateDocument() {}
+
     // Help book.
     virtual void LoadHelp() {}
     virtual void ShowHelp(const wxString& topic) { (void)topic; }

@@ -287,11 +287,10 @@ void cGui::OnCutterSettings(wxCommandEvent&)
 
 void cGui::OnOpen(wxCommandEvent&)
 {
-    wxFileDialog dlg(this, doc->GetText(14), doc->recentPath, wxString(),
-                     "All supported formats|*.ov;*.OV;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg",
-                     wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dlg.ShowModal() == wxID_OK)
-        doc->OpenFile(dlg.GetPath());
+    wxString path = doc->OpenFileDialog(
+        "All supported formats | *.ov;*.OV;*.ov;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg");
+    if (!path.empty())
+        doc->OpenFile(path);
 }
 
 void cGui::OnQuit(wxCommandEvent&)
@@ -320,4 +319,18 @@ void cGui::OnClose(wxCloseEvent&)
         auiManager = nullptr;
     }
     Destroy();
+}
+
+wxString cGui::FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
+                          int* filterIndex)
+{
+    long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
+    wxFileDialog dlg(this, wxString(), folder, file, wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (filterIndex)
+        dlg.SetFilterIndex(*filterIndex);
+    if (dlg.ShowModal() != wxID_OK)
+        return wxString();
+    if (filterIndex)
+        *filterIndex = dlg.GetFilterIndex();
+    return dlg.GetPath();
 }

@@ -56,6 +56,9 @@ public:
     void RunEventLoopOnce() override;
     void LoadHelp() override;
     void ShowHelp(const wxString& topic) override;
+    wxString FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
+                        int* filterIndex) override;
+    bool IsFrameShown() const override { return IsShown(); }
     void LoadFrameSettings() override;
     void SaveFrameSettings() override;
 
@@ -66,7 +69,7 @@ public:
     // The book the help controller holds; empty when none could be added.
     wxString GetHelpBook() const { return helpBook; }
     void OnCutterSettings(wxCommandEvent& event);
-    void RotateDocument();
+    void RotateDocument() override;
     cDocument* GetDocument() const { return doc; }
 
     uint8_t cutterSupported = 0;

@@ -1,0 +1,309 @@
+// Remembered tile layouts and weed lines, one per combination of active colours.
+//
+// Slot 65534 is the working slot of the drawing-file reader and writer and 65535 the scratch slot
+// of RefreshTileLayouts; neither takes part in the lookup by colour key, so a real combination
+// whose key happens to be 65534 or 65535 can never pick them up. Remembered layouts use slots
+// 0..65533 only. A weed-line list may be referenced by a slot and be the current list at the same
+// time; it is freed only when neither the current list nor any other slot refers to it.
+#include "document/cDocument.h"
+#include "cutting/cSegments.h"
+
+#include <cstring>
+
+namespace {
+constexpr int kRememberedSlots = kWorkingSlot;   // 0 .. 65533
+}
+
+int cDocument::FindTileLayout(uint64_t key) const
+{
+    if (!tileLayouts)
+        return -1;
+    for (int i = 0; i < kRememberedSlots; ++i)
+        if (tileLayouts[i].tileRects && tileLayouts[i].key == key)
+            return i;
+    return -1;
+}
+
+// Frees a weed-line list unless the current list or a slot other than `except` still uses it.
+static void ReleaseWeedList(cDocument* doc, PathObject* list, int except)
+{
+    if (!list || list == doc->weedLines)
+        return;
+    for (int i = 0; i < kTileLayoutSlots; ++i)
+        if (i != except && doc->tileLayouts[i].weedLines == list)
+            return;
+    doc->DeleteObjectList(list);
+}
+
+static void EmptySlot(cDocument* doc, int k)
+{
+    TileLayoutSlot& s = doc->tileLayouts[k];
+    delete[] s.tileRects;
+    delete[] s.tileFlags;
+    s.tileRects = nullptr;
+    s.tileFlags = nullptr;
+    s.tileCount = 0;
+    s.key = 0;
+    PathObject* list = s.weedLines;
+    PathObject* extra = s.extraList;
+    s.weedLines = nullptr;
+    s.extraList = nullptr;
+    ReleaseWeedList(doc, list, k);
+    if (extra)
+        doc->DeleteObjectList(extra);
+}
+
+int cDocument::AllocTileLayout(uint64_t k)
+{
+    if (!tileLayouts || k >= uint64_t(kTileLayoutSlots))
+        return 0;
+    TileLayoutSlot& s = tileLayouts[k];
+    if (k != uint64_t(kWorkingSlot)) {
+        if (s.tileRects)
+            EmptySlot(this, int(k));
+    } else {
+        // The working slot's list is the current one; only its buffers are replaced.
+        delete[] s.tileRects;
+        delete[] s.tileFlags;
+    }
+    s.tileRects = new float[kMaxTiles][4]();
+    s.tileFlags = new int32_t[kMaxTiles]();
+    s.tileCount = 0;
+    s.weedLines = nullptr;
+    s.key = 0;
+    return 1;
+}
+
+static void CopyCurrentTiles(cDocument* doc, TileLayoutSlot& s)
+{
+    cSegments* seg = doc->GetSegments();
+    int64_t n = seg ? seg->GetTileCount() : 0;
+    if (n < 0) n = 0;
+    if (n > kMaxTiles) n = kMaxTiles;
+    s.tileCount = uint32_t(n);
+    if (seg && seg->GetTileRects() && n > 0) {
+        std::memcpy(s.tileRects, seg->GetTileRects(), size_t(n) * sizeof(float[4]));
+        std::memcpy(s.tileFlags, seg->GetTileFlags(), size_t(n) * sizeof(int32_t));
+    }
+}
+
+static void LoadTilesFrom(cDocument* doc, const TileLayoutSlot& s)
+{
+    cSegments* seg = doc->GetSegments();
+    if (!seg)
+        return;
+    uint32_t n = s.tileCount > uint32_t(kMaxTiles) ? uint32_t(kMaxTiles) : s.tileCount;
+    seg->SetTileCount(n);
+    if (seg->GetTileRects() && n > 0) {
+        std::memcpy(seg->GetTileRects(), s.tileRects, size_t(n) * sizeof(float[4]));
+        std::memcpy(seg->GetTileFlags(), s.tileFlags, size_t(n) * sizeof(int32_t));
+    }
+}
+
+int cDocument::SaveTileLayout(uint64_t k)
+{
+    if (!AllocTileLayout(k))
+        return 0;
+    TileLayoutSlot& s = tileLayouts[k];
+    s.key = k;
+    s.weedLines = weedLines;
+    CopyCurrentTiles(this, s);
+    return 1;
+}
+
+int cDocument::RestoreTileLayout(uint64_t k)
+{
+    if (!tileLayouts || k >= uint64_t(kTileLayoutSlots))
+        return 0;
+    TileLayoutSlot& s = tileLayouts[k];
+    if (s.tileRects) {
+        weedLines = s.weedLines;
+        LoadTilesFrom(this, s);
+        return 1;
+    }
+    weedLines = nullptr;
+    if (segments)
+        segments->ComputeTiles(0);
+    return 0;
+}
+
+int cDocument::FreeTileLayout(uint64_t k)
+{
+    if (!tileLayouts || k >= uint64_t(kTileLayoutSlots) || k == uint64_t(kWorkingSlot))
+        return 0;
+    if (tileLayouts[k].tileRects)
+        EmptySlot(this, int(k));
+    return 0;
+}
+
+int cDocument::StoreTileLayout(uint64_t key)
+{
+    if (!tileLayouts)
+        return 1;
+    int k = FindTileLayout(key);
+    bool fresh = k < 0;
+    if (fresh) {
+        if (usedSlots >= uint64_t(kRememberedSlots))
+            ClearTileLayouts();
+        k = int(usedSlots);
+        AllocTileLayout(uint64_t(k));
+    }
+    TileLayoutSlot& s = tileLayouts[k];
+    if (s.weedLines != weedLines) {
+        PathObject* old = s.weedLines;
+        s.weedLines = nullptr;
+        ReleaseWeedList(this, old, k);
+    }
+    s.key = key;
+    s.weedLines = weedLines;
+    CopyCurrentTiles(this, s);
+    if (fresh)
+        ++usedSlots;
+    return 1;
+}
+
+int cDocument::LoadTileLayout(uint64_t key)
+{
+    PathObject* previous = weedLines;
+    int k = FindTileLayout(key);
+    if (k >= 0) {
+        weedLines = tileLayouts[k].weedLines;
+        LoadTilesFrom(this, tileLayouts[k]);
+    } else {
+        weedLines = nullptr;
+        CalcSegmentSize();
+        ComputeScale(1);
+        MatchColours();
+    }
+    // A list that no slot remembers would be unreachable from now on.
+    if (previous && previous != weedLines && tileLayouts)
+        ReleaseWeedList(this, previous, -1);
+    return k >= 0 ? 1 : 0;
+}
+
+void cDocument::ClearTileLayouts()
+{
+    if (tileLayouts)
+        for (int i = 0; i < kTileLayoutSlots; ++i)
+            if (i != kWorkingSlot && tileLayouts[i].tileRects)
+                EmptySlot(this, i);
+    usedSlots = 0;
+}
+
+static bool AllColoursActive(const cDocument* doc)
+{
+    for (int i = 0; i < doc->colourCount && i < kMaxColours; ++i)
+        if (!(doc->colourTable[i].flags & 1))
+            return false;
+    return true;
+}
+
+static void ColourSizeFromTiles(cDocument* doc)
+{
+    if (!doc->fitArea) {
+        doc->colourSize[0] = doc->size[0];
+        doc->colourSize[1] = doc->size[1];
+        return;
+    }
+    float ext[4] = {0, 0, 0, 0};
+    if (doc->segments)
+        doc->segments->TilesExtent(ext);
+    doc->colourSize[0] = doc->scaleX != 0 ? float((ext[2] - ext[0]) / doc->scaleX) : 0.0f;
+    doc->colourSize[1] = doc->scaleY != 0 ? float((ext[3] - ext[1]) / doc->scaleY) : 0.0f;
+}
+
+void cDocument::ResetColourSelection()
+{
+    StoreTileLayout(GetActiveColourKey());
+    EnableAllColours();
+    MatchColours();
+    ComputeRange();
+    ComputeScale(1);
+    partialColourFit = 0;
+    sizeIsColourSize = 0;
+    measuredSize[0] = measuredSize[1] = 0;
+    LoadTileLayout(GetActiveColourKey());
+    ComputeRange();
+}
+
+void cDocument::SwitchColourLayout()
+{
+    partialColourFit = 0;
+    uint64_t k = GetActiveColourKey();
+    StoreTileLayout(k);
+    LoadTileLayout(k);
+    MatchColours();
+    LoadTileLayout(k);
+    ComputeRange();
+    bool all = AllColoursActive(this);
+    partialColourFit = all ? 0 : 1;
+    sizeIsColourSize = all ? 0 : 1;
+    measuredSize[0] = measuredSize[1] = 0;
+    ColourSizeFromTiles(this);
+    UpdateSelectionBounds();
+}
+
+void cDocument::ToggleFitArea()
+{
+    if (colourCount <= 0)
+        return;
+    fitArea = fitArea ? 0 : 1;
+    if (segments)
+        segments->SnapshotTiles();
+    ClearTileLayouts();
+    MatchColours();
+    if (segments)
+        segments->RefreshTiles();
+    bool all = AllColoursActive(this);
+    partialColourFit = all ? 0 : 1;
+    sizeIsColourSize = all ? 0 : 1;
+    measuredSize[0] = measuredSize[1] = 0;
+    if (mainFrame)
+        mainFrame->EnablePanelControls(false);
+    ColourSizeFromTiles(this);
+    UpdateSelectionBounds();
+    RefreshTileLayouts(1);
+    if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
+        ComputeScale(1);
+        MatchColours();
+    }
+    ComputeRange();
+    if (mainFrame) {
+        mainFrame->RefreshPanel();
+        mainFrame->RefreshAll();
+    }
+}
+
+int cDocument::RefreshTileLayouts(int mode)
+{
+    if (tileLayouts) {
+        TileLayoutSlot& scratch = tileLayouts[kScratchSlot];
+        if (scratch.tileRects)
+            EmptySlot(this, kScratchSlot);
+        scratch.tileRects = new float[kMaxTiles][4]();
+        scratch.tileFlags = new int32_t[kMaxTiles]();
+        scratch.key = uint64_t(kScratchSlot);
+        scratch.weedLines = weedLines;
+        CopyCurrentTiles(this, scratch);
+        PathObject* current = weedLines;
+        for (int i = 0; i < kRememberedSlots; ++i) {
+            if (!tileLayouts[i].tileRects)
+                continue;
+            int k = FindTileLayout(tileLayouts[i].key);
+            if (k < 0)
+                continue;
+            weedLines = tileLayouts[k].weedLines;
+            LoadTilesFrom(this, tileLayouts[k]);
+            ComputeRange();
+            ComputeScale(mode);
+        }
+        weedLines = current;
+        RestoreTileLayout(kScratchSlot);
+        delete[] scratch.tileRects;
+        delete[] scratch.tileFlags;
+        scratch = TileLayoutSlot();
+    }
+    ComputeRange();
+    ComputeScale(mode);
+    return 1;
+}

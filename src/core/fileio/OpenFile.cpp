@@ -1,0 +1,368 @@
+// Opening drawings from every source: one dispatch by file ending, the normalisation of a fresh
+// import, the hot folder, the open and save dialogs and the recent files.
+#include "document/cDocument.h"
+#include "cutting/cSegments.h"
+#include "import/cEpsImport.h"
+#include "import/cSvgImport.h"
+#if __has_include("import/cPltImport.h")
+#include "import/cPltImport.h"
+#define ORVANE_HAVE_PLT 1
+#endif
+#if __has_include("import/cContourReader.h")
+#include "import/cContourReader.h"
+#define ORVANE_HAVE_CONTOUR 1
+#endif
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+// Filter index of the last confirmed open dialog, kept for the whole run.
+int openFilterIndex = 0;
+
+const char kImportFilter[] =
+    "All supported formats | *.ov;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.emf;*.rtf;*.txt;*.dxf;*.pdf;*.svg";
+const char kSaveFilter[] = "Orvane (*.ov) |*.ov";
+
+bool EndsWith(const wxString& lower, const char* ending)
+{
+    return lower.EndsWith(ending);
+}
+
+}  // namespace
+
+// Which reader a file goes to, by its lower-cased ending.
+static wxString ImporterForPath(const wxString& path)
+{
+    wxString lower = path.Lower();
+    if (EndsWith(lower, ".ov"))
+        return "ov";
+    if (EndsWith(lower, ".dmpl") || EndsWith(lower, ".plt") || EndsWith(lower, ".hpgl"))
+        return "plt";
+    if (EndsWith(lower, ".svg"))
+        return "svg";
+    if (EndsWith(lower, ".dxf"))
+        return "contour";
+    return "eps";
+}
+
+static void ImportEps(cDocument* doc, const wxString& path)
+{
+    cEpsImport importer(doc);
+    importer.Import(path);
+}
+
+int cDocument::OpenFile(const wxString& path)
+{
+    wxFileName fn(path);
+    fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
+    wxString full = fn.GetFullPath();
+    nextObjectNumber = 0;
+    std::memcpy(rotationMatrix, initialMatrix, sizeof(rotationMatrix));
+    if (path.empty() || !wxFileExists(full))
+        return 0;
+    fileName = full;
+
+    wxString kind = ImporterForPath(path);
+    lastImporter = kind;
+    if (kind == "ov") {
+        ImportEps(this, full);
+        NormaliseImport();
+        int r = ReadDocumentData(full);
+        colourRows = 1;
+        if (r == 1) {
+            AddRecentFile();
+            if (mainFrame)
+                mainFrame->UpdateTitle();
+        } else if (r == 2) {
+            // No usable data block: the file is an ordinary EPS file with our ending.
+            lastImporter = "eps";
+            ImportEps(this, full);
+            NormaliseImport();
+            if (segments)
+                segments->RefreshTiles();
+        }
+        return 1;
+    }
+    if (kind == "plt") {
+#ifdef ORVANE_HAVE_PLT
+        cPltImport importer(this);
+        importer.SetScale(40.0);
+        importer.Import(full);
+#else
+        ImportEps(this, full);
+#endif
+        NormaliseImport();
+        if (segments)
+            segments->RefreshTiles();
+        return 1;
+    }
+    if (kind == "svg") {
+        {
+            cSvgImport importer(this);
+            importer.Import(full);
+        }
+        NormaliseImport();
+        if (segments)
+            segments->RefreshTiles();
+        return 1;
+    }
+    if (kind == "contour") {
+#ifdef ORVANE_HAVE_CONTOUR
+        cContourReader reader;
+        reader.Init(this);
+        reader.Read(full);
+        NormaliseImport();
+        if (segments)
+            segments->RefreshTiles();
+        return 1;
+#else
+        lastImporter = "eps";
+#endif
+    }
+    ImportEps(this, full);
+    NormaliseImport();
+    return 1;
+}
+
+void cDocument::MarkCompoundPaths()
+{
+    PathObject* a = objects;
+    if (!a)
+        return;
+    PathObject* b = a->nextObject;
+    auto stops = [](const PathObject* first, const PathObject* x) {
+        return x->fillColour != first->fillColour ||
+               (x->bbox[0] == first->bbox[0] && x->bbox[1] == first->bbox[1] &&
+                x->bbox[2] == first->bbox[2] && x->bbox[3] == first->bbox[3]);
+    };
+    while (b) {
+        PathObject* c = b;
+        while (c && !stops(a, c))
+            c = c->nextObject;
+        if (c == b) {
+            a = b;
+            b = b->nextObject;
+            continue;
+        }
+        // a .. (object before c) form one compound path.
+        PathObject* last = a;
+        for (PathObject* o = a; o && o != c; o = o->nextObject) {
+            o->flags |= OBJ_COMPOUND;
+            last = o;
+        }
+        last->flags &= ~uint64_t(OBJ_COMPOUND);
+        a = last;
+        b = c;
+    }
+}
+
+int cDocument::NormaliseImport()
+{
+    if (!objects)
+        return 0;
+    colourRows = 1;
+    recoloured = 0;
+    busy = 1;
+    partialColourFit = 0;
+    if (mainFrame)
+        mainFrame->ResetColorBarScroll();
+    for (int i = 0; i < 4; ++i)
+        fileRange[i] = range[i];
+    resizeProportionally = 1;
+    double w = double(fileRange[2]) - fileRange[0], h = double(fileRange[3]) - fileRange[1];
+    size[0] = float(w * 25.4 / 72.0);
+    size[1] = float(h * 25.4 / 72.0);
+    // A single straight line has no height (or width): keep one unit per point on that axis.
+    scaleX = size[0] != 0 ? w / size[0] : 72.0 / 25.4;
+    scaleY = size[1] != 0 ? h / size[1] : 72.0 / 25.4;
+    ComputeRange();
+    for (int i = 0; i < 4; ++i)
+        viewRect[i] = viewRectCopy[i] = viewOrigin[i] = range[i];
+    ComputeRange();
+    ComputeScale(3);
+    BuildColourTable(0);
+    ClearViewHistory();
+    sizeIsColourSize = 0;
+    colourSize[0] = colourSize[1] = 0;
+    measuredSize[0] = measuredSize[1] = 0;
+    ClearTileLayouts();
+    MarkCompoundPaths();
+    if (useLockedScale) {
+        double f = scaleFactorX / 100.0;
+        if (f > 0) {
+            size[0] = float(w * 25.4 / 72.0 * f);
+            size[1] = float(h * 25.4 / 72.0 * f);
+            scaleX = size[0] != 0 ? w / size[0] : 72.0 / 25.4 / f;
+            scaleY = size[1] != 0 ? h / size[1] : 72.0 / 25.4 / f;
+        }
+    }
+    ResetColourSelection();
+    busy = 0;
+    rotation = lastRotation = 0;
+    if (mainFrame) {
+        if (importFlag & 4)
+            mainFrame->SetWireframe(true);
+        if (importFlag & 1)
+            mainFrame->RotateDocument();
+    }
+    if (importFlag & 2)
+        Mirror();
+    if (mainFrame) {
+        mainFrame->ResetToolMode();
+        mainFrame->BuildColorBar();
+    }
+    if (segments)
+        segments->RedrawTiles();
+    AddRecentFile();
+    if (mainFrame) {
+        mainFrame->UpdateTitle();
+        mainFrame->RefreshAll();
+        mainFrame->RefreshWorkArea();
+    }
+    return 1;
+}
+
+wxString FindNewestFile(const wxString& folder)
+{
+    wxLogNull quiet;
+    wxDir dir;
+    if (!wxDirExists(folder) || !dir.Open(folder))
+        return wxString();
+    wxString name, best;
+    long long bestTime = 0;
+    bool first = true;
+    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES); more; more = dir.GetNext(&name)) {
+        wxString path = folder + "/" + name;
+        struct stat st;
+        bool exists = stat(path.fn_str(), &st) == 0 && S_ISREG(st.st_mode);
+        long long t = -1;
+        if (exists && st.st_mtime >= 0 && st.st_mtime <= 0x7FFFFFFF)
+            t = (long long)st.st_mtime;
+        if (first) {
+            if (!exists)
+                return wxString();
+            best = name;
+            bestTime = t;
+            first = false;
+        } else if (exists && t > bestTime) {
+            best = name;
+            bestTime = t;
+        }
+    }
+    return best;
+}
+
+// Takes the newest file of a folder; with "UseReadyMap" it then goes to "Ready", but only once it
+// opened and a copy stands there, so the user's file is never lost.
+static void TakeNewestFrom(cDocument* doc, const wxString& folder)
+{
+    wxString name = FindNewestFile(folder);
+    if (name.length() >= 2) {
+        wxString src = folder + "/" + name;
+        int opened = doc->OpenFile(src);
+        if (opened && doc->useReadyMap == 1) {
+            wxString dst = doc->GetDataFolder() + "/Ready/" + name;
+            if (wxCopyFile(src, dst, true))
+                wxRemoveFile(src);
+        }
+    }
+    if (name.length() < 3 && doc->GetMainFrame())
+        doc->GetMainFrame()->ShowMessage(343);
+}
+
+int cDocument::OpenOrImport(bool first, bool second)
+{
+    wxLogNull quiet;
+    if (first) {
+        wxString saved = constantOpenFilePath;
+        constantOpenFilePath = dataFolder + "/" + (second ? "Ready" : "Import");
+        wxString chosen = OpenFileDialog(kImportFilter);
+        constantOpenFilePath = saved;
+        if (!chosen.empty())
+            OpenFile(chosen);
+        return 1;
+    }
+    if (!second && !(importFlag & 8)) {
+        TakeNewestFrom(this, dataFolder + "/Import");
+        return 1;
+    }
+    if (constantOpenFilePath.length() < 2)
+        return 1;
+    TakeNewestFrom(this, constantOpenFilePath);
+    return 1;
+}
+
+wxString cDocument::OpenFileDialog(const wxString& wildcard)
+{
+    if (constantOpenFilePath.length() >= 2)
+        recentPath = constantOpenFilePath;
+    if (!mainFrame)
+        return wxString();
+    int index = openFilterIndex;
+    wxString chosen = mainFrame->FileDialog(false, recentPath, recentPath, wildcard, &index);
+    if (chosen.empty())
+        return chosen;
+    openFilterIndex = index;
+    fileName = chosen;
+    recentPath = chosen;
+    mainFrame->UpdateTitle();
+    return chosen;
+}
+
+bool cDocument::SaveAs()
+{
+    wxString folder = constantSaveFilePath.length() >= 2 ? constantSaveFilePath : recentPath;
+    if (!mainFrame)
+        return false;
+    int index = 0;
+    wxString chosen = mainFrame->FileDialog(true, folder, wxString(), kSaveFilter, &index);
+    if (chosen.empty())
+        return false;
+    if (!WriteDocument(chosen)) {
+        // The previous file, if any, is untouched: the writer only replaces it after a full write.
+        mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", chosen), "Orvane");
+        return false;
+    }
+    return true;
+}
+
+void cDocument::AddRecentFile()
+{
+    for (const wxString& r : recFile)
+        if (r == fileName)
+            return;
+    for (int i = 4; i > 0; --i)
+        recFile[i] = recFile[i - 1];
+    recFile[0] = fileName;
+    if (mainFrame && mainFrame->IsFrameShown())
+        mainFrame->BuildMenuBar();
+}
+
+void cDocument::OpenUrl(const wxString& url)
+{
+    if (!url.empty())
+        wxLaunchDefaultBrowser(url, 0);
+}
+
+void cDocument::OpenWithDefaultApp(const wxString& path)
+{
+    if (path.empty())
+        return;
+    wxLogNull quiet;
+    wxString ext = path.AfterFirst('.');
+    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension(ext));
+    if (!type)
+        return;
+    wxString command = type->GetOpenCommand(wxFileType::MessageParameters(path, wxString()));
+    if (!command.empty())
+        wxExecute(command, wxEXEC_ASYNC);
+}

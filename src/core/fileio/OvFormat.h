@@ -1,0 +1,42 @@
+// Shared pieces of the ".ov" reader and writer.
+#pragma once
+#include "document/Records.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace ovfile {
+
+constexpr int32_t kEndOfSlots = -1234;
+constexpr size_t kNodeRecord = 72;
+constexpr size_t kColourRecord = 24;
+constexpr size_t kColourTableBytes = kColourRecord * 256;
+// Bytes from `number` to the node count of an object entry.
+constexpr size_t EntryRest(int version) { return version >= 7 ? 62 : 54; }
+
+// Formats with "." as decimal separator whatever the process locale.
+int FormatC(char* buf, size_t size, const char* format, va_list args);
+// C, M, Y, K of a colour word as the EPS part writes them.
+void CmykOf(uint64_t word, float out[4]);
+
+// Little-endian writer that remembers the first failed write.
+struct Writer {
+    explicit Writer(FILE* f) : file(f) {}
+    void Bytes(const void* p, size_t n);
+    void U16(uint16_t v);
+    void U32(uint32_t v);
+    void U64(uint64_t v);
+    void F32(float f);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    FILE* file;
+    bool ok = true;
+};
+
+void WriteEpsHeader(Writer& w, const float range[4]);
+void WriteEpsTrailer(Writer& w, bool marker);
+void WriteObjectOperators(Writer& w, const PathObject* o, bool standalone);
+void WriteObjectList(Writer& w, const PathObject* first);
+
+}

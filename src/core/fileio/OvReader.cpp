@@ -1,0 +1,430 @@
+// Reader of the data block of the program's own drawing file. The block is checked from end to
+// end before the drawing is touched: every count must fit the format's limits and the bytes that
+// are really in the file, so a truncated or damaged file leaves the drawing as it was, is reported
+// to the user, and never causes a giant allocation.
+#include "document/cDocument.h"
+#include "cutting/cSegments.h"
+#include "fileio/OvFormat.h"
+#include "fileio/cProgress.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace ovfile;
+
+namespace {
+
+class Reader {
+public:
+    Reader(const std::vector<uint8_t>& data, size_t pos) : d(data), p(pos) {}
+    bool Has(size_t n) const { return n <= d.size() - p; }
+    size_t Left() const { return d.size() - p; }
+    bool Skip(size_t n) { if (!Has(n)) return fail(); p += n; return true; }
+    bool U16(uint16_t* v) { if (!Has(2)) return fail(); *v = uint16_t(d[p] | d[p + 1] << 8); p += 2; return true; }
+    bool U32(uint32_t* v)
+    {
+        if (!Has(4)) return fail();
+        *v = uint32_t(d[p]) | uint32_t(d[p + 1]) << 8 | uint32_t(d[p + 2]) << 16 | uint32_t(d[p + 3]) << 24;
+        p += 4;
+        return true;
+    }
+    bool I32(int32_t* v) { uint32_t u; if (!U32(&u)) return false; *v = int32_t(u); return true; }
+    bool U64(uint64_t* v)
+    {
+        uint32_t lo, hi;
+        if (!U32(&lo) || !U32(&hi)) return false;
+        *v = uint64_t(lo) | uint64_t(hi) << 32;
+        return true;
+    }
+    // Non-finite values would poison every later division; they read as 0.
+    bool F32(float* f)
+    {
+        uint32_t u;
+        if (!U32(&u)) return false;
+        std::memcpy(f, &u, 4);
+        if (!std::isfinite(*f)) *f = 0.0f;
+        return true;
+    }
+    bool Raw(void* out, size_t n) { if (!Has(n)) return fail(); std::memcpy(out, &d[p], n); p += n; return true; }
+    bool ok = true;
+
+private:
+    bool fail() { ok = false; return false; }
+    const std::vector<uint8_t>& d;
+    size_t p;
+};
+
+bool ReadFileBytes(const wxString& path, std::vector<uint8_t>* out)
+{
+    FILE* f = fopen(path.fn_str(), "rb");
+    if (!f)
+        return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out->insert(out->end(), buf, buf + n);
+    fclose(f);
+    return true;
+}
+
+// A line the way the C library's fgets reads it with a buffer of `limit` characters: up to and
+// including the newline, or limit - 1 characters.
+std::string NextLine(const std::vector<uint8_t>& d, size_t* pos, size_t limit)
+{
+    std::string line;
+    while (*pos < d.size() && line.size() + 1 < limit) {
+        char c = char(d[(*pos)++]);
+        line += c;
+        if (c == '\n')
+            break;
+    }
+    return line;
+}
+
+// Values of a "key:v1,v2,..." line.
+std::vector<float> LineValues(const std::string& line)
+{
+    std::vector<float> values;
+    size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return values;
+    std::string rest = line.substr(colon + 1);
+    size_t start = 0;
+    while (true) {
+        size_t comma = rest.find(',', start);
+        std::string part = rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        float v = float(ParseNumber(part.c_str()));
+        values.push_back(std::isfinite(v) ? v : 0.0f);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return values;
+}
+
+// Walks one object list without keeping anything; false when it does not fit the file.
+bool CheckList(Reader& r, int version)
+{
+    int32_t n;
+    if (!r.I32(&n))
+        return false;
+    if (n <= 0)
+        return true;
+    // Each entry takes at least its kind, the rest and a node count.
+    if (uint64_t(n) * (2 + EntryRest(version) + 4) > r.Left())
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        uint16_t kind;
+        if (!r.U16(&kind))
+            return false;
+        if (kind == 1 && !r.Skip(kMarkBitmapBytes))
+            return false;
+        if (!r.Skip(EntryRest(version)))
+            return false;
+        int32_t m;
+        if (!r.I32(&m) || m < 0 || uint64_t(m) * kNodeRecord > r.Left())
+            return false;
+        if (!r.Skip(size_t(m) * kNodeRecord))
+            return false;
+    }
+    return true;
+}
+
+bool CheckTiles(Reader& r, int32_t* count)
+{
+    if (!r.I32(count) || *count < 0 || *count > kMaxTiles)
+        return false;
+    return r.Skip(size_t(*count) * 20);
+}
+
+// The whole binary part, checked before anything is changed.
+bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
+{
+    Reader r(data, start);
+    uint64_t used, settings;
+    int32_t tiles, colours;
+    if (!r.U64(&used) || used > uint64_t(kWorkingSlot) || !r.U64(&settings))
+        return false;
+    if (!CheckTiles(r, &tiles))
+        return false;
+    if (!r.I32(&colours) || colours < 0 || colours > kMaxColours || !r.Skip(kColourTableBytes))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!CheckList(r, version))
+            return false;
+    int blocks = 0;
+    while (true) {
+        int32_t marker;
+        if (!r.I32(&marker))
+            return false;
+        if (marker == kEndOfSlots)
+            break;
+        // Stored layouts are read into the remembered slots only.
+        if (++blocks > kWorkingSlot)
+            return false;
+        int32_t m;
+        uint64_t key;
+        if (!CheckTiles(r, &m) || !r.U64(&key))
+            return false;
+        for (int i = 0; i < (version <= 5 ? 3 : 2); ++i)
+            if (!CheckList(r, version))
+                return false;
+    }
+    return r.Skip(kColourTableBytes) && r.Skip(8);
+}
+
+void ReadColourTable(Reader& r, ColourEntry* table)
+{
+    for (int i = 0; i < kMaxColours; ++i) {
+        ColourEntry e{};
+        uint32_t reserved;
+        r.U64(&e.key);
+        r.U64(&e.colour);
+        r.U32(&e.flags);
+        r.U32(&reserved);
+        if (table)
+            table[i] = e;
+    }
+}
+
+// One object list in file order; the list's records are new, the head receives the first.
+void ReadList(Reader& r, int version, PathObject** head, bool weedLines)
+{
+    int32_t n;
+    r.I32(&n);
+    if (n <= 0)
+        return;
+    PathObject* prev = nullptr;
+    for (int32_t i = 0; i < n; ++i) {
+        PathObject* o = AllocPathObject();
+        if (prev)
+            prev->nextObject = o;
+        else
+            *head = o;
+        o->prevObject = prev;
+        prev = o;
+        r.U16(&o->kind);
+        if (o->kind == 1)
+            r.Raw(EnsureMarkBitmap(o), kMarkBitmapBytes);
+        r.U16(&o->number);
+        r.U32(&o->orderNumber);
+        r.U64(&o->flags);
+        r.U64(&o->cutValue);
+        r.U64(&o->fillColour);
+        r.U64(&o->strokeColour);
+        for (float& b : o->bbox) r.F32(&b);
+        if (version >= 7) {
+            r.F32(&o->pounceValues[0]);
+            r.F32(&o->pounceValues[1]);
+        }
+        o->fillColour &= ~(1ull << 27);
+        o->strokeColour &= ~(1ull << 27);
+        if (weedLines)
+            o->flags |= OBJ_OPEN_PATH;
+        int32_t m;
+        r.I32(&m);
+        PathNode* first = nullptr;
+        PathNode* last = nullptr;
+        for (int32_t j = 0; j < m; ++j) {
+            PathNode* nd = AllocPathNode();
+            r.F32(&nd->end[0]); r.F32(&nd->end[1]);
+            r.F32(&nd->incoming[0]); r.F32(&nd->incoming[1]);
+            r.F32(&nd->outgoing[0]); r.F32(&nd->outgoing[1]);
+            for (float& c : nd->xCoeffs) r.F32(&c);
+            for (float& c : nd->yCoeffs) r.F32(&c);
+            r.F32(&nd->flatness);
+            r.U32(&nd->reserved);
+            nd->reserved = 0;
+            r.U64(&nd->flags);
+            nd->owner = o;
+            if (!first)
+                first = nd;
+            else {
+                last->next = nd;
+                nd->prev = last;
+            }
+            last = nd;
+        }
+        if (first) {
+            last->next = first;
+            first->prev = last;
+        }
+        o->firstNode = first;
+    }
+}
+
+}  // namespace
+
+int cDocument::ReadDocumentData(const wxString& path)
+{
+    fileVersion = 0;
+    std::vector<uint8_t> data;
+    if (!ReadFileBytes(path, &data))
+        return 0;
+    sizeIsColourSize = 0;
+
+    size_t pos = 0;
+    bool found = false;
+    while (pos < data.size()) {
+        if (NextLine(data, &pos, 255).find("%OVData:") != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return 2;
+    std::string versionLine = NextLine(data, &pos, 512);
+    if (versionLine.empty() || versionLine[0] != 'v')
+        return 2;
+    std::vector<float> v = LineValues(versionLine);
+    int version = v.empty() ? 0 : int(v[0]);
+    fileVersion = version;
+    if (version <= 3)
+        return 2;
+
+    std::string lines[9];
+    for (auto& l : lines)
+        l = NextLine(data, &pos, 512);
+    if (version > 7 || !CheckBlock(data, pos, version)) {
+        if (mainFrame)
+            mainFrame->ShowMessageText(
+                "The drawing data in this file is damaged or incomplete.\n"
+                "Only the artwork of its EPS part could be opened.", "Orvane");
+        return 2;
+    }
+
+    cXmlStore store;
+    bool defaults = store.OpenConfig();
+    ClearDocument();
+    cProgress progress(this);
+    progress.Start(GetText(82), wxString(), 100);
+    progress.Update(1);
+    progress.Update(10);
+
+    auto vals = [&](int i, size_t n, float* out) {
+        std::vector<float> x = LineValues(lines[i]);
+        for (size_t k = 0; k < n; ++k)
+            out[k] = k < x.size() ? x[k] : 0.0f;
+    };
+    vals(1, 2, size);
+    vals(2, 2, colourSize);
+    float ratio = 0;
+    vals(4, 1, &ratio);
+    scaleRatio = ratio;
+    vals(5, 4, fileRange);
+    vals(6, 4, range);
+    {
+        std::vector<float> x = LineValues(lines[7]);
+        resizeProportionally = (!x.empty() && int(x[0]) != 0) ? 1 : 0;
+    }
+    progress.Update(20);
+
+    Reader r(data, pos);
+    uint64_t settings;
+    r.U64(&usedSlots);
+    r.U64(&settings);
+    store.SetBool("WeedFrame", (settings & 2) != 0);
+    fitArea = (settings & 0x40000) ? 1 : 0;
+    store.SetBool("FitArea", fitArea != 0);
+    progress.Update(30);
+
+    int32_t n;
+    r.I32(&n);
+    if (segments) {
+        segments->SetTileCount(n);
+        for (int32_t i = 0; i < n; ++i)
+            for (int j = 0; j < 4; ++j)
+                r.F32(&segments->GetTileRects()[i][j]);
+        for (int32_t i = 0; i < n; ++i)
+            r.I32(&segments->GetTileFlags()[i]);
+    } else {
+        r.Skip(size_t(n) * 20);
+    }
+    r.I32(&colourCount);
+    ReadColourTable(r, colourTable);
+    for (int i = 0; i < colourCount && colourTable; ++i)
+        colourTable[i].colour &= ~(1ull << 27);
+    progress.Update(40);
+
+    ReadList(r, version, &objects, false);
+    ApplyObjectOps(nullptr, 4);
+    ReadList(r, version, &marks, false);
+    ReadList(r, version, &weedLines, true);
+    SaveTileLayout(kWorkingSlot);
+    if (segments)
+        segments->SnapshotTiles();
+    progress.Update(50);
+
+    for (int k = 0; k < kWorkingSlot; ++k) {
+        int32_t marker;
+        r.I32(&marker);
+        if (marker == kEndOfSlots)
+            break;
+        int32_t m;
+        r.I32(&m);
+        AllocTileLayout(uint64_t(k));
+        TileLayoutSlot& s = tileLayouts[k];
+        s.tileCount = uint32_t(m);
+        for (int32_t i = 0; i < m; ++i)
+            for (int j = 0; j < 4; ++j)
+                r.F32(&s.tileRects[i][j]);
+        for (int32_t i = 0; i < m; ++i)
+            r.I32(&s.tileFlags[i]);
+        r.U64(&s.key);
+        ReadList(r, version, &s.weedLines, false);
+        ReadList(r, version, &s.extraList, false);
+        if (version <= 5) {
+            PathObject* third = nullptr;
+            ReadList(r, version, &third, false);
+            if (third) {
+                DeleteObjectList(s.weedLines);
+                s.weedLines = third;
+            }
+        }
+    }
+    // Blocks beyond the remembered layouts are copies of the writer's working layout; as
+    // remembered layouts they could answer for a real colour combination.
+    for (int k = int(usedSlots); k < kWorkingSlot; ++k)
+        if (tileLayouts[k].tileRects)
+            FreeTileLayout(uint64_t(k));
+    if (segments)
+        segments->ComputeTiles(0);
+    progress.Update(70);
+    RestoreTileLayout(kWorkingSlot);
+    progress.Update(80);
+    SetSize(size[0], size[1]);
+    SwitchColourLayout();
+    LoadTileLayout(GetActiveColourKey());
+    ReadColourTable(r, colourTable);
+    for (int i = 0; i < kMaxColours && colourTable; ++i)
+        colourTable[i].colour &= ~(1ull << 27);
+    uint64_t trailing = 0;
+    r.U64(&trailing);
+    if (version >= 5)
+        jobNumber = int64_t(trailing);
+    progress.Update(90);
+    uint64_t key = GetActiveColourKey();
+    LoadTileLayout(key);
+    SwitchColourLayout();
+    LoadTileLayout(key);
+    progress.Update(100);
+    if (mainFrame)
+        mainFrame->RefreshPanel();
+    progress.End();
+    if (mainFrame) {
+        mainFrame->BuildColorBar();
+        mainFrame->RefreshAll();
+    }
+    currentObject = nullptr;
+    currentNode = firstNode = nullptr;
+    if (store.GetDocument() && store.GetDocument()->IsOk())
+        store.Save(cXmlStore::GetConfigPath());
+    store.CloseConfig(defaults, false);
+    return 1;
+}

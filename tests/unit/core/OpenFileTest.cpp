@@ -1,0 +1,263 @@
+#include "document/cDocument.h"
+#include "cutting/cSegments.h"
+#include "cFakeFrame.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include <memory>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+const char kSquareEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\n%%EndComments\n"
+    "0 0 0 1 k\n0 0 m\n144 0 l\n144 72 l\n0 72 l\n0 0 l\nf\n%%EOF\n";
+
+class Opening : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        data = testenv::UseFreshHome();
+        doc = std::make_unique<cDocument>();
+        doc->SetFrameFactory([this](cDocument*) { return &frame; });
+        doc->InitDocument();
+        dir = testenv::MakeTempDir("orvane-open");
+    }
+    void TearDown() override
+    {
+        doc->SetMainFrame(nullptr);
+        doc->ExitDocument();
+    }
+    wxString Write(const wxString& name, const std::string& content)
+    {
+        wxString path = dir + "/" + name;
+        testenv::WriteFile(path.ToStdString(), content);
+        return path;
+    }
+    std::unique_ptr<cDocument> doc;
+    cFakeFrame frame;
+    wxString data, dir;
+};
+
+TEST_F(Opening, DispatchesByEndingWithoutCase)
+{
+    struct Case {
+        const char* name;
+        const char* importer;
+    };
+    const Case cases[] = {
+        {"a.eps", "eps"}, {"b.ps", "eps"}, {"c.ai", "eps"}, {"d.PDF", "eps"}, {"data.txt", "eps"},
+        {"noending", "eps"}, {"plot.plt", "plt"}, {"plot.HPGL", "plt"}, {"cut.dmpl", "plt"},
+        {"pic.svg", "svg"}, {"pic.SVG", "svg"},
+    };
+    for (const Case& c : cases) {
+        wxString path = Write(c.name, kSquareEps);
+        EXPECT_EQ(doc->OpenFile(path), 1) << c.name;
+        EXPECT_EQ(doc->lastImporter, c.importer) << c.name;
+        EXPECT_EQ(doc->GetFileName(), path) << c.name;
+    }
+    // An EPS file of another program saved with our ending has no data block: it opens as EPS.
+    wxString ov = Write("drawing.OV", kSquareEps);
+    EXPECT_EQ(doc->OpenFile(ov), 1);
+    EXPECT_EQ(doc->lastImporter, "eps");
+    ASSERT_NE(doc->GetObjects(), nullptr);
+    EXPECT_NE(doc->GetObjects()->firstNode, nullptr);
+}
+
+TEST_F(Opening, MissingFileLeavesTheDocument)
+{
+    wxString path = Write("a.eps", kSquareEps);
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    PathObject* before = doc->GetObjects();
+    EXPECT_EQ(doc->OpenFile(dir + "/missing.eps"), 0);
+    EXPECT_EQ(doc->OpenFile(""), 0);
+    EXPECT_EQ(doc->GetFileName(), path);
+    EXPECT_EQ(doc->GetObjects(), before);
+    EXPECT_EQ(doc->GetNextObjectNumber(), 0u);
+}
+
+TEST_F(Opening, PathsAreNormalised)
+{
+    wxString path = Write("a.eps", kSquareEps);
+    wxMkdir(dir + "/sub");
+    EXPECT_EQ(doc->OpenFile(dir + "/sub/../a.eps"), 1);
+    EXPECT_EQ(doc->GetFileName(), path);
+}
+
+TEST_F(Opening, NormaliseSizesFromPointsAndLockedScale)
+{
+    wxString path = Write("a.eps", kSquareEps);
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    EXPECT_NEAR(doc->size[0], 50.8, 1e-3);
+    EXPECT_NEAR(doc->size[1], 25.4, 1e-3);
+    EXPECT_NEAR(doc->GetScaleX(), 72.0 / 25.4, 1e-6);
+    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_EQ(doc->recFile[0], path);
+
+    doc->useLockedScale = 1;
+    doc->scaleFactorX = 50;
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    EXPECT_NEAR(doc->size[0], 25.4, 1e-3);
+    EXPECT_NEAR(doc->size[1], 12.7, 1e-3);
+
+    // A locked scale of 0 % would divide by zero: the plain size stays.
+    doc->scaleFactorX = 0;
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    EXPECT_TRUE(std::isfinite(doc->GetScaleX()));
+    EXPECT_TRUE(std::isfinite(doc->GetScaleY()));
+    EXPECT_GT(doc->GetScaleX(), 0);
+}
+
+TEST_F(Opening, SingleLineKeepsAFiniteScale)
+{
+    wxString path = Write("line.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 0\n0 0 0 1 K\n0 0 m\n100 0 l\nS\n%%EOF\n");
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    ASSERT_NE(doc->GetObjects(), nullptr);
+    EXPECT_TRUE(std::isfinite(doc->GetScaleX()));
+    EXPECT_TRUE(std::isfinite(doc->GetScaleY()));
+    EXPECT_NE(doc->GetScaleY(), 0.0);
+}
+
+// Appends a node-less object with a fill word and box, enough for compound marking.
+PathObject* Obj(cDocument& doc, PathObject** head, uint64_t fill, float x0, float x1)
+{
+    doc.AppendObjectTo(head);
+    PathObject* o = doc.GetCurrentObject();
+    o->fillColour = fill;
+    o->bbox[0] = x0; o->bbox[1] = 0; o->bbox[2] = x1; o->bbox[3] = 10;
+    return o;
+}
+
+TEST_F(Opening, CompoundMarking)
+{
+    PathObject* head = nullptr;
+    const uint64_t red = MakeColourWord(255, 0, 0, 2), blue = MakeColourWord(0, 0, 255, 2);
+    PathObject* a = Obj(*doc, &head, red, 0, 10);
+    PathObject* b = Obj(*doc, &head, red, 1, 9);
+    PathObject* c = Obj(*doc, &head, red, 2, 8);
+    PathObject* d = Obj(*doc, &head, blue, 0, 10);
+    PathObject* e = Obj(*doc, &head, blue, 0, 10);   // same box as d: stops d's group
+    doc->SetObjects(head);
+    doc->MarkCompoundPaths();
+    EXPECT_TRUE(a->flags & OBJ_COMPOUND);
+    EXPECT_TRUE(b->flags & OBJ_COMPOUND);
+    EXPECT_FALSE(c->flags & OBJ_COMPOUND);
+    EXPECT_FALSE(d->flags & OBJ_COMPOUND);
+    EXPECT_FALSE(e->flags & OBJ_COMPOUND);
+    doc->ClearDocument();
+}
+
+TEST_F(Opening, RecentFiles)
+{
+    for (int i = 1; i <= 6; ++i) {
+        doc->fileName = wxString::Format("/f%d.eps", i);
+        doc->AddRecentFile();
+    }
+    EXPECT_EQ(doc->recFile[0], "/f6.eps");
+    EXPECT_EQ(doc->recFile[4], "/f2.eps");
+    // The file that is already first leaves the list as it is.
+    doc->fileName = "/f6.eps";
+    doc->AddRecentFile();
+    EXPECT_EQ(doc->recFile[1], "/f5.eps");
+    doc->fileName = "/f4.eps";
+    doc->AddRecentFile();
+    EXPECT_EQ(doc->recFile[0], "/f6.eps");
+}
+
+TEST_F(Opening, OpenDialogRemembersItsFolderAndFilter)
+{
+    doc->constantOpenFilePath = dir;
+    frame.dialogAnswer = dir + "/x.eps";
+    frame.dialogFilter = 3;
+    EXPECT_EQ(doc->OpenFileDialog("*.eps"), dir + "/x.eps");
+    EXPECT_EQ(doc->recentPath, dir + "/x.eps");
+    frame.dialogAnswer = "";
+    EXPECT_EQ(doc->OpenFileDialog("*.eps"), "");
+    EXPECT_EQ(doc->recentPath, dir);   // the fixed folder wins before the dialog
+}
+
+void Touch(const wxString& path, time_t t)
+{
+    struct utimbuf u{t, t};
+    utime(path.fn_str(), &u);
+}
+
+TEST_F(Opening, FindNewestFile)
+{
+    EXPECT_EQ(FindNewestFile(dir + "/none"), "");
+    EXPECT_EQ(FindNewestFile(dir), "");
+    Touch(Write("old.eps", "x"), 1000000);
+    Touch(Write(".hidden.eps", "x"), 3000000);
+    wxMkdir(dir + "/newer-folder");
+    Touch(dir + "/newer-folder", 4000000);
+    Touch(Write("new.eps", "x"), 2000000);
+    EXPECT_EQ(FindNewestFile(dir), "new.eps");
+    // Equal times: the first listed file stays.
+    Touch(Write("same.eps", "x"), 2000000);
+    wxDir d(dir);
+    wxString first;
+    wxString name;
+    for (bool more = d.GetFirst(&name, wxString(), wxDIR_FILES); more; more = d.GetNext(&name))
+        if (name == "new.eps" || name == "same.eps") { first = name; break; }
+    EXPECT_EQ(FindNewestFile(dir), first);
+}
+
+class HotFolder : public Opening {};
+
+TEST_F(HotFolder, EmptyImportFolderSaysSo)
+{
+    doc->OpenOrImport(false, false);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], "#343");
+}
+
+TEST_F(HotFolder, ReadyMapMovesOnlyAfterACopy)
+{
+    wxString import = data + "/Import/sign.eps";
+    testenv::WriteFile(import.ToStdString(), kSquareEps);
+    doc->useReadyMap = 1;
+    doc->OpenOrImport(false, false);
+    EXPECT_EQ(doc->GetFileName(), import);
+    EXPECT_FALSE(wxFileExists(import));
+    EXPECT_TRUE(wxFileExists(data + "/Ready/sign.eps"));
+    EXPECT_EQ(testenv::ReadFile((data + "/Ready/sign.eps").ToStdString()), kSquareEps);
+
+    // "Ready" unusable: the file stays in the hot folder.
+    testenv::WriteFile(import.ToStdString(), kSquareEps);
+    wxFileName::Rmdir(data + "/Ready", wxPATH_RMDIR_RECURSIVE);
+    testenv::WriteFile((data + "/Ready").ToStdString(), "not a folder");
+    doc->OpenOrImport(false, false);
+    EXPECT_TRUE(wxFileExists(import));
+    EXPECT_EQ(testenv::ReadFile(import.ToStdString()), kSquareEps);
+}
+
+TEST_F(HotFolder, WithoutReadyMapTheFileStays)
+{
+    wxString import = data + "/Import/sign.eps";
+    testenv::WriteFile(import.ToStdString(), kSquareEps);
+    doc->OpenOrImport(false, false);
+    EXPECT_EQ(doc->GetFileName(), import);
+    EXPECT_TRUE(wxFileExists(import));
+}
+
+TEST_F(HotFolder, DialogsOpenInImportOrReady)
+{
+    frame.dialogAnswer = "";
+    doc->OpenOrImport(true, false);
+    doc->OpenOrImport(true, true);
+    ASSERT_EQ(frame.dialogs.size(), 2u);
+    EXPECT_EQ(frame.dialogs[0].rfind("open " + (data + "/Import").ToStdString(), 0), 0u);
+    EXPECT_EQ(frame.dialogs[1].rfind("open " + (data + "/Ready").ToStdString(), 0), 0u);
+    EXPECT_EQ(doc->constantOpenFilePath, "");
+    // Only the second flag with no default folder does nothing.
+    doc->OpenOrImport(false, true);
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+}

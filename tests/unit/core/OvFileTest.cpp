@@ -1,0 +1,502 @@
+#include "document/cDocument.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "cFakeFrame.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+const uint64_t kRed = MakeColourWord(255, 0, 0, COLOUR_GIVEN);
+const uint64_t kBlue = MakeColourWord(0, 0, 255, COLOUR_GIVEN);
+const uint64_t kBlack = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
+const uint64_t kNoFill = uint64_t(COLOUR_NO_FILL) << 24;
+
+class OvFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::UseFreshHome();
+        dir = testenv::MakeTempDir("orvane-ov");
+        a = NewDoc(&frameA);
+    }
+    void TearDown() override
+    {
+        for (auto& d : docs) {
+            d->SetMainFrame(nullptr);
+            d->ExitDocument();
+        }
+    }
+    cDocument* NewDoc(cFakeFrame* frame)
+    {
+        docs.push_back(std::make_unique<cDocument>());
+        cDocument* d = docs.back().get();
+        d->SetFrameFactory([frame](cDocument*) { return frame; });
+        d->InitDocument();
+        return d;
+    }
+    // Artwork of three paths (a curve, a square with a hole, an open stroke) through the builder.
+    void BuildArtwork(cDocument* d)
+    {
+        d->ClearDocument();
+        d->ResetCurrentObject();
+        d->NewObject();
+        d->SetObjects(d->GetCurrentObject());
+        d->PathMoveTo(0, 0);
+        d->PathCurveTo(10, 40, 60, 40, 70, 0);
+        d->PathLineTo(0, 0);
+        d->PathClose(kRed, kBlack);
+        d->PathMoveTo(100, 0);
+        d->PathLineTo(200, 0);
+        d->PathLineTo(200, 100);
+        d->PathLineTo(100, 100);
+        d->PathLineTo(100, 0);
+        d->PathClose(kBlue, kBlack);
+        d->PathMoveTo(120, 20);
+        d->PathLineTo(180, 20);
+        d->PathLineTo(180, 80);
+        d->PathLineTo(120, 20);
+        d->PathClose(kBlue, kBlack);
+        d->PathMoveTo(0, 150);
+        d->PathLineTo(50, 160);
+        d->PathLineTo(90, 150);
+        d->PathClose(kNoFill, kRed);
+    }
+    void AddMarkAndWeedLine(cDocument* d)
+    {
+        d->AppendMarkObject();
+        PathObject* mark = d->GetCurrentObject();
+        d->PathMoveTo(-20, -20);
+        d->PathLineTo(-10, -20);
+        d->PathLineTo(-10, -10);
+        d->PathLineTo(-20, -20);
+        d->PathClose(kBlack, kBlack);
+        mark->kind = 1;
+        mark->orderNumber = 1000;
+        cRegMarks::SetActiveForKey(mark, 3, false);
+        d->AppendWeedLineObject();
+        d->PathMoveTo(0, 120);
+        d->PathLineTo(200, 120);
+        d->PathClose(kNoFill, kBlack);
+    }
+    std::string Save(cDocument* d, const char* name)
+    {
+        wxString path = dir + "/" + name;
+        EXPECT_EQ(d->WriteDocument(path), 1);
+        return path.ToStdString();
+    }
+
+    std::vector<std::unique_ptr<cDocument>> docs;
+    cFakeFrame frameA, frameB;
+    cDocument* a = nullptr;
+    wxString dir;
+};
+
+void ExpectSameLists(const PathObject* x, const PathObject* y, uint64_t extraFlags)
+{
+    int i = 0;
+    for (; x && y; x = x->nextObject, y = y->nextObject, ++i) {
+        SCOPED_TRACE(testing::Message() << "object " << i);
+        EXPECT_EQ(x->kind, y->kind);
+        EXPECT_EQ(x->number, y->number);
+        EXPECT_EQ(x->orderNumber, y->orderNumber);
+        EXPECT_EQ(x->flags | extraFlags, y->flags);
+        EXPECT_EQ(x->fillColour & ~(1ull << 27), y->fillColour);
+        EXPECT_EQ(x->strokeColour & ~(1ull << 27), y->strokeColour);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(x->bbox[k], y->bbox[k]);
+        EXPECT_EQ(CountObjectNodes(x), CountObjectNodes(y));
+        if (x->kind == 1) {
+            ASSERT_NE(y->markBitmap, nullptr);
+            if (x->markBitmap)
+                EXPECT_EQ(std::memcmp(x->markBitmap, y->markBitmap, kMarkBitmapBytes), 0);
+        }
+        const PathNode* n = x->firstNode;
+        const PathNode* m = y->firstNode;
+        for (long k = 0; k < CountObjectNodes(x) && n && m; ++k, n = n->next, m = m->next) {
+            EXPECT_EQ(n->end[0], m->end[0]);
+            EXPECT_EQ(n->end[1], m->end[1]);
+            EXPECT_EQ(n->incoming[0], m->incoming[0]);
+            EXPECT_EQ(n->outgoing[1], m->outgoing[1]);
+            EXPECT_EQ(n->flags, m->flags);
+            EXPECT_EQ(m->owner, y);
+            EXPECT_EQ(m->next->prev, m);
+        }
+    }
+    EXPECT_EQ(x, nullptr) << "second list is shorter";
+    EXPECT_EQ(y, nullptr) << "second list is longer";
+}
+
+TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    AddMarkAndWeedLine(a);
+    cSegments* seg = a->GetSegments();
+    seg->SetTileCount(2);
+    const float rects[2][4] = {{0, 0, 100, 160}, {90, 0, 200, 160}};
+    std::memcpy(seg->GetTileRects(), rects, sizeof rects);
+    seg->GetTileFlags()[0] = TILE_DONE;
+    seg->GetTileFlags()[1] = TILE_NOT_CUT;
+    a->StoreTileLayout(5);
+    a->StoreTileLayout(a->GetActiveColourKey());
+    std::string path = Save(a, "round.ov");
+
+    cDocument* b = NewDoc(&frameB);
+    ASSERT_EQ(b->OpenFile(path), 1);
+    EXPECT_EQ(b->lastImporter, "ov");
+    EXPECT_EQ(b->fileVersion, 7);
+    ExpectSameLists(a->GetObjects(), b->GetObjects(), 0);
+    ExpectSameLists(a->GetMarks(), b->GetMarks(), 0);
+    ExpectSameLists(a->GetWeedLineList(), b->GetWeedLineList(), OBJ_OPEN_PATH);
+    ASSERT_EQ(b->GetSegments()->GetTileCount(), 2);
+    EXPECT_EQ(std::memcmp(b->GetSegments()->GetTileRects(), rects, sizeof rects), 0);
+    EXPECT_EQ(b->GetSegments()->GetTileFlags()[0], TILE_DONE);
+    EXPECT_EQ(b->GetColourCount(), a->GetColourCount());
+    for (int i = 0; i < a->GetColourCount(); ++i) {
+        EXPECT_EQ(b->GetColourEntry(i)->colour, a->GetColourEntry(i)->colour & ~(1ull << 27)) << i;
+        EXPECT_EQ(b->GetColourEntry(i)->key, a->GetColourEntry(i)->key) << i;
+    }
+    EXPECT_EQ(b->GetUsedSlotCount(), a->GetUsedSlotCount());
+    EXPECT_GE(b->FindTileLayout(5), 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(b->fileRange[k], a->fileRange[k]);
+    EXPECT_NEAR(b->size[0], a->size[0], 1e-3);
+    EXPECT_EQ(b->recFile[0], wxString(path));
+
+    // A second save of the reopened drawing gives the same data block.
+    std::string again = Save(b, "again.ov");
+    std::string one = testenv::ReadFile(path), two = testenv::ReadFile(again);
+    EXPECT_EQ(one.substr(one.find("%OVData:")), two.substr(two.find("%OVData:")));
+}
+
+TEST_F(OvFile, MinimalDocumentDataBlockByteForByte)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    a->GetSegments()->SetTileCount(0);
+    a->ClearTileLayouts();
+    std::string file = testenv::ReadFile(Save(a, "min.ov"));
+    size_t at = file.find("%OVData:\r\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(file.rfind("%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n", 0), 0u);
+    EXPECT_NE(file.find("%AI5_EndLayer--\r\n%%PageTrailer\r\ngsave annotatepage grestore showpage\r\n%%Trailer\r\n%%EOF\r\n%OVData:\r\n"),
+              std::string::npos);
+    size_t p = at + 10;
+    auto line = [&]() { size_t e = file.find("\r\n", p); std::string l = file.substr(p, e - p); p = e + 2; return l; };
+    EXPECT_EQ(line(), "version:7");
+    EXPECT_EQ(line(), "signsize:0.000000,0.000000");
+    EXPECT_EQ(line().rfind("bildsize:50.800", 0), 0u);
+    EXPECT_EQ(line(), "coloursize:0.000000,0.000000");
+    EXPECT_EQ(line(), "bildoffset:0.000000,0.000000");
+    EXPECT_EQ(line().rfind("scaleratio:", 0), 0u);
+    EXPECT_EQ(line().rfind("filerange:", 0), 0u);
+    EXPECT_EQ(line().rfind("range:", 0), 0u);
+    EXPECT_EQ(line(), "proportionell:1");
+    EXPECT_EQ(line(), "metricsdivider:0.000000");
+    auto u32 = [&](size_t off) { uint32_t v; std::memcpy(&v, &file[off], 4); return v; };
+    auto u64 = [&](size_t off) { uint64_t v; std::memcpy(&v, &file[off], 8); return v; };
+    EXPECT_EQ(u64(p), 0u);               // no remembered layouts
+    EXPECT_EQ(u64(p + 8), 0u);           // neither weed frame nor fit area
+    EXPECT_EQ(u32(p + 16), 0u);          // no tiles
+    int32_t colours = int32_t(u32(p + 20));
+    EXPECT_EQ(colours, a->GetColourCount());
+    size_t lists = p + 24 + 6144;
+    uint32_t objects = u32(lists);
+    EXPECT_EQ(objects, 5u);              // four paths and the empty tail object
+    // The end: marks 0, weed lines 0, the working slot's block, the end marker, colours, job.
+    size_t tail = file.size();
+    EXPECT_EQ(u64(tail - 8), 0u);
+    EXPECT_EQ(int32_t(u32(tail - 8 - 6144 - 4)), -1234);
+    size_t slot = tail - 8 - 6144 - 4 - (4 + 4 + 4 + 8 + 4 + 4);
+    EXPECT_EQ(u32(slot), 0u);             // block marker
+    EXPECT_EQ(u32(slot + 4), 0u);         // tile count
+    EXPECT_EQ(u64(slot + 8), 65534u);     // the working slot's key
+    EXPECT_EQ(u32(slot + 16), 0u);        // its weed lines
+    EXPECT_EQ(u32(slot + 20), 0u);        // its extra list
+    EXPECT_EQ(u32(slot - 4), 0u);         // weed-line list count
+    EXPECT_EQ(u32(slot - 8), 0u);         // mark list count
+}
+
+TEST_F(OvFile, EpsPartWritesColourChangesAndCompounds)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    std::string file = testenv::ReadFile(Save(a, "eps.ov"));
+    // First object: both colour lines; red fill = 0 1 1 0.
+    EXPECT_NE(file.find("0.0000 1.0000 1.0000 0.0000 k\r\n0.0000 0.0000 0.0000 1.0000 K\r\n0.0000 0.0000 m\r\n"), std::string::npos);
+    EXPECT_NE(file.find("10.0000 40.0000 60.0000 40.0000 70.0000 0.0000 c\r\n"), std::string::npos);
+    // The square and its hole share the fill: one "k" line, a compound group.
+    EXPECT_NE(file.find("*u\r\n1.0000 1.0000 0.0000 0.0000 k\r\n"), std::string::npos);
+    EXPECT_NE(file.find("*U\r\n"), std::string::npos);
+    // The open stroke ends with S.
+    EXPECT_NE(file.find("90.0000 150.0000 l\r\n0.0000 150.0000 l\r\nS\r\n"), std::string::npos);
+    EXPECT_EQ(file.find(','), file.find("signsize:0.000000,0.000000") + 17);   // no decimal commas
+}
+
+TEST_F(OvFile, SavingUnderAGermanLocaleWritesPoints)
+{
+    const char* old = setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no German locale";
+    BuildArtwork(a);
+    a->NormaliseImport();
+    std::string file = testenv::ReadFile(Save(a, "de.ov"));
+    setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_NE(file.find("70.0000 0.0000 c\r\n"), std::string::npos);
+    EXPECT_NE(file.find("metricsdivider:0.000000\r\n"), std::string::npos);
+}
+
+TEST_F(OvFile, EndingIsComparedWithoutCase)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    EXPECT_EQ(a->WriteDocument(dir + "/Sign.OV"), 1);
+    EXPECT_TRUE(wxFileExists(dir + "/Sign.OV"));
+    EXPECT_FALSE(wxFileExists(dir + "/Sign.OV.ov"));
+    EXPECT_EQ(a->WriteDocument(dir + "/plain"), 1);
+    EXPECT_TRUE(wxFileExists(dir + "/plain.ov"));
+}
+
+TEST_F(OvFile, AFailedSaveKeepsThePreviousFile)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    std::string path = Save(a, "keep.ov");
+    std::string before = testenv::ReadFile(path);
+    // A file-size limit makes the write fail half way, like a full disk.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = {2000, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    int r = a->WriteDocument(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(testenv::ReadFile(path), before);
+    EXPECT_FALSE(wxFileExists(wxString(path) + ".saving"));
+    // A folder that does not exist.
+    EXPECT_EQ(a->WriteDocument(dir + "/no/such/folder/x.ov"), 0);
+}
+
+TEST_F(OvFile, SaveAsReportsAFailure)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    frameA.dialogAnswer = dir + "/no/such/folder/x.ov";
+    EXPECT_FALSE(a->SaveAs());
+    ASSERT_FALSE(frameA.messages.empty());
+    frameA.messages.clear();
+    frameA.dialogAnswer = dir + "/ok.ov";
+    EXPECT_TRUE(a->SaveAs());
+    EXPECT_TRUE(frameA.messages.empty());
+    frameA.dialogAnswer = "";
+    EXPECT_FALSE(a->SaveAs());
+}
+
+TEST_F(OvFile, TruncatedOrDamagedFilesNeverCrashAndLeaveTheDrawing)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    AddMarkAndWeedLine(a);
+    a->StoreTileLayout(9);
+    std::string full = testenv::ReadFile(Save(a, "whole.ov"));
+    size_t marker = full.find("%OVData:");
+    ASSERT_NE(marker, std::string::npos);
+
+    cFakeFrame frame;
+    cDocument* b = NewDoc(&frame);
+    BuildArtwork(b);
+    PathObject* kept = b->GetObjects();
+    std::vector<size_t> cuts;
+    for (size_t n = marker; n < full.size(); n += (n < marker + 400 ? 1 : 97))
+        cuts.push_back(n);
+    wxString path = dir + "/cut.ov";
+    for (size_t n : cuts) {
+        testenv::WriteFile(path.ToStdString(), full.substr(0, n));
+        int r = b->ReadDocumentData(path);
+        ASSERT_EQ(r, 2) << "cut at " << n;
+        ASSERT_EQ(b->GetObjects(), kept) << "cut at " << n;
+    }
+    // Counts far beyond the file: a huge object count in the main list.
+    std::string bad = full;
+    size_t p = full.find("metricsdivider:");
+    p = full.find("\r\n", p) + 2;
+    size_t lists = p + 24 + 6144;
+    uint32_t huge = 0x7fffffff;
+    std::memcpy(&bad[lists], &huge, 4);
+    testenv::WriteFile(path.ToStdString(), bad);
+    EXPECT_EQ(b->ReadDocumentData(path), 2);
+    // Too many tiles and colours.
+    bad = full;
+    int32_t tiles = 5000;
+    std::memcpy(&bad[p + 16], &tiles, 4);
+    testenv::WriteFile(path.ToStdString(), bad);
+    EXPECT_EQ(b->ReadDocumentData(path), 2);
+    EXPECT_FALSE(frame.messages.empty());
+    EXPECT_EQ(b->GetObjects(), kept);
+    // The whole file still reads.
+    testenv::WriteFile(path.ToStdString(), full);
+    EXPECT_EQ(b->ReadDocumentData(path), 1);
+}
+
+TEST_F(OvFile, VersionLineDecidesWhatIsRead)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    std::string full = testenv::ReadFile(Save(a, "v.ov"));
+    wxString path = dir + "/v3.ov";
+    std::string v3 = full;
+    v3.replace(v3.find("version:7"), 9, "version:3");
+    testenv::WriteFile(path.ToStdString(), v3);
+    EXPECT_EQ(a->ReadDocumentData(path), 2);
+    std::string nov = full.substr(0, full.find("%OVData:"));
+    testenv::WriteFile(path.ToStdString(), nov);
+    EXPECT_EQ(a->ReadDocumentData(path), 2);
+    EXPECT_EQ(a->ReadDocumentData(dir + "/missing.ov"), 0);
+}
+
+// Builds a file of an older version from a version-7 file: object entries without the two
+// per-object values, and for versions 4 and 5 a third list in every slot block.
+std::string Downgrade(const std::string& v7, int version, const cDocument* doc)
+{
+    size_t marker = v7.find("%OVData:");
+    std::string out = v7.substr(0, marker);
+    size_t p = marker;
+    for (int i = 0; i < 11; ++i) {
+        size_t e = v7.find("\r\n", p) + 2;
+        std::string l = v7.substr(p, e - p);
+        if (l.rfind("version:", 0) == 0)
+            l = "version:" + std::to_string(version) + "\r\n";
+        out += l;
+        p = e;
+    }
+    auto copy = [&](size_t n) { out += v7.substr(p, n); p += n; };
+    auto i32 = [&]() { int32_t v; std::memcpy(&v, &v7[p], 4); return v; };
+    auto list = [&]() {
+        int32_t n = i32();
+        copy(4);
+        for (int32_t i = 0; i < n; ++i) {
+            uint16_t kind;
+            std::memcpy(&kind, &v7[p], 2);
+            copy(2 + (kind == 1 ? kMarkBitmapBytes : 0) + 54);
+            p += 8;                      // the per-object values
+            int32_t m = i32();
+            copy(4 + size_t(m) * 72);
+        }
+    };
+    copy(16);
+    int32_t tiles = i32();
+    copy(4 + size_t(tiles) * 20);
+    copy(4 + 6144);
+    list(); list(); list();
+    while (true) {
+        int32_t marker32 = i32();
+        copy(4);
+        if (marker32 == -1234)
+            break;
+        int32_t m = i32();
+        copy(4 + size_t(m) * 20 + 8);
+        list(); list();
+        if (version <= 5)
+            out += std::string(4, '\0');   // an empty third list
+    }
+    copy(6144 + 8);
+    (void)doc;
+    return out;
+}
+
+TEST_F(OvFile, OlderVersionsFourToSix)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    AddMarkAndWeedLine(a);
+    a->StoreTileLayout(6);
+    std::string v7 = testenv::ReadFile(Save(a, "new.ov"));
+    for (int version : {4, 5, 6}) {
+        SCOPED_TRACE(version);
+        wxString path = dir + wxString::Format("/v%d.ov", version);
+        testenv::WriteFile(path.ToStdString(), Downgrade(v7, version, a));
+        cFakeFrame frame;
+        cDocument* b = NewDoc(&frame);
+        ASSERT_EQ(b->OpenFile(path), 1);
+        EXPECT_EQ(b->fileVersion, version);
+        EXPECT_EQ(b->lastImporter, "ov");
+        ExpectSameLists(a->GetMarks(), b->GetMarks(), 0);
+        EXPECT_EQ(CountObjectNodes(b->GetObjects()), CountObjectNodes(a->GetObjects()));
+        EXPECT_GE(b->FindTileLayout(6), 0);
+    }
+}
+
+class TileLayouts : public OvFile {};
+
+TEST_F(TileLayouts, StoreAndLoadByKey)
+{
+    cSegments* seg = a->GetSegments();
+    seg->SetTileCount(3);
+    seg->GetTileRects()[2][0] = 42;
+    EXPECT_EQ(a->StoreTileLayout(3), 1);
+    EXPECT_EQ(a->StoreTileLayout(3), 1);
+    EXPECT_EQ(a->GetUsedSlotCount(), 1u);
+    seg->SetTileCount(1);
+    seg->GetTileRects()[2][0] = 0;
+    EXPECT_EQ(a->LoadTileLayout(5), 0);
+    EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    EXPECT_EQ(a->LoadTileLayout(3), 1);
+    EXPECT_EQ(seg->GetTileCount(), 3);
+    EXPECT_EQ(seg->GetTileRects()[2][0], 42);
+    // Key 0 (no colour of the first 64 active) is a key like any other.
+    seg->SetTileCount(2);
+    EXPECT_EQ(a->StoreTileLayout(0), 1);
+    EXPECT_EQ(a->LoadTileLayout(0), 1);
+    EXPECT_EQ(seg->GetTileCount(), 2);
+    // The working and scratch slots never answer for a colour combination.
+    a->SaveTileLayout(kWorkingSlot);
+    EXPECT_EQ(a->FindTileLayout(65534), -1);
+    EXPECT_EQ(a->LoadTileLayout(65534), 0);
+}
+
+TEST_F(TileLayouts, WeedLinesAreFreedOnceAndKeptWhileCurrent)
+{
+    BuildArtwork(a);
+    a->AppendWeedLineObject();
+    a->PathMoveTo(0, 1);
+    a->PathLineTo(5, 1);
+    a->PathClose(kNoFill, kBlack);
+    PathObject* first = a->GetWeedLineList();
+    a->StoreTileLayout(1);
+    a->StoreTileLayout(2);          // both slots share the current list
+    a->ClearTileLayouts();           // the current list survives
+    EXPECT_EQ(a->GetWeedLineList(), first);
+    EXPECT_EQ(first->firstNode->owner, first);
+    a->StoreTileLayout(1);
+    a->LoadTileLayout(7);            // not stored: no weed lines now, the list stays in slot 1
+    EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    EXPECT_EQ(a->LoadTileLayout(1), 1);
+    EXPECT_EQ(a->GetWeedLineList(), first);
+    // Under the sanitizers a double free or a leak of the shared list fails here.
+    a->StoreTileLayout(2);
+    a->ClearTileLayouts();
+    a->ClearDocument();
+}
+
+TEST_F(TileLayouts, TableFullStartsOver)
+{
+    a->GetSegments()->SetTileCount(1);
+    for (uint64_t k = 0; k < 70000; ++k)
+        a->StoreTileLayout(k);
+    EXPECT_LT(a->GetUsedSlotCount(), uint64_t(kWorkingSlot) + 1);
+    EXPECT_EQ(a->GetTileLayoutSlot(kScratchSlot)->tileRects, nullptr);
+    a->ClearTileLayouts();
+}
+
+}
