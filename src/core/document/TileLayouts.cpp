@@ -190,14 +190,6 @@ void cDocument::ClearTileLayouts()
     usedSlots = 0;
 }
 
-static bool AllColoursActive(const cDocument* doc)
-{
-    for (int i = 0; i < doc->colourCount && i < kMaxColours; ++i)
-        if (!(doc->colourTable[i].flags & 1))
-            return false;
-    return true;
-}
-
 static void ColourSizeFromTiles(cDocument* doc)
 {
     if (!doc->fitArea) {
@@ -235,7 +227,7 @@ void cDocument::SwitchColourLayout()
     MatchColours();
     LoadTileLayout(k);
     ComputeRange();
-    bool all = AllColoursActive(this);
+    bool all = AllColoursActive();
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;
     measuredSize[0] = measuredSize[1] = 0;
@@ -254,7 +246,7 @@ void cDocument::ToggleFitArea()
     MatchColours();
     if (segments)
         segments->RefreshTiles();
-    bool all = AllColoursActive(this);
+    bool all = AllColoursActive();
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;
     measuredSize[0] = measuredSize[1] = 0;

@@ -55,6 +55,8 @@ public:
     { (void)save; (void)folder; (void)file; (void)wildcard; (void)filterIndex; return wxString(); }
     virtual bool IsFrameShown() const { return false; }
     virtual void RotateDocument() {}
+    // Opens a web address in the user's browser.
+    virtual void OpenUrl(const wxString& url) { (void)url; }
 
     // Help book.
     virtual void LoadHelp() {}

@@ -349,8 +349,8 @@ void cDocument::AddRecentFile()
 
 void cDocument::OpenUrl(const wxString& url)
 {
-    if (!url.empty())
-        wxLaunchDefaultBrowser(url, 0);
+    if (!url.empty() && mainFrame)
+        mainFrame->OpenUrl(url);
 }
 
 void cDocument::OpenWithDefaultApp(const wxString& path)
@@ -362,7 +362,7 @@ void cDocument::OpenWithDefaultApp(const wxString& path)
     std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension(ext));
     if (!type)
         return;
-    wxString command = type->GetOpenCommand(wxFileType::MessageParameters(path, wxString()));
+    wxString command = type->GetOpenCommand(path);
     if (!command.empty())
         wxExecute(command, wxEXEC_ASYNC);
 }

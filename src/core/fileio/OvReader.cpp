@@ -37,7 +37,7 @@ public:
     bool I32(int32_t* v) { uint32_t u; if (!U32(&u)) return false; *v = int32_t(u); return true; }
     bool U64(uint64_t* v)
     {
-        uint32_t lo, hi;
+        uint32_t lo = 0, hi = 0;
         if (!U32(&lo) || !U32(&hi)) return false;
         *v = uint64_t(lo) | uint64_t(hi) << 32;
         return true;
@@ -111,7 +111,7 @@ std::vector<float> LineValues(const std::string& line)
 // Walks one object list without keeping anything; false when it does not fit the file.
 bool CheckList(Reader& r, int version)
 {
-    int32_t n;
+    int32_t n = 0;
     if (!r.I32(&n))
         return false;
     if (n <= 0)
@@ -120,14 +120,14 @@ bool CheckList(Reader& r, int version)
     if (uint64_t(n) * (2 + EntryRest(version) + 4) > r.Left())
         return false;
     for (int32_t i = 0; i < n; ++i) {
-        uint16_t kind;
+        uint16_t kind = 0;
         if (!r.U16(&kind))
             return false;
         if (kind == 1 && !r.Skip(kMarkBitmapBytes))
             return false;
         if (!r.Skip(EntryRest(version)))
             return false;
-        int32_t m;
+        int32_t m = 0;
         if (!r.I32(&m) || m < 0 || uint64_t(m) * kNodeRecord > r.Left())
             return false;
         if (!r.Skip(size_t(m) * kNodeRecord))
@@ -147,8 +147,8 @@ bool CheckTiles(Reader& r, int32_t* count)
 bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
 {
     Reader r(data, start);
-    uint64_t used, settings;
-    int32_t tiles, colours;
+    uint64_t used = 0, settings = 0;
+    int32_t tiles = 0, colours = 0;
     if (!r.U64(&used) || used > uint64_t(kWorkingSlot) || !r.U64(&settings))
         return false;
     if (!CheckTiles(r, &tiles))
@@ -160,7 +160,7 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
             return false;
     int blocks = 0;
     while (true) {
-        int32_t marker;
+        int32_t marker = 0;
         if (!r.I32(&marker))
             return false;
         if (marker == kEndOfSlots)
@@ -168,7 +168,7 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
         // Stored layouts are read into the remembered slots only.
         if (++blocks > kWorkingSlot)
             return false;
-        int32_t m;
+        int32_t m = 0;
         uint64_t key;
         if (!CheckTiles(r, &m) || !r.U64(&key))
             return false;
@@ -196,7 +196,7 @@ void ReadColourTable(Reader& r, ColourEntry* table)
 // One object list in file order; the list's records are new, the head receives the first.
 void ReadList(Reader& r, int version, PathObject** head, bool weedLines)
 {
-    int32_t n;
+    int32_t n = 0;
     r.I32(&n);
     if (n <= 0)
         return;
@@ -227,7 +227,7 @@ void ReadList(Reader& r, int version, PathObject** head, bool weedLines)
         o->strokeColour &= ~(1ull << 27);
         if (weedLines)
             o->flags |= OBJ_OPEN_PATH;
-        int32_t m;
+        int32_t m = 0;
         r.I32(&m);
         PathNode* first = nullptr;
         PathNode* last = nullptr;
@@ -326,7 +326,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     progress.Update(20);
 
     Reader r(data, pos);
-    uint64_t settings;
+    uint64_t settings = 0;
     r.U64(&usedSlots);
     r.U64(&settings);
     store.SetBool("WeedFrame", (settings & 2) != 0);
@@ -334,7 +334,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     store.SetBool("FitArea", fitArea != 0);
     progress.Update(30);
 
-    int32_t n;
+    int32_t n = 0;
     r.I32(&n);
     if (segments) {
         segments->SetTileCount(n);
@@ -362,11 +362,11 @@ int cDocument::ReadDocumentData(const wxString& path)
     progress.Update(50);
 
     for (int k = 0; k < kWorkingSlot; ++k) {
-        int32_t marker;
+        int32_t marker = 0;
         r.I32(&marker);
         if (marker == kEndOfSlots)
             break;
-        int32_t m;
+        int32_t m = 0;
         r.I32(&m);
         AllocTileLayout(uint64_t(k));
         TileLayoutSlot& s = tileLayouts[k];

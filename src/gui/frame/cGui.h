@@ -6,6 +6,7 @@
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 class wxHtmlHelpController;
 class wxProgressDialog;
@@ -59,6 +60,7 @@ public:
     wxString FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
                         int* filterIndex) override;
     bool IsFrameShown() const override { return IsShown(); }
+    void OpenUrl(const wxString& url) override { wxLaunchDefaultBrowser(url, 0); }
     void LoadFrameSettings() override;
     void SaveFrameSettings() override;
 

@@ -8,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <cmath>
 #include <memory>
 #include <sys/stat.h>
 #include <utime.h>
