@@ -49,7 +49,7 @@ TEST(StartUp, RunsHandsOverASecondStartAndStoresTheFrameOnClose)
     wxString file = data + "/Import/handed over.eps";
     {
         wxFile f(file, wxFile::write);
-        f.Write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n");
+        f.Write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n0 0 0 1 k\n0 0 m\n10 0 l\n10 10 l\n0 0 l\nf\n");
     }
     pid_t child = fork();
     if (child == 0) {
