@@ -17,7 +17,9 @@
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
+#include <wx/msgdlg.h>
 #include <wx/progdlg.h>
+#include <wx/testing.h>
 #include <wx/utils.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
@@ -359,6 +361,69 @@ TEST(FrameSettings, FirstStartCreatesTheFileAndAMissingFileIsNotCreatedBySaving)
     frame->Destroy();
     guitest::Pump(30);
     doc->SetMainFrame(nullptr);
+}
+
+// ---- a damaged config.xml at start-up ----
+
+// Dialog expectations that fail the test instead of raising an assertion box.
+class FailingHook : public wxTestingModalHook {
+public:
+    FailingHook(const char* file, int line, const char* func) : wxTestingModalHook(file, line, func) {}
+
+protected:
+    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.ToStdString(); }
+};
+#undef wxTEST_DIALOG_HOOK_CLASS
+#define wxTEST_DIALOG_HOOK_CLASS FailingHook
+
+class MessageSeen : public wxExpectModalBase<wxMessageDialog, MessageSeen> {
+public:
+    explicit MessageSeen(wxString* text, wxString* caption) : text(text), caption(caption) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        *text = dlg->GetMessage();
+        *caption = dlg->GetTitle();
+        return wxID_OK;
+    }
+    wxString* text;
+    wxString* caption;
+};
+
+TEST(SettingsRepair, StartUpTellsTheUserOnce)
+{
+    wxString data = guitest::FreshHome();
+    WriteConfig(data, "<Language>Engl");
+    wxFFileOutputStream(data + "/config.xml", "ab").Write("<broken", 7);
+    wxString previous;
+    cXmlStore::TakeRepairNotice(&previous);
+
+    auto doc = std::make_unique<cDocument>();
+    doc->SetFrameFactory([](cDocument* d) -> cMainFrameLink* {
+        return new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(600, 400),
+                        wxDEFAULT_FRAME_STYLE, d);
+    });
+    wxString text, caption;
+    wxTEST_DIALOG(doc->InitDocument(), MessageSeen(&text, &caption));
+    EXPECT_NE(text.Find(data + "/config.xml.bad"), wxNOT_FOUND) << text;
+    EXPECT_EQ(caption, "Orvane");
+    EXPECT_TRUE(wxFileExists(data + "/config.xml.bad"));
+    EXPECT_EQ(ValueIn(data + "/config.xml", "Language"), "English") << "recreated from the defaults";
+
+    cGui* frame = dynamic_cast<cGui*>(doc->GetMainFrame());
+    ASSERT_TRUE(frame);
+    {
+        FailingHook none(__FILE__, __LINE__, "");
+        frame->LoadFrameSettings();
+        doc->LoadSettings();
+        none.CheckUnmetExpectations();
+    }
+    frame->Destroy();
+    guitest::Pump(50);
+    doc->metricsType = 2;
+    doc->ExitDocument();
+    EXPECT_EQ(ValueIn(data + "/config.xml", "MetricsType"), "2") << "changes after the repair are kept";
 }
 
 int OpenProgressDialogs(long* style = nullptr)
