@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,7 +71,22 @@ std::string ImporterFor(const wxString& path)
     return "eps";
 }
 
-void Inspect(const wxString& path)
+// What --rotate and --mirror ask for, in the order given: 90, 180 or 270 degrees clockwise, or
+// 0 for a mirror.
+using Transforms = std::vector<int>;
+
+// Through the frame's own commands: its rotate command turns a quarter clockwise per press.
+void ApplyTransforms(cDocument& doc, const Transforms& transforms)
+{
+    for (int t : transforms) {
+        if (t == 0)
+            doc.MirrorCommand();
+        for (int q = 0; q < t / 90; ++q)
+            doc.RotateQuarterCommand();
+    }
+}
+
+void Inspect(const wxString& path, const Transforms& transforms)
 {
     cDocument doc;
     MessageCatcher frame;
@@ -93,6 +109,8 @@ void Inspect(const wxString& path)
         frame.message = "no importer for this ending";
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (result == "ok")
+        ApplyTransforms(doc, transforms);
 
     long objects = 0, nodes = 0, open = 0;
     std::set<uint64_t> colours;
@@ -142,11 +160,32 @@ int main(int argc, char** argv)
         return 1;
     wxLog::EnableLogging(false);
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orvane-inspect FILE...\n");
+    Transforms transforms;
+    std::vector<wxString> files;
+    bool bad = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--mirror") {
+            transforms.push_back(0);
+        } else if (a == "--rotate" && i + 1 < argc) {
+            std::string v = argv[++i];
+            if (v == "90" || v == "180" || v == "270")
+                transforms.push_back(std::stoi(v));
+            else
+                bad = true;
+        } else if (a.rfind("--", 0) == 0) {
+            bad = true;
+        } else {
+            files.push_back(wxString::FromUTF8(argv[i]));
+        }
+    }
+    if (bad || files.empty()) {
+        std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] FILE...\n"
+                             "  --rotate and --mirror apply after opening, in the order given;\n"
+                             "  --rotate turns clockwise, as the rotate command does.\n");
         return 2;
     }
-    for (int i = 1; i < argc; ++i)
-        Inspect(wxString::FromUTF8(argv[i]));
+    for (const wxString& f : files)
+        Inspect(f, transforms);
     return 0;
 }
