@@ -54,7 +54,7 @@ TEST_F(Opening, DispatchesByEndingWithoutCase)
     const Case cases[] = {
         {"a.eps", "eps"}, {"b.ps", "eps"}, {"c.ai", "eps"}, {"d.PDF", "eps"}, {"data.txt", "eps"},
         {"noending", "eps"}, {"plot.plt", "plt"}, {"plot.HPGL", "plt"}, {"cut.dmpl", "plt"},
-        {"pic.svg", "svg"}, {"pic.SVG", "svg"},
+        {"pic.svg", "svg"}, {"pic.SVG", "svg"}, {"outline.dxf", "contour"}, {"OUTLINE.DXF", "contour"},
     };
     for (const Case& c : cases) {
         wxString path = Write(c.name, kSquareEps);
