@@ -3,6 +3,7 @@
 #include "EpsTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/filefn.h>
 
 #include <cmath>
@@ -150,3 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
                  0, 0},
         RealCase{"Hp2xxPage", "/usr/share/doc/hp2xx/hp-tests/pages.2.eps", "", EPS_DIALECT_EPS, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsRealFiles, PstoeditExamplePrograms)
+{
+    // Full PostScript programs, not flat drawings: whatever the token reader makes of them must
+    // be finite, and an empty result must come with the message.
+    wxArrayString files;
+    if (!wxDirExists("/usr/share/doc/pstoedit/examples"))
+        GTEST_SKIP() << "pstoedit is not installed";
+    wxDir::GetAllFiles("/usr/share/doc/pstoedit/examples", &files, "*.ps");
+    ASSERT_GT(files.size(), 5u);
+    for (const wxString& f : files) {
+        SCOPED_TRACE(f.ToStdString());
+        Imported im;
+        im.Run(f.ToStdString());
+        EXPECT_EQ(im.objects.empty(), im.NothingFound());
+        for (const Obj& o : im.objects)
+            for (const Node& n : o.nodes)
+                ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y));
+    }
+}
