@@ -610,26 +610,25 @@ bool cEpsImport::Import(const wxString& path)
             o = next;
         }
         // Slivers: a ring of fewer than 3 nodes with two nodes within 0.1 of each other. Objects
-        // in front of a deleted one were already checked, so the walk goes on behind it.
+        // in front of a deleted one were already checked, so the walk goes on behind it; rings
+        // of 3 or more nodes are never slivers, so they are not walked.
         for (PathObject* o = document->GetObjects(); o;) {
             PathObject* next = o->nextObject;
             PathNode* first = o->firstNode;
             bool drop = false;
-            if (first) {
+            if (first && document->CountNodes(first) < 3) {
                 PathNode* n = first;
-                long guard = 0;
                 do {
                     PathNode* m = n->next;
                     if (!m)
                         break;
-                    float dx = n->end[0] - m->end[0], dy = n->end[1] - m->end[1];
-                    float d = std::hypot(dx, dy);
-                    if (double(d) <= 0.1 && document->CountNodes(n) < 3) {
+                    float d = std::hypot(n->end[0] - m->end[0], n->end[1] - m->end[1]);
+                    if (double(d) <= 0.1) {
                         drop = true;
                         break;
                     }
                     n = m;
-                } while (n != first && ++guard < (1L << 30));
+                } while (n != first);
             }
             if (drop)
                 document->DeleteObject(o, &document->objects);
