@@ -116,6 +116,11 @@ void cEpsImport::BuilderMoveTo(float x, float y)
 
 void cEpsImport::BuilderLineTo(float x, float y)
 {
+    if (builderSegments >= segmentLimit) {
+        truncated = true;
+        return;
+    }
+    ++builderSegments;
     if (!builderOpen) {
         // A segment after a close must not extend the ring that was just finished.
         float sx, sy;
@@ -130,6 +135,11 @@ void cEpsImport::BuilderLineTo(float x, float y)
 
 void cEpsImport::BuilderCurveTo(float x1, float y1, float x2, float y2, float x3, float y3)
 {
+    if (builderSegments >= segmentLimit) {
+        truncated = true;
+        return;
+    }
+    ++builderSegments;
     if (!builderOpen) {
         float sx, sy;
         TransformPoint(currentPoint[0], currentPoint[1], sx, sy);

@@ -23,6 +23,8 @@ namespace {
 const char kNothingFound[] =
     "No objects could be found.\n\nMake sure the file contains vector graphic\nand is saved without the "
     "compression-flag set.";
+// The same words as the other importers use when their limits cut a drawing short.
+const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
 
 bool ReadWholeFile(const std::string& path, std::vector<char>& out)
 {
@@ -543,6 +545,8 @@ void cEpsImport::ParseBody()
         if (op >= 1 && op <= 3)
             break;
         Perform(op);
+        if (truncated)
+            break;
     }
 }
 
@@ -649,7 +653,11 @@ bool cEpsImport::Import(const wxString& path)
         progress.reset();
     }
 
-    if (drawnCount == 0 && document && document->GetMainFrame())
-        document->GetMainFrame()->ShowMessageText(kNothingFound, "Message");
+    if (document && document->GetMainFrame()) {
+        if (drawnCount == 0)
+            document->GetMainFrame()->ShowMessageText(kNothingFound, "Message");
+        else if (truncated)
+            document->GetMainFrame()->ShowMessageText(kTooLarge, "Message");
+    }
     return true;
 }

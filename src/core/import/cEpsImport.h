@@ -74,6 +74,11 @@ public:
     static constexpr int kMaxArcSplitDepth = 10;
     // Larger files are not read (they are held in memory whole).
     static constexpr long kMaxFileSize = 1L << 30;
+    // Segments one import hands to the document at most (about 1 GB of nodes); the reading
+    // stops there and the user is told that only a part was read.
+    static constexpr int64_t kMaxSegments = 10000000;
+    void SetSegmentLimit(int64_t n) { segmentLimit = n; }
+    bool WasTruncated() const { return truncated; }
 
 private:
     // Reading the parsed file from memory, with stdio end-of-file semantics.
@@ -177,6 +182,9 @@ private:
     uint64_t fillColour = 0x02000000;
     uint64_t strokeColour = 0x02000000;
     bool builderOpen = false;     // a PathMoveTo started the ring the builder holds
+    int64_t builderSegments = 0;
+    int64_t segmentLimit = kMaxSegments;
+    bool truncated = false;
     int lastProgress = -1;
 
     // The parsed file, whole, and the reader's position in it.

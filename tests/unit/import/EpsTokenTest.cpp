@@ -274,3 +274,28 @@ TEST(EpsOperatorTables, RowsAndLookups)
     for (auto& r : rows)
         EXPECT_EQ(EpsLookupName(r.dialect, r.name), r.op) << r.dialect << " " << r.name;
 }
+
+TEST(EpsImport, DrawingBeyondTheSegmentLimitIsCutShortAndSaysSo)
+{
+    std::string body;
+    for (int i = 0; i < 50; ++i)
+        body += std::to_string(i * 20) + " 0 m " + std::to_string(i * 20 + 10) + " 0 l " +
+                std::to_string(i * 20 + 10) + " 10 l f\n";
+    std::string path = WriteTemp("t.ai", Ps("", body));
+    Imported im;
+    cEpsImport imp(&im.doc);
+    imp.SetSegmentLimit(40);
+    imp.Import(path);
+    im.Collect();
+    EXPECT_TRUE(imp.WasTruncated());
+    // 40 segments make 13 whole triangles; the one cut short is ended by the import.
+    EXPECT_EQ(im.objects.size(), 14u);
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0],
+              "Message: The drawing is larger than can be imported; only a part of it was read.");
+
+    Imported whole;
+    whole.Run(path);
+    EXPECT_EQ(whole.objects.size(), 50u);
+    EXPECT_TRUE(whole.frame.messages.empty());
+}
