@@ -35,7 +35,7 @@ public:
     static void Ascii85Decode(const char* src, size_t n, std::vector<char>& out);
 
     // Upper bound of the text written by one conversion (inflated data included).
-    static constexpr size_t kMaxOutput = size_t(1) << 30;
+    static constexpr size_t kMaxOutput = size_t(1) << 29;
 
 private:
     struct Span { size_t begin = 0, end = 0; bool valid = false; };
