@@ -42,7 +42,12 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& out)
         return false;
     }
     out.clear();
-    out.resize(size_t(len));
+    try {
+        out.resize(size_t(len));
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        return false;
+    }
     size_t n = len > 0 ? std::fread(out.data(), 1, size_t(len), f) : 0;
     out.resize(n);
     std::fclose(f);

@@ -105,8 +105,12 @@ bool cPdfExtract::Convert(const std::string& inputPath, const std::string& outpu
     std::memset(bytes.get() + n, 0, 8);
 
     std::vector<char> out;
-    if (!ConvertBuffer(bytes.get(), n, out))
-        return false;
+    try {
+        if (!ConvertBuffer(bytes.get(), n, out))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;         // too large for this machine: the file itself is read instead
+    }
     FILE* o = std::fopen(outputPath.c_str(), "wb");
     if (!o)
         return true;
