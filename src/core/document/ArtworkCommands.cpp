@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace {
 
@@ -18,28 +17,6 @@ double UsableScale(double s, double other)
     return 1.0;
 }
 
-// Every remembered tile layout but the working one goes; a weed-line list is freed once, and
-// never while the current layout or the working slot still holds it.
-void DropRememberedLayouts(cDocument& doc)
-{
-    if (doc.tileLayouts) {
-        std::unordered_set<PathObject*> freed;
-        PathObject* working = doc.tileLayouts[kWorkingSlot].weedLines;
-        for (int i = 0; i < kTileLayoutSlots; ++i) {
-            if (i == kWorkingSlot)
-                continue;
-            TileLayoutSlot& s = doc.tileLayouts[i];
-            PathObject* w = s.weedLines;
-            if (w && w != doc.weedLines && w != working && freed.insert(w).second)
-                doc.DeleteObjectList(w);
-            delete[] s.tileRects;
-            delete[] s.tileFlags;
-            s = TileLayoutSlot();
-        }
-    }
-    doc.usedSlots = 0;
-}
-
 } // namespace
 
 void cDocument::RefreshAfterTransform()
@@ -49,7 +26,7 @@ void cDocument::RefreshAfterTransform()
     size[0] = float((range[2] - range[0]) / sx);
     size[1] = float((range[3] - range[1]) / sy);
     std::copy(range, range + 4, fileRange);
-    DropRememberedLayouts(*this);
+    ClearTileLayouts();
     MatchColours();
     if (fitArea) {
         colourSize[0] = float((range[2] - range[0]) / sx);
