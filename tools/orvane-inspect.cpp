@@ -1,19 +1,20 @@
-// orvane-inspect, the developer tool behind scripts/inspect: opens each drawing with no window, the importer chosen
-// by the file ending, and prints one JSON object per file.
+// orvane-inspect, the developer tool behind scripts/inspect: opens each drawing with no window,
+// the way the program opens it (cDocument::OpenFile), and prints one JSON object per file.
 #include "document/cDocument.h"
-#include "import/cEpsImport.h"
-#include "import/cSvgImport.h"
 #include "platform/Paths.h"
 
 #include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,16 +59,18 @@ std::string Number(double v)
     return b;
 }
 
-// The importer cDocument::OpenFile picks for an ending.
+// The reader cDocument::OpenFile picks for an ending; named when no reader ran (a missing file).
 std::string ImporterFor(const wxString& path)
 {
     wxString p = path.Lower();
+    if (p.EndsWith(".ov"))
+        return "ov";
     if (p.EndsWith(".dmpl") || p.EndsWith(".plt") || p.EndsWith(".hpgl"))
         return "plt";
     if (p.EndsWith(".svg"))
         return "svg";
-    if (p.EndsWith(".ov"))
-        return "ov";
+    if (p.EndsWith(".dxf"))
+        return "contour";
     return "eps";
 }
 
@@ -90,23 +93,15 @@ void Inspect(const wxString& path, const Transforms& transforms)
 {
     cDocument doc;
     MessageCatcher frame;
+    doc.InitDocument();
     doc.SetMainFrame(&frame);
     doc.SetBusy(true);
-    doc.dataFolder = orvane::UserDataDir();
-    std::string importer = ImporterFor(path);
     std::string result = "ok";
 
     auto t0 = std::chrono::steady_clock::now();
-    if (!wxFileExists(path)) {
+    if (!doc.OpenFile(path)) {
         result = "error";
         frame.message = "file not found";
-    } else if (importer == "eps" || importer == "ov") {
-        cEpsImport(&doc).Import(path);
-    } else if (importer == "svg") {
-        cSvgImport(&doc).Import(path);
-    } else {
-        result = "error";
-        frame.message = "no importer for this ending";
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (result == "ok")
@@ -139,7 +134,9 @@ void Inspect(const wxString& path, const Transforms& transforms)
     }
     if (result == "ok" && objects == 0)
         result = "empty";
+    std::string importer = doc.lastImporter.empty() ? ImporterFor(path) : doc.lastImporter.ToStdString();
     doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
 
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"importer\": \"%s\", \"objects\": %ld, "
                 "\"nodes\": %ld, \"open_paths\": %ld, \"colours\": %zu, \"range\": [%s, %s, %s, %s], "
@@ -185,7 +182,13 @@ int main(int argc, char** argv)
                              "  --rotate turns clockwise, as the rotate command does.\n");
         return 2;
     }
+    // Settings come from the packaged defaults, and the user's own folder stays untouched.
+    std::string home = (wxFileName::GetTempDir() + "/orvane-inspect-XXXXXX").ToStdString();
+    if (!mkdtemp(&home[0]))
+        return 1;
+    wxSetEnv("XDG_DATA_HOME", wxString::FromUTF8(home.c_str()));
     for (const wxString& f : files)
         Inspect(f, transforms);
+    wxFileName::Rmdir(wxString::FromUTF8(home.c_str()), wxPATH_RMDIR_RECURSIVE);
     return 0;
 }
