@@ -138,6 +138,12 @@ bool cDocument::AllocTables()
 
 void cDocument::FreeTables()
 {
+    // The working slot keeps its buffers through every clear; they go with the table.
+    if (tileLayouts)
+        for (int i = 0; i < kTileLayoutSlots; ++i) {
+            delete[] tileLayouts[i].tileRects;
+            delete[] tileLayouts[i].tileFlags;
+        }
     delete[] tileLayouts;
     tileLayouts = nullptr;
     delete[] colourTable;
