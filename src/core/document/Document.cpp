@@ -30,6 +30,7 @@ cDocument::~cDocument()
         ExitDocument();
     delete languageTexts;
     languageTexts = nullptr;
+    ClearViewHistory();
 }
 
 void cDocument::BuildSqrtTable()

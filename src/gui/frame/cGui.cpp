@@ -43,8 +43,11 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     workArea->SetBackgroundColour(*wxWHITE);
     auiManager->AddPane(workArea, wxAuiPaneInfo().Name("workarea").CenterPane());
     BuildMenuBar();
-    if (!layoutPerspective.empty())
+    // A damaged layout string would trip the toolkit's own checks: only a well-formed one is used.
+    if (layoutPerspective.StartsWith("layout2|") && layoutPerspective.Find("name=") != wxNOT_FOUND) {
+        wxLogNull quiet;
         auiManager->LoadPerspective(layoutPerspective);
+    }
     auiManager->Update();
     UpdateTitle();
 }
