@@ -89,7 +89,8 @@ void ApplyTransforms(cDocument& doc, const Transforms& transforms)
     }
 }
 
-void Inspect(const wxString& path, const Transforms& transforms)
+// Returns false when a requested save failed.
+bool Inspect(const wxString& path, const Transforms& transforms, const wxString& saveOv)
 {
     cDocument doc;
     MessageCatcher frame;
@@ -135,6 +136,12 @@ void Inspect(const wxString& path, const Transforms& transforms)
     if (result == "ok" && objects == 0)
         result = "empty";
     std::string importer = doc.lastImporter.empty() ? ImporterFor(path) : doc.lastImporter.ToStdString();
+    bool saved = true;
+    if (!saveOv.empty() && result != "error") {
+        saved = doc.WriteDocument(saveOv) == 1;
+        if (!saved)
+            std::fprintf(stderr, "orvane-inspect: cannot write %s\n", (const char*)saveOv.utf8_str());
+    }
     doc.SetMainFrame(nullptr);
     doc.ExitDocument();
 
@@ -146,6 +153,7 @@ void Inspect(const wxString& path, const Transforms& transforms)
                 Number(r[2]).c_str(), Number(r[3]).c_str(), Number(doc.size[0]).c_str(),
                 Number(doc.size[1]).c_str(), Number(ms).c_str());
     std::fflush(stdout);
+    return saved;
 }
 
 }
@@ -159,6 +167,7 @@ int main(int argc, char** argv)
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
     Transforms transforms;
     std::vector<wxString> files;
+    wxString saveOv;
     bool bad = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -170,16 +179,19 @@ int main(int argc, char** argv)
                 transforms.push_back(std::stoi(v));
             else
                 bad = true;
+        } else if (a == "--save-ov" && i + 1 < argc) {
+            saveOv = wxString::FromUTF8(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
             bad = true;
         } else {
             files.push_back(wxString::FromUTF8(argv[i]));
         }
     }
-    if (bad || files.empty()) {
-        std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] FILE...\n"
+    if (bad || files.empty() || (!saveOv.empty() && files.size() != 1)) {
+        std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] [--save-ov OUT] FILE...\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
-                             "  --rotate turns clockwise, as the rotate command does.\n");
+                             "  --rotate turns clockwise, as the rotate command does;\n"
+                             "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");
         return 2;
     }
     // Settings come from the packaged defaults, and the user's own folder stays untouched.
@@ -187,8 +199,9 @@ int main(int argc, char** argv)
     if (!mkdtemp(&home[0]))
         return 1;
     wxSetEnv("XDG_DATA_HOME", wxString::FromUTF8(home.c_str()));
+    bool ok = true;
     for (const wxString& f : files)
-        Inspect(f, transforms);
+        ok = Inspect(f, transforms, saveOv) && ok;
     wxFileName::Rmdir(wxString::FromUTF8(home.c_str()), wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return ok ? 0 : 1;
 }
