@@ -69,6 +69,20 @@ TEST(StartUp, RunsHandsOverASecondStartAndStoresTheFrameOnClose)
     guitest::Pump(5000, [&] { return doc->GetFileName() == file; });
     EXPECT_EQ(doc->GetFileName(), file);
 
+    // A request that arrives while an import or a cut holds the document waits for it.
+    wxString second = data + "/Import/second.eps";
+    {
+        wxFile f(second, wxFile::write);
+        f.Write("%!PS-Adobe-3.0 EPSF-3.0\n0 0 0 1 k\n0 0 m\n20 0 l\n20 20 l\n0 0 l\nf\n");
+    }
+    doc->SetBusy(true);
+    app.HandleRequest(second);
+    guitest::Pump(500);
+    EXPECT_EQ(doc->GetFileName(), file);
+    doc->SetBusy(false);
+    guitest::Pump(5000, [&] { return doc->GetFileName() == second; });
+    EXPECT_EQ(doc->GetFileName(), second);
+
     // Closing stores the geometry in config.xml.
     frame->SetSize(37, 41, 700, 500);
     guitest::Pump(300);
