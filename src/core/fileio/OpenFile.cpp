@@ -208,11 +208,13 @@ int cDocument::NormaliseImport()
     ResetColourSelection();
     busy = 0;
     rotation = lastRotation = 0;
-    if (mainFrame) {
-        if (importFlag & 4)
-            mainFrame->SetWireframe(true);
-        if (importFlag & 1)
+    if (mainFrame && (importFlag & 4))
+        mainFrame->SetWireframe(true);
+    if (importFlag & 1) {
+        if (mainFrame)
             mainFrame->RotateDocument();
+        else if (colourCount > 0)
+            RotateQuarterCommand();
     }
     if (importFlag & 2)
         Mirror();

@@ -25,6 +25,7 @@ wxBEGIN_EVENT_TABLE(cGui, wxFrame)
     EVT_MENU(ID_OPEN, cGui::OnOpen)
     EVT_MENU(ID_QUIT, cGui::OnQuit)
     EVT_CLOSE(cGui::OnClose)
+    EVT_CHAR_HOOK(cGui::OnKey)
 wxEND_EVENT_TABLE()
 
 cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -111,15 +112,48 @@ void cGui::ResetToolMode()
 
 void cGui::RotateDocument()
 {
-    double r = doc->GetRotation() - 90.0;
-    if (r <= 0)
-        r += 360.0;
-    doc->SetRotation(r);
-    if (!doc->GetProportional()) {
-        double sx = doc->GetScaleX();
-        doc->SetScaleX(doc->GetScaleY());
-        doc->SetScaleY(sx);
-    }
+    if (doc->GetColourCount() <= 0)
+        return;
+    doc->RotateQuarterCommand();
+    RefreshAll();
+}
+
+void cGui::EnablePanelControls(bool on)
+{
+    for (int id = 10040; id <= 10048; ++id)
+        if (wxWindow* w = FindWindowById(id, this))
+            w->Enable(on);
+}
+
+void cGui::StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    dragPoints[0] = x0;
+    dragPoints[1] = y0;
+    dragPoints[2] = x1;
+    dragPoints[3] = y1;
+}
+
+void cGui::ResetOverlayColours()
+{
+    for (auto& v : doc->rubberBand)
+        v = 0;
+    RefreshWorkArea();
+}
+
+void cGui::GetViewRect(int64_t r[4])
+{
+    wxSize s = workArea ? workArea->GetClientSize() : wxSize(0, 0);
+    r[0] = 0;
+    r[1] = 0;
+    r[2] = s.x;
+    r[3] = s.y;
+}
+
+void cGui::OnKey(wxKeyEvent& event)
+{
+    shiftDown = event.ShiftDown();
+    commandDown = event.CmdDown();
+    event.Skip();
 }
 
 void cGui::ShowMessage(long n)

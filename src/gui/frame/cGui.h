@@ -44,6 +44,11 @@ public:
     void UpdateTitle() override;
     void BuildMenuBar() override;
     void BuildColorBar() override {}
+    void ResetColorBarScroll() override { colorBarFirstRow = 0; }
+    void EnablePanelControls(bool on) override;
+    void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1) override;
+    void ResetOverlayColours() override;
+    void GetViewRect(int64_t r[4]) override;
     void ResetToolMode() override;
     void SetWireframe(bool on) override { showWireframe = on ? 1 : 0; }
     void ShowMessage(long textNumber) override;
@@ -84,11 +89,17 @@ public:
     uint8_t showWireframe = 0;
     int64_t xPos = 0, yPos = 0, xSize = 0, ySize = 0;
     wxString plotterName, manufacturer, portName, layoutPerspective;
+    // Held while Shift and the command key (Ctrl here) are down; the import command passes them on.
+    bool shiftDown = false;
+    bool commandDown = false;
+    int colorBarFirstRow = 0;
+    int64_t dragPoints[4] = {0, 0, 0, 0};
 
 private:
     void OnOpen(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnKey(wxKeyEvent& event);
     void StoreGeometry();
 
     cDocument* doc;

@@ -114,6 +114,44 @@ TEST_F(Opening, NormaliseSizesFromPointsAndLockedScale)
     EXPECT_GT(doc->GetScaleX(), 0);
 }
 
+TEST_F(Opening, ImportOptionsTurnAndMirror)
+{
+    // A right triangle 144 wide and 72 high, its right angle at the origin.
+    wxString path = Write("tri.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n0 0 0 1 k\n0 0 m\n144 0 l\n0 72 l\n0 0 l\nf\n%%EOF\n");
+    doc->SetMainFrame(nullptr);
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    PathObject* plain = doc->GetObjects();
+    float w = plain->bbox[2] - plain->bbox[0], h = plain->bbox[3] - plain->bbox[1];
+    EXPECT_FLOAT_EQ(w, 144);
+    EXPECT_FLOAT_EQ(h, 72);
+
+    doc->importFlag = 1;
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    PathObject* turned = doc->GetObjects();
+    EXPECT_NEAR(turned->bbox[2] - turned->bbox[0], 72, 1e-3);
+    EXPECT_NEAR(turned->bbox[3] - turned->bbox[1], 144, 1e-3);
+
+    // Mirrored: the right angle moves to the other side of the box.
+    doc->importFlag = 2;
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    PathObject* mirrored = doc->GetObjects();
+    const PathNode* n = mirrored->firstNode;
+    bool cornerRight = false;
+    for (long i = 0; i < CountObjectNodes(mirrored); ++i, n = n->next)
+        if (std::fabs(n->end[0] - mirrored->bbox[2]) < 1e-3 && std::fabs(n->end[1] - mirrored->bbox[1]) < 1e-3) {
+            // the corner on the right edge at the bottom must also carry the 72-high side
+            for (const PathNode* m = mirrored->firstNode->next;; m = m->next) {
+                if (std::fabs(m->end[0] - mirrored->bbox[2]) < 1e-3 && std::fabs(m->end[1] - mirrored->bbox[3]) < 1e-3)
+                    cornerRight = true;
+                if (m == mirrored->firstNode)
+                    break;
+            }
+        }
+    EXPECT_TRUE(cornerRight);
+    doc->importFlag = 0;
+}
+
 TEST_F(Opening, SingleLineKeepsAFiniteScale)
 {
     wxString path = Write("line.eps",
