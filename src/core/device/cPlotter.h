@@ -90,6 +90,16 @@ public:
     void FeedForwardAndBack(double length);
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
 
+    // ---- registration-mark readings by brand ----
+    void ContourCutFoison();
+    void ContourCutHaiwojia();
+    void ContourCutKaxing();
+    void ContourCutCotek();
+    void ContourCutSaga();
+    void ContourCutHelitin();
+    // The start offset of the job, in millimetres, is written to offset.
+    void ContourCutTeneth(float offset[2]);
+
     // ---- media-size query ----
     bool CanPollMediaSize();
     void PollMediaSize();
@@ -158,6 +168,17 @@ private:
     bool Draw(double x, double y);
     wxString FormatPair(int64_t a, int64_t b) const;
     wxString CheckDefinition() const;
+    // Questions and messages go through the main window, which shows them on the GUI thread.
+    bool Ask(const wxString& text, const wxString& caption);
+    void Tell(const wxString& text, const wxString& caption);
+    bool StartMarkReading(uint8_t enabled);
+    void AcceptMarks();
+    void ContourCutFamily(uint8_t enabled);
+    void ContourCutSearch(uint8_t enabled, const char* prefix);
+    static bool ParseTenethReply(const wxString& reply, double points[8]);
+    bool ParseMediaReply(const wxString& reply, double* width, double* length) const;
+    // One reply, with the later pieces of a reply that came in parts.
+    wxString ReadWholeReply(bool (*complete)(const wxString&));
     void RecomputeSteps();
 
     // The port was opened by this device's job (a stopped device never opens it).

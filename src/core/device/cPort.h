@@ -57,6 +57,8 @@ public:
     // happened while it ended (the TCP/IP transfer runs there).
     bool HasError() const { return errorFlag.load() != 0; }
     void Abort() { abortFlag = true; }
+    // A reply that did not come is no failure of the line; the asking side decides.
+    void ClearError() { errorFlag = 0; }
     bool IsAborted() const { return abortFlag.load(); }
 
     void SetPipes(int32_t inPipe, int32_t outPipe);

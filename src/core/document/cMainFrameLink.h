@@ -29,7 +29,8 @@ public:
     { (void)x0; (void)y0; (void)x1; (void)y1; }
     virtual void ResetOverlayColours() {}
 
-    // Messages and questions. Always shown on the GUI thread by the frame.
+    // Messages and questions. Always shown on the GUI thread by the frame; a caller on a cut
+    // job's worker thread waits until the user has answered.
     virtual void ShowMessage(long textNumber) { (void)textNumber; }
     virtual void ShowMessageText(const wxString& text, const wxString& caption) { (void)text; (void)caption; }
     // true for Yes.

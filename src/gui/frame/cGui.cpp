@@ -5,6 +5,7 @@
 #include "settings/cXmlStore.h"
 
 #include <wx/app.h>
+#include <wx/thread.h>
 #include <wx/config.h>
 
 #include <wx/colordlg.h>
@@ -18,6 +19,9 @@
 #include <wx/progdlg.h>
 #include <wx/statusbr.h>
 #include <wx/menu.h>
+
+#include <functional>
+#include <future>
 
 const char* const kEditionText = "Orvane Pro";
 
@@ -161,14 +165,37 @@ void cGui::ShowMessage(long n)
     ShowMessageText(doc->GetText(n), "Orvane");
 }
 
+namespace {
+
+// Windows belong to the GUI thread. A cut job's worker that needs an answer hands the box over
+// and waits; the GUI thread keeps running its event loop while a worker runs.
+void OnGuiThread(const std::function<void()>& show)
+{
+    if (wxThread::IsMain() || !wxTheApp) {
+        show();
+        return;
+    }
+    std::promise<void> done;
+    std::future<void> shown = done.get_future();
+    wxTheApp->CallAfter([&show, &done] {
+        show();
+        done.set_value();
+    });
+    shown.wait();
+}
+
+}  // namespace
+
 void cGui::ShowMessageText(const wxString& text, const wxString& caption)
 {
-    wxMessageBox(text, caption, wxOK, this);
+    OnGuiThread([&] { wxMessageBox(text, caption, wxOK, this); });
 }
 
 bool cGui::AskYesNo(const wxString& text, const wxString& caption)
 {
-    return wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxYES;
+    bool yes = false;
+    OnGuiThread([&] { yes = wxMessageBox(text, caption, wxYES_NO | wxICON_QUESTION, this) == wxYES; });
+    return yes;
 }
 
 bool cGui::ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)

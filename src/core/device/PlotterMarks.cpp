@@ -1,0 +1,204 @@
+// Registration-mark readings by brand: the cutter searches the printed marks itself; Teneth
+// also reports the four mark positions, from which the artwork is turned and offset.
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "document/cDocument.h"
+#include "geometry/Geometry.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/utils.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+long Steps(double mm, double stepsPerMm)
+{
+    double v = mm * stepsPerMm + 0.5;
+    if (!(v == v) || std::fabs(v) > 1e15)
+        return 0;
+    return long(v);
+}
+
+const char* const kQuestion = "Is the marks detected properly?";
+
+}  // namespace
+
+bool cPlotter::Ask(const wxString& text, const wxString& caption)
+{
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    // Without a window nobody can confirm; a refusal stops the job safely.
+    return frame ? frame->AskYesNo(text, caption) : false;
+}
+
+void cPlotter::Tell(const wxString& text, const wxString& caption)
+{
+    if (cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr)
+        frame->ShowMessageText(text, caption);
+}
+
+bool cPlotter::StartMarkReading(uint8_t enabled)
+{
+    if (!enabled || !document || !document->contourCutRequest)
+        return false;
+    if (cRegMarks* marks = document->GetRegMarks())
+        marks->PlaceCornerMarks(1.0);
+    return true;
+}
+
+void cPlotter::AcceptMarks()
+{
+    document->SetFitArea(1);
+    cSegments* segments = document->GetSegments();
+    if (segments)
+        segments->SnapshotTiles();
+    document->ClearTileLayouts();
+    document->RefreshTileLayouts(0);
+    if (segments)
+        segments->ComputeTiles(0);
+    document->ComputeScale(1);
+    document->MatchColours();
+    marksRead = 1;
+}
+
+void cPlotter::ContourCutFamily(uint8_t enabled)
+{
+    if (!StartMarkReading(enabled))
+        return;
+    SendRaw(wxString::Format("TB25,%ld,%ld;CT1;", Steps(document->size[0], stepsPerMm[0]),
+                             Steps(document->size[1], stepsPerMm[1])));
+    if (!Ask(kQuestion, "Confirm")) {
+        Tell("Click the reset-button on the cutter.", "Message");
+        SendRaw("TB24;");
+        markRefused = 1;
+        return;
+    }
+    AcceptMarks();
+}
+
+void cPlotter::ContourCutFoison() { ContourCutFamily(foisonContourcut); }
+void cPlotter::ContourCutHaiwojia() { ContourCutFamily(haiwojiaContourcut); }
+void cPlotter::ContourCutKaxing() { ContourCutFamily(kaxingContourcut); }
+void cPlotter::ContourCutCotek() { ContourCutFamily(cotekContourcut); }
+
+void cPlotter::ContourCutSearch(uint8_t enabled, const char* prefix)
+{
+    if (!StartMarkReading(enabled))
+        return;
+    SendRaw(wxString(prefix) + wxString::Format("MK%ld,%ld,%ld,%ld;", 20L, 20L,
+                                                Steps(document->size[0] - 1, stepsPerMm[0]),
+                                                Steps(document->size[1] - 1, stepsPerMm[1])));
+    marksRead = 1;
+}
+
+void cPlotter::ContourCutSaga() { ContourCutSearch(sagaContourcut, ""); }
+void cPlotter::ContourCutHelitin() { ContourCutSearch(ModelNameContains("Helitin") ? 1 : 0, "MS;"); }
+
+bool cPlotter::ParseTenethReply(const wxString& reply, double points[8])
+{
+    for (int i = 0; i < 8; ++i)
+        points[i] = 0;
+    if (reply == "?")
+        return false;
+    wxString r = reply;
+    for (const char* marker : {"P1:", "P2:", "P3:", "P4:", "OVER;"})
+        r.Replace(marker, "");
+    r.Replace(";", ",");
+    // Empty fields between commas count; commas at the very end add none.
+    std::vector<wxString> fields;
+    wxString field;
+    for (wxUniChar c : r) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty())
+        fields.push_back(field);
+    if (fields.size() < 3)
+        return false;
+    for (std::size_t i = 0; i < 8 && i < fields.size(); ++i) {
+        // A field without a leading number counts 0; the reply's units are 40 per millimetre.
+        points[i] = cXmlStore::ParseDouble(fields[i]) / 40.0;
+    }
+    return true;
+}
+
+void cPlotter::ContourCutTeneth(float offset[2])
+{
+    if (!StartMarkReading(tenethContourcut))
+        return;
+    const double w = document->size[0], h = document->size[1];
+    SendRaw(wxString::Format("TB24,%ld,%ld;", Steps(h, stepsPerMm[1]), Steps(w, stepsPerMm[0])));
+    if (!Ask(kQuestion, "Confirm")) {
+        markRefused = 1;
+        return;
+    }
+    SendRaw("GP;");
+    wxMilliSleep(50);
+    wxString reply = ReadWholeReply([](const wxString& r) {
+        return r == "?" || r.Contains("OVER") || r.Contains("\r") || r.Contains("\n");
+    });
+    double p[8];
+    bool usable = ParseTenethReply(reply, p);
+    // A height of 0 or a first and fourth mark on the same spot measure no skew.
+    if (usable && (!(h > 0) || (p[0] == p[6] && p[1] == p[7])))
+        usable = false;
+    double skew = usable ? std::atan((p[6] - p[0]) / h) * 57.29577951308232 : 0.0;
+    if (!usable || !std::isfinite(skew)) {
+        Tell("Detection failed.", "Message");
+        markRefused = 1;
+        return;
+    }
+
+    // The reference object: the first one over the point 1 mm inside the lower-left corner of
+    // the artwork. A flag left by an earlier reading must not pick a stale one.
+    const float* range = document->GetRange();
+    const float probe[4] = {float(range[0] + document->GetScaleX()), float(range[1] + document->GetScaleY()),
+                            float(range[0] + document->GetScaleX()), float(range[1] + document->GetScaleY())};
+    PathObject* reference = nullptr;
+    for (PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
+        o->flags &= ~uint64_t(OBJ_MARK_REFERENCE);
+    for (PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (RectsIntersect(o->bbox, probe)) {
+            reference = o;
+            break;
+        }
+    double referenceY0 = 0;
+    if (reference) {
+        referenceY0 = reference->bbox[1];
+        reference->flags |= OBJ_MARK_REFERENCE;
+    }
+
+    document->SetLastRotation(document->GetRotation());
+    double rotation = document->GetRotation() - skew;
+    if (rotation >= 360.0)
+        rotation -= 360.0;
+    document->SetRotation(rotation);
+    document->RotateObjects(document->GetObjects(), rotation - document->GetLastRotation());
+    document->ApplyObjectOps(document->GetObjects(), 15);
+    document->RefreshAfterTransform();
+
+    offset[0] = float(p[0]);
+    offset[1] = float(p[1]);
+    for (PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (o->flags & OBJ_MARK_REFERENCE) {
+            // The shift of the reference object, in millimetres like the mark positions.
+            double scaleY = document->GetScaleY();
+            double d = std::fabs(double(o->bbox[1]) - referenceY0);
+            if (scaleY > 0)
+                d /= scaleY;
+            if (skew <= 0)
+                offset[0] = float(offset[0] - d);
+            else
+                offset[1] = float(offset[1] - d);
+            break;
+        }
+    AcceptMarks();
+}
