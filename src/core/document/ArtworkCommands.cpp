@@ -6,23 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double UsableScale(double s, double other)
-{
-    if (std::isfinite(s) && s != 0.0)
-        return s;
-    if (std::isfinite(other) && other != 0.0)
-        return other;
-    return 1.0;
-}
-
-} // namespace
-
 void cDocument::RefreshAfterTransform()
 {
     ApplyObjectOps(objects, 15);
-    double sx = UsableScale(scaleX, scaleY), sy = UsableScale(scaleY, scaleX);
+    double sx, sy;
+    UsableScales(sx, sy);
     size[0] = float((range[2] - range[0]) / sx);
     size[1] = float((range[3] - range[1]) / sy);
     std::copy(range, range + 4, fileRange);

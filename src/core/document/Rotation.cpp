@@ -88,15 +88,6 @@ void RotateRingContents(const std::vector<PathNode*>& ring, size_t k)
     }
 }
 
-double UsableScale(double s, double other)
-{
-    if (std::isfinite(s) && s != 0.0)
-        return s;
-    if (std::isfinite(other) && other != 0.0)
-        return other;
-    return 1.0;
-}
-
 } // namespace
 
 void cDocument::RotateObjects(PathObject* list, double degrees)
@@ -110,8 +101,10 @@ void cDocument::RotateObjects(PathObject* list, double degrees)
         return;
     ApplyObjectOps(list, 1 | 2 | 4 | 8);
     if (list == objects) {
-        size[0] = float((range[2] - range[0]) / UsableScale(scaleX, scaleY));
-        size[1] = float((range[3] - range[1]) / UsableScale(scaleY, scaleX));
+        double sx, sy;
+        UsableScales(sx, sy);
+        size[0] = float((range[2] - range[0]) / sx);
+        size[1] = float((range[3] - range[1]) / sy);
     }
 }
 
