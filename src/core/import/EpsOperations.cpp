@@ -114,11 +114,12 @@ void cEpsImport::BuilderMoveTo(float x, float y)
     builderOpen = true;
 }
 
-void cEpsImport::BuilderLineTo(float x, float y)
+// False once the segment limit is reached: the segment is dropped and the import marked short.
+bool cEpsImport::BuilderStartSegment()
 {
     if (builderSegments >= segmentLimit) {
         truncated = true;
-        return;
+        return false;
     }
     ++builderSegments;
     if (!builderOpen) {
@@ -128,6 +129,13 @@ void cEpsImport::BuilderLineTo(float x, float y)
         document->PathMoveTo(Sane(sx), Sane(sy));
         builderOpen = true;
     }
+    return true;
+}
+
+void cEpsImport::BuilderLineTo(float x, float y)
+{
+    if (!BuilderStartSegment())
+        return;
     float tx, ty;
     TransformPoint(x, y, tx, ty);
     document->PathLineTo(Sane(tx), Sane(ty));
@@ -135,17 +143,8 @@ void cEpsImport::BuilderLineTo(float x, float y)
 
 void cEpsImport::BuilderCurveTo(float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    if (builderSegments >= segmentLimit) {
-        truncated = true;
+    if (!BuilderStartSegment())
         return;
-    }
-    ++builderSegments;
-    if (!builderOpen) {
-        float sx, sy;
-        TransformPoint(currentPoint[0], currentPoint[1], sx, sy);
-        document->PathMoveTo(Sane(sx), Sane(sy));
-        builderOpen = true;
-    }
     float p[6];
     TransformPoint(x1, y1, p[0], p[1]);
     TransformPoint(x2, y2, p[2], p[3]);

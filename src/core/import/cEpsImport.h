@@ -118,6 +118,7 @@ private:
     void BuilderLineTo(float x, float y);
     void BuilderCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
     void BuilderClose(uint64_t fill, uint64_t stroke);
+    bool BuilderStartSegment();
     bool HasPendingNodes() const;
     void DiscardPendingNodes();
     void EndOpenPath(uint64_t fill, uint64_t stroke);
