@@ -218,11 +218,11 @@ bool cContourReader::ReadOpenFile(uint64_t length)
     return true;
 }
 
-void cContourReader::ReadVertices()
+template <typename OnPoint>
+void cContourReader::ReadPoints(int endKeyword, OnPoint onPoint)
 {
     float x = -1.0f, y = -1.0f;
     int counted = 0;
-    bool first = true;
     for (;;) {
         if (!ReadLine(keywordLine))
             return;
@@ -240,56 +240,42 @@ void cContourReader::ReadVertices()
         if (counted == 2) {
             currentPoint[0] = x;
             currentPoint[1] = y;
-            if (first) {
-                MoveTo(x, y);
-                first = false;
-            } else {
-                LineTo(x, y);
-            }
+            onPoint(x, y);
             counted = 0;
         }
-        if (keyword == KW_SEQEND)
+        if (keyword == endKeyword)
             return;
     }
 }
 
+void cContourReader::ReadVertices()
+{
+    bool first = true;
+    ReadPoints(KW_SEQEND, [&](float x, float y) {
+        if (first) {
+            MoveTo(x, y);
+            first = false;
+        } else {
+            LineTo(x, y);
+        }
+    });
+}
+
 void cContourReader::ReadSpline()
 {
-    float x = -1.0f, y = -1.0f;
-    int counted = 0;
     float points[4][2];
     int stored = 0;
-    for (;;) {
-        if (!ReadLine(keywordLine))
-            return;
-        int keyword = KeywordCode(keywordLine);
-        int group = GroupCode(keywordLine);
-        if (group == GC_X1) {
-            if (!ReadValueLine(&x))
-                return;
-            ++counted;
-        } else if (group == GC_Y1) {
-            if (!ReadValueLine(&y))
-                return;
-            ++counted;
+    ReadPoints(KW_ENDSEC, [&](float x, float y) {
+        points[stored][0] = x;
+        points[stored][1] = y;
+        if (++stored == 4) {
+            MoveTo(points[0][0], points[0][1]);
+            document->PathCurveTo(points[1][0], points[1][1], points[2][0], points[2][1],
+                                  points[3][0], points[3][1]);
+            pathHasSegment = true;
+            stored = 0;
         }
-        if (counted == 2) {
-            currentPoint[0] = x;
-            currentPoint[1] = y;
-            points[stored][0] = x;
-            points[stored][1] = y;
-            if (++stored == 4) {
-                MoveTo(points[0][0], points[0][1]);
-                document->PathCurveTo(points[1][0], points[1][1], points[2][0], points[2][1],
-                                      points[3][0], points[3][1]);
-                pathHasSegment = true;
-                stored = 0;
-            }
-            counted = 0;
-        }
-        if (keyword == KW_ENDSEC)
-            return;
-    }
+    });
 }
 
 void cContourReader::ReadContour()

@@ -41,6 +41,9 @@ private:
     bool ReadLine(char* buffer);
     // Reads the value line that follows a group code into the value line.
     bool ReadValueLine(float* value);
+    // Collects X/Y group pairs up to `endKeyword`, handing each complete pair to onPoint.
+    template <typename OnPoint>
+    void ReadPoints(int endKeyword, OnPoint onPoint);
     void EndFigure();
     void MoveTo(float x, float y);
     void LineTo(float x, float y);
