@@ -6,6 +6,18 @@
 
 namespace {
 
+// coeffs[i] multiplies t^i; evaluated in the precision of the caller.
+template <typename T>
+T Horner(int n, const T* coeffs, T t)
+{
+    if (n < 0)
+        return T(0);
+    T v = coeffs[n];
+    for (int i = n - 1; i >= 0; --i)
+        v = v * t + coeffs[i];
+    return v;
+}
+
 // The derivative's roots as the bounds step takes them; false when the axis has none.
 int DerivativeRoots(float c, float b, float a, float roots[2])
 {
@@ -87,22 +99,12 @@ int CubicDerivativeRoots(float d, float c, float b, float a, float roots[2])
 
 float EvalPolynomial(int n, const float* coeffs, float t)
 {
-    if (n < 0)
-        return 0.0f;
-    float v = coeffs[n];
-    for (int i = n - 1; i >= 0; --i)
-        v = v * t + coeffs[i];
-    return v;
+    return Horner(n, coeffs, t);
 }
 
 double EvalPolynomialD(int n, const double* coeffs, double t)
 {
-    if (n < 0)
-        return 0.0;
-    double v = coeffs[n];
-    for (int i = n - 1; i >= 0; --i)
-        v = v * t + coeffs[i];
-    return v;
+    return Horner(n, coeffs, t);
 }
 
 void UnionRect(float a[4], const float b[4])
