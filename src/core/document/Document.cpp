@@ -1,5 +1,6 @@
 #include "document/cDocument.h"
 #include "document/ListOps.h"
+#include "geometry/Geometry.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
@@ -35,16 +36,7 @@ cDocument::~cDocument()
 
 void cDocument::BuildSqrtTable()
 {
-    for (int t = 0; t < 2; ++t)
-        for (uint64_t i = 0; i < 8192; ++i) {
-            uint64_t bits = (uint64_t(1023 + t) << 52) | (i << 39);
-            double v;
-            std::memcpy(&v, &bits, sizeof v);
-            double r = std::sqrt(v);
-            uint64_t rb;
-            std::memcpy(&rb, &r, sizeof rb);
-            sqrtTable[t][i] = uint32_t((rb >> 32) & 0xFFFFF);
-        }
+    FillSqrtTable(sqrtTable);
 }
 
 double cDocument::FastSqrt(double v) const

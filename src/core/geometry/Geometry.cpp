@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -105,6 +106,20 @@ float EvalPolynomial(int n, const float* coeffs, float t)
 double EvalPolynomialD(int n, const double* coeffs, double t)
 {
     return Horner(n, coeffs, t);
+}
+
+void FillSqrtTable(uint32_t table[2][8192])
+{
+    for (int t = 0; t < 2; ++t)
+        for (uint64_t i = 0; i < 8192; ++i) {
+            uint64_t bits = (uint64_t(1023 + t) << 52) | (i << 39);
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            double r = std::sqrt(v);
+            uint64_t rb;
+            std::memcpy(&rb, &r, sizeof rb);
+            table[t][i] = uint32_t((rb >> 32) & 0xFFFFF);
+        }
 }
 
 void UnionRect(float a[4], const float b[4])

@@ -26,6 +26,10 @@ int CubicDerivativeRoots(float d, float c, float b, float a, float roots[2]);
 float EvalPolynomial(int n, const float* coeffs, float t);
 double EvalPolynomialD(int n, const double* coeffs, double t);
 
+// The upper 20 mantissa bits of sqrt(m) for m in [1, 2) (row 0) and [2, 4) (row 1), indexed by
+// the top 13 mantissa bits of m: the table behind the fast square roots.
+void FillSqrtTable(uint32_t table[2][8192]);
+
 // Rectangle tests: edges count as inside unless the name says Strict.
 void UnionRect(float a[4], const float b[4]);
 bool RectInRect(const float a[4], const float b[4]);       // a inside b

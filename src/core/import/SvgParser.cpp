@@ -1,6 +1,7 @@
 // The SVG parser's own small XML tokenizer, the element dispatch, the attribute stack and the
 // definitions that "use" copies from. Elements are handled as they stream past; no tree is built.
 #include "import/SvgParserState.h"
+#include "geometry/Geometry.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,19 +12,7 @@ namespace {
 
 struct SqrtTables {
     uint32_t t[2][8192];
-    SqrtTables()
-    {
-        for (int k = 0; k < 2; ++k)
-            for (uint64_t i = 0; i < 8192; ++i) {
-                uint64_t bits = (uint64_t(0x3FF00000u + 0x100000u * k + 128u * i)) << 32;
-                double v;
-                std::memcpy(&v, &bits, sizeof v);
-                double r = std::sqrt(v);
-                uint64_t rb;
-                std::memcpy(&rb, &r, sizeof rb);
-                t[k][i] = uint32_t((rb >> 32) & 0xFFFFF);
-            }
-    }
+    SqrtTables() { FillSqrtTable(t); }
 };
 
 const SqrtTables& Tables()
