@@ -306,26 +306,25 @@ wxString cPort::ReadReply()
     return wxString();
 }
 
-void cPort::SetReadTimeout()
+void cPort::SetSerialReadTimeout(int32_t tenths)
 {
     if (deviceType != kSerial && deviceType != kSerialSilent)
         return;
-    readTenths = 100;
+    readTenths = tenths;
     if (!line)
         SetError();
     else
-        SetReadTimeoutOf(line, 100);
+        SetReadTimeoutOf(line, tenths);
+}
+
+void cPort::SetReadTimeout()
+{
+    SetSerialReadTimeout(100);
 }
 
 void cPort::SetLongReadTimeout()
 {
-    if (deviceType != kSerial && deviceType != kSerialSilent)
-        return;
-    readTenths = 244;
-    if (!line)
-        SetError();
-    else
-        SetReadTimeoutOf(line, 244);
+    SetSerialReadTimeout(244);
 }
 
 void cPort::ListSerialPorts()

@@ -123,6 +123,7 @@ private:
     std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
     void SetError() { errorFlag = 1; }
+    void SetSerialReadTimeout(int32_t tenths);
     bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);
     bool SerialDrain(SerialHandle* line);
     void SerialUnlink(SerialHandle* line);
