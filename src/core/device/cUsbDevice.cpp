@@ -200,7 +200,8 @@ wxString cUsbDevice::BulkRead(int32_t pipe, bool* failed)
     return reply;
 }
 
-bool cUsbDevice::OpenSimple(int64_t vendor, int64_t product)
+template <typename Use>
+bool cUsbDevice::WithDevice(int64_t vendor, int64_t product, Use use)
 {
     if (!initialised)
         return false;
@@ -209,28 +210,26 @@ bool cUsbDevice::OpenSimple(int64_t vendor, int64_t product)
     if (count < 0)
         return false;
     bool ok = false;
-    if (libusb_device* device = FindDevice(list, count, vendor, product)) {
-        libusb_device_handle* probe = nullptr;
-        if (api->open(device, &probe) == 0) {
-            api->close(probe);
-            ok = true;
-        } else {
-            std::fputs("failed to open the device\n", stderr);
-        }
-    }
+    if (libusb_device* device = FindDevice(list, count, vendor, product))
+        ok = use(device);
     api->free_device_list(list, 1);
     return ok;
 }
 
+bool cUsbDevice::OpenSimple(int64_t vendor, int64_t product)
+{
+    return WithDevice(vendor, product, [this](libusb_device* device) {
+        libusb_device_handle* probe = nullptr;
+        if (api->open(device, &probe) != 0) {
+            std::fputs("failed to open the device\n", stderr);
+            return false;
+        }
+        api->close(probe);
+        return true;
+    });
+}
+
 bool cUsbDevice::IsPresent(int64_t vendor, int64_t product)
 {
-    if (!initialised)
-        return false;
-    libusb_device** list = nullptr;
-    ssize_t count = api->get_device_list(nullptr, &list);
-    if (count < 0)
-        return false;
-    bool found = FindDevice(list, count, vendor, product) != nullptr;
-    api->free_device_list(list, 1);
-    return found;
+    return WithDevice(vendor, product, [](libusb_device*) { return true; });
 }

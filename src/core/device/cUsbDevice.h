@@ -66,6 +66,10 @@ public:
 private:
     void ScanAltSetting(const struct libusb_interface_descriptor& alt);
     libusb_device* FindDevice(libusb_device** list, ssize_t count, int64_t vendor, int64_t product);
+    // use(device) on the first device with these ids while the device list is held; false
+    // when there is no such device.
+    template <typename Use>
+    bool WithDevice(int64_t vendor, int64_t product, Use use);
 
     const Api* api;
     bool initialised = false;
