@@ -27,6 +27,16 @@ std::vector<SvgPoint> Starts(const SvgImage& img)
     return r;
 }
 
+// Points of all paths of all shapes.
+std::size_t PointCount(const SvgImage& img)
+{
+    std::size_t points = 0;
+    for (const SvgShape& s : img.shapes)
+        for (const SvgPath& p : s.paths)
+            points += p.points.size();
+    return points;
+}
+
 TEST(SvgStructure, ElementsAndTagsAsTheyStreamPast)
 {
     struct Case {
@@ -317,11 +327,7 @@ TEST(SvgHostile, CloneChainsThatDoubleStayBounded)
     svg += "</svg>";
     auto img = Parse(svg);
     ASSERT_TRUE(img);
-    std::size_t points = 0;
-    for (const SvgShape& s : img->shapes)
-        for (const SvgPath& p : s.paths)
-            points += p.points.size();
-    EXPECT_LE(points, 4000000u);
+    EXPECT_LE(PointCount(*img), 4000000u);
     EXPECT_GT(img->shapes.size(), 100000u);
 }
 
@@ -336,11 +342,7 @@ TEST(SvgHostile, ManyReferencesToManyShapesStayBounded)
     svg += "</svg>";
     auto img = Parse(svg);
     ASSERT_TRUE(img);
-    std::size_t points = 0;
-    for (const SvgShape& s : img->shapes)
-        for (const SvgPath& p : s.paths)
-            points += p.points.size();
-    EXPECT_LE(points, 4000000u);
+    EXPECT_LE(PointCount(*img), 4000000u);
     EXPECT_GT(img->shapes.size(), 2000u);
 }
 
