@@ -1,5 +1,6 @@
 // Icons, the help book and the progress dialog on a real display.
 #include "GuiTestUtil.h"
+#include "ConfigKeys.h"
 #include "document/cDocument.h"
 #include "fileio/cProgress.h"
 #include "frame/cGui.h"
@@ -30,6 +31,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using testenv::KeyOrder;
 
 namespace {
 
@@ -229,16 +232,6 @@ void WriteConfig(const wxString& dataDir, const std::string& children)
     wxFFileOutputStream out(dataDir + "/config.xml", "wb");
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneConfig>\n" + children + "</OrvaneConfig>\n";
     out.Write(xml.data(), xml.size());
-}
-
-std::vector<std::string> KeyOrder(const wxString& path)
-{
-    std::vector<std::string> names;
-    cXmlStore st;
-    if (st.LoadFile(path))
-        for (wxXmlNode* n = st.GetCursor(); n; n = n->GetNext())
-            names.push_back(n->GetName().ToStdString());
-    return names;
 }
 
 std::string ValueIn(const wxString& path, const char* key)

@@ -1,5 +1,6 @@
 // The document's keys in "config.xml": what the load fills, what the save writes and in which
 // order, and how a damaged file reaches the user.
+#include "ConfigKeys.h"
 #include "SettingsFixtures.h"
 #include "cFakeFrame.h"
 #include "document/cDocument.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 using settingsfx::Xml;
+using testenv::KeyOrder;
 
 namespace {
 
@@ -37,16 +39,6 @@ std::string ValueIn(const wxString& path, const char* key)
         if (n->GetName() == key)
             return n->GetNodeContent().ToStdString(wxConvUTF8);
     return "<missing>";
-}
-
-std::vector<std::string> KeyOrder(const wxString& path)
-{
-    std::vector<std::string> names;
-    cXmlStore st;
-    if (st.LoadFile(path))
-        for (wxXmlNode* n = st.GetCursor(); n; n = n->GetNext())
-            names.push_back(n->GetName().ToStdString());
-    return names;
 }
 
 std::unique_ptr<cDocument> NewDocument() { return std::make_unique<cDocument>(); }
