@@ -1,6 +1,7 @@
 // Geometry on real artwork: every path of the SVG examples that come with Debian's inkscape,
 // read through the SVG importer. The exact boxes must enclose densely sampled curves and be
 // reached by them; reversing a path twice must give back the same segments.
+#include "CubicSamples.h"
 #include "ShapeBuilder.h"
 #include "import/cSvgImport.h"
 
@@ -58,14 +59,7 @@ TEST(RealPathGeometry, BoxesOfInkscapeExamples)
             ++checkedObjects;
             double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
             for (const Seg& s : Segments(o))
-                for (int i = 0; i <= 64; ++i) {
-                    double t = i / 64.0, w = 1 - t;
-                    for (int ax = 0; ax < 2; ++ax) {
-                        double v = w * w * w * s[ax] + 3 * w * w * t * s[2 + ax] + 3 * w * t * t * s[4 + ax] + t * t * t * s[6 + ax];
-                        lo[ax] = std::min(lo[ax], v);
-                        hi[ax] = std::max(hi[ax], v);
-                    }
-                }
+                cubicsamples::Widen(s.data(), 64, lo, hi);
             for (int ax = 0; ax < 2; ++ax) {
                 double extent = std::max({std::fabs(lo[ax]), std::fabs(hi[ax]), hi[ax] - lo[ax], 1.0});
                 double tol = 1e-4 * extent;

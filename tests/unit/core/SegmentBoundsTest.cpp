@@ -1,5 +1,7 @@
 #include "geometry/Geometry.h"
 
+#include "CubicSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,14 +112,7 @@ TEST(SegmentBounds, BoxContainsAndTouchesDenseSamples)
         Segment s(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
         RectF b = s.Box();
         double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
-        for (int i = 0; i <= 4000; ++i) {
-            double t = i / 4000.0, w = 1 - t;
-            for (int ax = 0; ax < 2; ++ax) {
-                double v = w * w * w * p[ax] + 3 * w * w * t * p[2 + ax] + 3 * w * t * t * p[4 + ax] + t * t * t * p[6 + ax];
-                lo[ax] = std::min(lo[ax], v);
-                hi[ax] = std::max(hi[ax], v);
-            }
-        }
+        cubicsamples::Widen(p, 4000, lo, hi);
         for (int ax = 0; ax < 2; ++ax) {
             EXPECT_LE(b[ax], lo[ax] + 1e-3) << k;
             EXPECT_GE(b[2 + ax], hi[ax] - 1e-3) << k;
