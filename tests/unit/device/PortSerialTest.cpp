@@ -69,6 +69,16 @@ Keys SerialKeys(const std::string& path, Keys more = {})
 }
 
 // The first serial test on purpose: a line that raises SIGIO on input ends a Linux process.
+// The job's end writes more than the line buffers, so the far end reads at the same time.
+std::string EndJobWhileReading(cPort& port, const Pty& pty)
+{
+    std::string got;
+    std::thread reader([&] { got = pty.Read(300); });
+    port.EndJob();
+    reader.join();
+    return got;
+}
+
 TEST(PortSerial, SurvivesTheCutterSpeakingFirst)
 {
     Pty pty;
@@ -194,11 +204,7 @@ TEST(PortSerial, JobBytesArriveWhole)
     }
     port.SendString(wxString::FromUTF8("LB\xC3\xA4;"));
     expected += "LB_;";
-    std::string got;
-    std::thread reader([&] { got = pty.Read(300); });
-    port.EndJob();
-    reader.join();
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(EndJobWhileReading(port, pty), expected);
     EXPECT_FALSE(port.HasError());
 }
 
@@ -440,11 +446,7 @@ TEST(PortSerialSpool, JobGoesOutWholeWhenItEnds)
     expected += std::string("A\0B;", 4);
     ASSERT_EQ(SpoolFiles().size(), 1u);
     EXPECT_EQ(pty.Read(100), "");   // nothing before the end of the job
-    std::string got;
-    std::thread reader([&] { got = pty.Read(300); });
-    port.EndJob();
-    reader.join();
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(EndJobWhileReading(port, pty), expected);
     EXPECT_FALSE(port.HasError());
     EXPECT_TRUE(SpoolFiles().empty());
 }
