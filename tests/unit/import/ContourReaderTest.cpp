@@ -196,42 +196,19 @@ TEST(ContourReader, FailuresLeaveTheDrawing)
     wxString folder = dir + "/folder.dxf";
     ASSERT_TRUE(wxFileName::Mkdir(folder));
 
-    struct Case {
-        const char* name;
-        wxString path;
-        bool message;
-    };
-    const Case cases[] = {
-        {"missing file", dir + "/missing.dxf", true},
-        {"folder", folder, true},
-        {"0 without SECTION", wxString(noSection), false},
-        {"0 and nothing else", wxString(headerOnly), false},
-    };
-    for (const Case& c : cases) {
-        cDocument doc;
-        cFakeFrame frame;
-        doc.SetMainFrame(&frame);
+    plttest::ExpectFailedReadsLeaveTheDrawing(
+        [](cDocument& doc, const wxString& path) {
+            cContourReader reader;
+            reader.Init(&doc);
+            return reader.Read(path);
+        },
+        wxString(good),
         {
-            cContourReader first;
-            first.Init(&doc);
-            ASSERT_TRUE(first.Read(wxString(good)));
-        }
-        PathObject* before = doc.GetObjects();
-        std::string drawing = plttest::Describe(Objects(doc));
-        ASSERT_FALSE(drawing.empty());
-        frame.messages.clear();
-
-        cContourReader reader;
-        reader.Init(&doc);
-        EXPECT_FALSE(reader.Read(c.path)) << c.name;
-        EXPECT_EQ(doc.GetObjects(), before) << c.name;
-        EXPECT_EQ(plttest::Describe(Objects(doc)), drawing) << c.name;
-        ASSERT_EQ(frame.messages.size(), c.message ? 1u : 0u) << c.name;
-        if (c.message) {
-            EXPECT_NE(frame.messages[0].find(c.path.ToStdString()), std::string::npos) << frame.messages[0];
-        }
-        doc.SetMainFrame(nullptr);
-    }
+            {"missing file", dir + "/missing.dxf", true},
+            {"folder", folder, true},
+            {"0 without SECTION", wxString(noSection), false},
+            {"0 and nothing else", wxString(headerOnly), false},
+        });
 }
 
 TEST(ContourReader, KeywordAndGroupCodeTables)

@@ -284,38 +284,17 @@ TEST(PltImport, FilesThatCannotBeReadLeaveTheDrawing)
     wxString folder = dir + "/folder.plt";
     ASSERT_TRUE(wxFileName::Mkdir(folder));
 
-    struct Case {
-        const char* name;
-        wxString path;
-        bool message;
-    };
-    const Case cases[] = {
-        {"missing file", dir + "/missing.plt", true},
-        {"folder", folder, true},
-        {"not a plot file", wxString(text), false},
-    };
-    for (const Case& c : cases) {
-        cDocument doc;
-        cFakeFrame frame;
-        doc.SetMainFrame(&frame);
+    plttest::ExpectFailedReadsLeaveTheDrawing(
+        [](cDocument& doc, const wxString& path) {
+            cPltImport imp(&doc);
+            return imp.Import(path);
+        },
+        wxString(plot),
         {
-            cPltImport first(&doc);
-            ASSERT_TRUE(first.Import(wxString(plot)));
-        }
-        PathObject* before = doc.GetObjects();
-        std::string drawing = plttest::Describe(Objects(doc));
-        ASSERT_FALSE(drawing.empty());
-
-        cPltImport imp(&doc);
-        EXPECT_FALSE(imp.Import(c.path)) << c.name;
-        EXPECT_EQ(doc.GetObjects(), before) << c.name;
-        EXPECT_EQ(plttest::Describe(Objects(doc)), drawing) << c.name;
-        ASSERT_EQ(frame.messages.size(), c.message ? 1u : 0u) << c.name;
-        if (c.message) {
-            EXPECT_NE(frame.messages[0].find(c.path.ToStdString()), std::string::npos) << frame.messages[0];
-        }
-        doc.SetMainFrame(nullptr);
-    }
+            {"missing file", dir + "/missing.plt", true},
+            {"folder", folder, true},
+            {"not a plot file", wxString(text), false},
+        });
 }
 
 TEST(PltImport, DetectDialectFromPath)

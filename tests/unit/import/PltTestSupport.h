@@ -1,9 +1,14 @@
 // What the plot-file and contour readers left in a document, as plain values for comparison.
 #pragma once
 
+#include "cFakeFrame.h"
 #include "document/cDocument.h"
 
+#include <gtest/gtest.h>
+#include <wx/string.h>
+
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,37 @@ inline std::string Describe(const std::vector<Drawn>& objs)
         s += colour;
     }
     return s;
+}
+
+struct FailedRead {
+    const char* name;
+    wxString path;
+    bool message;  // the user is told, naming the file
+};
+
+// A fresh document with a frame is filled by reading `good`; each failing read must then leave
+// that drawing as it was. `read` runs one reader of its own on the document.
+inline void ExpectFailedReadsLeaveTheDrawing(const std::function<bool(cDocument&, const wxString&)>& read,
+                                             const wxString& good, const std::vector<FailedRead>& cases)
+{
+    for (const FailedRead& c : cases) {
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        ASSERT_TRUE(read(doc, good));
+        PathObject* before = doc.GetObjects();
+        std::string drawing = Describe(Objects(doc));
+        ASSERT_FALSE(drawing.empty());
+
+        EXPECT_FALSE(read(doc, c.path)) << c.name;
+        EXPECT_EQ(doc.GetObjects(), before) << c.name;
+        EXPECT_EQ(Describe(Objects(doc)), drawing) << c.name;
+        ASSERT_EQ(frame.messages.size(), c.message ? 1u : 0u) << c.name;
+        if (c.message) {
+            EXPECT_NE(frame.messages[0].find(c.path.ToStdString()), std::string::npos) << frame.messages[0];
+        }
+        doc.SetMainFrame(nullptr);
+    }
 }
 
 } // namespace plttest
