@@ -278,36 +278,38 @@ void cContourReader::ReadSpline()
     });
 }
 
+cContourReader::PairRead cContourReader::ReadPair(int gx, int gy, float& x, float& y)
+{
+    for (int i = 0; i < 2; ++i)
+        if (!ReadLine(keywordLine))
+            return kEnd;
+    if (!ReadLine(keywordLine))
+        return kEnd;
+    if (GroupCode(keywordLine) != gx)
+        return kSkip;
+    if (!ReadValueLine(&x) || !ReadLine(keywordLine))
+        return kEnd;
+    if (GroupCode(keywordLine) != gy)
+        return kSkip;
+    if (!ReadValueLine(&y))
+        return kEnd;
+    return kPair;
+}
+
 void cContourReader::ReadContour()
 {
     for (;;) {
-        float x1, y1, x2, y2;
-        for (int i = 0; i < 2; ++i)
-            if (!ReadLine(keywordLine))
-                return;
-        if (!ReadLine(keywordLine))
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        PairRead r = ReadPair(GC_X1, GC_Y1, x1, y1);
+        if (r == kEnd)
             return;
-        if (GroupCode(keywordLine) != GC_X1)
+        if (r == kSkip)
             continue;
-        if (!ReadValueLine(&x1) || !ReadLine(keywordLine))
+        r = ReadPair(GC_X2, GC_Y2, x2, y2);
+        if (r == kEnd)
             return;
-        if (GroupCode(keywordLine) != GC_Y1)
+        if (r == kSkip)
             continue;
-        if (!ReadValueLine(&y1))
-            return;
-        for (int i = 0; i < 2; ++i)
-            if (!ReadLine(keywordLine))
-                return;
-        if (!ReadLine(keywordLine))
-            return;
-        if (GroupCode(keywordLine) != GC_X2)
-            continue;
-        if (!ReadValueLine(&x2) || !ReadLine(keywordLine))
-            return;
-        if (GroupCode(keywordLine) != GC_Y2)
-            continue;
-        if (!ReadValueLine(&y2))
-            return;
         MoveTo(x1, y1);
         LineTo(x2, y2);
         currentPoint[0] = x2;

@@ -44,6 +44,10 @@ private:
     // Collects X/Y group pairs up to `endKeyword`, handing each complete pair to onPoint.
     template <typename OnPoint>
     void ReadPoints(int endKeyword, OnPoint onPoint);
+    // After two passed-over lines, group gx's value then group gy's; kSkip when another group
+    // stands where one of them should, kEnd when the input runs out.
+    enum PairRead { kPair, kSkip, kEnd };
+    PairRead ReadPair(int gx, int gy, float& x, float& y);
     void EndFigure();
     void MoveTo(float x, float y);
     void LineTo(float x, float y);
