@@ -14,4 +14,14 @@ long CountRingNodes(const PathNode* n);
 void FreeObjectNodes(PathObject* o);
 // Frees the object chain starting at first, with all nodes.
 void FreeObjectChain(PathObject* first);
+// f(o) for every object with nodes. An object without nodes (the builder's empty tail, or a
+// stray one in the middle of a list read from a file) is skipped rather than taken as the end,
+// so nothing after it is hidden.
+template <class F>
+void ForEachDrawn(PathObject* list, F f)
+{
+    for (PathObject* o = list; o; o = o->nextObject)
+        if (o->firstNode)
+            f(o);
+}
 }

@@ -1,6 +1,7 @@
 // Turning and mirroring the artwork, and the cut job's preparation of each object: where the
 // knife starts, and which objects a single weed line through their middle frees.
 #include "document/cDocument.h"
+#include "document/ListOps.h"
 #include "document/WeedSpanCheck.h"
 #include "geometry/Geometry.h"
 #include "cutting/cSegments.h"
@@ -20,14 +21,7 @@ void MapPoint(const double m[3][3], float p[2])
     p[1] = float(x * m[0][1] + y * m[1][1] + m[2][1]);
 }
 
-// Every object with nodes, past any node-less one in the middle of the list.
-template <class F>
-void ForEachDrawn(PathObject* list, F f)
-{
-    for (PathObject* o = list; o; o = o->nextObject)
-        if (o->firstNode)
-            f(o);
-}
+using orvane::ForEachDrawn;
 
 void TransformList(PathObject* list, const double m[3][3])
 {

@@ -1,6 +1,7 @@
 // Selection flags on the artwork, the selection's bounds, rectangle selection of objects, marks
 // and weed lines, the reset of the work area's selection state, and outline hit tests.
 #include "document/cDocument.h"
+#include "document/ListOps.h"
 #include "geometry/Geometry.h"
 #include "cutting/cRegMarks.h"
 
@@ -16,15 +17,7 @@ bool IsEnabled(const PathObject* o)
     return (o->flags & kSelectable) != 0;
 }
 
-// An object without nodes (the builder's empty tail, or a stray one in the middle of a list
-// read from a file) is skipped rather than taken as the end, so nothing after it is hidden.
-template <class F>
-void ForEachDrawn(PathObject* list, F f)
-{
-    for (PathObject* o = list; o; o = o->nextObject)
-        if (o->firstNode)
-            f(o);
-}
+using orvane::ForEachDrawn;
 
 float HitTolerance(const PathObject* o)
 {
