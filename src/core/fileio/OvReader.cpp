@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,8 +283,13 @@ int cDocument::ReadDocumentData(const wxString& path)
     std::string versionLine = NextLine(data, &pos, 512);
     if (versionLine.empty() || versionLine[0] != 'v')
         return 2;
-    std::vector<float> v = LineValues(versionLine);
-    int version = v.empty() ? 0 : int(v[0]);
+    // The version is read as a bounded integer: a float of a huge text would not fit an int.
+    int version = 0;
+    {
+        size_t colon = versionLine.find(':');
+        long long parsed = colon == std::string::npos ? 0 : std::strtoll(versionLine.c_str() + colon + 1, nullptr, 10);
+        version = parsed < 0 ? 0 : (parsed > 1000 ? 1000 : int(parsed));
+    }
     fileVersion = version;
     if (version <= 3)
         return 2;
@@ -321,7 +327,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     vals(6, 4, range);
     {
         std::vector<float> x = LineValues(lines[7]);
-        resizeProportionally = (!x.empty() && int(x[0]) != 0) ? 1 : 0;
+        resizeProportionally = (!x.empty() && std::trunc(x[0]) != 0.0f) ? 1 : 0;
     }
     progress.Update(20);
 

@@ -366,6 +366,13 @@ TEST_F(OvFile, VersionLineDecidesWhatIsRead)
     v3.replace(v3.find("version:7"), 9, "version:3");
     testenv::WriteFile(path.ToStdString(), v3);
     EXPECT_EQ(a->ReadDocumentData(path), 2);
+    // Versions beyond any int and beyond what is known are no usable block either.
+    for (const char* v : {"version:44444444444444444444444444444", "version:8", "version:-7"}) {
+        std::string odd = full;
+        odd.replace(odd.find("version:7"), 9, v);
+        testenv::WriteFile(path.ToStdString(), odd);
+        EXPECT_EQ(a->ReadDocumentData(path), 2) << v;
+    }
     std::string nov = full.substr(0, full.find("%OVData:"));
     testenv::WriteFile(path.ToStdString(), nov);
     EXPECT_EQ(a->ReadDocumentData(path), 2);
