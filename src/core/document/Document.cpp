@@ -180,29 +180,18 @@ void cDocument::ClearViewHistory()
 
 void cDocument::ClearDocument()
 {
-    if (tileLayouts) {
-        for (int i = 0; i < kTileLayoutSlots; ++i) {
-            if (i == kWorkingSlot)
-                continue;
-            TileLayoutSlot& s = tileLayouts[i];
-            if (!s.tileRects)
-                continue;
-            delete[] s.tileRects;
-            delete[] s.tileFlags;
-            s.tileRects = nullptr;
-            s.tileFlags = nullptr;
-            s.key = 0;
-            s.tileCount = 0;
-            if (s.weedLines && s.weedLines != weedLines)
-                DeleteObjectList(s.weedLines);
-            s.weedLines = nullptr;
-        }
-    }
+    if (tileLayouts)
+        for (int i = 0; i < kTileLayoutSlots; ++i)
+            if (i != kWorkingSlot && tileLayouts[i].tileRects)
+                EmptyTileLayoutSlot(i);
     usedSlots = 0;
     DeleteObjectList(objects);
     DeleteObjectList(weedLines);
     DeleteObjectList(marks);
     DeleteObjectList(extraObjects);
+    // The working slot is kept, but not a pointer to the list just freed.
+    if (tileLayouts && tileLayouts[kWorkingSlot].weedLines == weedLines)
+        tileLayouts[kWorkingSlot].weedLines = nullptr;
     currentObject = nullptr;
     objects = weedLines = marks = extraObjects = nullptr;
     currentNode = firstNode = nullptr;

@@ -35,8 +35,9 @@ static void ReleaseWeedList(cDocument* doc, PathObject* list, int except)
     doc->DeleteObjectList(list);
 }
 
-static void EmptySlot(cDocument* doc, int k)
+void cDocument::EmptyTileLayoutSlot(int k)
 {
+    cDocument* doc = this;
     TileLayoutSlot& s = doc->tileLayouts[k];
     delete[] s.tileRects;
     delete[] s.tileFlags;
@@ -60,7 +61,7 @@ int cDocument::AllocTileLayout(uint64_t k)
     TileLayoutSlot& s = tileLayouts[k];
     if (k != uint64_t(kWorkingSlot)) {
         if (s.tileRects)
-            EmptySlot(this, int(k));
+            EmptyTileLayoutSlot(int(k));
     } else {
         // The working slot's list is the current one; only its buffers are replaced.
         delete[] s.tileRects;
@@ -132,7 +133,7 @@ int cDocument::FreeTileLayout(uint64_t k)
     if (!tileLayouts || k >= uint64_t(kTileLayoutSlots) || k == uint64_t(kWorkingSlot))
         return 0;
     if (tileLayouts[k].tileRects)
-        EmptySlot(this, int(k));
+        EmptyTileLayoutSlot(int(k));
     return 0;
 }
 
@@ -186,7 +187,7 @@ void cDocument::ClearTileLayouts()
     if (tileLayouts)
         for (int i = 0; i < kTileLayoutSlots; ++i)
             if (i != kWorkingSlot && tileLayouts[i].tileRects)
-                EmptySlot(this, i);
+                EmptyTileLayoutSlot(i);
     usedSlots = 0;
 }
 
@@ -271,7 +272,7 @@ int cDocument::RefreshTileLayouts(int mode)
     if (tileLayouts) {
         TileLayoutSlot& scratch = tileLayouts[kScratchSlot];
         if (scratch.tileRects)
-            EmptySlot(this, kScratchSlot);
+            EmptyTileLayoutSlot(kScratchSlot);
         scratch.tileRects = new float[kMaxTiles][4]();
         scratch.tileFlags = new int32_t[kMaxTiles]();
         scratch.key = uint64_t(kScratchSlot);

@@ -248,6 +248,8 @@ public:
     int SaveTileLayout(uint64_t k);
     int RestoreTileLayout(uint64_t k);
     int FreeTileLayout(uint64_t k);
+    // Frees a slot's buffers and its lists unless the current list or another slot uses them.
+    void EmptyTileLayoutSlot(int k);
     // Index of the remembered layout for a colour key, -1 when there is none.
     int FindTileLayout(uint64_t key) const;
 

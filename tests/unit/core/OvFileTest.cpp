@@ -500,6 +500,12 @@ TEST_F(TileLayouts, WeedLinesAreFreedOnceAndKeptWhileCurrent)
     // Under the sanitizers a double free or a leak of the shared list fails here.
     a->StoreTileLayout(2);
     a->ClearTileLayouts();
+    // Two slots sharing a list that is no longer current: clearing the drawing frees it once.
+    a->StoreTileLayout(1);
+    a->StoreTileLayout(2);
+    a->LoadTileLayout(9);
+    EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    a->ClearDocument();
     a->ClearDocument();
 }
 
