@@ -283,14 +283,7 @@ void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString
     }
 
     store.GoToRoot();
-    store.PushNode();
-    if (store.EnterChild("Config"))
-        ReadDriverConfig(&store);
-    store.PopNode();
-    store.PushNode();
-    if (store.EnterChild("Commands"))
-        ReadDriverCommands(&store);
-    store.PopNode();
+    ReadConfigAndCommands(&store);
 
     if (!model.empty()) {
         store.PushNode();
@@ -313,14 +306,7 @@ void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString
                     store.GetString("Information", &modelInformation);
                     store.GetDouble("MaxWidth", &maxWidth);
                     store.GetDouble("MaxLength", &maxLength);
-                    store.PushNode();
-                    if (store.EnterChild("Config"))
-                        ReadDriverConfig(&store);
-                    store.PopNode();
-                    store.PushNode();
-                    if (store.EnterChild("Commands"))
-                        ReadDriverCommands(&store);
-                    store.PopNode();
+                    ReadConfigAndCommands(&store);
                 }
                 store.PopNode();
                 if (match)
@@ -351,4 +337,16 @@ void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString
         if (productID)
             port->SetProductID(int32_t(productID));
     }
+}
+
+void cPlotter::ReadConfigAndCommands(cXmlStore* store)
+{
+    store->PushNode();
+    if (store->EnterChild("Config"))
+        ReadDriverConfig(store);
+    store->PopNode();
+    store->PushNode();
+    if (store->EnterChild("Commands"))
+        ReadDriverCommands(store);
+    store->PopNode();
 }

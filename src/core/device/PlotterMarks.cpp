@@ -108,24 +108,12 @@ bool cPlotter::ParseTenethReply(const wxString& reply, double points[8])
     for (const char* marker : {"P1:", "P2:", "P3:", "P4:", "OVER;"})
         r.Replace(marker, "");
     r.Replace(";", ",");
-    // Empty fields between commas count; commas at the very end add none.
-    std::vector<wxString> fields;
-    wxString field;
-    for (wxUniChar c : r) {
-        if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty())
-        fields.push_back(field);
+    std::vector<std::string> fields = SplitReplyFields(std::string(r.mb_str(wxConvISO8859_1)));
     if (fields.size() < 3)
         return false;
     for (std::size_t i = 0; i < 8 && i < fields.size(); ++i) {
         // A field without a leading number counts 0; the reply's units are 40 per millimetre.
-        points[i] = cXmlStore::ParseDouble(fields[i]) / 40.0;
+        points[i] = cXmlStore::ParseDouble(wxString(fields[i].c_str(), wxConvISO8859_1)) / 40.0;
     }
     return true;
 }

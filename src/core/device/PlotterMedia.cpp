@@ -61,6 +61,23 @@ wxString cPlotter::ReadWholeReply(bool (*complete)(const wxString&))
     return reply;
 }
 
+std::vector<std::string> cPlotter::SplitReplyFields(const std::string& text)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    for (char c : text) {
+        if (c == ',') {
+            fields.push_back(field);
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.empty())
+        fields.push_back(field);
+    return fields;
+}
+
 bool cPlotter::ParseMediaReply(const wxString& reply, double* width, double* length) const
 {
     std::string text(reply.mb_str(wxConvISO8859_1));
@@ -91,18 +108,7 @@ bool cPlotter::ParseMediaReply(const wxString& reply, double* width, double* len
     for (char c : text)
         if (c != ' ' && c != '(' && c != ')')
             clean += c;
-    std::vector<std::string> fields;
-    std::string field;
-    for (char c : clean) {
-        if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    if (!field.empty())
-        fields.push_back(field);
+    std::vector<std::string> fields = SplitReplyFields(clean);
     if (fields.size() < 3)
         return false;
     if (language == 3) {

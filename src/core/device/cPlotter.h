@@ -4,6 +4,9 @@
 // deletes it. Positions arrive in millimetres; the cutter receives decimal device steps.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <wx/string.h>
 #include <cstdint>
 
@@ -22,6 +25,8 @@ public:
     void LoadDriverDefinition(const wxString& manufacturer, const wxString& model);
     void ReadDriverConfig(cXmlStore* store);
     void ReadDriverCommands(cXmlStore* store);
+    // "Config" and "Commands" of the level the store's cursor stands on.
+    void ReadConfigAndCommands(cXmlStore* store);
     void ResetPlotter();
     void ResetDriverDefaults();
     void LoadPlotterPortSettings();
@@ -176,6 +181,8 @@ private:
     void ContourCutFamily(uint8_t enabled);
     void ContourCutSearch(uint8_t enabled, const char* prefix);
     static bool ParseTenethReply(const wxString& reply, double points[8]);
+    // Fields of a cutter reply between commas: empty fields count, a comma at the very end adds none.
+    static std::vector<std::string> SplitReplyFields(const std::string& text);
     bool ParseMediaReply(const wxString& reply, double* width, double* length) const;
     // One reply, with the later pieces of a reply that came in parts.
     wxString ReadWholeReply(bool (*complete)(const wxString&));
