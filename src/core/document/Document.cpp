@@ -4,6 +4,7 @@
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
+#include "platform/CLocale.h"
 #include "platform/Paths.h"
 
 #include <wx/filefn.h>
@@ -75,13 +76,12 @@ double ParseNumber(const char* text)
 {
     if (!text)
         return 0.0;
-    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
     std::string s(text);
     for (char& ch : s)
         if (ch == ',')
             ch = '.';
     char* end = nullptr;
-    double d = strtod_l(s.c_str(), &end, c);
+    double d = strtod_l(s.c_str(), &end, orvane::CLocale());
     if (end == s.c_str() || !std::isfinite(d))
         return 0.0;
     return d;

@@ -4,6 +4,7 @@
 // to the user, and never causes a giant allocation.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "fileio/FileBytes.h"
 #include "fileio/OvFormat.h"
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 using namespace ovfile;
+
+// Far beyond any real drawing; a larger file is not read into memory.
+constexpr uint64_t kMaxDrawingFileBytes = uint64_t(1) << 31;
 
 namespace {
 
@@ -61,18 +65,6 @@ private:
     size_t p;
 };
 
-bool ReadFileBytes(const wxString& path, std::vector<uint8_t>* out)
-{
-    FILE* f = fopen(path.fn_str(), "rb");
-    if (!f)
-        return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        out->insert(out->end(), buf, buf + n);
-    fclose(f);
-    return true;
-}
 
 // A line the way the C library's fgets reads it with a buffer of `limit` characters: up to and
 // including the newline, or limit - 1 characters.
@@ -266,7 +258,7 @@ int cDocument::ReadDocumentData(const wxString& path)
 {
     fileVersion = 0;
     std::vector<uint8_t> data;
-    if (!ReadFileBytes(path, &data))
+    if (!orvane::ReadRegularFile(static_cast<const char*>(path.fn_str()), &data, kMaxDrawingFileBytes))
         return 0;
     sizeIsColourSize = 0;
 

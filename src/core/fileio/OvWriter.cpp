@@ -6,6 +6,7 @@
 #include "cutting/cSegments.h"
 #include "fileio/OvFormat.h"
 #include "fileio/cProgress.h"
+#include "platform/CLocale.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/filefn.h>
@@ -20,15 +21,9 @@
 
 namespace ovfile {
 
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return c;
-}
-
 int FormatC(char* buf, size_t size, const char* format, va_list args)
 {
-    locale_t old = uselocale(CLocale());
+    locale_t old = uselocale(orvane::CLocale());
     int n = vsnprintf(buf, size, format, args);
     uselocale(old);
     return n;

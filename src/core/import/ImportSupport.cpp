@@ -1,6 +1,7 @@
 #include "import/ImportSupport.h"
 
 #include "document/cDocument.h"
+#include "fileio/FileBytes.h"
 
 #include <wx/ffile.h>
 #include <wx/log.h>
@@ -9,22 +10,7 @@
 
 bool ReadWholeFile(const wxString& path, std::string* bytes)
 {
-    bytes->clear();
-    wxFFile f;
-    {
-        wxLogNull quiet;
-        if (!f.Open(path, "rb"))
-            return false;
-    }
-    char chunk[65536];
-    for (;;) {
-        size_t n = f.Read(chunk, sizeof chunk);
-        bytes->append(chunk, n);
-        if (f.Error())
-            return false;
-        if (n < sizeof chunk)
-            return true;
-    }
+    return orvane::ReadRegularFile(static_cast<const char*>(path.fn_str()), bytes, kMaxImportBytes);
 }
 
 void ReportUnreadable(cDocument* doc, const wxString& path)

@@ -10,7 +10,11 @@
 class cDocument;
 class cProgress;
 
-// Reads a whole file as bytes; false when it cannot be opened or read.
+// The largest plot or contour file read into memory.
+constexpr uint64_t kMaxImportBytes = uint64_t(1) << 30;
+
+// Reads a whole regular file as bytes; false when it cannot be opened or read, is a pipe or
+// device, or is larger than kMaxImportBytes.
 bool ReadWholeFile(const wxString& path, std::string* bytes);
 
 // Tells the user that a drawing file could not be read; the current drawing stays.

@@ -1,5 +1,6 @@
 // The SVG parser's own small XML tokenizer, the element dispatch, the attribute stack and the
 // definitions that "use" copies from. Elements are handled as they stream past; no tree is built.
+#include "fileio/FileBytes.h"
 #include "import/SvgParserState.h"
 #include "geometry/Geometry.h"
 
@@ -460,17 +461,8 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
 
 std::unique_ptr<SvgImage> ParseSvgFile(const std::string& path, const char* unit, float dpi)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return nullptr;
     std::vector<char> text;
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        text.insert(text.end(), chunk, chunk + n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    if (!orvane::ReadRegularFile(path.c_str(), &text, uint64_t(1) << 31))
         return nullptr;
     text.push_back(0);
     return ParseSvg(text.data(), unit, dpi);

@@ -1,6 +1,7 @@
 // Import run, producer detection, line reader, tokenizer and spot colour table of the PostScript
 // importer. The operations themselves are in EpsOperations.cpp.
 #include "import/cEpsImport.h"
+#include "fileio/FileBytes.h"
 #include "import/cPdfExtract.h"
 
 #include "document/cDocument.h"
@@ -28,30 +29,7 @@ const char kTooLarge[] = "The drawing is larger than can be imported; only a par
 
 bool ReadWholeFile(const std::string& path, std::vector<char>& out)
 {
-    // Only regular files: a pipe or a device in the hot folder must not block or flood us.
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > cEpsImport::kMaxFileSize)
-        return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long len = ok ? std::ftell(f) : -1;
-    if (len < 0 || len > cEpsImport::kMaxFileSize || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return false;
-    }
-    out.clear();
-    try {
-        out.resize(size_t(len));
-    } catch (const std::bad_alloc&) {
-        std::fclose(f);
-        return false;
-    }
-    size_t n = len > 0 ? std::fread(out.data(), 1, size_t(len), f) : 0;
-    out.resize(n);
-    std::fclose(f);
-    return true;
+    return orvane::ReadRegularFile(path.c_str(), &out, uint64_t(cEpsImport::kMaxFileSize));
 }
 
 bool EndsWithNoCase(const wxString& s, const char* ending)

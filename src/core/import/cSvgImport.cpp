@@ -1,4 +1,5 @@
 #include "import/cSvgImport.h"
+#include "fileio/FileBytes.h"
 
 #include "document/cDocument.h"
 #include "import/SvgImage.h"
@@ -58,21 +59,8 @@ bool cSvgImport::Import(const wxString& path)
 {
     wxLogNull noLog;
     std::vector<char> text;
-    bool readable = false;
-    // Only regular files: opening a pipe would wait for a writer that may never come.
-    wxStructStat st;
-    if (wxStat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-        wxFFile file;
-        if (file.Open(path, "rb")) {
-            wxFileOffset length = file.Length();
-            if (length >= 0 && length <= kMaxFileBytes) {
-                text.resize(std::size_t(length) + 1);
-                readable = length == 0 || file.Read(text.data(), std::size_t(length)) == std::size_t(length);
-                text[std::size_t(length)] = 0;
-                readable = readable && !file.Error();
-            }
-        }
-    }
+    bool readable = orvane::ReadRegularFile(static_cast<const char*>(path.fn_str()), &text, uint64_t(kMaxFileBytes));
+    text.push_back(0);
     if (!readable) {
         // The user's drawing stays as it was.
         Message("Error, cannot open the file.\n\n" + path);

@@ -1,4 +1,5 @@
 #include "settings/cXmlStore.h"
+#include "platform/CLocale.h"
 #include "platform/Paths.h"
 
 #include <wx/file.h>
@@ -19,12 +20,6 @@
 #include <locale.h>
 
 namespace {
-
-locale_t CLocale()
-{
-    static locale_t c = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-    return c;
-}
 
 // Base-10 integer by the C library's rules: leading blanks, optional sign, digits, stop at the
 // first other character. Out of the 64-bit range, or no digits, gives 0.
@@ -251,7 +246,7 @@ double cXmlStore::ParseDouble(const wxString& text)
     wxScopedCharBuffer s = t.utf8_str();
     char* end = nullptr;
     errno = 0;
-    double d = strtod_l(s.data(), &end, CLocale());
+    double d = strtod_l(s.data(), &end, orvane::CLocale());
     // "inf" and "nan" are no numbers a settings file or a user means.
     if (end == s.data() || errno == ERANGE || !std::isfinite(d))
         return 0.0;
@@ -261,7 +256,7 @@ double cXmlStore::ParseDouble(const wxString& text)
 wxString cXmlStore::FormatDouble(double value, int decimals)
 {
     char buf[512];
-    locale_t old = uselocale(CLocale());
+    locale_t old = uselocale(orvane::CLocale());
     snprintf(buf, sizeof(buf), "%.*f", decimals, value);
     uselocale(old);
     return wxString::FromAscii(buf);
