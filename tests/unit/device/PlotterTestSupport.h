@@ -2,6 +2,7 @@
 // one test, and the bytes a device writes through the file port kind.
 #pragma once
 
+#include "PortTestSupport.h"
 #include "TestEnv.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
@@ -20,18 +21,13 @@
 
 namespace plottertest {
 
-using Keys = std::vector<std::pair<std::string, std::string>>;
+using Keys = porttest::Keys;
 
 // A fresh user data folder whose "config.xml" holds exactly these keys.
 inline void WriteConfig(const Keys& keys)
 {
-    wxString dir = testenv::UseFreshHome();
-    orvane::CreateUserDataDir(dir);
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneConfig>\n";
-    for (const auto& k : keys)
-        xml += "  <" + k.first + ">" + k.second + "</" + k.first + ">\n";
-    xml += "</OrvaneConfig>\n";
-    testenv::WriteFile(cXmlStore::GetConfigPath().ToStdString(), xml);
+    testenv::UseFreshHome();
+    porttest::WriteConfig(keys);
 }
 
 // The file port kind and the user options of the command stream.
@@ -51,12 +47,7 @@ inline void WriteFilePortConfig(const Keys& extra = {})
 
 inline wxString ReadConfigKey(const wxString& key)
 {
-    cXmlStore store;
-    if (!store.OpenConfigForUpdate())
-        return "<no config.xml>";
-    wxString v = store.GetValue(key);
-    store.Close();
-    return v;
+    return porttest::ReadKey(key);
 }
 
 // While it lives, the resources folder holds a "drivers.pkg" with exactly these members (in
