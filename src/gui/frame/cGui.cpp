@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "workarea/ovWorkArea.h"
 #include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
 #include "fileio/cProgress.h"
@@ -44,8 +45,8 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
 
     auiManager = new wxAuiManager(this);
     CreateStatusBar(3, wxSTB_DEFAULT_STYLE, ID_STATUSBAR);
-    workArea = new wxPanel(this, ID_WORKAREA);
-    workArea->SetBackgroundColour(*wxWHITE);
+    workArea = new ovWorkArea(this, ID_WORKAREA, wxDefaultPosition, wxDefaultSize,
+                              wxVSCROLL | wxHSCROLL | wxBORDER_STATIC | wxWANTS_CHARS, doc);
     auiManager->AddPane(workArea, wxAuiPaneInfo().Name("workarea").CenterPane());
     BuildMenuBar();
     // A damaged layout string would trip the toolkit's own checks: only a well-formed one is used.
