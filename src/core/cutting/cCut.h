@@ -10,6 +10,9 @@
 #include <memory>
 #include <wx/thread.h>
 
+#include "cutting/CutPoints.h"
+#include "cutting/cPreviewSink.h"
+
 class cDocument;
 class cPlotter;
 struct PathObject;
@@ -37,9 +40,48 @@ public:
 
 
     // ==== cutting one tile ==============================================================
+    // Cuts one tile entry: the objects in cut order with their laps, the registration marks that
+    // reach the rectangle, the weed frame and the mounting frame. Returns 0.
+    int CutTile(PathObject* list, int64_t enabledCount, float rect[4], int tileIndex, int stepMode);
+    // Gives the enabled objects cut-order numbers 1..n by position when SortPaths is set.
+    // Returns 1, or 0 when SortPaths is clear.
+    int SortObjects(PathObject** listHead);
+    // A tool-up move or tool-down line on the device, mirrored to the preview in preview mode.
+    void PenUpMove(double x, double y);
+    void PenDownLine(double x, double y);
 
+    // One path: start node, point list, knife offset, overlap, clipping, pouncing.
+    PathNode* ChooseStartNode(PathNode* first, const float rect[4], int* flagOut);
+    void CutPath(PathNode* start, const float rect[4], int lap, int tileIndex);
+    void EmitClippedSegment(const float end[2], const float start[2], const float rect[4]);
+    bool SegmentReachesTile(const float end[2], const float start[2], const float rect[4]) const;
+    void MoveToSegmentStart(const float end[2], const float start[2], const float rect[4]);
+    // Returns the new pen-up state.
+    bool CutToSegmentEnd(const float end[2], const float start[2], const float rect[4]);
+    // Replaces start by the point where the segment from start to end leaves the rectangle.
+    static void ClipToExit(const float end[2], float start[2], const float rect[4]);
+    void PushToWeedFrame(float p[2], int tileIndex) const;
+    void PounceLineTo(double X, double Y);
+    // Device millimetres of a document point, relative to the entry origin.
+    void ToDevicePoint(double x, double y, double* X, double* Y) const;
 
+    // Corner treatment for the knife offset, overlap at the end of closed paths, frames.
+    void ApplyKnifeOffset(CutPointList& list, bool closed, double offset, double limit) const;
+    void AddPathOverlap(CutPointList& list, double length) const;
+    void CutFrame(float rect[4], int mode);
 
+    // Parameter-step flattening of pounce objects: advances t and appends the point at t.
+    void FlattenCurve(const PathNode* node, float* t, CutPointList& out) const;
+
+    // Job state shared by the geometry steps of one job.
+    bool penUp = true;                       // the next segment that reaches the tile starts with a move
+    PathObject* currentObject = nullptr;     // the object or mark being cut
+    struct PounceDash {
+        double start[2] = {0, 0};            // start of the current cut segment, device mm
+        bool down = true;                    // cutting phase (false: lifted)
+        double travelled = 0;                // mm already covered in the current phase
+    } dash;
+    void ResetPounceDash() { dash = PounceDash(); }
 
     // ==== fields shared by every area ====================================================
     cDocument* document = nullptr;

@@ -1,0 +1,13 @@
+// Where a cut job hands its moves and cuts when it runs as a preview. The preview window
+// implements it; headless tests record with it. Points are device millimetres, the pen
+// position the cutter device reports after each move or cut, in call order.
+#pragma once
+
+class cPreviewSink {
+public:
+    virtual ~cPreviewSink() = default;
+    // A tool-up move to (x, y).
+    virtual void AddMove(double x, double y) = 0;
+    // A tool-down cut to (x, y).
+    virtual void AddCut(double x, double y) = 0;
+};
