@@ -1,0 +1,57 @@
+// The pattern every modal dialog of the program follows.
+//
+// A dialog is a wxDialog subclass with a static event table, a full constructor
+// (parent, id, caption, position, size, style, cDocument*, further objects it does not own) that
+// stores its arguments and calls Create. Create loads the dialog's own keys, builds the controls
+// (fixed ids from the dialog's block in DialogIds.h, labels from the numbered language texts),
+// fills them, sizes the window to its sizer and centres it only where the dialog's design says so.
+// A dialog whose change handlers compute something keeps a ready flag that stays false until the
+// end of Create, because controls fire their change events while they are filled.
+//
+// Settings: LoadSettings and SaveSettings hand their typed reads and writes of the dialog's keys to
+// LoadDialogSettings / SaveDialogSettings (settings/DialogSettings.h): reading falls back to
+// "default_config.xml" inside "res.pkg", writing happens only into a "config.xml" that loads.
+//
+// Callers: RunModalDialog (RunModalDialogWith to call setters first) places the dialog at StoreDialogPosition(), with the main frame as parent,
+// lets the caller call the dialog's setters, runs it modally, deletes it at once and returns the
+// modal result. The caller then re-reads from "config.xml" whatever it keeps of the dialog's keys.
+#pragma once
+
+#include "dialogs/DialogIds.h"
+#include "settings/DialogSettings.h"
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+#include <memory>
+#include <utility>
+
+class cDocument;
+class wxWindow;
+
+// Screen position of the client origin of side-panel window 10032; (0, 0) without that window.
+wxPoint StoreDialogPosition();
+
+// The main frame as a window: the parent of every dialog. Null while the program has no frame.
+wxWindow* DialogParent(cDocument* doc);
+
+// Tells the user that the settings of a dialog could not be stored in "config.xml".
+void ShowSettingsNotStored(wxWindow* parent);
+
+// Creates the dialog on the heap with (parent, -1, caption, StoreDialogPosition(), default size,
+// style, rest...), calls setup(dialog) before the modal run, deletes the dialog and returns the
+// modal result.
+template <class Dialog, class Setup, class... Rest>
+int RunModalDialogWith(Setup&& setup, cDocument* doc, const wxString& caption, long style, Rest&&... rest)
+{
+    std::unique_ptr<Dialog> dialog(new Dialog(DialogParent(doc), -1, caption, StoreDialogPosition(),
+                                              wxDefaultSize, style, std::forward<Rest>(rest)...));
+    setup(*dialog);
+    return dialog->ShowModal();
+}
+
+// Without setters.
+template <class Dialog, class... Rest>
+int RunModalDialog(cDocument* doc, const wxString& caption, long style, Rest&&... rest)
+{
+    return RunModalDialogWith<Dialog>([](Dialog&) {}, doc, caption, style, std::forward<Rest>(rest)...);
+}
