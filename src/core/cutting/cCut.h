@@ -35,6 +35,22 @@ public:
 
 
     // ==== job preparation ===============================================================
+    // Scales the document for the cutter's length calibration for one pass; UndoCalibration
+    // gives back the size, scale and tiles exactly as they were before.
+    void CalibrateDocument();
+    void UndoCalibration();
+    // The tiles of a segment job: one per active colour, or one per outermost selected object.
+    // Both return 1.
+    int PrepareSegmentJob();
+    int MarkNestedObjects();
+    // A copy of the main list, weed lines appended, made the document's main list for the pass.
+    void BuildWorkingCopy();
+    bool IsColorAllSkipped(int colourIndex) const;
+    int CountEnabledObjects(const PathObject* list) const;
+    // Selected objects of the last selection segment job that found no tile of their own (the
+    // tile table was full); they are cut together in the last tile.
+    int64_t GetUntiledObjectCount() const { return untiledObjects; }
+    int64_t untiledObjects = 0;
 
 
 

@@ -1,46 +1,142 @@
-// The tile table: the panels a large job is split into.
+// The tile table: the panels (tiles) a job larger than the media is split into, cut one after
+// another. The document owns exactly one; everything else reaches it through
+// cDocument::GetSegments.
+//
+// Tiles are rectangles x0, y0, x1, y1 in document units with a flag word each, stored row after
+// row (a row is a run of tiles whose y0 lie within 1e-5 of each other; rows from the bottom up,
+// x growing within a row). Neighbours share their edge values exactly and the outer edges are
+// copies of the range's edges, so that exact comparisons with the range hold. Sizes, overlaps and
+// gaps are millimetres.
+//
+// The painting members draw on a wxDC and are defined in the GUI library
+// (gui/workarea/TilePainting.cpp); the core library never calls them.
 #pragma once
+#include <array>
 #include <cstdint>
 
 class cDocument;
+class wxDC;
+struct PathObject;
 
 // Tile flag bits.
 enum : int32_t {
-    TILE_NOT_CUT = 0x1,
-    TILE_DONE = 0x2,
-    TILE_IN_STEPS = 0x4,
-    TILE_NOT_CUT2 = 0x8,
-    TILE_KEEP = 0x100,
+    TILE_NOT_CUT = 0x1,     // switched off
+    TILE_DONE = 0x2,        // the job has cut the tile
+    TILE_IN_STEPS = 0x4,    // the job is cutting the tile in steps
+    TILE_LOCKED = 0x8,      // comes only with stored tile data; never cut, never switched
+    TILE_SKIP = TILE_NOT_CUT | TILE_LOCKED,   // a tile is cut when (flags & TILE_SKIP) == 0
 };
 
 class cSegments {
 public:
+    static constexpr int kCapacity = 1024;     // room in every tile array
+    static constexpr int kInsertLimit = 1023;  // insertions stop here, one short of a full grid
+
     explicit cSegments(cDocument* doc);
     ~cSegments();
-    void SetOverlap(float x, float y) { overlap[0] = x; overlap[1] = y; }
+    cSegments(const cSegments&) = delete;
+    cSegments& operator=(const cSegments&) = delete;
+
+    // ---- buffers and plain accessors ----
+    // 0 when the four arrays are there; -1 (and a message to the user) when memory ran out, in
+    // which case the table has no arrays and every operation leaves it alone.
     int AllocBuffers();
-    void FreeBuffers();
+    int FreeBuffers();
+    bool HasBuffers() const { return rects && flags && backupRects && backupFlags; }
     int64_t GetTileCount() const { return tileCount; }
-    void SetTileCount(int64_t n) { tileCount = n; }
+    // Refuses a count outside 0..1024 (or without arrays): false, and the count stays.
+    bool SetTileCount(int64_t n);
     float (*GetTileRects())[4] { return rects; }
     int32_t* GetTileFlags() { return flags; }
-    void SetRangeOrigin(float x, float y) { rangeOrigin[0] = x; rangeOrigin[1] = y; }
-    void SetRangeEnd(float x, float y) { SetRangeOrigin(x, y); }
-    void ComputeTiles(int mode);
-    int SnapshotTiles();
-    void RestoreTiles();
-    void TilesExtent(float out[4]) const;
-    void RefreshTiles();
-    int RedrawTiles();
+    const float (*GetTileRects() const)[4] { return rects; }
+    const int32_t* GetTileFlags() const { return flags; }
+    std::array<float, 2> GetRangeEnd() const { return {rangeEnd[0], rangeEnd[1]}; }
+    void SetRangeEnd(float x, float y) { rangeEnd[0] = x; rangeEnd[1] = y; }
+    void SetOverlap(float x, float y) { overlap[0] = x; overlap[1] = y; }
+    std::array<float, 2> GetOverlap() const { return {overlap[0], overlap[1]}; }
+    void SetTileGap(bool on, float mm);
+    // 1 when the tile is cut: neither switched off nor locked.
+    int IsTileOn(int32_t i) const;
 
-    cDocument* doc;
+    // ---- tiling ----
+    void ComputeTiles();
+    void LayoutGrid();
+    bool InsertTileColumn(int32_t i, float x);
+    bool InsertTileRow(int32_t i, float y);
+    void ShiftColumnEdge(int32_t i, float d);
+    void ShiftRowEdge(int32_t i, float d);
+    bool IsColumnTooWide(int32_t i) const;
+    bool IsRowTooHigh(int32_t i) const;
+    // Overlap (document units) added on each side of a tile that does not lie on the range border.
+    float GetOverlapX(int32_t i) const;
+    float GetOverlapXMin(int32_t i) const;
+    float GetOverlapY(int32_t i) const;
+    float GetOverlapYMin(int32_t i) const;
+    // Segment-line splits that found the table full at the last tiling (0 when all fitted).
+    int64_t GetRefusedSplits() const { return refusedSplits; }
+
+    // ---- snapshots, switching, re-tiling ----
+    void SnapshotTiles();
+    void RestoreTiles();
+    bool IsSnapshotHeld() const { return snapshotHeld != 0; }
+    void DeactivateAllTiles();
+    void ActivateAllTiles();
+    void RefreshTiles();
+    void RedrawTiles();
+    void ResizeTiles();
+
+    // ---- queries and snapping ----
+    float GetColumnWidthMm(int32_t i) const;
+    float GetRowHeightMm(int32_t i) const;
+    int32_t GetTileRow(int32_t i) const;
+    // Box around tiles 0..count-1; with fewer than two tiles the rectangle held in entry 0.
+    void TilesExtent(float out[4]) const;
+    std::array<float, 4> TilesExtent() const;
+    // True when the whole path of the object lies inside the rectangle (edges included).
+    bool PathInsideRegion(const PathObject* o, const float rect[4]) const;
+    // Snap a dragged border coordinate to a segment-line object or a registration mark within
+    // 32 pixels; the coordinate itself when nothing is near. GUI thread only.
+    float SnapToSegmentLine(float c, bool vertical);
+    float SnapToMarkLine(float c, bool vertical);
+
+    // ---- painting on the work area (GUI library) ----
+    // heightPx is the work area's height: window row = heightPx - 1 - y.
+    void PaintTiles(wxDC& dc, int heightPx);
+    void PaintTileBorders(int32_t i, wxDC& dc, int heightPx);
+    void CrossOutInactiveTiles(wxDC& dc, int heightPx);
+    void CrossOutTile(int32_t i, wxDC& dc, int heightPx);
+
+    // ---- fields ----
+    cDocument* document = nullptr;
     int64_t tileCount = 1;
+    float rangeEnd[2] = {0, 0};
     float overlap[2] = {0, 0};
-    float rangeOrigin[2] = {0, 0};
-    float (*rects)[4] = nullptr;
-    int32_t* flags = nullptr;
+    int32_t snapshotHeld = 0;
+    int32_t savedCount = 0;
+    uint8_t edgeGapOn = 0;
+    // Border editing on the work area; this class keeps them and never touches them.
+    float borderEditPos = 0;
+    int32_t borderEditTile = 0;
+    uint8_t borderEditSingle = 0;
+    uint8_t borderEditVertical = 0;
+    int64_t borderEditTarget = 0;
     float (*backupRects)[4] = nullptr;
     int32_t* backupFlags = nullptr;
-    int64_t backupCount = 0;
-    bool backupTaken = false;
+    float (*rects)[4] = nullptr;
+    int32_t* flags = nullptr;
+    float frameGap = 0;
+    float edgeGapReadout = 0;
+    float edgeGapTiling = 0;
+    int32_t borderHitKind = 0;
+    int32_t outerBorderHit = 0;
+    int64_t refusedSplits = 0;
+    float lastSegmentSnap = 0;
+    float lastMarkSnap = 0;
+
+private:
+    void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty);
+    void SegmentLineTiling();
+    void ShiftEdge(int32_t i, float d, int axis);
+    bool IsTooLarge(int32_t i, int axis) const;
+    float SnapTo(float c, bool vertical, bool marks);
 };

@@ -59,7 +59,7 @@ void cPlotter::AcceptMarks()
     document->ClearTileLayouts();
     document->RefreshTileLayouts(0);
     if (segments)
-        segments->ComputeTiles(0);
+        segments->ComputeTiles();
     document->ComputeScale(1);
     document->MatchColours();
     marksRead = 1;

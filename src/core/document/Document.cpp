@@ -283,7 +283,7 @@ void cDocument::NewDocument()
     while (marks)
         DeleteObject(marks, &marks);
     if (segments)
-        segments->ComputeTiles(1);
+        segments->ComputeTiles();
     if (mainFrame) {
         mainFrame->BuildMenuBar();
         mainFrame->RefreshAll();

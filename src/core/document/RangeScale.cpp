@@ -74,7 +74,7 @@ void cDocument::ComputeRange()
             size[1] = float(size[0] / aspect);
     }
     if (segments)
-        segments->SetRangeOrigin(range[2], range[3]);
+        segments->SetRangeEnd(range[2], range[3]);
     ApplyObjectOps(weedLines, 0xFFFFFFFEu);
     for (PathObject* o = objects; o; o = o->nextObject)
         if (o->flags & OBJ_MARK_OFF)
@@ -111,7 +111,7 @@ int cDocument::ComputeScale(int mode)
         return 0;
     SyncSizeAndScale();
     if ((mode & 1) && segments)
-        segments->ComputeTiles(1);
+        segments->ComputeTiles();
 
     int64_t view[4] = {0, 0, 0, 0};
     if (mainFrame)
@@ -296,7 +296,7 @@ void cDocument::RetileOnExtentChange()
     if (round2(t[2] - t[0]) == round2(range[2] - range[0]) && round2(t[3] - t[1]) == round2(range[3] - range[1]))
         return;
     if (segments)
-        segments->ComputeTiles(0);
+        segments->ComputeTiles();
     modeWord1 &= ~uint64_t(0x800);
     for (PathObject* o = objects; o && o->firstNode; o = o->nextObject)
         if (o->flags & OBJ_ENABLED)

@@ -124,7 +124,7 @@ int cDocument::RestoreTileLayout(uint64_t k)
     }
     weedLines = nullptr;
     if (segments)
-        segments->ComputeTiles(0);
+        segments->ComputeTiles();
     return 0;
 }
 

@@ -334,8 +334,8 @@ int cDocument::ReadDocumentData(const wxString& path)
 
     int32_t n = 0;
     r.I32(&n);
-    if (segments) {
-        segments->SetTileCount(n);
+    // The block was checked against the table's size; the table still has the last word.
+    if (segments && segments->HasBuffers() && segments->SetTileCount(n)) {
         for (int32_t i = 0; i < n; ++i)
             for (int j = 0; j < 4; ++j)
                 r.F32(&segments->GetTileRects()[i][j]);
@@ -392,7 +392,7 @@ int cDocument::ReadDocumentData(const wxString& path)
         if (tileLayouts[k].tileRects)
             FreeTileLayout(uint64_t(k));
     if (segments)
-        segments->ComputeTiles(0);
+        segments->ComputeTiles();
     progress.Update(70);
     RestoreTileLayout(kWorkingSlot);
     progress.Update(80);

@@ -40,7 +40,7 @@ TEST_F(Companions, SnapshotAndRestoreGiveTheTilesBack)
     const float rects[3][4] = {{0, 0, 1, 1}, {1, 0, 2, 1}, {2, 0, 3, 1}};
     std::memcpy(seg->GetTileRects(), rects, sizeof rects);
     seg->GetTileFlags()[0] = TILE_DONE;
-    seg->GetTileFlags()[2] = TILE_NOT_CUT | TILE_KEEP;
+    seg->GetTileFlags()[2] = TILE_NOT_CUT | TILE_LOCKED;
     seg->SnapshotTiles();
     seg->SetTileCount(1);
     seg->GetTileRects()[0][2] = 99;
@@ -49,7 +49,7 @@ TEST_F(Companions, SnapshotAndRestoreGiveTheTilesBack)
     EXPECT_EQ(seg->GetTileCount(), 3);
     EXPECT_EQ(std::memcmp(seg->GetTileRects(), rects, sizeof rects), 0);
     EXPECT_EQ(seg->GetTileFlags()[0], TILE_DONE);
-    EXPECT_EQ(seg->GetTileFlags()[2], TILE_NOT_CUT | TILE_KEEP);
+    EXPECT_EQ(seg->GetTileFlags()[2], TILE_NOT_CUT | TILE_LOCKED);
 }
 
 TEST_F(Companions, TilesExtent)
@@ -74,13 +74,13 @@ TEST_F(Companions, ComputeTilesGridLimitsAndFlatArtwork)
 {
     seg->SetTileCount(7);
     Artwork(1000, 0, 100, 0);   // a single horizontal line: nothing is rebuilt
-    seg->ComputeTiles(0);
+    seg->ComputeTiles();
     EXPECT_EQ(seg->GetTileCount(), 7);
 
     Artwork(2835, 1417, 1000, 500);
     doc->segmSize[0] = 400;
     doc->segmSize[1] = 5000;
-    seg->ComputeTiles(1);
+    seg->ComputeTiles();
     EXPECT_EQ(seg->GetTileCount(), 3);
     float ext[4];
     seg->TilesExtent(ext);
@@ -91,7 +91,7 @@ TEST_F(Companions, ComputeTilesGridLimitsAndFlatArtwork)
     Artwork(1e6f, 1e6f, 100000, 100000);
     doc->segmSize[0] = 10;
     doc->segmSize[1] = 10;
-    seg->ComputeTiles(0);
+    seg->ComputeTiles();
     EXPECT_GT(seg->GetTileCount(), 0);
     EXPECT_LE(seg->GetTileCount(), kMaxTiles);
 }

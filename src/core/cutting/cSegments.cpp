@@ -1,0 +1,599 @@
+// The tile table: buffers, tiling, splitting and moving borders, snapshots and re-tiling.
+#include "cutting/cSegments.h"
+#include "document/cDocument.h"
+
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Two coordinates of the table lie within 1e-5 of each other.
+bool Near(float a, float b)
+{
+    double d = double(a - b);
+    return d > -1e-5 && d < 1e-5;
+}
+
+// A quotient of sizes in single precision as a tile count; counts that cannot be laid out (not a
+// number, infinite, beyond any table) come back as a number larger than the table.
+int64_t CeilCount(float q)
+{
+    float c = std::ceil(q);
+    if (!(c > -1e9f && c < 1e9f))
+        return int64_t(1) << 40;
+    return int64_t(c);
+}
+
+// Edges of one axis of a regular grid: x0 and x1 of every column (or y0 and y1 of every row).
+// A grid keeps the same edges in every row and every column, so the border moves of the
+// compensation act on these short arrays instead of on every tile.
+struct GridAxis {
+    std::vector<float> lo, hi;
+};
+
+// The border move of ShiftColumnEdge / ShiftRowEdge on one axis of a grid.
+void ShiftGridEdge(GridAxis& a, size_t k, float d, float limit)
+{
+    float e = a.hi[k];
+    if (e >= limit)
+        return;
+    float lo = e - 1, hi = e + 1;
+    for (float& v : a.hi)
+        if (lo <= v && v <= hi && v != limit)
+            v = v - d;
+    for (float& v : a.lo)
+        if (lo <= v && v <= hi && v != limit)
+            v = v - d;
+}
+
+} // namespace
+
+cSegments::cSegments(cDocument* d) : document(d) {}
+
+cSegments::~cSegments() { FreeBuffers(); }
+
+int cSegments::AllocBuffers()
+{
+    FreeBuffers();
+    rects = new (std::nothrow) float[kCapacity][4]();
+    flags = new (std::nothrow) int32_t[kCapacity]();
+    backupRects = new (std::nothrow) float[kCapacity][4]();
+    backupFlags = new (std::nothrow) int32_t[kCapacity]();
+    if (HasBuffers())
+        return 0;
+    FreeBuffers();
+    if (document && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(
+            "There is not enough memory for the tile table. The drawing cannot be split into tiles.", "Orvane");
+    return -1;
+}
+
+int cSegments::FreeBuffers()
+{
+    delete[] rects;
+    rects = nullptr;
+    delete[] flags;
+    flags = nullptr;
+    delete[] backupRects;
+    backupRects = nullptr;
+    delete[] backupFlags;
+    backupFlags = nullptr;
+    return 0;
+}
+
+bool cSegments::SetTileCount(int64_t n)
+{
+    if (n < 0 || n > kCapacity)
+        return false;
+    tileCount = n;
+    return true;
+}
+
+void cSegments::SetTileGap(bool on, float mm)
+{
+    edgeGapOn = on ? 1 : 0;
+    edgeGapReadout = mm;
+    edgeGapTiling = mm;
+}
+
+int cSegments::IsTileOn(int32_t i) const
+{
+    if (!flags || i < 0 || i >= kCapacity)
+        return 0;
+    return (flags[i] & TILE_SKIP) ? 0 : 1;
+}
+
+// ---- overlaps and cut sizes ----
+
+float cSegments::GetOverlapX(int32_t i) const
+{
+    if (!rects || i < 0 || i >= kCapacity || overlap[0] == 0)
+        return 0;
+    return rects[i][2] < document->GetRange()[2] ? float(document->GetScaleX() * overlap[0]) : 0.0f;
+}
+
+float cSegments::GetOverlapXMin(int32_t i) const
+{
+    if (!rects || i < 0 || i >= kCapacity || overlap[0] == 0)
+        return 0;
+    return document->GetRange()[0] < rects[i][0] ? float(document->GetScaleX() * overlap[0]) : 0.0f;
+}
+
+float cSegments::GetOverlapY(int32_t i) const
+{
+    if (!rects || i < 0 || i >= kCapacity || overlap[1] == 0)
+        return 0;
+    return rects[i][3] < document->GetRange()[3] ? float(document->GetScaleY() * overlap[1]) : 0.0f;
+}
+
+float cSegments::GetOverlapYMin(int32_t i) const
+{
+    if (!rects || i < 0 || i >= kCapacity || overlap[1] == 0)
+        return 0;
+    return document->GetRange()[1] < rects[i][1] ? float(document->GetScaleY() * overlap[1]) : 0.0f;
+}
+
+// Millimetres a tile grows by besides its overlaps: the mounting frame's gaps and the edge gap.
+static float GapMm(const cSegments* s)
+{
+    float f = s->document->useMountingFrame ? s->frameGap + s->frameGap : 0.0f;
+    float e = s->edgeGapOn ? s->edgeGapTiling : 0.0f;
+    return f + e;
+}
+
+bool cSegments::IsTooLarge(int32_t i, int axis) const
+{
+    if (!rects || i < 0 || i >= kCapacity)
+        return false;
+    double sx, sy;
+    document->UsableScales(sx, sy);
+    double s = axis ? sy : sx;
+    float w = float(double(rects[i][axis + 2] - rects[i][axis]) / s);
+    w = w + GapMm(this);
+    w = float(w + double(axis ? GetOverlapY(i) : GetOverlapX(i)) / s);
+    w = float(w + double(axis ? GetOverlapYMin(i) : GetOverlapXMin(i)) / s);
+    return double(w) - 0.1 > double(document->segmSize[axis]);
+}
+
+bool cSegments::IsColumnTooWide(int32_t i) const { return IsTooLarge(i, 0); }
+bool cSegments::IsRowTooHigh(int32_t i) const { return IsTooLarge(i, 1); }
+
+// ---- moving a border ----
+
+void cSegments::ShiftEdge(int32_t i, float d, int axis)
+{
+    if (!rects || i < 0 || i >= tileCount)
+        return;
+    float limit = document->GetRange()[axis + 2];
+    float e = rects[i][axis + 2];
+    if (e >= limit)
+        return;
+    float lo = e - 1, hi = e + 1;
+    for (int64_t k = 0; k < tileCount; ++k) {
+        float& v = rects[k][axis + 2];
+        if (lo <= v && v <= hi && v != limit)
+            v = v - d;
+    }
+    for (int64_t k = 0; k < tileCount; ++k) {
+        float& v = rects[k][axis];
+        if (lo <= v && v <= hi && v != limit)
+            v = v - d;
+    }
+}
+
+void cSegments::ShiftColumnEdge(int32_t i, float d) { ShiftEdge(i, d, 0); }
+void cSegments::ShiftRowEdge(int32_t i, float d) { ShiftEdge(i, d, 1); }
+
+// ---- splitting ----
+
+bool cSegments::InsertTileColumn(int32_t i, float x)
+{
+    if (!HasBuffers() || tileCount >= kInsertLimit || i < 0 || i >= tileCount)
+        return false;
+    int64_t n = tileCount;
+    std::memmove(rects + i + 2, rects + i + 1, size_t(n - i - 1) * sizeof(float[4]));
+    std::memmove(flags + i + 2, flags + i + 1, size_t(n - i - 1) * sizeof(int32_t));
+    flags[i + 1] = flags[i];
+    float* t = rects[i];
+    float* added = rects[i + 1];
+    t[2] = x;
+    added[0] = x;
+    if (i < n - 1 && Near(rects[i + 2][1], t[1])) {
+        added[1] = rects[i + 2][1];
+        added[2] = rects[i + 2][0];
+        added[3] = rects[i + 2][3];
+    } else {
+        added[1] = t[1];
+        added[2] = rangeEnd[0];
+        added[3] = t[3];
+    }
+    tileCount = n + 1;
+    return true;
+}
+
+bool cSegments::InsertTileRow(int32_t i, float y)
+{
+    if (!HasBuffers() || i < 0 || i >= tileCount)
+        return false;
+    int64_t n = tileCount;
+    int64_t k = 0;
+    while (i + k < n && Near(rects[i + k][1], rects[i][1]))
+        ++k;
+    if (n + k > kInsertLimit)
+        return false;
+    int64_t after = i + k;
+    std::memmove(rects + after + k, rects + after, size_t(n - after) * sizeof(float[4]));
+    std::memmove(flags + after + k, flags + after, size_t(n - after) * sizeof(int32_t));
+    float top = rects[i][3];
+    for (int64_t c = 0; c < k; ++c) {
+        float* t = rects[i + c];
+        float* added = rects[i + k + c];
+        t[3] = y;
+        added[0] = t[0];
+        added[1] = y;
+        added[2] = t[2];
+        added[3] = top;
+        flags[i + k + c] = 0;
+    }
+    flags[i] = 0;
+    tileCount = n + k;
+    return true;
+}
+
+// ---- tiling ----
+
+void cSegments::LayoutGrid()
+{
+    if (!HasBuffers())
+        return;
+    cDocument* doc = document;
+    float W = doc->size[0], H = doc->size[1];
+    if (Near(W, 0) || Near(H, 0))
+        return;
+    float Wr = float(RoundDecimals(W, 2)), Hr = float(RoundDecimals(H, 2));
+    float Tx = doc->segmSize[0], Ty = doc->segmSize[1];
+    int64_t nx = 1, ny = 1;
+    if (!(double(Tx) <= 0.1 || double(Ty) <= 0.1)) {
+        nx = CeilCount(Wr / Tx);
+        ny = CeilCount(Hr / Ty);
+    }
+    if (nx * ny > kCapacity) {
+        // Far more tiles than the table holds: the size goes back to the drawing's own.
+        const float* fr = doc->fileRange;
+        doc->size[0] = float(fr[2] - fr[0]) * 25.4f / 72.0f;
+        doc->size[1] = float(fr[3] - fr[1]) * 25.4f / 72.0f;
+        return;
+    }
+    double sx, sy;
+    doc->UsableScales(sx, sy);
+    const float* r = doc->GetRange();
+    float w = float(double(Tx) * sx), h = float(double(Ty) * sy);
+    float maxX = -1e20f, maxY = -1e20f;
+    for (int64_t row = 0; row < ny; ++row)
+        for (int64_t c = 0; c < nx; ++c) {
+            float* t = rects[row * nx + c];
+            t[0] = r[0] + float(c) * w;
+            t[1] = r[1] + float(row) * h;
+            // The last column and row reach the range's edge, so no strip of the artwork is left
+            // outside every tile.
+            t[2] = c == nx - 1 ? r[2] : std::min(t[0] + w, r[2]);
+            t[3] = row == ny - 1 ? r[3] : std::min(t[1] + h, r[3]);
+            maxX = std::max(maxX, t[2]);
+            maxY = std::max(maxY, t[3]);
+        }
+    tileCount = std::max<int64_t>(nx * ny, 0);
+    rangeEnd[0] = maxX;
+    rangeEnd[1] = maxY;
+    std::fill(flags, flags + kCapacity, 0);
+}
+
+void cSegments::ComputeTiles()
+{
+    if (!HasBuffers())
+        return;
+    cDocument* doc = document;
+    float W = doc->size[0], H = doc->size[1];
+    if (Near(W, 0) || Near(H, 0))
+        return;
+    tileCount = 1;
+    float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
+    float Tx = float(RoundDecimals(doc->segmSize[0], 1)), Ty = float(RoundDecimals(doc->segmSize[1], 1));
+    if (doc->segmentLineMode == 1) {
+        SegmentLineTiling();
+        return;
+    }
+    LayoutGrid();
+    int64_t nx = 1, ny = 1;
+    if (!(double(Tx) <= 0.1 || double(Ty) <= 0.1)) {
+        nx = CeilCount(A / Tx);
+        ny = CeilCount(B / Ty);
+    }
+    if (nx * ny > kCapacity)
+        return;
+    if (nx < 1 || ny < 1) {
+        tileCount = 0;
+        std::fill(flags, flags + kCapacity, 0);
+        return;
+    }
+    GridCompensation(int(nx), int(ny), A, B, Tx, Ty);
+    std::fill(flags, flags + kCapacity, 0);
+}
+
+// Lays out the grid from the rounded tile size, moves the inner borders so that every tile with
+// its overlaps and gaps fits the tile size, then splits the last column and the top row until
+// they fit too. Falls back to the plain grid when a split cannot help.
+void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty)
+{
+    cDocument* doc = document;
+    const float* r = doc->GetRange();
+    double sx, sy;
+    doc->UsableScales(sx, sy);
+    // Both axes from the rounded tile size, so x and y follow the same rule.
+    float w = float(sx * Tx), h = float(sy * Ty);
+    GridAxis ax, ay;
+    ax.lo.resize(size_t(nx));
+    ax.hi.resize(size_t(nx));
+    ay.lo.resize(size_t(ny));
+    ay.hi.resize(size_t(ny));
+    for (int c = 0; c < nx; ++c) {
+        ax.lo[c] = r[0] + float(c) * w;
+        ax.hi[c] = c == nx - 1 ? r[2] : std::min(ax.lo[c] + w, r[2]);
+    }
+    for (int row = 0; row < ny; ++row) {
+        ay.lo[row] = r[1] + float(row) * h;
+        ay.hi[row] = row == ny - 1 ? r[3] : std::min(ay.lo[row] + h, r[3]);
+    }
+
+    const float G = GapMm(this);
+    const bool frame = doc->useMountingFrame != 0;
+    // Overlaps of a column (row) in document units, as GetOverlapX and its companions give them.
+    auto ovHi = [&](const GridAxis& a, int k, int axis) -> float {
+        if (overlap[axis] == 0 || !(a.hi[k] < r[axis + 2]))
+            return 0.0f;
+        return float((axis ? sy : sx) * overlap[axis]);
+    };
+    auto ovLo = [&](const GridAxis& a, int k, int axis) -> float {
+        if (overlap[axis] == 0 || !(r[axis] < a.lo[k]))
+            return 0.0f;
+        return float((axis ? sy : sx) * overlap[axis]);
+    };
+
+    // Columns: a whole-millimetre running offset.
+    float acc = 0;
+    for (int u = 0; u < nx; ++u) {
+        float t = float(G + double(ovHi(ax, u, 0)) / sx);
+        t = float(t + double(ovLo(ax, u, 0)) / sx);
+        float d = float(sx * double(acc + t));
+        ShiftGridEdge(ax, size_t(u), d, r[2]);
+        acc = float(std::trunc(double(acc) + double(ovHi(ax, u, 0)) / sx));
+        acc = float(std::trunc(double(acc) + double(ovLo(ax, u, 0)) / sx));
+        if (frame)
+            acc = float(std::trunc(double(acc) + frameGap + frameGap));
+    }
+
+    // Rows: a running offset in single precision. The row number of a row is the number of
+    // changes of y0 (by 1e-5 or more) from the first row up to it, as GetTileRow counts it.
+    auto rowNumber = [&](int upTo) {
+        int32_t n = 0;
+        float ref = ay.lo[0];
+        for (int k = 0; k <= upTo; ++k)
+            if (!Near(ay.lo[k], ref)) {
+                ++n;
+                ref = ay.lo[k];
+            }
+        return n;
+    };
+    float accY = 0;
+    bool recorded = false;
+    int32_t recordedRow = 0;
+    for (int row = 0; row < ny; ++row) {
+        int32_t rn = rowNumber(row);
+        if (recorded && rn == recordedRow)
+            continue;
+        float t = float(G + double(ovHi(ay, row, 1)) / sy);
+        t = float(t + double(ovLo(ay, row, 1)) / sy);
+        float d = float(sy * double(t + accY));
+        ShiftGridEdge(ay, size_t(row), d, r[3]);
+        accY = float(accY + double(ovHi(ay, row, 1)) / sy);
+        accY = float(accY + double(ovLo(ay, row, 1)) / sy);
+        if (frame)
+            accY = accY + frameGap + frameGap;
+        recordedRow = rowNumber(row);
+        recorded = true;
+    }
+
+    for (int row = 0; row < ny; ++row)
+        for (int c = 0; c < nx; ++c) {
+            float* t = rects[row * nx + c];
+            t[0] = ax.lo[c];
+            t[1] = ay.lo[row];
+            t[2] = ax.hi[c];
+            t[3] = ay.hi[row];
+        }
+    tileCount = int64_t(nx) * ny;
+    std::fill(flags, flags + kCapacity, 0);
+
+    // Repair. Whether some row holds two tiles (some column two rows) changes only with the
+    // count, so it is found once per count instead of once per tested tile.
+    int64_t seenCount = -1;
+    bool twoInRow = false, twoRows = false;
+    auto refreshShape = [&]() {
+        if (seenCount == tileCount)
+            return;
+        seenCount = tileCount;
+        twoInRow = twoRows = false;
+        for (int64_t k = 1; k < tileCount; ++k) {
+            if (rects[k][1] - rects[k - 1][1] <= 0)
+                twoInRow = true;
+            if (rects[k][0] - rects[k - 1][0] <= 0)
+                twoRows = true;
+        }
+    };
+    int stuck = 0;
+    int splits = 0;
+    do {
+        splits = 0;
+        stuck = 0;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (axis == 0 ? !(A >= Tx) : !(B >= Ty))
+                continue;
+            double s = axis ? sy : sx;
+            float T = axis ? Ty : Tx;
+            for (int64_t j = 0; j < tileCount; ++j) {
+                if (rects[j][axis + 2] != r[axis + 2] || !IsTooLarge(int32_t(j), axis))
+                    continue;
+                refreshShape();
+                float ext = 0;
+                if (tileCount > 1 && (axis ? twoRows : twoInRow))
+                    ext = 2 * float(s * overlap[axis]);
+                if (frame)
+                    ext = float(ext + s * (frameGap + frameGap));
+                if (s * T <= ext) {
+                    ++stuck;
+                    continue;
+                }
+                float at = float(rects[j][axis] + s * T - ext);
+                bool ok = axis ? InsertTileRow(int32_t(j), at) : InsertTileColumn(int32_t(j), at);
+                if (ok)
+                    ++splits;
+            }
+        }
+    } while (splits > 0);
+    if (stuck > 0)
+        LayoutGrid();
+}
+
+void cSegments::SegmentLineTiling()
+{
+    cDocument* doc = document;
+    std::memset(rects, 0, sizeof(float[4]) * kCapacity);
+    std::fill(flags, flags + kCapacity, 0);
+    tileCount = 1;
+    std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
+    int64_t refused = 0;
+    for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject) {
+        if (!(o->flags & OBJ_OWN_VALUES))
+            continue;
+        float x = o->bbox[0];
+        bool onEdge = false;
+        for (int64_t j = 0; j < tileCount && !onEdge; ++j)
+            onEdge = rects[j][0] == x || rects[j][2] == x;
+        if (!onEdge)
+            for (int64_t j = 0; j < tileCount;) {
+                if (rects[j][0] <= x && x <= rects[j][2]) {
+                    if (InsertTileColumn(int32_t(j), x)) {
+                        j += 2;
+                        continue;
+                    }
+                    ++refused;
+                }
+                ++j;
+            }
+        float y = o->bbox[3];
+        onEdge = false;
+        for (int64_t j = 0; j < tileCount && !onEdge; ++j)
+            onEdge = rects[j][1] == y || rects[j][3] == y;
+        if (!onEdge)
+            for (int64_t j = 0; j < tileCount; ++j)
+                if (rects[j][1] <= y && y <= rects[j][3]) {
+                    if (!InsertTileRow(int32_t(j), y))
+                        ++refused;
+                    break;
+                }
+    }
+    // Tell the user once per new shortfall; the same layout computed again says nothing more.
+    if (refused > 0 && refused != refusedSplits && doc->GetMainFrame())
+        doc->GetMainFrame()->ShowMessageText(
+            wxString::Format("The drawing has more segment lines than the %d tiles of the tile table can hold: "
+                             "%lld splits were left out.",
+                             kCapacity, (long long)refused),
+            "Orvane");
+    refusedSplits = refused;
+}
+
+// ---- snapshots and switching ----
+
+void cSegments::SnapshotTiles()
+{
+    if (!HasBuffers())
+        return;
+    std::memcpy(backupRects, rects, sizeof(float[4]) * kCapacity);
+    std::memcpy(backupFlags, flags, sizeof(int32_t) * kCapacity);
+    savedCount = int32_t(tileCount);
+    document->ComputeScale(1);
+    snapshotHeld = 1;
+}
+
+void cSegments::RestoreTiles()
+{
+    if (snapshotHeld != 1 || !HasBuffers())
+        return;
+    std::memcpy(rects, backupRects, sizeof(float[4]) * kCapacity);
+    std::memcpy(flags, backupFlags, sizeof(int32_t) * kCapacity);
+    tileCount = savedCount;
+    document->ComputeScale(0);
+    snapshotHeld = 0;
+}
+
+void cSegments::DeactivateAllTiles()
+{
+    if (!flags)
+        return;
+    for (int64_t i = 0; i < tileCount; ++i)
+        if (!(flags[i] & TILE_LOCKED))
+            flags[i] = TILE_NOT_CUT;
+}
+
+void cSegments::ActivateAllTiles()
+{
+    if (!flags)
+        return;
+    for (int64_t i = 0; i < tileCount; ++i)
+        if (!(flags[i] & TILE_LOCKED))
+            flags[i] = 0;
+}
+
+// ---- re-tiling after changes ----
+
+void cSegments::RedrawTiles()
+{
+    document->ComputeScale(1);
+    document->MatchColours();
+}
+
+void cSegments::RefreshTiles()
+{
+    cDocument* doc = document;
+    if (!doc->lockedTilesize) {
+        auto seg = doc->CalcSegmentSize();
+        doc->segmSize[0] = seg[0];
+        doc->segmSize[1] = seg[1];
+    }
+    SnapshotTiles();
+    doc->ComputeScale(1);
+    doc->MatchColours();
+    doc->RefreshTileLayouts(1);
+    RestoreTiles();
+}
+
+void cSegments::ResizeTiles()
+{
+    cDocument* doc = document;
+    if (!doc->lockedTilesize) {
+        auto seg = doc->CalcSegmentSize();
+        doc->segmSize[0] = seg[0];
+        doc->segmSize[1] = seg[1];
+    }
+    SnapshotTiles();
+    SnapshotTiles();
+    doc->ClearTileLayouts();
+    for (int k = 0; k < 2; ++k) {
+        doc->ComputeScale(1);
+        doc->MatchColours();
+    }
+}
