@@ -1,9 +1,348 @@
-// The cut-job controller: construction, settings and the worker thread.
+// The cut-job controller: construction, settings, the interactive cut on the worker thread,
+// the preview and the length estimate.
 #include "cutting/cCut.h"
+#include "cutting/cSegments.h"
 #include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
 
-cCut::cCut(cDocument* doc) : wxThreadHelper(wxTHREAD_JOINABLE), document(doc), device(std::make_unique<cPlotter>(doc)) {}
+#include <wx/log.h>
 
-cCut::~cCut() = default;
+#include <chrono>
+#include <cstdio>
 
-wxThread::ExitCode cCut::Entry() { return nullptr; }
+const char* const cCut::kCancelText =
+    "You have cancelled the data transfer to the cutter!\n\nNow in order to stop the machine from cutting, click\n"
+    "the RESET button on the machine.";
+const char* const cCut::kDeviceFailureText =
+    "Can't communicate with the chosen device, check that:\n\n1. Device is connected and is in online-mode.\n"
+    "2. Cables are properly connected and tightened.\n3. Communication settings in Orvane matches the settings in the "
+    "device.";
+const char* const cCut::kThreadFailureText = "The cut job could not be started: the system refused a new thread.";
+const char* const cCut::kBadLengthText =
+    "The job cannot be cut: the media length, the step length or a tile size is 0 or less.\n\n"
+    "Check the media size and the step length.";
+
+namespace {
+
+// The frame as the worker sees it while a threaded pass runs: the work area's view rectangle
+// as it was when the job started, questions and messages handed to the real frame (which shows
+// them on the GUI thread and makes the worker wait), and no refresh of any window.
+class cWorkerFrameLink : public cMainFrameLink {
+public:
+    explicit cWorkerFrameLink(cMainFrameLink* real) : frame(real)
+    {
+        if (frame)
+            frame->GetViewRect(view);
+    }
+    void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = view[i]; }
+    void ShowMessage(long n) override { if (frame) frame->ShowMessage(n); }
+    void ShowMessageText(const wxString& t, const wxString& c) override { if (frame) frame->ShowMessageText(t, c); }
+    bool AskYesNo(const wxString& t, const wxString& c) override { return frame && frame->AskYesNo(t, c); }
+
+private:
+    cMainFrameLink* frame;
+    int64_t view[4] = {0, 0, 0, 0};
+};
+
+} // namespace
+
+cCut::cCut(cDocument* doc) : wxThreadHelper(wxTHREAD_JOINABLE), document(doc)
+{
+    wxLogNull quiet;
+    if (cSegments* seg = document ? document->GetSegments() : nullptr) {
+        tileRects = seg->GetTileRects();
+        tileFlags = seg->GetTileFlags();
+    }
+    LoadSettings();
+    device = std::make_unique<cPlotter>(document);
+    device->LoadDriverDefinition(Manufacturer, PlotterName);
+    if (cSegments* seg = document ? document->GetSegments() : nullptr)
+        seg->SetOverlap(OverlapX, OverlapY);
+}
+
+cCut::~cCut()
+{
+    // A worker that still runs is asked to stop and waited for; it is never killed.
+    FinishWorker();
+    device.reset();
+}
+
+void cCut::LoadSettings()
+{
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.GetString("PlotterName", &PlotterName);
+    st.GetString("Manufacturer", &Manufacturer);
+    st.GetFloat("RollBackX", &RollBackX);
+    st.GetFloat("RollBackY", &RollBackY);
+    st.GetDouble("KnifeCompValue", &KnifeCompValue);
+    st.GetInt("CutPressure", &CutPressure);
+    st.GetInt("CutSpeed", &CutSpeed);
+    st.GetInt("CutSpeedSim", &CutSpeedSim);
+    st.GetDouble("WeedFrameDistans", &WeedFrameDistans);
+    st.GetDouble("MountingFrameSize", &MountingFrameSize);
+    st.GetInt("NumLapsPassMarken", &NumLapsPassMarken);
+    st.GetInt("NumLaps", &NumLaps);
+    st.GetDouble("TileDistance", &TileDistance);
+    st.GetDouble("PerfectCutLength", &PerfectCutLength);
+    st.GetBool("UseSoftwareForceSpeed", &UseSoftwareForceSpeed);
+    if (document)
+        st.GetBool("UseMountingFrame", &document->useMountingFrame);
+    st.GetDouble("tempWeedFrameDistans", &tempWeedFrameDistans);
+    st.GetInt("OverridePouncing", &OverridePouncing);
+    st.GetDouble("OverridePouncing_Down", &OverridePouncing_Down);
+    st.GetDouble("OverridePouncing_Up", &OverridePouncing_Up);
+    st.GetBool("bUseSafeLongCut", &bUseSafeLongCut);
+    st.GetInt("NumCopies", &NumCopies);
+    st.GetBool("SortTiles", &SortTiles);
+    st.GetBool("WeedFrame", &WeedFrame);
+    st.GetBool("CutPage", &CutPage);
+    st.GetBool("StackTiles", &StackTiles);
+    st.GetBool("SortTiles", &SortTiles);
+    st.GetBool("SortXY", &SortXY);
+    st.GetBool("SortPaths", &SortPaths);
+    st.GetBool("SortInnerObjectsFirst", &SortInnerObjectsFirst);
+    st.GetBool("StepbyStepCutting", &StepbyStepCutting);
+    st.GetBool("SimulateSlowfeeding", &SimulateSlowfeeding);
+    st.GetDouble("PathOverlap", &PathOverlap);
+    st.GetDouble("ExtraTestFeed", &ExtraTestFeed);
+    st.GetBool("UsePerfectCut", &UsePerfectCut);
+    st.GetDouble("PerfectCutLength", &PerfectCutLength);
+    st.GetBool("Rotate90", &Rotate90);
+    st.GetDouble("CalibrationSize", &CalibrationSize);
+    st.GetDouble("CalibrationXratio", &CalibrationXratio);
+    st.GetDouble("CalibrationYratio", &CalibrationYratio);
+    st.GetFloat("OverlapX", &OverlapX);
+    st.GetFloat("OverlapY", &OverlapY);
+    st.GetDouble("StepByStepLength", &StepByStepLength);
+    st.GetDouble("StepByStepOverlap", &StepByStepOverlap);
+    st.GetBool("ShowFeedDialog", &ShowFeedDialog);
+    st.GetInt("CurveResolution", &CurveResolution);
+    st.GetBool("EndPosition", &EndPosition);
+    st.CloseConfig(defaults, false);
+}
+
+void cCut::ResetNumCopies()
+{
+    NumCopies = 1;
+    // Only an existing "config.xml" is updated: a file holding this one key would hide the defaults.
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return;
+    st.SetInt("NumCopies", 1);
+    st.SaveConfig();
+}
+
+void cCut::ShowText(const wxString& text)
+{
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    if (frame)
+        frame->ShowMessageText(text, "Orvane");
+    else
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+}
+
+wxThread::ExitCode cCut::Entry()
+{
+    // The dry run walks the job once without output (it runs here so that the progress dialog
+    // stays responsive and cancellable while it does); then the real pass.
+    progressTotal = 0;
+    counting = true;
+    countResult = 0;
+    countMode = true;
+    ProcessJob();
+    if (segmentJob && document && document->GetSegments())
+        document->GetSegments()->RestoreTiles();
+    countMode = false;
+    counting = false;
+    if (!abort.load() && !lengthError && !(GetThread() && GetThread()->TestDestroy())) {
+        progressValue = 0;
+        selectionOnly = 0;
+        ProcessJob();
+    }
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        workerDone = true;
+    }
+    workerEnded.notify_all();
+    return nullptr;
+}
+
+void cCut::FinishWorker()
+{
+    wxThread* t = nullptr;
+    {
+        wxCriticalSectionLocker lock(m_critSection);
+        t = m_thread;
+    }
+    if (!t)
+        return;
+    if (t->IsRunning() || t->IsPaused()) {
+        abort = true;
+        if (device && device->GetPort())
+            device->GetPort()->Abort();
+    }
+    // Asks the worker to stop and waits for its end; a thread that has ended just returns.
+    t->Delete();
+}
+
+bool cCut::WatchWorker(bool* cancelled, bool* failed)
+{
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    cPort* port = device->GetPort();
+    for (;;) {
+        bool done;
+        {
+            std::unique_lock<std::mutex> lock(workerMutex);
+            workerEnded.wait_for(lock, std::chrono::milliseconds(40), [this] { return workerDone; });
+            done = workerDone;
+        }
+        if (frame) {
+            frame->ProgressPulse();
+            *cancelled = frame->ProgressWasCancelled();
+        }
+        // The port's own failure flag is safe to read while the worker writes.
+        *failed = port && port->HasError();
+        if (*cancelled || *failed)
+            return false;
+        if (done)
+            return true;
+        if (frame)
+            frame->RunEventLoopOnce();
+    }
+}
+
+bool cCut::Cut()
+{
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    {
+        wxLogNull quiet;
+        device->BeginJob();
+        device->SetLongReadTimeout();
+    }
+
+    FinishWorker();
+    workerDone = false;
+    abort = false;
+    lengthError = false;
+    if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
+        ShowText(kThreadFailureText);
+        device->FinishJob();
+        ResetNumCopies();
+        return false;
+    }
+
+    if (frame)
+        frame->ProgressStart(wxString(), wxString(), 0, true);
+    progressValue = 0;
+    threaded = true;
+    selectionOnly = 0;
+
+    // While the worker owns the document, the work area paints nothing and open requests wait;
+    // the worker reaches the frame only through a link that touches no window.
+    cWorkerFrameLink workerLink(frame);
+    bool wasBusy = document->IsBusy();
+    document->SetBusy(true);
+    document->SetMainFrame(frame ? &workerLink : nullptr);
+
+    wxThread* t;
+    {
+        wxCriticalSectionLocker lock(m_critSection);
+        t = m_thread;
+    }
+    if (!t || t->Run() != wxTHREAD_NO_ERROR) {
+        document->SetMainFrame(frame);
+        document->SetBusy(wasBusy);
+        if (frame)
+            frame->ProgressEnd();
+        ShowText(kThreadFailureText);
+        device->FinishJob();
+        ResetNumCopies();
+        return false;
+    }
+
+    bool cancelled = false, failed = false;
+    bool ended = WatchWorker(&cancelled, &failed);
+    if (!ended) {
+        abort = true;
+        if (cancelled)
+            device->GetPort()->Abort();
+    }
+    FinishWorker();
+    document->SetMainFrame(frame);
+    document->SetBusy(wasBusy);
+
+    bool ok = false;
+    if (ended && !lengthError && !device->HasCommError()) {
+        if (ShowFeedDialog) {
+            if (frame)
+                frame->ProgressEnd();
+            if (frame)
+                frame->RunCutStatusDialog(device.get(), widestGroupWidth, endPosition);
+        } else {
+            EndMoves();
+        }
+        // A TCP/IP cutter receives the job here: keep the dialog up until it has.
+        device->FinishJob();
+        if (frame)
+            frame->ProgressEnd();
+        ok = !device->HasCommError();
+        if (!ok)
+            ShowText(kDeviceFailureText);
+    } else {
+        if (frame)
+            frame->ProgressEnd();
+        if (cancelled)
+            ShowText(kCancelText);
+        if (failed || device->HasCommError())
+            ShowText(kDeviceFailureText);
+        device->FinishJob();
+    }
+    ResetNumCopies();
+    return ok;
+}
+
+double cCut::GetCutLength()
+{
+    countResult = 0;
+    countMode = true;
+    ProcessJob();
+    if (segmentJob && document && document->GetSegments())
+        document->GetSegments()->RestoreTiles();
+    abort = false;
+    countMode = false;
+    return countResult;
+}
+
+uint64_t cCut::GetDataLength()
+{
+    progressTotal = 0;
+    counting = true;
+    countResult = 0;
+    countMode = true;
+    ProcessJob();
+    if (segmentJob && document && document->GetSegments())
+        document->GetSegments()->RestoreTiles();
+    abort = false;
+    countMode = false;
+    counting = false;
+    return progressTotal;
+}
+
+void cCut::OpenPreview()
+{
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    // A sink handed in by the caller wins; otherwise the frame makes the preview window (closing
+    // an earlier one first).
+    bool own = previewWindow == nullptr;
+    if (own && frame)
+        previewWindow = frame->CreatePreview(previewParent, document->rollSize[1], document->rollSize[0]);
+    device->StopOutput();
+    previewMode = true;
+    ProcessJob();
+    previewMode = false;
+    if (own && frame && previewWindow)
+        frame->ShowPreview(previewWindow);
+}

@@ -6,8 +6,13 @@
 //   cutting one tile (geometry)      CutTile.cpp, CutPath.cpp, CutKnife.cpp, BezierFlattener.cpp
 // Keep each area's members inside its own block below so the areas grow independently.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
+#include <wx/string.h>
 #include <wx/thread.h>
 
 #include "cutting/CutPoints.h"
@@ -15,6 +20,8 @@
 
 class cDocument;
 class cPlotter;
+class cPreviewSink;
+class wxWindow;
 struct PathObject;
 struct PathNode;
 
@@ -29,10 +36,77 @@ public:
     cPlotter* GetDevice() const { return device.get(); }
 
     // ==== job control and job generation ================================================
+    // Settings from "config.xml" ("default_config.xml" of "res.pkg" when it is missing).
+    void LoadSettings();
+
+    // Setters of the values the dialogs override; all are called before a run.
+    void SetNumCopies(int n) { NumCopies = n; }
+    void SetNumLaps(int n) { NumLaps = n; NumLapsPassMarken = n; }
+    void SetTileDistance(double d) { TileDistance = d; }
+    void SetTempWeedFrameDistance(double d) { tempWeedFrameDistans = d; }
+    void SetStackTiles(bool b) { StackTiles = b; }
+    void SetSimulateSlowfeeding(bool b) { SimulateSlowfeeding = b; }
+    void SetUsePerfectCut(bool b) { UsePerfectCut = b; }
+    void SetSortTiles(bool b) { SortTiles = b; }
+    void SetSortPaths(bool b) { SortPaths = b; }
+    void SetSortXY(bool b) { SortXY = b; }
+    void SetSortInnerObjectsFirst(bool b) { SortInnerObjectsFirst = b; }
+    void SetWeedFrame(bool b) { WeedFrame = b; }
+    void SetSegmentJob() { segmentJob = true; }
+    void SetRollBack(double x, double y) { mediaOffsetX = float(x); mediaOffsetY = float(y); }
+    void SetEndPosition(bool b) { EndPosition = b; }
+    void DisableCalibration() { calibrationOff = true; }
+    void SetPreviewParent(wxWindow* parent) { previewParent = parent; }
+    // A sink that receives the preview's moves and cuts instead of a new preview window (the
+    // window is made by the frame; tests and tools hand their own sink).
+    void SetPreviewSink(cPreviewSink* sink) { previewWindow = sink; }
+
+    // Runs.
+    // The interactive cut: dry run, then the pass on the worker behind a cancellable progress
+    // dialog; returns false when the job did not run to its end (cancel, failure, no thread).
+    bool Cut();
+    // One synchronous pass on the calling thread.
+    void ProcessJob();
     wxThread::ExitCode Entry() override;
+    void OpenPreview();
+    double GetCutLength();
+    uint64_t GetDataLength();
+    void ResetNumCopies();
 
+    // Pieces of a pass.
+    void ComputeStartOffset();
+    double GetTileLengthX(int i);
+    double GetTileLengthY(int i);
+    void FeedToNextTile(int i, int feedMode);
+    int SortTileList(int64_t* list);
+    // Strict weak order of tiles by x extent: wider first, equal widths keep table order.
+    bool TileWiderThan(int64_t a, int64_t b) const;
+    // Builds the order list of the pass; returns the number of entries (terminator not counted).
+    int64_t BuildOrderList();
+    // A tool-up move or tool-down cut on the device, mirrored to the preview in preview mode.
+    void JobMoveTo(double a, double b);
+    void JobDrawTo(double a, double b);
+    // Set when a pass ended because of a length of 0 or less (the message was shown).
+    bool lengthError = false;
+    // The text shown when a pass refuses a media, step or tile length of 0 or less.
+    static const char* const kBadLengthText;
+    static const char* const kCancelText;
+    static const char* const kDeviceFailureText;
+    static const char* const kThreadFailureText;
 
+private:
+    void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
+    void EndMoves();
+    void RecordPass();
+    void FinishWorker();
+    // The watch loop of the interactive cut: true when the worker ended by itself.
+    bool WatchWorker(bool* cancelled, bool* failed);
+    void ShowText(const wxString& text);
 
+public:
+    // When set, every tile entry a pass hands to the tile cutter is appended here (tools, tests).
+    struct EntryRecord { int64_t tile; int stepMode; float rect[4]; };
+    std::vector<EntryRecord>* entryLog = nullptr;
 
     // ==== job preparation ===============================================================
     // Scales the document for the cutter's length calibration for one pass; UndoCalibration
@@ -100,6 +174,94 @@ public:
     void ResetPounceDash() { dash = PounceDash(); }
 
     // ==== fields shared by every area ====================================================
-    cDocument* document = nullptr;
-    std::unique_ptr<cPlotter> device;
+    // Fields in the order of the controller's table. Lengths are millimetres unless stated.
+    cPreviewSink* previewWindow = nullptr;   // preview fed in preview mode; not owned
+    bool ShowFeedDialog = false;
+    cDocument* document = nullptr;           // not owned
+    std::unique_ptr<cPlotter> device;        // owned
+    PathObject* savedObjects = nullptr;      // the document's main list while a pass runs on the copy
+    PathObject* workingObjects = nullptr;    // the pass's working copy
+    double mmPerUnitX = 0, mmPerUnitY = 0;   // millimetres per document unit
+    float entryOrigin[4] = {0, 0, 0, 0};     // document units: placed rectangle of the entry
+    float (*tileRects)[4] = nullptr;         // the document's tile table; not owned
+    int32_t* tileFlags = nullptr;            // the document's tile flags; not owned
+    int32_t colourPosition = 0;              // tile being cut in a per-colour segment job
+    int32_t colourList[256] = {};            // colour-table index per tile of a per-colour job
+    int64_t* orderList = nullptr;            // the pass's tile entries, ended by -1
+    int64_t* stepCounters = nullptr;         // steps done per stack slot (-1 finished)
+    double lastDirection = 0;                // last cutting direction, -123.0 for none
+    float OverlapX = 0, OverlapY = 0;
+    bool previewMode = false;
+    bool countMode = false;
+    double rangeWidth = 0, rangeHeight = 0;  // document units
+    float savedSize[2] = {0, 0};             // the document's size, restored after the pass
+    bool stackedWithNext = false;
+    double CalibrationSize = 300.0;
+    double CalibrationXratio = 0.0, CalibrationYratio = 0.0;
+    bool savedProportional = false;
+    bool counting = false;                   // only during the dry run of Cut
+    double pounceDown = 0, pounceUp = 0;
+    float currentTile[4] = {0, 0, 0, 0};     // tile table rectangle of the entry, before margins
+    int32_t selectionOnly = 0;
+    uint64_t progressTotal = 0;
+    std::atomic<uint64_t> progressValue{0};  // read by the GUI thread while the worker runs
+    int32_t entryTile = 0;                   // index of the tile being cut
+    int32_t activeTileCount = 0;
+    double fedLength = 0;
+    int32_t orderCapacity = 0;               // entries of the order list, terminator included
+    double groupFeedLength = 0;
+    float startOffsetX = 0, startOffsetY = 0;
+    double widestGroupWidth = 0;
+    double pulledLength = 0;
+    double stackClearance = 0.1;
+    int32_t NumCopies = 1;
+    int32_t NumLaps = 1;
+    int32_t NumLapsPassMarken = 1;
+    int32_t CutPressure = 0;
+    int32_t CutSpeed = 0;
+    int32_t CutSpeedSim = 0;
+    double MountingFrameSize = 0.0;
+    double WeedFrameDistans = 2.0;
+    double tempWeedFrameDistans = 0;
+    double endPosition = 0;                  // feed length of the whole job
+    double OverridePouncing_Down = 0, OverridePouncing_Up = 0;
+    double PerfectCutLength = 0;
+    bool bUseSafeLongCut = false;
+    int32_t OverridePouncing = 0;
+    bool UseSoftwareForceSpeed = false;
+    wxString PlotterName;
+    wxString Manufacturer;
+    float RollBackX = 0, RollBackY = 0;
+    float mediaOffsetX = 0, mediaOffsetY = 0;
+    double KnifeCompValue = 0;
+    double countResult = 0;
+    double PathOverlap = 0.0;
+    double StepByStepOverlap = 0.0;
+    double StepByStepLength = 400.0;
+    double TileDistance = 2.0;
+    double ExtraTestFeed = 0;
+    std::atomic<bool> abort{false};          // set by the GUI thread on a stop, read by the worker
+    bool CutPage = false;
+    bool threaded = false;
+    bool Rotate90 = false;
+    bool WeedFrame = false;
+    bool StackTiles = false;
+    bool SimulateSlowfeeding = false;
+    bool StepbyStepCutting = false;
+    bool segmentJob = false;
+    bool UsePerfectCut = false;
+    bool SortTiles = false;
+    bool SortPaths = false;
+    bool SortXY = false;
+    bool SortInnerObjectsFirst = false;
+    bool originMoved = false;
+    bool calibrationOff = false;
+    int32_t CurveResolution = 20;
+    bool EndPosition = false;
+    wxWindow* previewParent = nullptr;
+
+    // Worker hand-over: the worker says it has ended; the watch loop waits on it.
+    std::mutex workerMutex;
+    std::condition_variable workerEnded;
+    bool workerDone = false;
 };

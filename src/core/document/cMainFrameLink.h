@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class cDocument;
+class cPlotter;
+class cPreviewSink;
+class wxWindow;
 
 class cMainFrameLink {
 public:
@@ -46,6 +49,8 @@ public:
     virtual bool ProgressUpdate(int value, const wxString& message) { (void)value; (void)message; return true; }
     virtual void ProgressEnd() {}
     virtual void ProgressPulse() {}
+    // True once the user has pressed the abort button of the open dialog.
+    virtual bool ProgressWasCancelled() const { return false; }
     // Handles the pending events once and returns, so windows stay painted in long operations.
     virtual void RunEventLoopOnce() {}
 
@@ -65,6 +70,18 @@ public:
 
     // The work area's rectangle x, y, width, height in pixels; all zero without one.
     virtual void GetViewRect(int64_t r[4]) { r[0] = r[1] = r[2] = r[3] = 0; }
+
+    // Windows of the cut job, made and run on the GUI thread.
+    // Closes an open preview window and makes a new one (not yet shown) for a preview pass with
+    // the two media lengths; null without a window.
+    virtual cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX)
+    { (void)parent; (void)lengthY; (void)lengthX; return nullptr; }
+    // Shows a preview made by CreatePreview after its pass has filled it.
+    virtual void ShowPreview(cPreviewSink* preview) { (void)preview; }
+    // The modal after-cut feed dialog for the job's device, the widest stack width and the
+    // job's feed length (millimetres).
+    virtual void RunCutStatusDialog(cPlotter* device, double width, double length)
+    { (void)device; (void)width; (void)length; }
 
     // Frame settings that the model needs.
     virtual void LoadFrameSettings() {}

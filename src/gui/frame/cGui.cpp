@@ -237,6 +237,11 @@ void cGui::ProgressPulse()
         progress->Pulse();
 }
 
+bool cGui::ProgressWasCancelled() const
+{
+    return progress && progress->WasCancelled();
+}
+
 void cGui::ProgressEnd()
 {
     if (progress) {

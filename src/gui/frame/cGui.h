@@ -59,6 +59,7 @@ public:
     bool ProgressUpdate(int value, const wxString& message) override;
     void ProgressEnd() override;
     void ProgressPulse() override;
+    bool ProgressWasCancelled() const override;
     void RunEventLoopOnce() override;
     void LoadHelp() override;
     void ShowHelp(const wxString& topic) override;
