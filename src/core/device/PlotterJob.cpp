@@ -122,6 +122,7 @@ void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, doub
             DrawTo(x, yi);
         }
     }
-    MoveTo(gap + extra + x, y + count * pitch);
+    // The patterns are in the cutter's own axes; so is the way past them, whatever "Rotate90" says.
+    MoveToRaw(gap + extra + x, y + count * pitch);
     FinishJob();
 }

@@ -219,7 +219,7 @@ TEST(PlotterJob, TestCutPattern)
         for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), fs); it != std::sregex_iterator(); ++it)
             forces += it->str();
         EXPECT_EQ(forces, c.forces);
-        // The last move goes past the pattern, in document axes.
+        // The last move goes past the pattern, in the cutter's own axes.
         EXPECT_EQ(bytes.substr(bytes.size() - 3 - std::string(c.finalMove).size(), std::string(c.finalMove).size()),
                   c.finalMove);
         if (c.passes == 0) {

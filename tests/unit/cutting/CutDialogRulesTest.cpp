@@ -1,0 +1,265 @@
+// The cut dialog's rules without a window: stored keys and their order, what the cutter model
+// allows, the checks before storing, the bounded estimates and the copies-by-rows buttons.
+#include "cutting/CutDialogRules.h"
+#include "../device/PlotterTestSupport.h"
+#include "ConfigKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+TEST(CutDialogRules, StoresTheTwentyEightKeysInTheirOrderAndReadsAllButTheCopies)
+{
+    plottertest::WriteConfig({{"Other", "1"}, {"NumCopies", "7"}, {"NumLaps", "3"}, {"CutPage", "1"},
+                              {"tempWeedFrameDistans", "2.5"}, {"ShowFeedDialog", "1"}});
+    CutSettings s;
+    cXmlStore st;
+    ASSERT_TRUE(st.OpenConfigForUpdate());
+    ReadCutSettings(st, &s);
+    EXPECT_EQ(s.numCopies, 1);
+    EXPECT_EQ(s.numLaps, 3);
+    EXPECT_TRUE(s.cutPage);
+    EXPECT_TRUE(s.showFeedDialog);
+    EXPECT_DOUBLE_EQ(s.tempWeedFrameDistans, 2.5);
+
+    // The store puts keys it creates first; written into an empty file they come out reversed.
+    st.Close();
+    wxString path = cXmlStore::GetConfigPath();
+    ASSERT_TRUE(testenv::WriteFile(path.ToStdString(), "<?xml version=\"1.0\"?><Config/>"));
+    ASSERT_TRUE(st.OpenConfigForUpdate());
+    WriteCutSettings(st, s);
+    ASSERT_TRUE(st.Save(path));
+    std::vector<std::string> order = testenv::KeyOrder(path);
+    std::vector<std::string> expected = {
+        "CutPressure", "CutSpeed", "WeedFrameDistans", "NumLapsPassMarken", "NumLaps", "TileDistance",
+        "PerfectCutLength", "UseSoftwareForceSpeed", "tempWeedFrameDistans", "OverridePouncing",
+        "OverridePouncing_Down", "OverridePouncing_Up", "NumCopies", "WeedFrame", "CutPage", "StackTiles",
+        "SortTiles", "SortXY", "SortPaths", "SortInnerObjectsFirst", "StepbyStepCutting",
+        "SimulateSlowfeeding", "PathOverlap", "ExtraTestFeed", "UsePerfectCut", "StepByStepLength",
+        "StepByStepOverlap", "EndPosition"};
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(plottertest::ReadConfigKey("tempWeedFrameDistans"), "2.500000");
+    EXPECT_EQ(plottertest::ReadConfigKey("CutPage"), "1");
+}
+
+TEST(CutDialogRules, EnablesFollowTheCutterModel)
+{
+    struct Case {
+        const char* name;
+        CutterCaps caps;
+        bool useSoftware;
+        bool box, force, velocity, cutPage, storedSoftware;
+    } cases[] = {
+        {"no force, no velocity", {false, false, false}, true, false, false, false, false, false},
+        {"force only", {true, false, true}, true, true, true, false, true, true},
+        {"velocity only", {false, true, false}, true, true, false, true, false, true},
+        {"both, switched off", {true, true, true}, false, true, false, false, true, false},
+        {"both, switched on", {true, true, true}, true, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSettings s;
+        s.useSoftwareForceSpeed = c.useSoftware;
+        s.cutPage = true;
+        ApplyCutterCaps(&s, c.caps);
+        CutEnables e = ComputeCutEnables(s, c.caps);
+        EXPECT_EQ(e.forceSpeedBox, c.box);
+        EXPECT_EQ(e.force, c.force);
+        EXPECT_EQ(e.velocity, c.velocity);
+        EXPECT_EQ(e.cutPage, c.cutPage);
+        EXPECT_EQ(s.cutPage, c.caps.cutoff);
+        EXPECT_EQ(s.useSoftwareForceSpeed, c.storedSoftware);
+    }
+    CutSettings s;
+    s.weedFrameDistans = 5;
+    s.tempWeedFrameDistans = 9;
+    ApplyCutterCaps(&s, {});
+    EXPECT_EQ(s.tempWeedFrameDistans, 5);
+}
+
+TEST(CutDialogRules, ChecksBeforeStoring)
+{
+    CutDialogInputs base;
+    base.tileDistance = 2;
+    base.copies = 3;
+    struct Case {
+        const char* name;
+        void (*edit)(CutDialogInputs&, CutSettings&);
+        int focus;
+        void (*check)(const CutSettings&);
+    } cases[] = {
+        {"spacing above 100 mm", [](CutDialogInputs& in, CutSettings&) { in.tileDistance = 100.1; },
+         kFocusTileDistance, [](const CutSettings& s) { EXPECT_EQ(s.numCopies, 1); }},
+        {"spacing of exactly 100 mm", [](CutDialogInputs& in, CutSettings&) { in.tileDistance = 100.0; }, 0,
+         [](const CutSettings& s) { EXPECT_EQ(s.tileDistance, 100.0); }},
+        {"spacing not a number", [](CutDialogInputs& in, CutSettings&) { in.tileDistance = std::nan(""); },
+         kFocusTileDistance, nullptr},
+        {"no copies", [](CutDialogInputs& in, CutSettings&) { in.copies = 0; }, kFocusCopies, nullptr},
+        {"negative copies", [](CutDialogInputs& in, CutSettings&) { in.copies = -4; }, kFocusCopies, nullptr},
+        {"laps 0 become 1", [](CutDialogInputs& in, CutSettings&) { in.numLaps = 0; in.numLapsPassMarken = 0; }, 0,
+         [](const CutSettings& s) { EXPECT_EQ(s.numLaps, 1); EXPECT_EQ(s.numLapsPassMarken, 1); }},
+        {"job weed frame above the largest",
+         [](CutDialogInputs& in, CutSettings& s) { s.weedFrameDistans = 5; in.tempWeedFrameDistans = 9; }, 0,
+         [](const CutSettings& s) { EXPECT_EQ(s.tempWeedFrameDistans, 5); }},
+        {"feed dialog keeps the end position",
+         [](CutDialogInputs& in, CutSettings& s) { s.showFeedDialog = true; s.endPosition = true; in.endPositionSelection = 0; },
+         0, [](const CutSettings& s) { EXPECT_TRUE(s.endPosition); }},
+        {"end position from the choice",
+         [](CutDialogInputs& in, CutSettings&) { in.endPositionSelection = 1; }, 0,
+         [](const CutSettings& s) { EXPECT_TRUE(s.endPosition); }},
+        {"sort direction unchanged without a selection",
+         [](CutDialogInputs& in, CutSettings& s) { s.sortXY = true; in.sortXYSelection = -1; }, 0,
+         [](const CutSettings& s) { EXPECT_TRUE(s.sortXY); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutSettings s;
+        CutDialogInputs in = base;
+        c.edit(in, s);
+        EXPECT_EQ(TakeCutInputs(&s, in, {true, true, true}, false), c.focus);
+        if (c.check)
+            c.check(s);
+    }
+    // Force and speed are taken only when the model can be sent them; pouncing only with its group.
+    CutSettings s;
+    s.cutPressure = 11;
+    s.overridePouncingDown = 4;
+    CutDialogInputs in = base;
+    in.cutPressure = 99;
+    in.pounceDown = 1;
+    EXPECT_EQ(TakeCutInputs(&s, in, {false, false, false}, false), 0);
+    EXPECT_EQ(s.cutPressure, 11);
+    EXPECT_EQ(s.overridePouncingDown, 4);
+    EXPECT_EQ(TakeCutInputs(&s, in, {false, true, false}, true), 0);
+    EXPECT_EQ(s.cutPressure, 99);
+    EXPECT_EQ(s.overridePouncingDown, 1);
+}
+
+// A job whose length grows by whole rows of perRow copies; calls are counted.
+struct RowJob {
+    int perRow;
+    double copyLength;
+    mutable int calls = 0;
+    double operator()(int32_t n) const
+    {
+        ++calls;
+        return copyLength * ((n + perRow - 1) / perRow);
+    }
+};
+
+TEST(CutDialogRules, FittedCountMatchesTheStepwiseSearchAndAlwaysEnds)
+{
+    for (int perRow : {1, 2, 3, 4, 7, 64, 999}) {
+        SCOPED_TRACE(perRow);
+        RowJob job{perRow, 100.0};
+        EXPECT_EQ(FittedCount(std::cref(job)), perRow);
+        EXPECT_LT(job.calls, 40);
+    }
+    EXPECT_EQ(FittedCount([](int32_t) { return std::nan(""); }), -1);
+    // A length that turns into "not a number" later counts as a change.
+    EXPECT_EQ(FittedCount([](int32_t n) { return n <= 5 ? 50.0 : std::nan(""); }), 5);
+    // Nothing to cut: nothing fits, and the search ends at once.
+    EXPECT_EQ(FittedCount([](int32_t) { return 0.0; }), 0);
+    // A job that never grows ends at the limit.
+    int calls = 0;
+    EXPECT_EQ(FittedCount([&](int32_t) { ++calls; return 120.0; }), kFittedCountLimit);
+    EXPECT_LT(calls, 20);
+    EXPECT_EQ(FittedCount([](int32_t) { return 120.0; }, 5), 5);
+}
+
+TEST(CutDialogRules, WidestSpacingStepsBackFromTheFirstChange)
+{
+    // Four copies fit per row up to a spacing of 3.45 mm, then three.
+    auto count = [](double tile, double) { return tile < 3.45 ? 4 : 3; };
+    double tile = 0, temp = 0;
+    ASSERT_TRUE(WidestSpacing(count, false, 10, &tile, &temp));
+    EXPECT_NEAR(tile, 3.4, 1e-9);
+    EXPECT_EQ(temp, 1.0);
+    // The weed-frame distance follows the spacing while it is below the largest one.
+    ASSERT_TRUE(WidestSpacing(count, true, 10, &tile, &temp));
+    EXPECT_NEAR(tile, 3.4, 1e-9);
+    EXPECT_NEAR(temp, 3.4, 1e-9);
+    ASSERT_TRUE(WidestSpacing(count, true, 2.0, &tile, &temp));
+    EXPECT_NEAR(temp, 2.0, 1e-9);
+    // A count that never changes ends without touching the values.
+    tile = temp = -1;
+    int calls = 0;
+    EXPECT_FALSE(WidestSpacing([&](double, double) { ++calls; return 2; }, true, 5, &tile, &temp));
+    EXPECT_EQ(tile, -1);
+    EXPECT_LT(calls, 30);
+}
+
+TEST(CutDialogRules, CopiesByWholeRows)
+{
+    struct { int copies, perRow, up, down; } cases[] = {
+        {10, 4, 12, 6}, {12, 4, 16, 8}, {5, 4, 8, 1}, {3, 4, 4, 1}, {1, 1, 2, 1},
+        {7, 0, 7, 7}, {7, -1, 7, 7}, {0, 4, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.copies << " by " << c.perRow);
+        EXPECT_EQ(RoundCopiesUpToRows(c.copies, c.perRow), c.up);
+        EXPECT_EQ(CopiesOneRowFewer(c.copies, c.perRow), c.down);
+    }
+}
+
+std::string PortBytes(cPlotter& p)
+{
+    wxString path = p.GetPort()->GetTempPath();
+    std::string bytes = testenv::ReadFile(path.ToStdString());
+    wxRemoveFile(path);
+    return bytes;
+}
+
+TEST(CutDialogRules, TestCutsStackInColumnsAndTheWayPastThemRunsOnce)
+{
+    for (const char* rotate : {"1", "0"}) {
+        SCOPED_TRACE(rotate);
+        plottertest::WriteFilePortConfig({{"Rotate90", rotate}});
+        cPlotter p(nullptr);
+        p.ResetDriverDefaults();
+        p.pageFeed = "PG";
+        CutSettings s;
+        s.tileDistance = 1;
+        TestCutPlace place;
+        // No force command: one pattern of 25 mm each; the column is 60 mm long.
+        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(place.row, 50);
+        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(place.column, 0);
+        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(place.column, 25);
+        EXPECT_EQ(place.row, 25);
+        std::string bytes = PortBytes(p);
+        // The fourth square pair starts the new column at device x 25 mm: the pattern and the way
+        // past it share the cutter's axes whatever "Rotate90" says.
+        EXPECT_NE(bytes.find("PU1000,0;PD1000,640;"), std::string::npos) << bytes;
+        EXPECT_NE(bytes.find("PU1080,1000;"), std::string::npos) << bytes;
+
+        EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
+        EXPECT_EQ(PortBytes(p), "PU2000,0;PG;");
+        EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
+        EXPECT_EQ(PortBytes(p), "");
+    }
+}
+
+TEST(CutDialogRules, ThreeForceLevelsAdvanceThreePatterns)
+{
+    plottertest::WriteFilePortConfig();
+    cPlotter p(nullptr);
+    p.ResetDriverDefaults();
+    p.forceCmd = "FS";
+    CutSettings s;
+    s.tileDistance = 2;
+    TestCutPlace place;
+    RunTestCut(p, &place, s, 0, 1000);
+    EXPECT_EQ(place.row, 78);
+    EXPECT_TRUE(place.made);
+}
+
+}  // namespace
