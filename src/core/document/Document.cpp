@@ -185,13 +185,17 @@ void cDocument::ClearDocument()
             if (i != kWorkingSlot && tileLayouts[i].tileRects)
                 EmptyTileLayoutSlot(i);
     usedSlots = 0;
+    // The working slot may still hold a list that is no longer current; it goes with the drawing.
+    if (tileLayouts) {
+        PathObject* working = tileLayouts[kWorkingSlot].weedLines;
+        tileLayouts[kWorkingSlot].weedLines = nullptr;
+        if (working != weedLines)
+            DeleteObjectList(working);
+    }
     DeleteObjectList(objects);
     DeleteObjectList(weedLines);
     DeleteObjectList(marks);
     DeleteObjectList(extraObjects);
-    // The working slot is kept, but not a pointer to the list just freed.
-    if (tileLayouts && tileLayouts[kWorkingSlot].weedLines == weedLines)
-        tileLayouts[kWorkingSlot].weedLines = nullptr;
     currentObject = nullptr;
     objects = weedLines = marks = extraObjects = nullptr;
     currentNode = firstNode = nullptr;
@@ -278,10 +282,12 @@ void cDocument::NewDocument()
     }
     if (segments)
         segments->SnapshotTiles();
-    while (weedLines)
-        DeleteObject(weedLines, &weedLines);
-    while (marks)
-        DeleteObject(marks, &marks);
+    // No remembered layout may keep the weed lines freed here.
+    ReplaceSlotWeedList(weedLines, nullptr);
+    DeleteObjectList(weedLines);
+    weedLines = nullptr;
+    DeleteObjectList(marks);
+    marks = nullptr;
     if (segments)
         segments->ComputeTiles();
     if (mainFrame) {

@@ -295,8 +295,12 @@ int cDocument::DeleteObject(PathObject* o, PathObject** head)
 {
     if (!o)
         return 0;
-    if (head && *head == o)
+    if (head && *head == o) {
         *head = o->nextObject;
+        // Remembered layouts name the current weed-line list by its first record.
+        if (head == &weedLines)
+            ReplaceSlotWeedList(o, o->nextObject);
+    }
     // The builder's cursors must never point at freed nodes or records.
     PathNode* first = o->firstNode;
     PathNode* n = first;

@@ -4,7 +4,10 @@
 // of RefreshTileLayouts; neither takes part in the lookup by colour key, so a real combination
 // whose key happens to be 65534 or 65535 can never pick them up. Remembered layouts use slots
 // 0..65533 only. A weed-line list may be referenced by a slot and be the current list at the same
-// time; it is freed only when neither the current list nor any other slot refers to it.
+// time; it is freed only when neither the current list nor any other slot refers to it. Records of
+// the current list are deleted only through the current list's head (DeleteWeedLine), which moves
+// every slot naming the deleted first record on to the next one, so no slot ever names a freed
+// record.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
 
@@ -35,6 +38,15 @@ static void ReleaseWeedList(cDocument* doc, PathObject* list, int except)
     doc->DeleteObjectList(list);
 }
 
+void cDocument::ReplaceSlotWeedList(PathObject* from, PathObject* to)
+{
+    if (!tileLayouts || !from)
+        return;
+    for (int i = 0; i < kTileLayoutSlots; ++i)
+        if (tileLayouts[i].weedLines == from)
+            tileLayouts[i].weedLines = to;
+}
+
 void cDocument::EmptyTileLayoutSlot(int k)
 {
     cDocument* doc = this;
@@ -63,9 +75,12 @@ int cDocument::AllocTileLayout(uint64_t k)
         if (s.tileRects)
             EmptyTileLayoutSlot(int(k));
     } else {
-        // The working slot's list is the current one; only its buffers are replaced.
+        // The working slot's buffers are replaced; a list it held that nothing else holds goes.
         delete[] s.tileRects;
         delete[] s.tileFlags;
+        PathObject* old = s.weedLines;
+        s.weedLines = nullptr;
+        ReleaseWeedList(this, old, kWorkingSlot);
     }
     s.tileRects = new float[kMaxTiles][4]();
     s.tileFlags = new int32_t[kMaxTiles]();
@@ -172,7 +187,9 @@ int cDocument::LoadTileLayout(uint64_t key)
         LoadTilesFrom(this, tileLayouts[k]);
     } else {
         weedLines = nullptr;
-        CalcSegmentSize();
+        std::array<float, 2> segment = CalcSegmentSize();
+        segmSize[0] = segment[0];
+        segmSize[1] = segment[1];
         ComputeScale(1);
         MatchColours();
     }

@@ -244,6 +244,8 @@ public:
     void ClearTileLayouts();
     void SwitchColourLayout();
     void ToggleFitArea();
+    // Every slot whose weed-line list starts at `from` starts at `to` instead.
+    void ReplaceSlotWeedList(PathObject* from, PathObject* to);
     int AllocTileLayout(uint64_t k);
     int SaveTileLayout(uint64_t k);
     int RestoreTileLayout(uint64_t k);

@@ -311,6 +311,9 @@ int cDocument::ReadDocumentData(const wxString& path)
             out[k] = k < x.size() ? x[k] : 0.0f;
     };
     vals(1, 2, size);
+    // Snapshots and tile refreshes below recompute `size` from the artwork; the saved size is
+    // applied at the end.
+    const float savedSize[2] = {size[0], size[1]};
     vals(2, 2, colourSize);
     float ratio = 0;
     vals(4, 1, &ratio);
@@ -359,13 +362,24 @@ int cDocument::ReadDocumentData(const wxString& path)
         segments->SnapshotTiles();
     progress.Update(50);
 
-    for (int k = 0; k < kWorkingSlot; ++k) {
+    // The check above found the end marker after at most 65,534 blocks. Blocks beyond the
+    // remembered layouts are copies of the writer's working layout; as remembered layouts they
+    // could answer for a real colour combination, so they are passed over, not kept.
+    for (int k = 0; r.ok; ++k) {
         int32_t marker = 0;
         r.I32(&marker);
         if (marker == kEndOfSlots)
             break;
         int32_t m = 0;
         r.I32(&m);
+        if (uint64_t(k) >= usedSlots || k >= kWorkingSlot) {
+            uint64_t key;
+            r.Skip(size_t(m) * 20);
+            r.U64(&key);
+            for (int i = 0; i < (version <= 5 ? 3 : 2); ++i)
+                CheckList(r, version);
+            continue;
+        }
         AllocTileLayout(uint64_t(k));
         TileLayoutSlot& s = tileLayouts[k];
         s.tileCount = uint32_t(m);
@@ -386,17 +400,12 @@ int cDocument::ReadDocumentData(const wxString& path)
             }
         }
     }
-    // Blocks beyond the remembered layouts are copies of the writer's working layout; as
-    // remembered layouts they could answer for a real colour combination.
-    for (int k = int(usedSlots); k < kWorkingSlot; ++k)
-        if (tileLayouts[k].tileRects)
-            FreeTileLayout(uint64_t(k));
     if (segments)
         segments->ComputeTiles();
     progress.Update(70);
     RestoreTileLayout(kWorkingSlot);
     progress.Update(80);
-    SetSize(size[0], size[1]);
+    SetSize(savedSize[0], savedSize[1]);
     SwitchColourLayout();
     LoadTileLayout(GetActiveColourKey());
     ReadColourTable(r, colourTable);

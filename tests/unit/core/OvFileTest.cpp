@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -140,6 +141,9 @@ TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
 {
     BuildArtwork(a);
     a->NormaliseImport();
+    // A size other than the artwork's natural one must come back as saved.
+    const float natural[2] = {a->size[0], a->size[1]};
+    a->SetSize(natural[0] * 2, natural[1] * 2);
     AddMarkAndWeedLine(a);
     cSegments* seg = a->GetSegments();
     seg->SetTileCount(2);
@@ -170,7 +174,9 @@ TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
     EXPECT_GE(b->FindTileLayout(5), 0);
     for (int k = 0; k < 4; ++k)
         EXPECT_FLOAT_EQ(b->fileRange[k], a->fileRange[k]);
-    EXPECT_NEAR(b->size[0], a->size[0], 1e-3);
+    EXPECT_NEAR(b->size[0], natural[0] * 2, 1e-3);
+    EXPECT_NEAR(b->size[1], natural[1] * 2, 1e-3);
+    EXPECT_NEAR(b->scaleX, a->scaleX, 1e-6);
     EXPECT_EQ(b->recFile[0], wxString(path));
 
     // Saving and reopening again changes nothing more: the file is a fixed point.
@@ -229,6 +235,39 @@ TEST_F(OvFile, MinimalDocumentDataBlockByteForByte)
     EXPECT_EQ(u32(slot + 20), 0u);        // its extra list
     EXPECT_EQ(u32(slot - 4), 0u);         // weed-line list count
     EXPECT_EQ(u32(slot - 8), 0u);         // mark list count
+}
+
+TEST_F(OvFile, TheMostSlotBlocksAFileMayHoldAreReadToTheEnd)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    a->GetSegments()->SetTileCount(0);
+    a->ClearTileLayouts();
+    a->SetJobNumber(0);
+    std::string file = testenv::ReadFile(Save(a, "blocks.ov"));
+    // The file's one block (the working slot) is repeated up to the 65,534 blocks the format allows.
+    const size_t tail = 8 + 6144 + 4, block = 4 + 4 + 8 + 4 + 4;
+    size_t end = file.size() - tail;
+    std::string one = file.substr(end - block, block);
+    std::string many;
+    many.reserve(block * 65533);
+    for (int i = 0; i < 65533; ++i)
+        many += one;
+    file.insert(end, many);
+    const uint64_t job = 77;
+    std::memcpy(&file[file.size() - 8], &job, 8);
+    wxString path = dir + "/many-blocks.ov";
+    testenv::WriteFile(path.ToStdString(), file);
+
+    cFakeFrame frame;
+    cDocument* b = NewDoc(&frame);
+    ASSERT_EQ(b->OpenFile(path), 1);
+    EXPECT_EQ(b->lastImporter, "ov");
+    EXPECT_EQ(b->GetJobNumber(), 77);
+    ASSERT_EQ(b->GetColourCount(), a->GetColourCount());
+    for (int i = 0; i < a->GetColourCount(); ++i)
+        EXPECT_EQ(b->GetColourEntry(i)->colour, a->GetColourEntry(i)->colour & ~(1ull << 27)) << i;
+    EXPECT_EQ(b->FindTileLayout(65534), -1);
 }
 
 TEST_F(OvFile, EpsPartWritesColourChangesAndCompounds)
@@ -463,8 +502,16 @@ TEST_F(TileLayouts, StoreAndLoadByKey)
     EXPECT_EQ(a->GetUsedSlotCount(), 1u);
     seg->SetTileCount(1);
     seg->GetTileRects()[2][0] = 0;
+    // A combination never seen takes its segment size from the roll.
+    a->rollSize[0] = 610.0f;
+    a->rollSize[1] = 5000.0f;
+    a->folieOffset[0] = 10.0f;
+    a->folieOffset[1] = 0.0f;
+    a->segmSize[0] = a->segmSize[1] = 1.0f;
     EXPECT_EQ(a->LoadTileLayout(5), 0);
     EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    EXPECT_FLOAT_EQ(a->segmSize[0], 600.0f);
+    EXPECT_FLOAT_EQ(a->segmSize[1], 5000.0f);
     EXPECT_EQ(a->LoadTileLayout(3), 1);
     EXPECT_EQ(seg->GetTileCount(), 3);
     EXPECT_EQ(seg->GetTileRects()[2][0], 42);
@@ -507,6 +554,80 @@ TEST_F(TileLayouts, WeedLinesAreFreedOnceAndKeptWhileCurrent)
     EXPECT_EQ(a->GetWeedLineList(), nullptr);
     a->ClearDocument();
     a->ClearDocument();
+}
+
+// Every slot's weed-line list is either empty or a list the document still holds.
+void ExpectNoSlotHoldsAFreedList(cDocument* d, const std::vector<PathObject*>& freed)
+{
+    for (int i = 0; i < kTileLayoutSlots; ++i) {
+        PathObject* w = d->GetTileLayoutSlot(i)->weedLines;
+        for (PathObject* f : freed)
+            ASSERT_NE(w, f) << "slot " << i << " keeps a freed weed line";
+    }
+}
+
+TEST_F(TileLayouts, NewDocumentDropsWeedLinesAndMarksAndNoSlotKeepsThem)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    AddMarkAndWeedLine(a);
+    a->AppendWeedLineObject();
+    a->PathMoveTo(0, 130);
+    a->PathLineTo(200, 130);
+    a->PathClose(kNoFill, kBlack);
+    std::vector<PathObject*> freed;
+    for (PathObject* o = a->GetWeedLineList(); o; o = o->nextObject)
+        freed.push_back(o);
+    long objects = 0;
+    for (PathObject* o = a->GetObjects(); o; o = o->nextObject)
+        ++objects;
+    frameA.calls.clear();
+
+    a->NewDocument();
+    EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    EXPECT_EQ(a->GetMarks(), nullptr);
+    long left = 0;
+    for (PathObject* o = a->GetObjects(); o; o = o->nextObject)
+        ++left;
+    EXPECT_EQ(left, objects) << "the artwork stays";
+    EXPECT_NE(std::find(frameA.calls.begin(), frameA.calls.end(), "UpdateTitle"), frameA.calls.end());
+    EXPECT_EQ(frameA.calls.back(), "RefreshAll");
+    ExpectNoSlotHoldsAFreedList(a, freed);
+    if (HasFatalFailure())
+        return;
+    // The next import clears the drawing: under the sanitizers a freed list would be released here.
+    BuildArtwork(a);
+    a->NormaliseImport();
+    a->ClearDocument();
+}
+
+TEST_F(TileLayouts, DeletingTheFirstWeedLineMovesEverySlotOn)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    for (float y : {110.0f, 120.0f, 130.0f}) {
+        a->AppendWeedLineObject();
+        a->PathMoveTo(0, y);
+        a->PathLineTo(200, y);
+        a->PathClose(kNoFill, kBlack);
+    }
+    PathObject* first = a->GetWeedLineList();
+    PathObject* second = first->nextObject;
+    a->StoreTileLayout(1);
+    a->SaveTileLayout(kWorkingSlot);
+    a->DeleteWeedLine(first);
+    EXPECT_EQ(a->GetWeedLineList(), second);
+    EXPECT_EQ(a->GetTileLayoutSlot(a->FindTileLayout(1))->weedLines, second);
+    EXPECT_EQ(a->GetTileLayoutSlot(kWorkingSlot)->weedLines, second);
+    ExpectNoSlotHoldsAFreedList(a, {first});
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(a->LoadTileLayout(1), 1);
+    EXPECT_EQ(a->GetWeedLineList(), second);
+    // An import after it releases the list once.
+    BuildArtwork(a);
+    a->NormaliseImport();
+    ExpectNoSlotHoldsAFreedList(a, {first, second});
 }
 
 TEST_F(TileLayouts, TableFullStartsOver)
