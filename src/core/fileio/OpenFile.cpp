@@ -4,6 +4,7 @@
 #include "cutting/cSegments.h"
 #include "import/cEpsImport.h"
 #include "import/cSvgImport.h"
+#include "platform/Paths.h"
 #if __has_include("import/cPltImport.h")
 #include "import/cPltImport.h"
 #define ORVANE_HAVE_PLT 1
@@ -286,7 +287,7 @@ int cDocument::OpenOrImport(bool first, bool second)
     wxLogNull quiet;
     if (first) {
         wxString saved = constantOpenFilePath;
-        constantOpenFilePath = dataFolder + "/" + (second ? "Ready" : "Import");
+        constantOpenFilePath = second ? dataFolder + "/Ready" : orvane::ImportDir(dataFolder);
         wxString chosen = OpenFileDialog(kImportFilter);
         constantOpenFilePath = saved;
         if (!chosen.empty())
@@ -294,7 +295,7 @@ int cDocument::OpenOrImport(bool first, bool second)
         return 1;
     }
     if (!second && !(importFlag & 8)) {
-        TakeNewestFrom(this, dataFolder + "/Import");
+        TakeNewestFrom(this, orvane::ImportDir(dataFolder));
         return 1;
     }
     if (constantOpenFilePath.length() < 2)

@@ -50,6 +50,16 @@ wxString UserDataDir()
     return base + "/Orvane";
 }
 
+wxString ImportDir(const wxString& dataDir)
+{
+    return dataDir + "/Import";
+}
+
+wxString ImportDir()
+{
+    return ImportDir(UserDataDir());
+}
+
 bool CreateUserDataDir(const wxString& dir)
 {
     if (wxDirExists(dir))
@@ -59,7 +69,8 @@ bool CreateUserDataDir(const wxString& dir)
     // Private: the hot folder "Import" is opened automatically, so nobody else may write there.
     if (mkdir(dir.fn_str(), 0700) != 0 && !wxDirExists(dir))
         return false;
-    for (const char* sub : {"Import", "Spool", "Ready"})
+    mkdir(ImportDir(dir).fn_str(), 0700);
+    for (const char* sub : {"Spool", "Ready"})
         mkdir((dir + "/" + sub).fn_str(), 0700);
     return true;
 }
