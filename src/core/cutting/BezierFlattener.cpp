@@ -2,10 +2,127 @@
 // with a fixed distance tolerance, and the fixed parameter step of pounce objects.
 #include "cutting/cBezierFlattener.h"
 #include "cutting/cCut.h"
+#include "geometry/Geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
-void cBezierFlattener::Bezier(double, double, double, double, double, double, double, double) {}
-void cBezierFlattener::RecursiveBezier(int, double, double, double, double, double, double, double, double) {}
-void cBezierFlattener::Add(double x, double y) { target->push_back({x, y, kCutPointLine}); }
-void cCut::FlattenCurve(const PathNode*, float*, CutPointList&) const {}
+namespace {
+
+constexpr int kMaxLevel = 32;
+constexpr double kCollinear = 1e-30;
+
+double SquaredDistance(double x1, double y1, double x2, double y2)
+{
+    double dx = x2 - x1, dy = y2 - y1;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
+void cBezierFlattener::Add(double x, double y)
+{
+    target->push_back({x, y, kCutPointLine});
+}
+
+void cBezierFlattener::Bezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                              double y4)
+{
+    double h = 0.5 / approximationScale;
+    distanceToleranceSquare = h * h;
+    Add(x1, y1);
+    // Every test of the subdivision fails on a coordinate that is not a number, so such a curve
+    // would be split to the full depth (2^33 steps): only its end points are kept.
+    const double all[8] = {x1, y1, x2, y2, x3, y3, x4, y4};
+    if (std::all_of(all, all + 8, [](double v) { return std::isfinite(v); }))
+        RecursiveBezier(0, x1, y1, x2, y2, x3, y3, x4, y4);
+    Add(x4, y4);
+    count = 0;
+}
+
+void cBezierFlattener::RecursiveBezier(int level, double x1, double y1, double x2, double y2, double x3,
+                                       double y3, double x4, double y4)
+{
+    if (level > kMaxLevel)
+        return;
+    ++count;
+
+    double x12 = (x1 + x2) / 2, y12 = (y1 + y2) / 2;
+    double x23 = (x2 + x3) / 2, y23 = (y2 + y3) / 2;
+    double x34 = (x3 + x4) / 2, y34 = (y3 + y4) / 2;
+    double x123 = (x12 + x23) / 2, y123 = (y12 + y23) / 2;
+    double x234 = (x23 + x34) / 2, y234 = (y23 + y34) / 2;
+    double x1234 = (x123 + x234) / 2, y1234 = (y123 + y234) / 2;
+
+    double dx = x4 - x1, dy = y4 - y1;
+    double d2 = std::fabs((x2 - x4) * dy - (y2 - y4) * dx);
+    double d3 = std::fabs((x3 - x4) * dy - (y3 - y4) * dx);
+    const double tol = distanceToleranceSquare;
+    bool s2 = d2 > kCollinear, s3 = d3 > kCollinear;
+
+    if (!s2 && !s3) {
+        // All four points on one line, or the end points equal.
+        double k = dx * dx + dy * dy;
+        if (k == 0) {
+            d2 = SquaredDistance(x1, y1, x2, y2);
+            d3 = SquaredDistance(x4, y4, x3, y3);
+        } else {
+            k = 1 / k;
+            double da1 = x2 - x1, da2 = y2 - y1;
+            double db1 = x3 - x1, db2 = y3 - y1;
+            d2 = k * (da1 * dx + da2 * dy);
+            d3 = k * (db1 * dx + db2 * dy);
+            if (d2 > 0 && d2 < 1 && d3 > 0 && d3 < 1)
+                return;   // the inner points lie between the ends: the chord is the curve
+            if (d2 <= 0)
+                d2 = SquaredDistance(x2, y2, x1, y1);
+            else if (d2 >= 1)
+                d2 = SquaredDistance(x2, y2, x4, y4);
+            else
+                d2 = SquaredDistance(x2, y2, x1 + d2 * dx, y1 + d2 * dy);
+            if (d3 <= 0)
+                d3 = SquaredDistance(x3, y3, x1, y1);
+            else if (d3 >= 1)
+                d3 = SquaredDistance(x3, y3, x4, y4);
+            else
+                d3 = SquaredDistance(x3, y3, x1 + d3 * dx, y1 + d3 * dy);
+        }
+        if (d2 > d3) {
+            if (d2 < tol) {
+                Add(x2, y2);
+                return;
+            }
+        } else if (d3 < tol) {
+            Add(x3, y3);
+            return;
+        }
+    } else if (!s2) {
+        if (d3 * d3 <= tol * (dx * dx + dy * dy)) {
+            Add(x23, y23);
+            return;
+        }
+    } else if (!s3) {
+        if (d2 * d2 <= tol * (dx * dx + dy * dy)) {
+            Add(x23, y23);
+            return;
+        }
+    } else if ((d2 + d3) * (d2 + d3) <= tol * (dx * dx + dy * dy)) {
+        Add(x23, y23);
+        return;
+    }
+
+    RecursiveBezier(level + 1, x1, y1, x12, y12, x123, y123, x1234, y1234);
+    RecursiveBezier(level + 1, x1234, y1234, x234, y234, x34, y34, x4, y4);
+}
+
+void cCut::FlattenCurve(const PathNode* node, float* t, CutPointList& out) const
+{
+    if (!currentObject || !(currentObject->flags & OBJ_OWN_VALUES))
+        return;
+    *t = std::min(*t + 0.025f, 1.0f);
+    // The last step lands on the segment's end, whatever the sum of the steps rounded to.
+    if (*t >= 0.9999f)
+        *t = 1.0f;
+    out.push_back({double(EvalPolynomial(3, node->xCoeffs, *t)), double(EvalPolynomial(3, node->yCoeffs, *t)),
+                   kCutPointLine});
+}

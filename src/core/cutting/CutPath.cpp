@@ -1,13 +1,334 @@
 // Cutting one path: start node, point list, clipping to the tile, pounce dashes.
+#include "cutting/cBezierFlattener.h"
 #include "cutting/cCut.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+#include "geometry/Geometry.h"
 
-PathNode* cCut::ChooseStartNode(PathNode* first, const float[4], int* flagOut) { if (flagOut) *flagOut = 0; return first; }
-void cCut::CutPath(PathNode*, const float[4], int, int) {}
-void cCut::EmitClippedSegment(const float[2], const float[2], const float[4]) {}
-bool cCut::SegmentReachesTile(const float[2], const float[2], const float[4]) const { return false; }
-void cCut::MoveToSegmentStart(const float[2], const float[2], const float[4]) {}
-bool cCut::CutToSegmentEnd(const float[2], const float[2], const float[4]) { return true; }
-void cCut::ClipToExit(const float[2], float[2], const float[4]) {}
-void cCut::PushToWeedFrame(float[2], int) const {}
-void cCut::PounceLineTo(double, double) {}
-void cCut::ToDevicePoint(double x, double y, double* X, double* Y) const { *X = x; *Y = y; }
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kNoDirection = -123.0;
+constexpr float kEdgeTolerance = 1e-5f;
+
+// Direction of a document-unit vector measured in millimetres, degrees in [0, 360).
+double DirectionDegrees(double dx, double dy, double scaleX, double scaleY)
+{
+    double a = std::atan2(dy / scaleY, dx / scaleX) * 180.0 / M_PI;
+    return a < 0 ? a + 360.0 : a;
+}
+
+float Distance(const float a[2], const float b[2])
+{
+    float dx = a[0] - b[0], dy = a[1] - b[1];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool Finite(const float p[2])
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+// The crossings of the segment with the rectangle's edges, nearest to `from` first. A crossing
+// through a corner is found on both edges that meet there: it counts once, so that such a
+// segment is neither dropped nor cut twice.
+int Crossings(float out[4][2], const float from[2], const float to[2], const float rect[4])
+{
+    float raw[4][2];
+    int found = IntersectSegmentRect(raw, from, to, rect);
+    PointF kept[4];
+    int n = 0;
+    for (int i = 0; i < found; ++i) {
+        bool seen = false;
+        for (int j = 0; j < n && !seen; ++j)
+            seen = Distance(raw[i], kept[j].data()) <= kEdgeTolerance;
+        if (!seen)
+            kept[n++] = {raw[i][0], raw[i][1]};
+    }
+    std::stable_sort(kept, kept + n, [from](const PointF& a, const PointF& b) {
+        return Distance(a.data(), from) < Distance(b.data(), from);
+    });
+    for (int i = 0; i < n; ++i) {
+        out[i][0] = kept[i][0];
+        out[i][1] = kept[i][1];
+    }
+    return n;
+}
+
+// The ring of the path through start is open: its object says so or one of its nodes ends an
+// open path.
+bool IsOpenPath(const PathObject* owner, const PathNode* start)
+{
+    if (owner && (owner->flags & OBJ_OPEN_PATH))
+        return true;
+    const PathNode* n = start;
+    do {
+        if (n->flags & NODE_OPEN_END)
+            return true;
+        n = n->next;
+    } while (n && n != start);
+    return false;
+}
+
+} // namespace
+
+void cCut::ToDevicePoint(double x, double y, double* X, double* Y) const
+{
+    const float* range = document->GetRange();
+    const bool weed = WeedFrame != 0;
+    double wx = weed && (segmentJob || currentTile[0] == range[0]) ? tempWeedFrameDistans : 0.0;
+    double wy = weed && (segmentJob || currentTile[1] == range[1]) ? tempWeedFrameDistans : 0.0;
+    *X = mmPerUnitX * ((x - entryOrigin[0]) + (startOffsetX + wx) * document->GetScaleX());
+    *Y = mmPerUnitY * ((y - entryOrigin[1]) + (startOffsetY + wy) * document->GetScaleY());
+}
+
+void cCut::PenUpMove(double x, double y)
+{
+    device->MoveToRaw(x, y);
+    if (previewMode && previewWindow) {
+        float px, py;
+        device->GetMovePosition(&px, &py);
+        previewWindow->AddMove(px, py);
+    }
+}
+
+void cCut::PenDownLine(double x, double y)
+{
+    device->DrawTo(x, y);
+    if (previewMode && previewWindow) {
+        float px, py;
+        device->GetDrawPosition(&px, &py);
+        previewWindow->AddCut(px, py);
+    }
+}
+
+PathNode* cCut::ChooseStartNode(PathNode* first, const float rect[4], int* flagOut)
+{
+    if (flagOut)
+        *flagOut = 0;
+    if (!first)
+        return nullptr;
+    const PathObject* owner = first->owner ? first->owner : currentObject;
+    if (IsOpenPath(owner, first))
+        return first;
+    if (owner && !RectInRect(owner->bbox, rect))
+        return first;
+    if (lastDirection == kNoDirection)
+        return first;
+    // The node whose incoming chord runs nearest the direction the knife last moved in. The
+    // score is not wrapped at 360 degrees: 359 against 1 scores 358.
+    const double sx = document->GetScaleX(), sy = document->GetScaleY();
+    PathNode* best = first;
+    double bestScore = 12345678.0;
+    PathNode* n = first;
+    do {
+        const PathNode* p = n->prev ? n->prev : n;
+        double dir = DirectionDegrees(double(n->end[0]) - p->end[0], double(n->end[1]) - p->end[1], sx, sy);
+        double score = std::fabs(dir - lastDirection);
+        if (score < bestScore) {
+            bestScore = score;
+            best = n;
+        }
+        n = n->next;
+    } while (n && n != first);
+    return best;
+}
+
+void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
+{
+    if (!start)
+        return;
+    if (lap == NumLaps || (start->flags & NODE_OPEN_END))
+        penUp = true;
+    const float* clip = selectionOnly ? currentTile : rect;
+    const PathObject* owner = start->owner ? start->owner : currentObject;
+    const bool open = IsOpenPath(owner, start);
+    const bool chords = (start->flags & NODE_START) != 0;
+    const bool pounceCurves = currentObject && (currentObject->flags & OBJ_OWN_VALUES);
+    const PathNode* before = start->prev ? start->prev : start;
+
+    CutPointList points;
+    float P[2] = {before->end[0], before->end[1]};
+    if (start->flags & NODE_WEED_COPY)
+        PushToWeedFrame(P, tileIndex);
+    cBezierFlattener flattener(&points);
+    for (PathNode* n = start;;) {
+        float E[2] = {n->end[0], n->end[1]};
+        if (n->flags & NODE_WEED_COPY)
+            PushToWeedFrame(E, tileIndex);
+        if (n == start)
+            points.push_back({P[0], P[1], kCutPointLine});
+        if ((n->flags & NODE_STRAIGHT) || chords) {
+            points.push_back({E[0], E[1], kCutPointLine});
+        } else if (pounceCurves) {
+            points.push_back({P[0], P[1], kCutPointLine});
+            float t = 0;
+            for (int step = 0; step < 40 && t < 0.9999f; ++step) {
+                t = std::min(t + 0.025f, 1.0f);
+                FlattenCurve(n, &t, points);
+            }
+        } else {
+            const PathNode* p = n->prev ? n->prev : n;
+            flattener.Bezier(P[0], P[1], p->outgoing[0], p->outgoing[1], n->incoming[0], n->incoming[1], E[0], E[1]);
+        }
+        P[0] = n->end[0];
+        P[1] = n->end[1];
+        PathNode* next = n->next;
+        if (!next || next == start || (open && next == before))
+            break;
+        n = next;
+    }
+
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const CutPoint& a, const CutPoint& b) { return a.x == b.x && a.y == b.y; }),
+                 points.end());
+    if (!open && !points.empty()) {
+        const CutPoint& a = points.front();
+        const CutPoint& b = points.back();
+        if (std::hypot(b.x - a.x, b.y - a.y) > 0.005)
+            points.push_back(a);
+    }
+    if (!previewMode)
+        ApplyKnifeOffset(points, !open, KnifeCompValue, 30.0);
+    if (lap == 1 && !open)
+        AddPathOverlap(points, PathOverlap);
+
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const float e[2] = {float(points[i].x), float(points[i].y)};
+        const float s[2] = {float(points[i - 1].x), float(points[i - 1].y)};
+        EmitClippedSegment(e, s, clip);
+    }
+}
+
+void cCut::EmitClippedSegment(const float end[2], const float start[2], const float rect[4])
+{
+    // A point that is not a number reaches no tile.
+    if (!Finite(end) || !Finite(start) || !SegmentReachesTile(end, start, rect)) {
+        penUp = true;
+        return;
+    }
+    if (penUp)
+        MoveToSegmentStart(end, start, rect);
+    lastDirection = DirectionDegrees(double(end[0]) - start[0], double(end[1]) - start[1], document->GetScaleX(),
+                                        document->GetScaleY());
+    penUp = CutToSegmentEnd(end, start, rect);
+}
+
+bool cCut::SegmentReachesTile(const float end[2], const float start[2], const float rect[4]) const
+{
+    if (PointInRect(end, rect))
+        return true;
+    float cross[4][2];
+    int n = Crossings(cross, start, end, rect);
+    if (n == 0)
+        return false;
+    float X[2] = {cross[0][0], cross[0][1]};
+    ClipToExit(end, X, rect);
+    return Distance(X, start) > kEdgeTolerance;
+}
+
+void cCut::MoveToSegmentStart(const float end[2], const float start[2], const float rect[4])
+{
+    float entry[2] = {start[0], start[1]};
+    if (!PointInRect(start, rect)) {
+        float cross[4][2];
+        if (Crossings(cross, start, end, rect) > 0) {
+            entry[0] = cross[0][0];
+            entry[1] = cross[0][1];
+        }
+    }
+    if (countMode)
+        return;
+    double X, Y;
+    ToDevicePoint(entry[0], entry[1], &X, &Y);
+    PenUpMove(X, Y);
+    ResetPounceDash();
+    dash.start[0] = X;
+    dash.start[1] = Y;
+}
+
+void cCut::ClipToExit(const float end[2], float start[2], const float rect[4])
+{
+    float cross[4][2];
+    int n = Crossings(cross, start, end, rect);
+    if (n == 0)
+        return;
+    // One crossing, or the farthest of several from the start.
+    start[0] = cross[n - 1][0];
+    start[1] = cross[n - 1][1];
+}
+
+bool cCut::CutToSegmentEnd(const float end[2], const float start[2], const float rect[4])
+{
+    double X, Y;
+    if (PointInRect(end, rect)) {
+        ToDevicePoint(end[0], end[1], &X, &Y);
+        PounceLineTo(X, Y);
+        return false;
+    }
+    float exit[2] = {start[0], start[1]};
+    ClipToExit(end, exit, rect);
+    ToDevicePoint(exit[0], exit[1], &X, &Y);
+    PounceLineTo(X, Y);
+    return true;
+}
+
+void cCut::PushToWeedFrame(float p[2], int tileIndex) const
+{
+    if (!WeedFrame || !tileRects || tileIndex < 0 || tileIndex >= kMaxTiles)
+        return;
+    const float* t = tileRects[tileIndex];
+    const double d = tempWeedFrameDistans;
+    const double sx = document->GetScaleX(), sy = document->GetScaleY();
+    auto within = [](double a, double b) { return std::fabs(a - b) <= 0.5; };
+    if (within(p[0], t[2]))
+        p[0] = float(p[0] + d * sx);
+    if (within(p[0], t[0]))
+        p[0] = float(p[0] - d * sx);
+    if (within(p[1], t[3]))
+        p[1] = float(p[1] + d * sy);
+    if (within(p[1], t[1]))
+        p[1] = float(p[1] - d * sy);
+}
+
+void cCut::PounceLineTo(double X, double Y)
+{
+    if (countMode)
+        return;
+    const bool pounce = currentObject && (currentObject->flags & OBJ_OWN_VALUES) && pounceDown > 0 &&
+                        pounceUp > 0 && std::isfinite(pounceDown) && std::isfinite(pounceUp);
+    if (!pounce) {
+        PenDownLine(X, Y);
+        ResetPounceDash();
+        dash.start[0] = X;
+        dash.start[1] = Y;
+        return;
+    }
+    const double sx = dash.start[0], sy = dash.start[1];
+    const double D = std::hypot(X - sx, Y - sy);
+    if (D == 0)
+        return;
+    // The dash pattern runs on across segments; each phase ends where its length is used up.
+    double along = 0;
+    for (;;) {
+        double phase = dash.down ? pounceDown : pounceUp;
+        double rest = phase - dash.travelled;
+        if (rest > D - along)
+            break;
+        along += rest;
+        double px = sx + (X - sx) * along / D, py = sy + (Y - sy) * along / D;
+        if (dash.down)
+            PenDownLine(px, py);
+        else
+            PenUpMove(px, py);
+        dash.down = !dash.down;
+        dash.travelled = 0;
+    }
+    dash.travelled += D - along;
+    if (dash.down)
+        PenDownLine(X, Y);
+    dash.start[0] = X;
+    dash.start[1] = Y;
+}

@@ -1,7 +1,201 @@
 // Cutting one tile entry: which objects, in which order, how many laps; marks and frames.
 #include "cutting/cCut.h"
+#include "cutting/cRegMarks.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+#include "geometry/Geometry.h"
 
-int cCut::CutTile(PathObject*, int64_t, float[4], int, int) { return 0; }
-int cCut::SortObjects(PathObject**) { return 0; }
-void cCut::PenUpMove(double, double) {}
-void cCut::PenDownLine(double, double) {}
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kNotEnabledOrder = 9999;
+constexpr uint64_t kColourBit27 = uint64_t(1) << 27;
+
+// Three-way comparison that orders a value that is not a number after every number, so the
+// sort keys always form a strict weak ordering.
+int CompareKeys(float a, float b)
+{
+    if (a < b)
+        return -1;
+    if (b < a)
+        return 1;
+    bool na = std::isnan(a), nb = std::isnan(b);
+    return na == nb ? 0 : (na ? 1 : -1);
+}
+
+// Every object of a list up to the first one without nodes.
+template <class F>
+void ForEachObject(PathObject* head, F f)
+{
+    for (PathObject* o = head; o && o->firstNode; o = o->nextObject)
+        f(o);
+}
+
+bool RingHasOpenEnd(const PathNode* first)
+{
+    const PathNode* n = first;
+    do {
+        if (n->flags & NODE_OPEN_END)
+            return true;
+        n = n->next;
+    } while (n && n != first);
+    return false;
+}
+
+} // namespace
+
+int cCut::CompareObjectY1(const PathObject* a, const PathObject* b) { return CompareKeys(a->bbox[3], b->bbox[3]); }
+int cCut::CompareObjectY0(const PathObject* a, const PathObject* b) { return CompareKeys(a->bbox[1], b->bbox[1]); }
+int cCut::CompareObjectX1(const PathObject* a, const PathObject* b) { return CompareKeys(a->bbox[2], b->bbox[2]); }
+int cCut::CompareObjectX0(const PathObject* a, const PathObject* b) { return CompareKeys(a->bbox[0], b->bbox[0]); }
+
+int cCut::SortObjects(PathObject** listHead)
+{
+    if (!SortPaths)
+        return 0;
+    std::vector<PathObject*> enabled;
+    uint32_t number = 0;
+    ForEachObject(listHead ? *listHead : nullptr, [&](PathObject* o) {
+        if (o->flags & OBJ_ENABLED) {
+            o->orderNumber = ++number;
+            enabled.push_back(o);
+        } else {
+            o->orderNumber = kNotEnabledOrder;
+        }
+    });
+    using Compare = int (*)(const PathObject*, const PathObject*);
+    Compare x = SortInnerObjectsFirst ? CompareObjectX1 : CompareObjectX0;
+    Compare y = SortInnerObjectsFirst ? CompareObjectY1 : CompareObjectY0;
+    Compare major = SortXY ? y : x, minor = SortXY ? x : y;
+    // Stable: objects equal in both keys keep their list order.
+    std::stable_sort(enabled.begin(), enabled.end(), [&](const PathObject* a, const PathObject* b) {
+        int c = major(a, b);
+        return c != 0 ? c < 0 : minor(a, b) < 0;
+    });
+    number = 0;
+    for (PathObject* o : enabled)
+        o->orderNumber = ++number;
+    return 1;
+}
+
+void cCut::BuildCutOrder(PathObject* list, int64_t enabledCount)
+{
+    cutOrder.assign(std::size_t(std::max<int64_t>(enabledCount, 0)) + 1, nullptr);
+    const uint64_t n = cutOrder.size() - 1;
+    uint64_t v = 0;
+    ForEachObject(list, [&](PathObject* o) {
+        if (!(o->flags & OBJ_ENABLED))
+            return;
+        if (SortPaths) {
+            // The first enabled object with each number; the marker of objects that are not
+            // enabled can never hide an enabled object that carries the same number.
+            uint64_t k = o->orderNumber;
+            if (k >= 1 && k <= n && !cutOrder[k])
+                cutOrder[k] = o;
+        } else if (v < n) {
+            cutOrder[++v] = o;
+        }
+    });
+}
+
+bool cCut::ObjectQualifies(const PathObject* o) const
+{
+    if (o->kind == 2)
+        return true;   // weed lines of the working copy are cut in every tile they cross
+    if (segmentJob) {
+        bool ok = (o->flags & OBJ_SELECTED) && RectInRect(o->bbox, currentTile);
+        if (!ok && !selectionOnly && colourPosition >= 0 && colourPosition < kMaxColours) {
+            const ColourEntry* e = document->GetColourEntry(colourList[colourPosition]);
+            if (e) {
+                const uint64_t c = e->colour & ~kColourBit27;
+                ok = (e->flags == 1 && (o->fillColour & ~kColourBit27) == c) ||
+                     (e->flags == 9 && (o->strokeColour & ~kColourBit27) == c);
+            }
+        }
+        if (!ok)
+            return false;
+    }
+    return !(o->flags & OBJ_NOT_CUT);
+}
+
+int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int tileIndex, int stepMode)
+{
+    if (threaded) {
+        wxThread* thread = GetThread();
+        if (thread && thread->TestDestroy())
+            abort = true;
+    }
+    if (abort)
+        return 0;
+
+    const double sx = document->GetScaleX(), sy = document->GetScaleY();
+    BuildCutOrder(list, enabledCount);
+    for (std::size_t v = 1; v < cutOrder.size(); ++v) {
+        PathObject* o = cutOrder[v];
+        currentObject = o;
+        if (!o)
+            continue;
+        if (o->flags & OBJ_OWN_VALUES) {
+            pounceDown = o->pounceValues[0];
+            pounceUp = o->pounceValues[1];
+            if (OverridePouncing != 0) {
+                pounceDown = OverridePouncing_Down;
+                pounceUp = OverridePouncing_Up;
+            }
+        }
+        if (selectionOnly && !(o->flags & OBJ_SELECTED))
+            continue;
+        if (!ObjectQualifies(o))
+            continue;
+
+        const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
+        PathNode* start;
+        penUp = true;
+        if (UsePerfectCut) {
+            start = o->firstNode;
+            if (!(start->flags & NODE_WEED_COPY)) {
+                const float p[2] = {start->end[0], start->end[1]};
+                const float q[2] = {p[0], float(p[1] - PerfectCutLength * sy)};
+                EmitClippedSegment(p, q, rect);
+            }
+        } else {
+            int flag;
+            start = ChooseStartNode(o->firstNode, rect, &flag);
+        }
+        for (int lap = NumLaps; lap >= 1; --lap) {
+            if (open)
+                penUp = true;
+            CutPath(start, rect, lap, tileIndex);
+        }
+    }
+
+    ForEachObject(document->GetMarks(), [&](PathObject* m) {
+        currentObject = m;
+        if (document->GetRegMarks() && document->GetRegMarks()->InActiveColor(m))
+            return;
+        int flag;
+        PathNode* start = UsePerfectCut ? m->firstNode : ChooseStartNode(m->firstNode, rect, &flag);
+        penUp = true;
+        for (int lap = NumLapsPassMarken; lap >= 1 && RectsIntersect(m->bbox, rect); --lap)
+            CutPath(start, rect, lap, tileIndex);
+    });
+
+    const bool stepped = tileFlags && tileIndex >= 0 && tileIndex < kMaxTiles && (tileFlags[tileIndex] & 4);
+    const int mode = stepped ? stepMode : -1;
+    if (WeedFrame) {
+        penUp = true;
+        for (int lap = 0; lap < NumLaps; ++lap)
+            CutFrame(rect, mode);
+    }
+    if (document->useMountingFrame && MountingFrameSize != 0) {
+        penUp = true;
+        float frame[4] = {float(rect[0] - MountingFrameSize * sx), float(rect[1] - MountingFrameSize * sy),
+                          float(rect[2] + MountingFrameSize * sx), float(rect[3] + MountingFrameSize * sy)};
+        for (int lap = 0; lap < NumLaps; ++lap)
+            CutFrame(frame, mode);
+    }
+    return 0;
+}

@@ -139,6 +139,11 @@ public:
     // A tool-up move or tool-down line on the device, mirrored to the preview in preview mode.
     void PenUpMove(double x, double y);
     void PenDownLine(double x, double y);
+    // Sort keys of the cut order: -1, 0 or 1 by one corner coordinate of the boxes.
+    static int CompareObjectY1(const PathObject* a, const PathObject* b);
+    static int CompareObjectY0(const PathObject* a, const PathObject* b);
+    static int CompareObjectX1(const PathObject* a, const PathObject* b);
+    static int CompareObjectX0(const PathObject* a, const PathObject* b);
 
     // One path: start node, point list, knife offset, overlap, clipping, pouncing.
     PathNode* ChooseStartNode(PathNode* first, const float rect[4], int* flagOut);
@@ -172,6 +177,10 @@ public:
         double travelled = 0;                // mm already covered in the current phase
     } dash;
     void ResetPounceDash() { dash = PounceDash(); }
+    // The object of each cut-order number 1..n of the tile entry being cut (slot 0 unused).
+    std::vector<PathObject*> cutOrder;
+    void BuildCutOrder(PathObject* list, int64_t enabledCount);
+    bool ObjectQualifies(const PathObject* o) const;
 
     // ==== fields shared by every area ====================================================
     // Fields in the order of the controller's table. Lengths are millimetres unless stated.
