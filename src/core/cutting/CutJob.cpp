@@ -1,19 +1,658 @@
-// Job generation: one pass over the document's tiles and copies in every mode of the controller.
+// Job generation: one pass over the document's tiles and copies, in every mode of the
+// controller (direct, threaded, dry run, count, preview).
+//
+// Axes: without Rotate90 the media feeds along document y and tiles are stacked along document
+// x; with Rotate90 the roles swap. The feed length of a tile is its length along the feed axis,
+// its cross length the length along the other axis (millimetres).
 #include "cutting/cCut.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
-void cCut::ProcessJob() {}
-void cCut::ComputeStartOffset() {}
-double cCut::GetTileLengthX(int) { return 0; }
-double cCut::GetTileLengthY(int) { return 0; }
-void cCut::FeedToNextTile(int, int) {}
-int cCut::SortTileList(int64_t*) { return 1; }
-bool cCut::TileWiderThan(int64_t, int64_t) const { return false; }
-int64_t cCut::BuildOrderList() { return 0; }
-void cCut::JobMoveTo(double a, double b) { device->MoveToRaw(a, b); }
-void cCut::JobDrawTo(double a, double b) { device->DrawTo(a, b); }
-void cCut::SlowFeedPull(double, double, double&) {}
-void cCut::EndMoves() {}
-void cCut::RecordPass() {}
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Tile flags that keep a tile from being cut: switched off or locked.
+constexpr int32_t kSkipFlags = 0x1 | 0x8;
+
+} // namespace
+
+bool cCut::TileWiderThan(int64_t a, int64_t b) const
+{
+    return (tileRects[a][2] - tileRects[a][0]) > (tileRects[b][2] - tileRects[b][0]);
+}
+
+int cCut::SortTileList(int64_t* list)
+{
+    int64_t n = 0;
+    while (list[n] != -1)
+        ++n;
+    std::stable_sort(list, list + n, [this](int64_t a, int64_t b) { return TileWiderThan(a, b); });
+    return 1;
+}
+
+int64_t cCut::BuildOrderList()
+{
+    cSegments* seg = document->GetSegments();
+    int64_t tiles = seg && tileFlags ? seg->GetTileCount() : 0;
+    std::vector<int64_t> active;
+    for (int64_t i = 0; i < tiles; ++i)
+        if (!(tileFlags[i] & kSkipFlags))
+            active.push_back(i);
+    int64_t n = 0;
+    if (SortTiles) {
+        std::stable_sort(active.begin(), active.end(), [this](int64_t a, int64_t b) { return TileWiderThan(a, b); });
+        for (int64_t t : active)
+            for (int32_t c = 0; c < NumCopies; ++c)
+                orderList[n++] = t;
+    } else {
+        for (int32_t c = 0; c < NumCopies; ++c)
+            for (int64_t t : active)
+                orderList[n++] = t;
+    }
+    orderList[n] = -1;
+    return n;
+}
+
+double cCut::GetTileLengthX(int i)
+{
+    cSegments* seg = document->GetSegments();
+    const float* range = document->GetRange();
+    double w = double(tileRects[i][2] - tileRects[i][0]) + seg->GetOverlapX(i) + seg->GetOverlapXMin(i);
+    if (w != 0 && document->GetScaleX() != 0)
+        w /= document->GetScaleX();
+    if (WeedFrame) {
+        if (tileRects[i][0] == range[0])
+            w += tempWeedFrameDistans;
+        if (tileRects[i][2] == range[2])
+            w += tempWeedFrameDistans;
+    }
+    if (document->useMountingFrame)
+        w += 2 * MountingFrameSize;
+    return w;
+}
+
+double cCut::GetTileLengthY(int i)
+{
+    cSegments* seg = document->GetSegments();
+    const float* range = document->GetRange();
+    double h = double(tileRects[i][3] - tileRects[i][1]) + seg->GetOverlapY(i) + seg->GetOverlapYMin(i);
+    if (h != 0 && document->GetScaleY() != 0)
+        h /= document->GetScaleY();
+    if (WeedFrame) {
+        if (tileRects[i][1] == range[1])
+            h += tempWeedFrameDistans;
+        if (tileRects[i][3] == range[3])
+            h += tempWeedFrameDistans;
+    }
+    if (document->useMountingFrame)
+        h += 2 * MountingFrameSize;
+    return h;
+}
+
+void cCut::ComputeStartOffset()
+{
+    startOffsetX = startOffsetY = 0;
+    if (device->coordinateMode == 0) {
+        if (Rotate90) {
+            startOffsetX = mediaOffsetX;
+            startOffsetY = mediaOffsetY;
+        } else {
+            startOffsetX = mediaOffsetY;
+            startOffsetY = mediaOffsetX;
+        }
+        if (SimulateSlowfeeding) {
+            if (Rotate90)
+                startOffsetY += 0.1f;
+            else
+                startOffsetX += 0.1f;
+        }
+        if (document->useMountingFrame) {
+            startOffsetX += float(MountingFrameSize);
+            startOffsetY += float(MountingFrameSize);
+        }
+    }
+    if (KnifeCompValue > 0) {
+        startOffsetX += float(KnifeCompValue);
+        startOffsetY += float(KnifeCompValue);
+    }
+}
+
+void cCut::FeedToNextTile(int i, int feedMode)
+{
+    cSegments* seg = document->GetSegments();
+    bool printer = device->actAsPrinterDriver != 0;
+    if (printer && seg->GetTileCount() == 1 && NumCopies == 1 && !StepbyStepCutting && !ShowFeedDialog)
+        return;
+    double feed = Rotate90 ? GetTileLengthX(i) * document->GetScaleX() * mmPerUnitX + TileDistance
+                           : GetTileLengthY(i) * document->GetScaleY() * mmPerUnitY + TileDistance;
+    if (countMode)
+        return;
+    if (device->coordinateMode == 0 && !StepbyStepCutting && device->language != 7)
+        feed += Rotate90 ? mediaOffsetX : mediaOffsetY;
+    if (feedMode == 0 || feedMode == 2) {
+        if (device->IsRotated90())
+            PenUpMove(feed, 0);
+        else
+            PenUpMove(0, feed);
+        device->AdvanceOrigin(CutPage, 0);
+        originMoved = true;
+        pulledLength = 0;
+    }
+    if (feedMode != 0 && !printer && SimulateSlowfeeding && ShowFeedDialog) {
+        // The return cut of the slow-feed pull.
+        if (CutSpeedSim != 0)
+            device->SendVelocity(CutSpeedSim);
+        PenUpMove(0, 0);
+        PenDownLine(RollBackX, 0);
+        if (CutPressure > 0)
+            device->SendForce(CutPressure);
+        if (CutSpeed != 0)
+            device->SendVelocity(CutSpeed);
+    }
+}
+
+void cCut::SlowFeedPull(double pullEnd, double margin, double& pullPosition)
+{
+    // The first coordinate of a device point is the feed axis with Rotate90, the second without.
+    auto point = [this](double feed, double across, double* a, double* b) {
+        if (Rotate90) { *a = feed; *b = across; } else { *a = across; *b = feed; }
+    };
+    if (CutPage && !(pullEnd > pulledLength))
+        return;
+    double a, b;
+    if (CutSpeedSim != 0)
+        device->SendVelocity(CutSpeedSim);
+    point(pullPosition, 1.0, &a, &b);
+    PenUpMove(a, b);
+    point(pullPosition, 0.0, &a, &b);
+    PenUpMove(a, b);
+    if (CutPage) {
+        double extent = Rotate90 ? (entryOrigin[2] - entryOrigin[0]) / document->GetScaleX()
+                                 : (entryOrigin[3] - entryOrigin[1]) / document->GetScaleY();
+        pullPosition = extent + (WeedFrame ? margin : 0) + (document->useMountingFrame ? MountingFrameSize : 0) +
+                       TileDistance;
+        point(ExtraTestFeed + pullPosition, 0.0, &a, &b);
+        PenDownLine(a, b);
+    } else {
+        point(std::min(ExtraTestFeed, StepByStepLength) + pullEnd, 0.0, &a, &b);
+        PenDownLine(a, b);
+    }
+    if (CutPressure > 0)
+        device->SendForce(CutPressure);
+    if (CutSpeed != 0)
+        device->SendVelocity(CutSpeed);
+    if (CutPage)
+        pulledLength += pullPosition;
+}
+
+void cCut::EndMoves()
+{
+    if (!EndPosition) {
+        device->ResetOriginX();
+        device->ResetOriginY();
+        PenUpMove(0, 0);
+    } else if (originMoved) {
+        endPosition = 0;
+        PenUpMove(0, 0);
+    } else {
+        PenUpMove(endPosition, 0);
+    }
+    if (device->HasFeedLength())
+        device->SendPageFeedLength(endPosition);
+    else
+        device->SendPageFeed();
+    device->SendAfterCut();
+}
+
+bool cCut::LengthsUsable() const
+{
+    double media = Rotate90 ? document->rollSize[0] - mediaOffsetX + 0.5 : document->rollSize[1] - mediaOffsetY + 0.5;
+    if (!(media > 0))
+        return false;
+    if (StepbyStepCutting && !(StepByStepLength > 0))
+        return false;
+    return document->segmSize[0] > 0 && document->segmSize[1] > 0;
+}
+
+void cCut::ProcessJob()
+{
+    abort = false;
+    lengthError = false;
+    // A length of 0 or less would make the steps of a tile endless: nothing is sent, the user
+    // is told (a threaded cut tells from the GUI thread, an estimate leaves it to its caller).
+    if (!LengthsUsable()) {
+        lengthError = true;
+        if (!countMode && !threaded)
+            ShowText(kBadLengthText);
+        if (!countMode && !threaded && !previewMode)
+            ResetNumCopies();
+        return;
+    }
+
+    // ---- pass start ----
+    CalibrateDocument();
+    savedObjects = document->GetObjects();
+    workingObjects = nullptr;
+    const uint64_t savedMode0 = document->GetModeWord1(), savedMode1 = document->GetModeWord2();
+    device->SetKnifeOffset(KnifeCompValue);
+    if (!countMode) {
+        if (!threaded)
+            device->BeginJob();
+        device->SetLongReadTimeout();
+    }
+    cSegments* seg = document->GetSegments();
+    if (document->CountSelected() > 0)
+        segmentJob = true;
+    if (segmentJob) {
+        seg->SnapshotTiles();
+        PrepareSegmentJob();
+    }
+    tileRects = seg->GetTileRects();
+    tileFlags = seg->GetTileFlags();
+
+    const float* r = document->GetRange();
+    const float range[4] = {r[0], r[1], r[2], r[3]};
+    rangeWidth = double(range[2]) - range[0];
+    rangeHeight = double(range[3]) - range[1];
+    std::copy(range, range + 4, entryOrigin);
+    std::copy(range, range + 4, document->viewRect);
+
+    const double scaleX = document->GetScaleX(), scaleY = document->GetScaleY();
+    auto mmPerUnit = [](double extent, double scale) {
+        if (scale == 0)
+            return 0.0;
+        if (extent == 0)
+            return 1.0 / scale;
+        return double(float(extent / scale)) / extent;
+    };
+    mmPerUnitX = mmPerUnit(rangeWidth, scaleX);
+    mmPerUnitY = mmPerUnit(rangeHeight, scaleY);
+    if (document->GetProportional())
+        mmPerUnitX = mmPerUnitY = std::min(mmPerUnitX, mmPerUnitY);
+
+    const int64_t tileCount = seg->GetTileCount();
+    activeTileCount = 0;
+    for (int64_t i = 0; i < tileCount; ++i)
+        if (!(tileFlags[i] & kSkipFlags))
+            ++activeTileCount;
+    if (NumCopies < 1)
+        NumCopies = 1;
+    orderCapacity = int32_t(int64_t(NumCopies) * activeTileCount + 1);
+    std::vector<int64_t> orderStore(size_t(orderCapacity), 0), stepStore(size_t(orderCapacity), 0);
+    orderList = orderStore.data();
+    stepCounters = stepStore.data();
+
+    if (!countMode) {
+        document->ApplyObjectOps(document->GetObjects(), 0x8a);
+        if (UsePerfectCut) {
+            document->BuildObjectWeedLines(document->GetObjects());
+            document->RotateStartNodes(document->GetObjects());
+        }
+    }
+    tempWeedFrameDistans = std::min(tempWeedFrameDistans, WeedFrameDistans);
+
+    // Restores what the pass changed in the document; the failure path and the pass end share it.
+    auto restoreDocument = [&]() {
+        if (!countMode)
+            document->ApplyObjectOps(savedObjects, 0x18a);
+        orderList = nullptr;
+        stepCounters = nullptr;
+        UndoCalibration();
+        if (segmentJob)
+            seg->RestoreTiles();
+        document->SetObjects(savedObjects);
+        if (workingObjects && workingObjects != savedObjects)
+            document->DeleteObjectList(workingObjects);
+        document->SetObjects(savedObjects);
+        workingObjects = nullptr;
+        document->SetModeWord1(savedMode0);
+        document->SetModeWord2(savedMode1);
+    };
+
+    if (!previewMode && !countMode) {
+        device->ContourCutSaga();
+        float offset[2] = {mediaOffsetX, mediaOffsetY};
+        device->ContourCutTeneth(offset);
+        mediaOffsetX = offset[0];
+        mediaOffsetY = offset[1];
+        device->ContourCutHelitin();
+        device->ContourCutKaxing();
+        device->ContourCutCotek();
+        device->ContourCutHaiwojia();
+        device->ContourCutFoison();
+        if (device->HasCommError()) {
+            restoreDocument();
+            if (!threaded) {
+                device->FinishJob();
+                ResetNumCopies();
+            }
+            return;
+        }
+        if (device->MarksRead())
+            WeedFrame = false;
+        device->SendInitialise();
+        if (UseSoftwareForceSpeed) {
+            device->SendVelocity(CutSpeed);
+            device->SendForce(CutPressure);
+        }
+    }
+
+    BuildWorkingCopy();
+    workingObjects = document->GetObjects() != savedObjects ? document->GetObjects() : nullptr;
+    PathObject* list = workingObjects ? workingObjects : savedObjects;
+
+    pulledLength = 0;
+    stackedWithNext = false;
+    progressValue = 0;
+    widestGroupWidth = 0;
+    endPosition = 0;
+    groupFeedLength = 0;
+    fedLength = 0;
+    colourPosition = 0;
+    lastDirection = -123.0;
+    currentObject = nullptr;
+    if (!countMode) {
+        ResetPounceDash();
+        ComputeStartOffset();
+    }
+
+    int64_t enabledCount = 0;
+    for (PathObject* o = list; o && o->firstNode; o = o->nextObject)
+        if (o->flags & OBJ_ENABLED)
+            ++enabledCount;
+
+    auto feedExtent = [this](int64_t t) {
+        return Rotate90 ? tileRects[t][2] - tileRects[t][0] : tileRects[t][3] - tileRects[t][1];
+    };
+    auto feedLength = [this](int64_t t) { return Rotate90 ? GetTileLengthX(int(t)) : GetTileLengthY(int(t)); };
+    auto crossLength = [this](int64_t t) { return Rotate90 ? GetTileLengthY(int(t)) : GetTileLengthX(int(t)); };
+
+    int64_t smallest = 0;
+    for (int64_t i = 0; i < tileCount; ++i)
+        if (!(tileFlags[i] & kSkipFlags) && feedExtent(i) < feedExtent(smallest))
+            smallest = i;
+
+    SortObjects(&list);
+    if (document->GetObjects() != list && workingObjects)
+        workingObjects = list;
+
+    const int64_t entries = BuildOrderList();
+    const bool mounting = document->useMountingFrame != 0;
+    const double feedScale = Rotate90 ? scaleX : scaleY;
+
+    // ---- the entry loop ----
+    int64_t k = 0, groupStart = 0, slot = 0, highestSlot = 0, sweepCount = 0, stackedCut = 0;
+    double stackOffset = 0, groupCrossWidth = 0, pullPosition = 0;
+    int repeat = 0;
+    bool sweepAdvanced = false;       // a step counter moved in this sweep
+    bool reachedGroup = false;        // an entry reached the group bookkeeping
+    int64_t groupWidest = smallest, lastGroupWidest = smallest;
+    bool listEnded = entries == 0;
+
+    while (!listEnded && !abort.load()) {
+        if (threaded && GetThread() && GetThread()->TestDestroy()) {
+            abort = true;
+            break;
+        }
+        const int64_t t = orderList[k];
+        entryTile = int32_t(t);
+        colourPosition = int32_t(t);
+        bool groupEnded = false;
+        bool toNext = false;
+        if (tileFlags[t] & kSkipFlags)
+            toNext = true;
+
+        float R[4];
+        int edge = 0;
+        double E = 0, m = 0;
+        int stepMode = -1;
+        if (!toNext) {
+            tileFlags[t] &= ~TILE_IN_STEPS;
+            std::copy(tileRects[t], tileRects[t] + 4, entryOrigin);
+            if (stackedWithNext) {
+                if (Rotate90) {
+                    entryOrigin[1] -= float(stackOffset * scaleY);
+                    entryOrigin[3] -= float(stackOffset * scaleY);
+                } else {
+                    entryOrigin[0] -= float(stackOffset * scaleX);
+                    entryOrigin[2] -= float(stackOffset * scaleX);
+                }
+            } else {
+                if (repeat == 0) {
+                    groupStart = k;
+                    highestSlot = 0;
+                }
+                slot = 0;
+                if (StepbyStepCutting)
+                    ++sweepCount;
+                stackOffset = 0;
+                sweepAdvanced = false;
+            }
+            reachedGroup = true;
+            groupFeedLength = std::max(groupFeedLength, feedLength(t));
+            if (!(StepbyStepCutting && sweepCount != 1))
+                groupCrossWidth += crossLength(t) + TileDistance;
+            if (feedExtent(t) > feedExtent(groupWidest)) {
+                groupWidest = t;
+                lastGroupWidest = t;
+            }
+            std::copy(tileRects[t], tileRects[t] + 4, R);
+            std::copy(tileRects[t], tileRects[t] + 4, currentTile);
+            m = WeedFrame ? tempWeedFrameDistans : 0;
+            if (KnifeCompValue > 0 && !WeedFrame) {
+                R[0] -= float(KnifeCompValue * scaleX);
+                R[2] += float(KnifeCompValue * scaleX);
+                R[1] -= float(KnifeCompValue * scaleY);
+                R[3] += float(KnifeCompValue * scaleY);
+            }
+            if (segmentJob) {
+                R[0] -= float(m * scaleX);
+                R[2] += float(m * scaleX);
+                R[1] -= float(m * scaleY);
+                R[3] += float(m * scaleY);
+            } else {
+                edge = (range[1] >= R[1] ? 1 : 0) | (R[3] >= range[3] ? 2 : 0) | (range[0] >= R[0] ? 4 : 0) |
+                       (R[2] >= range[2] ? 8 : 0);
+                if (edge & 1) R[1] -= float(m * scaleY);
+                if (edge & 2) R[3] += float(m * scaleY);
+                if (edge & 4) R[0] -= float(m * scaleX);
+                if (edge & 8) R[2] += float(m * scaleX);
+                R[2] += seg->GetOverlapX(int32_t(t));
+                R[3] += seg->GetOverlapY(int32_t(t));
+                R[0] -= seg->GetOverlapXMin(int32_t(t));
+                R[1] -= seg->GetOverlapYMin(int32_t(t));
+                entryOrigin[0] -= seg->GetOverlapXMin(int32_t(t));
+                entryOrigin[1] -= seg->GetOverlapYMin(int32_t(t));
+            }
+            E = Rotate90 ? (R[2] - R[0]) / scaleX : (R[3] - R[1]) / scaleY;
+            const double M = Rotate90 ? document->rollSize[0] - mediaOffsetX + 0.5
+                                      : document->rollSize[1] - mediaOffsetY + 0.5;
+            double L = M;
+            if (!countMode && StepbyStepCutting && StepByStepLength > 0 && StepByStepLength <= M)
+                L = StepByStepLength;
+            if (!(L > 0)) {
+                // Only a media offset read from the cutter can bring this about after the start check.
+                lengthError = true;
+                break;
+            }
+
+            if (orderList[k + 1] != -1) {
+                const int64_t next = orderList[k + 1];
+                double needed = crossLength(t) + stackOffset + crossLength(next) + TileDistance;
+                double available = Rotate90 ? document->segmSize[1] - (mediaOffsetY + stackClearance)
+                                            : document->segmSize[0];
+                if (mounting) {
+                    available -= 2 * MountingFrameSize;
+                    needed += 2 * MountingFrameSize;
+                }
+                if (!countMode) {
+                    mediaOffsetX = 0;
+                    ComputeStartOffset();
+                }
+                stackedWithNext = StackTiles && available >= needed;
+            } else {
+                stackedWithNext = false;
+            }
+
+            bool cutIt = true;
+            if (E < 0.05) {
+                // Too short to cut: the slot counts as finished so that its stack group still ends.
+                stepCounters[slot] = -1;
+                cutIt = false;
+            } else {
+                double m2 = 0;
+                if (!segmentJob && WeedFrame) {
+                    int ends = ((edge & 1) ? 1 : 0) + ((edge & 2) ? 1 : 0);
+                    m2 = ends == 1 ? m : ends == 0 ? 2 * m : 0;
+                }
+                if (stepCounters[slot] == -1 && stackedWithNext) {
+                    stackOffset += crossLength(t) + TileDistance - m2;
+                    ++slot;
+                    toNext = true;
+                }
+            }
+
+            if (!toNext && cutIt) {
+                if (E > L) {
+                    tileFlags[t] |= TILE_IN_STEPS;
+                    const int64_t n = stepCounters[slot];
+                    if (n != -1) {
+                        float& lowEdge = Rotate90 ? R[0] : R[1];
+                        float& highEdge = Rotate90 ? R[2] : R[3];
+                        const double lo = lowEdge;
+                        const double rem = E - double(n) * L;
+                        if (rem > L) {
+                            stepMode = n == 0 ? 13 : 5;
+                            lowEdge = float(lo + double(n) * L * feedScale);
+                            highEdge = float(lo + double(n + 1) * L * feedScale);
+                        } else {
+                            stepMode = 7;
+                            lowEdge = float(lo + double(n) * L * feedScale);
+                            highEdge = float(lo + E * feedScale);
+                        }
+                        if (stepMode == 5 || stepMode == 7)
+                            lowEdge -= float(StepByStepOverlap * feedScale);
+                    }
+                }
+                const double originLow = Rotate90 ? entryOrigin[0] : entryOrigin[1];
+                double far = ((Rotate90 ? R[2] : R[3]) - originLow) / feedScale;
+                if (WeedFrame)
+                    far += m;
+                if (mounting)
+                    far += MountingFrameSize;
+                if (!countMode && stackedCut == 0 && SimulateSlowfeeding)
+                    SlowFeedPull(far + TileDistance, m, pullPosition);
+                if (abort.load())
+                    break;
+                if (stepCounters[slot] != -1) {
+                    if (entryLog)
+                        entryLog->push_back({t, stepMode, {R[0], R[1], R[2], R[3]}});
+                    if (!countMode || counting)
+                        CutTile(list, enabledCount, R, int(t), stepMode);
+                    ++stepCounters[slot];
+                    sweepAdvanced = true;
+                }
+                if (stepMode == 7 || stepMode == -1)
+                    stepCounters[slot] = -1;
+                tileFlags[t] &= ~TILE_IN_STEPS;
+            }
+
+            if (!toNext) {
+                if (stackedWithNext) {
+                    ++slot;
+                    highestSlot = std::max(highestSlot, slot);
+                }
+                bool finished = true;
+                for (int64_t s = 0; s <= highestSlot; ++s)
+                    if (stepCounters[s] != -1)
+                        finished = false;
+                // A sweep that moved no step counter would repeat for ever: end the group instead.
+                if (!finished && !stackedWithNext && !sweepAdvanced)
+                    finished = true;
+                if (finished) {
+                    groupEnded = true;
+                } else {
+                    stackOffset += crossLength(t) + TileDistance;
+                    if (stackedWithNext) {
+                        ++stackedCut;
+                    } else {
+                        if (!countMode && StepbyStepCutting && device->ModelNameContains("Wild")) {
+                            device->ShiftOriginX(StepByStepLength);
+                            char feed[64];
+                            std::snprintf(feed, sizeof feed, "FL %ld;FF;",
+                                          long(RoundDecimals(StepByStepLength * device->stepsPerMm[0], 2)));
+                            device->SendRaw(feed);
+                        }
+                        stackedCut = 0;
+                        repeat = 1;
+                        slot = 0;
+                        k = groupStart;
+                        continue;
+                    }
+                }
+            }
+        }
+
+        if (groupEnded) {
+            stackedWithNext = false;
+            for (int64_t s = 0; s <= highestSlot; ++s)
+                stepCounters[s] = 0;
+            if (abort.load())
+                break;
+            fedLength += groupFeedLength + TileDistance;
+            widestGroupWidth = std::max(widestGroupWidth, groupCrossWidth);
+            groupFeedLength = 0;
+            if (Rotate90) {
+                entryOrigin[1] += float(stackOffset * scaleY);
+                entryOrigin[3] += float(stackOffset * scaleY);
+            } else {
+                entryOrigin[0] += float(stackOffset * scaleX);
+                entryOrigin[2] += float(stackOffset * scaleX);
+            }
+            if (device->ModelNameContains("Wild"))
+                device->ResetOriginX();
+            else if (!countMode)
+                FeedToNextTile(int(groupWidest), (tileFlags[groupWidest] & TILE_IN_STEPS) ? 2 : 0);
+            k = groupStart + highestSlot;
+            tileFlags[t] |= TILE_DONE;
+            stackedCut = 0;
+            stackOffset = 0;
+            pullPosition = 0;
+            groupCrossWidth = 0;
+            repeat = 0;
+            lastGroupWidest = groupWidest;
+            groupWidest = smallest;
+        }
+        if (++k >= entries)
+            listEnded = true;
+    }
+
+    if (listEnded && reachedGroup && !abort.load() && !lengthError) {
+        if (!countMode) {
+            if (tileFlags[lastGroupWidest] & TILE_IN_STEPS)
+                FeedToNextTile(0, 0x10);
+            else
+                FeedToNextTile(0, stackedWithNext ? 2 : 3);
+        }
+        if (stackedWithNext)
+            fedLength += TileDistance;
+        endPosition = fedLength + groupFeedLength + endPosition;
+        if (countMode)
+            countResult = endPosition - TileDistance;
+    }
+
+    // ---- pass end ----
+    counting = false;
+    restoreDocument();
+    if (lengthError && !countMode && !threaded)
+        ShowText(kBadLengthText);
+    if (countMode || threaded)
+        return;
+    EndMoves();
+    device->FinishJob();
+    ResetNumCopies();
+}

@@ -83,9 +83,6 @@ public:
     bool TileWiderThan(int64_t a, int64_t b) const;
     // Builds the order list of the pass; returns the number of entries (terminator not counted).
     int64_t BuildOrderList();
-    // A tool-up move or tool-down cut on the device, mirrored to the preview in preview mode.
-    void JobMoveTo(double a, double b);
-    void JobDrawTo(double a, double b);
     // Set when a pass ended because of a length of 0 or less (the message was shown).
     bool lengthError = false;
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
@@ -97,7 +94,8 @@ public:
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
     void EndMoves();
-    void RecordPass();
+    // False when the media length, the step length or a tile size is 0 or less.
+    bool LengthsUsable() const;
     void FinishWorker();
     // The watch loop of the interactive cut: true when the worker ended by itself.
     bool WatchWorker(bool* cancelled, bool* failed);
