@@ -66,6 +66,9 @@ TEST(StartUp, RunsHandsOverASecondStartAndStoresTheFrameOnClose)
         waitpid(child, &status, 0);
     }
     ASSERT_TRUE(ended) << "the second start did not end";
+    // Scripts judge the launch by the status: a successful hand-over is a success.
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     guitest::Pump(5000, [&] { return doc->GetFileName() == file; });
     EXPECT_EQ(doc->GetFileName(), file);
 

@@ -122,6 +122,8 @@ public:
     uint64_t GetUsedSlotCount() const { return usedSlots; }
     bool IsBusy() const { return busy != 0; }
     void SetBusy(bool b) { busy = b ? 1 : 0; }
+    // True while OpenFile reads a drawing (its readers yield to the event loop for progress).
+    bool IsOpening() const { return opening != 0; }
     uint64_t GetModeWord1() const { return modeWord1; }
     void SetModeWord1(uint64_t v) { modeWord1 = v; }
     uint64_t GetModeWord2() const { return modeWord2; }
@@ -408,6 +410,7 @@ public:
     uint8_t useMountingFrame = 0, useSignModules = 0;
     uint8_t lockedTilesize = 0;
     uint8_t busy = 0;
+    uint8_t opening = 0;
     double initialMatrix[3][3];
     PathObject* objects = nullptr;
     PathObject* marks = nullptr;

@@ -14,6 +14,7 @@
 #define ORVANE_HAVE_CONTOUR 1
 #endif
 
+#include <wx/cmdline.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -22,6 +23,8 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -63,6 +66,15 @@ static void ImportEps(cDocument* doc, const wxString& path)
 
 int cDocument::OpenFile(const wxString& path)
 {
+    // One drawing at a time: a request arriving while a reader yields to the event loop waits in
+    // cOpenRequests until this open is over, instead of mixing a second file into this drawing.
+    if (opening)
+        return 0;
+    struct OpeningMark {
+        uint8_t& flag;
+        explicit OpeningMark(uint8_t& f) : flag(f) { flag = 1; }
+        ~OpeningMark() { flag = 0; }
+    } mark(opening);
     wxFileName fn(path);
     fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
     wxString full = fn.GetFullPath();
@@ -172,6 +184,8 @@ int cDocument::NormaliseImport()
         return 0;
     colourRows = 1;
     recoloured = 0;
+    // Busy while the drawing is normalised; a caller that was busy before stays so.
+    const uint8_t wasBusy = busy;
     busy = 1;
     partialColourFit = 0;
     if (mainFrame)
@@ -207,7 +221,7 @@ int cDocument::NormaliseImport()
         }
     }
     ResetColourSelection();
-    busy = 0;
+    busy = wasBusy;
     rotation = lastRotation = 0;
     if (mainFrame && (importFlag & 4))
         mainFrame->SetWireframe(true);
@@ -361,11 +375,30 @@ void cDocument::OpenWithDefaultApp(const wxString& path)
     if (path.empty())
         return;
     wxLogNull quiet;
-    wxString ext = path.AfterFirst('.');
-    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension(ext));
+    // The ending of the file name, not the text after the first "." of the whole path.
+    wxFileName fn(path);
+    fn.MakeAbsolute();
+    std::unique_ptr<wxFileType> type(wxTheMimeTypesManager->GetFileTypeFromExtension(fn.GetExt()));
     if (!type)
         return;
-    wxString command = type->GetOpenCommand(path);
-    if (!command.empty())
-        wxExecute(command, wxEXEC_ASYNC);
+    // The viewer's command is split into words around a stand-in before the real name takes its
+    // place, so no character of a file name can add words or commands. The absolute path never
+    // starts with "-", so it cannot be taken for an option either.
+    const wxString standIn = "ORVANE_DOCUMENT_PATH";
+    wxString command = type->GetOpenCommand(standIn);
+    if (command.empty())
+        return;
+    wxArrayString words = wxCmdLineParser::ConvertStringToArgs(command, wxCMD_LINE_SPLIT_UNIX);
+    if (words.empty())
+        return;
+    std::vector<wxCharBuffer> buffers;
+    for (wxString word : words) {
+        word.Replace(standIn, fn.GetFullPath());
+        buffers.push_back(word.fn_str());
+    }
+    std::vector<const char*> argv;
+    for (const wxCharBuffer& b : buffers)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    wxExecute(argv.data(), wxEXEC_ASYNC);
 }

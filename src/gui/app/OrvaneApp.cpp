@@ -85,20 +85,20 @@ wxString OrvaneApp::RequestService(const wxString& dataFolder)
     return dataFolder + "/orvane.ipc";
 }
 
-bool OrvaneApp::ForwardToRunningInstance(const wxString& service, const wxString& commandLine)
+OrvaneApp::Handover OrvaneApp::ForwardToRunningInstance(const wxString& service, const wxString& commandLine)
 {
+    // No socket, or one nobody answers (left by a crashed run): this start becomes the program.
     if (!PathExists(service))
-        return false;
+        return Handover::NoneRunning;
     ovClient client;
     if (!client.Connect("localhost", service, kRequestTopic))
-        return false;
+        return Handover::NoneRunning;
     wxString item = commandLine;
     // Relative paths mean the caller's folder, not the running program's.
     if (item != "N" && item != "/I" && !item.StartsWith("/"))
         item = wxGetCwd() + "/" + item;
     wxLogNull quiet;
-    client.connection->Poke(item, "", 1);
-    return true;
+    return client.connection->Poke(item, "", 1) ? Handover::Done : Handover::Failed;
 }
 
 bool OrvaneApp::OnInit()
@@ -112,8 +112,13 @@ bool OrvaneApp::OnInit()
 
     wxString dataFolder = orvane::UserDataDir();
     serviceName = RequestService(dataFolder);
-    if (ForwardToRunningInstance(serviceName, commandLine))
-        return false;
+    Handover handover = ForwardToRunningInstance(serviceName, commandLine);
+    if (handover != Handover::NoneRunning) {
+        // Scripts and the plug-in judge the launch by the exit status: 0 when the running
+        // program took the file.
+        handedOver = handover == Handover::Done ? 0 : 1;
+        return true;
+    }
 
     locale = new wxLocale();
     if (wxLocale::IsAvailable(wxLANGUAGE_ENGLISH_UK))
@@ -128,6 +133,7 @@ bool OrvaneApp::OnInit()
                         wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, doc);
     });
     document->InitDocument();
+    requests = std::make_unique<cOpenRequests>(document);
     cGui* frame = dynamic_cast<cGui*>(document->GetMainFrame());
     if (!frame)
         return false;
@@ -185,14 +191,24 @@ bool OrvaneApp::OnInit()
     return true;
 }
 
+int OrvaneApp::OnRun()
+{
+    if (handedOver >= 0)
+        return handedOver;
+    return wxApp::OnRun();
+}
+
 int OrvaneApp::OnExit()
 {
     wxLogNull quiet;
     requestTimer.Stop();
+    // Only the program that listens removes the socket; a second start leaves it alone.
+    bool listening = server != nullptr;
     delete server;
     server = nullptr;
-    if (PathExists(serviceName))
+    if (listening && PathExists(serviceName))
         unlink(serviceName.fn_str());
+    requests.reset();
     if (document) {
         document->ExitDocument();
         delete document;
@@ -205,34 +221,27 @@ int OrvaneApp::OnExit()
 
 void OrvaneApp::MacOpenFile(const wxString& path)
 {
-    pending.Add(path);
+    if (!requests)
+        return;
+    requests->Add(path);
     RunPendingRequests();
 }
 
 bool OrvaneApp::HandleRequest(const wxString& item)
 {
+    if (!requests)
+        return false;
     // Run outside the socket callback, and only when the document is free.
-    pending.Add(item);
+    requests->Add(item);
     CallAfter([this] { RunPendingRequests(); });
     return true;
 }
 
 void OrvaneApp::RunPendingRequests()
 {
-    if (!document)
+    if (!document || !requests)
         return;
-    if (document->IsBusy()) {
-        if (!requestTimer.IsRunning())
-            requestTimer.StartOnce(200);
-        return;
-    }
-    while (!pending.empty() && !document->IsBusy()) {
-        wxString item = pending[0];
-        pending.RemoveAt(0);
-        if (item == "/I")
-            document->OpenOrImport(false, false);
-        else if (item != "N")
-            document->OpenFile(item);
+    bool left = requests->Run([this] {
         if (cGui* frame = dynamic_cast<cGui*>(document->GetMainFrame())) {
             frame->Iconize(true);
             frame->SetFocus();
@@ -240,8 +249,9 @@ void OrvaneApp::RunPendingRequests()
             frame->Iconize(false);
             frame->Raise();
         }
-    }
-    if (!pending.empty() && !requestTimer.IsRunning())
+    });
+    // Requests that arrived during an open or a cut job are tried again shortly.
+    if (left && !requestTimer.IsRunning())
         requestTimer.StartOnce(200);
 }
 

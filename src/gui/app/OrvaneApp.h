@@ -2,11 +2,14 @@
 #pragma once
 
 #include "document/cDocument.h"
+#include "fileio/cOpenRequests.h"
 
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/ipc.h>
 #include <wx/timer.h>
+
+#include <memory>
 
 class ovConnection;
 class cGui;
@@ -45,8 +48,12 @@ public:
     bool HandleRequest(const wxString& item);
     cDocument* GetDocument() const { return document; }
 
-    // Hands the command line to a running program; true when one took it.
-    static bool ForwardToRunningInstance(const wxString& service, const wxString& commandLine);
+    int OnRun() override;
+
+    // What became of a second start's command line.
+    enum class Handover { NoneRunning, Done, Failed };
+    // Hands the command line to a running program.
+    static Handover ForwardToRunningInstance(const wxString& service, const wxString& commandLine);
     static wxString RequestService(const wxString& dataFolder);
 
 private:
@@ -54,10 +61,12 @@ private:
     void OnRequestTimer(wxTimerEvent& event);
 
     wxString serviceName;
+    // Set when this start handed its command line to a running program: the exit status.
+    int handedOver = -1;
     cDocument* document = nullptr;
     wxLocale* locale = nullptr;
     ovServer* server = nullptr;
-    wxArrayString pending;
+    std::unique_ptr<cOpenRequests> requests;
     wxTimer requestTimer;
 
     wxDECLARE_EVENT_TABLE();

@@ -1,5 +1,6 @@
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "fileio/cOpenRequests.h"
 #include "cFakeFrame.h"
 #include "TestEnv.h"
 
@@ -7,8 +8,12 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/mimetype.h>
+#include <wx/utils.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <sys/stat.h>
 #include <utime.h>
@@ -44,6 +49,136 @@ protected:
     cFakeFrame frame;
     wxString data, dir;
 };
+
+// A frame whose event-loop turns deliver open requests, the way a second start of the program
+// reaches the running one while a reader shows its progress.
+class YieldingFrame : public cFakeFrame {
+public:
+    void RunEventLoopOnce() override
+    {
+        ++turns;
+        if (onTurn)
+            onTurn();
+    }
+    std::function<void()> onTurn;
+    int turns = 0;
+};
+
+long CountObjects(const cDocument& d)
+{
+    long n = 0;
+    for (PathObject* o = d.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode)
+            ++n;
+    return n;
+}
+
+TEST(OpenRequests, ARequestDuringAnImportWaitsForItsEnd)
+{
+    wxString home = testenv::UseFreshHome();
+    wxString dir = testenv::MakeTempDir("orvane-requests");
+    const std::string one = dir.ToStdString() + "/one.eps", three = dir.ToStdString() + "/three.plt";
+    testenv::WriteFile(one, kSquareEps);
+    testenv::WriteFile(three, "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU1000,0;PD1400,0,1400,400,1000,0;"
+                              "PU2000,0;PD2400,0,2400,400,2000,0;SP0;");
+    YieldingFrame frame;
+    auto doc = std::make_unique<cDocument>();
+    doc->SetFrameFactory([&](cDocument*) { return &frame; });
+    doc->InitDocument();
+    cOpenRequests requests(doc.get());
+    int raised = 0;
+    std::vector<wxString> seenDuringImport;
+    bool asked = false;
+    frame.onTurn = [&] {
+        if (!asked) {
+            asked = true;
+            requests.Add(three);
+        }
+        // What the program does on every turn of its event loop.
+        requests.Run([&] { ++raised; });
+        seenDuringImport.push_back(doc->fileName);
+    };
+    requests.Add(one);
+    EXPECT_FALSE(requests.Run([&] { ++raised; }));
+    frame.onTurn = nullptr;
+
+    EXPECT_GT(frame.turns, 0) << "the import yields to the event loop";
+    for (const wxString& name : seenDuringImport)
+        EXPECT_TRUE(name.empty() || name.EndsWith("one.eps") || name.EndsWith("three.plt")) << name;
+    // The first file was read alone, then the request that came during it.
+    EXPECT_EQ(raised, 2);
+    EXPECT_TRUE(doc->fileName.EndsWith("three.plt"));
+    EXPECT_EQ(doc->lastImporter, "plt");
+    EXPECT_EQ(CountObjects(*doc), 3);
+    EXPECT_FALSE(doc->IsOpening());
+    EXPECT_FALSE(doc->IsBusy());
+    EXPECT_FALSE(requests.HasPending());
+
+    // While the document is busy (a cut job) requests wait; "N" only raises the window.
+    doc->SetBusy(true);
+    requests.Add(one);
+    requests.Add("N");
+    EXPECT_TRUE(requests.Run());
+    EXPECT_TRUE(doc->fileName.EndsWith("three.plt"));
+    doc->SetBusy(false);
+    EXPECT_FALSE(requests.Run([&] { ++raised; }));
+    EXPECT_TRUE(doc->fileName.EndsWith("one.eps"));
+    EXPECT_EQ(CountObjects(*doc), 1);
+    EXPECT_EQ(raised, 4);
+    doc->SetMainFrame(nullptr);
+    doc->ExitDocument();
+    (void)home;
+}
+
+TEST(OpenRequests, OpenFileRefusesToRunInsideAnotherOpen)
+{
+    testenv::UseFreshHome();
+    wxString dir = testenv::MakeTempDir("orvane-reenter");
+    const std::string one = dir.ToStdString() + "/one.eps", two = dir.ToStdString() + "/two.eps";
+    testenv::WriteFile(one, kSquareEps);
+    testenv::WriteFile(two, kSquareEps);
+    YieldingFrame frame;
+    auto doc = std::make_unique<cDocument>();
+    doc->SetFrameFactory([&](cDocument*) { return &frame; });
+    doc->InitDocument();
+    std::vector<int> nested;
+    frame.onTurn = [&] { nested.push_back(doc->OpenFile(two)); };
+    EXPECT_EQ(doc->OpenFile(one), 1);
+    frame.onTurn = nullptr;
+    ASSERT_FALSE(nested.empty());
+    for (int r : nested)
+        EXPECT_EQ(r, 0);
+    EXPECT_TRUE(doc->fileName.EndsWith("one.eps"));
+    EXPECT_EQ(CountObjects(*doc), 1);
+    doc->SetMainFrame(nullptr);
+    doc->ExitDocument();
+}
+
+TEST_F(Opening, DefaultViewerGetsTheFileNameAsOneArgument)
+{
+    // A viewer that records its arguments, one per line, registered for a private ending.
+    wxString record = dir + "/arguments.txt";
+    wxString viewer = Write("viewer.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                                            record.ToStdString() + "'; done\n");
+    chmod(viewer.fn_str(), 0700);
+    wxFileTypeInfo type("application/x-orvane-viewer-test");
+    type.SetOpenCommand(viewer + " --open %s");
+    type.SetDescription("viewer test");
+    type.AddExtension("orvtest");
+    wxTheMimeTypesManager->AddFallback(type);
+    // A folder with dots (the ending is the file's) and a name a shell would run as two commands.
+    ASSERT_TRUE(wxMkdir(dir + "/v1.2.folder"));
+    wxString nasty = dir + "/v1.2.folder/a b'; touch \"" + dir + "/pwned\"; echo '.orvtest";
+    testenv::WriteFile(nasty.ToStdString(), "x");
+    doc->OpenWithDefaultApp(nasty);
+    std::string got;
+    for (int i = 0; i < 100 && got.find('\n', got.find('\n') + 1) == std::string::npos; ++i) {
+        wxMilliSleep(50);
+        got = wxFileExists(record) ? testenv::ReadFile(record.ToStdString()) : "";
+    }
+    EXPECT_EQ(got, "--open\n" + nasty.ToStdString() + "\n");
+    EXPECT_FALSE(wxFileExists(dir + "/pwned"));
+}
 
 TEST_F(Opening, DispatchesByEndingWithoutCase)
 {

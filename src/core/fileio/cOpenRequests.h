@@ -1,0 +1,31 @@
+// Open-document requests that arrive from outside (a second start of the program, the system, the
+// plug-in). A request may arrive while a reader yields to the event loop for its progress dialog;
+// it then waits here and runs once the document is free, so two drawings never mix.
+#pragma once
+#include <wx/string.h>
+
+#include <deque>
+#include <functional>
+
+class cDocument;
+
+class cOpenRequests {
+public:
+    explicit cOpenRequests(cDocument* doc) : document(doc) {}
+
+    // "N" asks for nothing but the window, "/I" for the newest file of the import folder, anything
+    // else is a file path.
+    void Add(const wxString& item) { pending.push_back(item); }
+    // Runs the waiting requests in order while the document is neither busy nor opening a file;
+    // `afterEach` runs after every request (the frame comes to the front). True when requests are
+    // left for later.
+    bool Run(const std::function<void()>& afterEach = nullptr);
+    bool HasPending() const { return !pending.empty(); }
+
+private:
+    bool DocumentFree() const;
+
+    cDocument* document;
+    std::deque<wxString> pending;
+    bool running = false;
+};
