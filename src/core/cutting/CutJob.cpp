@@ -286,6 +286,17 @@ void cCut::ProcessJob()
     orderList = orderStore.data();
     stepCounters = stepStore.data();
 
+    // The perfect cut moves start points along the rings for the pass; the drawing gets its own
+    // nodes back at the end.
+    std::vector<std::pair<PathNode*, PathNode>> startNodes;
+    if (UsePerfectCut && !countMode)
+        for (PathObject* o = savedObjects; o && o->firstNode; o = o->nextObject) {
+            PathNode* n = o->firstNode;
+            do {
+                startNodes.emplace_back(n, *n);
+                n = n->next;
+            } while (n && n != o->firstNode);
+        }
     if (!countMode) {
         document->ApplyObjectOps(document->GetObjects(), 0x8a);
         if (UsePerfectCut) {
@@ -299,6 +310,16 @@ void cCut::ProcessJob()
     auto restoreDocument = [&]() {
         if (!countMode)
             document->ApplyObjectOps(savedObjects, 0x18a);
+        for (const auto& s : startNodes) {
+            PathNode* n = s.first;
+            std::copy(s.second.end, s.second.end + 2, n->end);
+            std::copy(s.second.incoming, s.second.incoming + 2, n->incoming);
+            std::copy(s.second.outgoing, s.second.outgoing + 2, n->outgoing);
+            std::copy(s.second.xCoeffs, s.second.xCoeffs + 4, n->xCoeffs);
+            std::copy(s.second.yCoeffs, s.second.yCoeffs + 4, n->yCoeffs);
+            n->flatness = s.second.flatness;
+            n->flags = s.second.flags;
+        }
         orderList = nullptr;
         stepCounters = nullptr;
         UndoCalibration();

@@ -1,0 +1,102 @@
+// A cutter on the loopback address 127.0.0.1, run by a test: it reads a whole job, drops the
+// connection after a few bytes, or accepts and never reads.
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace loopback {
+
+class Listener {
+public:
+    enum Mode { kReadAll, kCloseEarly, kNeverRead };
+
+    explicit Listener(Mode m) : mode(m)
+    {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (mode == kNeverRead) {
+            int small = 4096;
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        }
+        struct sockaddr_in a;
+        std::memset(&a, 0, sizeof(a));
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(a);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 && listen(fd, 4) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        worker = std::thread([this] { Serve(); });
+    }
+    ~Listener()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+        close(fd);
+    }
+    std::string Received()
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+        return received;
+    }
+
+    int port = 0;
+    std::atomic<int> connections{0};
+
+private:
+    void Serve()
+    {
+        // A connection already made is served even when the test has asked to stop.
+        for (;;) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0) {
+                if (stop)
+                    return;
+                continue;
+            }
+            int c = accept(fd, nullptr, nullptr);
+            if (c < 0)
+                continue;
+            ++connections;
+            if (mode == kCloseEarly) {
+                // Ends its side first, then drops the connection with data still unread.
+                char one;
+                (void)!read(c, &one, 1);
+                shutdown(c, SHUT_WR);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                close(c);
+                continue;
+            }
+            if (mode == kNeverRead) {
+                while (!stop)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                close(c);
+                return;
+            }
+            char buf[65536];
+            ssize_t n;
+            while ((n = read(c, buf, sizeof(buf))) > 0)
+                received.append(buf, std::size_t(n));
+            close(c);
+        }
+    }
+
+    Mode mode;
+    int fd = -1;
+    std::atomic<bool> stop{false};
+    std::string received;
+    std::thread worker;
+};
+
+} // namespace loopback
