@@ -1,21 +1,333 @@
-// The cut job's preparation of the document for one pass: calibration, segment-job tiles and the
-// working copy of the objects.
+// The cut job's preparation of the document for one pass: the cutter's length calibration, the
+// tiles of a segment job and the working copy of the objects.
 #include "cutting/cCut.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
+#include "document/ListOps.h"
 #include "document/cDocument.h"
+#include "geometry/Geometry.h"
 
-void cCut::CalibrateDocument() {}
-void cCut::UndoCalibration() {}
-int cCut::PrepareSegmentJob() { return 1; }
-int cCut::MarkNestedObjects() { return 1; }
-void cCut::BuildWorkingCopy() {}
-bool cCut::IsColorAllSkipped(int) const { return false; }
+#include <wx/string.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kColourBit27 = uint64_t(1) << 27;
+
+bool SameColour(uint64_t objectColour, uint64_t entryColour)
+{
+    return (objectColour & ~kColourBit27) == entryColour;
+}
+
+bool IsSelected(const PathObject* o)
+{
+    return (o->flags & (OBJ_ENABLED | OBJ_SELECTED)) == (OBJ_ENABLED | OBJ_SELECTED);
+}
+
+} // namespace
+
+// ---- calibration ----
+
+// Everything the calibrated size changes in the document, and the tile table it would re-tile.
+struct cCut::CalibrationState {
+    float size[2], colourSize[2], range[4], viewRect[4], viewOrigin[4], viewRectCopy[4];
+    double scaleX, scaleY, scaleRatio, zoom, baseExtent, pixelsPerUnit[2], viewPixelsPerUnit[2];
+    int64_t tileCount = 0;
+    float rangeEnd[2];
+    std::vector<float> rects;
+    std::vector<int32_t> flags;
+
+    void Take(const cDocument* d)
+    {
+        std::copy(d->size, d->size + 2, size);
+        std::copy(d->colourSize, d->colourSize + 2, colourSize);
+        std::copy(d->range, d->range + 4, range);
+        std::copy(d->viewRect, d->viewRect + 4, viewRect);
+        std::copy(d->viewOrigin, d->viewOrigin + 4, viewOrigin);
+        std::copy(d->viewRectCopy, d->viewRectCopy + 4, viewRectCopy);
+        scaleX = d->scaleX;
+        scaleY = d->scaleY;
+        scaleRatio = d->scaleRatio;
+        zoom = d->zoom;
+        baseExtent = d->baseExtent;
+        std::copy(d->pixelsPerUnit, d->pixelsPerUnit + 2, pixelsPerUnit);
+        std::copy(d->viewPixelsPerUnit, d->viewPixelsPerUnit + 2, viewPixelsPerUnit);
+        const cSegments* seg = d->GetSegments();
+        rects.clear();
+        flags.clear();
+        if (seg && seg->HasBuffers()) {
+            tileCount = seg->GetTileCount();
+            rangeEnd[0] = seg->rangeEnd[0];
+            rangeEnd[1] = seg->rangeEnd[1];
+            rects.assign(&seg->GetTileRects()[0][0], &seg->GetTileRects()[0][0] + 4 * cSegments::kCapacity);
+            flags.assign(seg->GetTileFlags(), seg->GetTileFlags() + cSegments::kCapacity);
+        }
+    }
+    void GiveBackTiles(cDocument* d) const
+    {
+        cSegments* seg = d->GetSegments();
+        if (!seg || !seg->HasBuffers() || rects.empty())
+            return;
+        std::memcpy(seg->GetTileRects(), rects.data(), rects.size() * sizeof(float));
+        std::memcpy(seg->GetTileFlags(), flags.data(), flags.size() * sizeof(int32_t));
+        seg->SetTileCount(tileCount);
+        seg->SetRangeEnd(rangeEnd[0], rangeEnd[1]);
+    }
+    void GiveBackSize(cDocument* d) const
+    {
+        std::copy(size, size + 2, d->size);
+        std::copy(colourSize, colourSize + 2, d->colourSize);
+        std::copy(range, range + 4, d->range);
+        std::copy(viewRect, viewRect + 4, d->viewRect);
+        std::copy(viewOrigin, viewOrigin + 4, d->viewOrigin);
+        std::copy(viewRectCopy, viewRectCopy + 4, d->viewRectCopy);
+        d->scaleX = scaleX;
+        d->scaleY = scaleY;
+        d->scaleRatio = scaleRatio;
+        d->zoom = zoom;
+        d->baseExtent = baseExtent;
+        std::copy(pixelsPerUnit, pixelsPerUnit + 2, d->pixelsPerUnit);
+        std::copy(viewPixelsPerUnit, viewPixelsPerUnit + 2, d->viewPixelsPerUnit);
+    }
+};
+
+void cCut::CalibrationStateDeleter::operator()(CalibrationState* s) const { delete s; }
+
+// The calibration rectangle measures the cutter's first axis against "CalibrationLength" and its
+// second against "CalibrationWidth"; the job sends document x on the first axis and y on the
+// second whatever "Rotate90" says, so x takes the length ratio and y the width ratio.
+void cCut::CalibrateDocument()
+{
+    if (calibrationOff)
+        return;
+    savedProportional = document->GetProportional() != 0;
+    double length = device->GetCalibrationLength(), width = device->GetCalibrationWidth();
+    if (CalibrationXratio == 0 || CalibrationYratio == 0 ||
+        (CalibrationXratio == length && CalibrationYratio == width))
+        return;
+    if (!calibration)
+        calibration.reset(new CalibrationState());
+    calibration->Take(document);
+    calibrated = true;
+    document->SetProportional(0);
+    const float* s = document->sizeIsColourSize ? document->colourSize : document->size;
+    double sx = s[0], sy = s[1];
+    document->SetSize(sx * length / CalibrationXratio, sy * width / CalibrationYratio);
+    document->UpdateExtents(0);
+    // The new size may have re-tiled: the pass cuts the user's own tiles, only larger or smaller.
+    calibration->GiveBackTiles(document);
+}
+
+// Gives back what the pass started with, bit for bit: no second scaling that could drift, no
+// re-tiling. The tiles are left as the pass leaves them (done marks included).
+void cCut::UndoCalibration()
+{
+    if (calibrationOff || !calibrated || !calibration)
+        return;
+    document->SetProportional(savedProportional ? 1 : 0);
+    calibration->GiveBackSize(document);
+    calibrated = false;
+}
+
+// ---- segment jobs ----
+
+bool cCut::IsColorAllSkipped(int colourIndex) const
+{
+    const ColourEntry* e = document->GetColourEntry(colourIndex);
+    if (!e)
+        return true;
+    for (const PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
+        if ((SameColour(o->fillColour, e->colour) || SameColour(o->strokeColour, e->colour)) &&
+            !(o->flags & OBJ_NOT_CUT))
+            return false;
+    return true;
+}
+
 int cCut::CountEnabledObjects(const PathObject* list) const
 {
     int n = 0;
-    for (const PathObject* o = list; o; o = o->nextObject)
+    for (const PathObject* o = list; o && o->firstNode; o = o->nextObject)
         if (o->flags & OBJ_ENABLED)
             ++n;
     return n;
+}
+
+int cCut::PrepareSegmentJob()
+{
+    std::fill(std::begin(colourList), std::end(colourList), 0);
+    selectionOnly = 0;
+    if (document->CountSelected() != 0) {
+        selectionOnly = 1;
+        MarkNestedObjects();
+        return 1;
+    }
+    cSegments* seg = document->GetSegments();
+    int n = 0;
+    for (int i = 0; i < document->GetColourCount() && n < 256; ++i) {
+        const ColourEntry* e = document->GetColourEntry(i);
+        if (e && (e->flags & 1))
+            colourList[n++] = i;
+    }
+    if (!seg || !seg->HasBuffers()) {
+        activeTileCount = 0;
+        return 1;
+    }
+    n = std::min(n, int(cSegments::kCapacity));
+    float(*rects)[4] = seg->GetTileRects();
+    int32_t* flags = seg->GetTileFlags();
+    for (int i = 0; i < n; ++i) {
+        colourPosition = i;
+        const ColourEntry* e = document->GetColourEntry(colourList[i]);
+        float box[4] = {0, 0, 0, 0};
+        bool found = false;
+        for (const PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject) {
+            bool match = (e->flags == 1 && SameColour(o->fillColour, e->colour)) ||
+                         (e->flags == 9 && SameColour(o->strokeColour, e->colour));
+            if (!match)
+                continue;
+            if (found)
+                UnionRect(box, o->bbox);
+            else
+                std::copy(o->bbox, o->bbox + 4, box);
+            found = true;
+        }
+        if (found) {
+            if (!document->GetFitArea())
+                std::copy(document->GetRange(), document->GetRange() + 4, box);
+            std::copy(box, box + 4, rects[i]);
+        }
+        flags[i] = IsColorAllSkipped(colourList[i]) ? TILE_NOT_CUT : 0;
+    }
+    activeTileCount = n;
+    seg->SetTileCount(n);
+    return 1;
+}
+
+// One tile per outermost selected object. An object nested inside another is cut in the outer
+// one's tile. Of two objects with the same box only the later one counts as nested, so that
+// duplicates are still cut. The nesting is kept aside rather than in the objects' 0x400 flag,
+// which also marks objects kept out of the range and must survive the job.
+int cCut::MarkNestedObjects()
+{
+    cSegments* seg = document->GetSegments();
+    std::vector<PathObject*> selected;
+    for (PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (IsSelected(o))
+            selected.push_back(o);
+    const size_t count = selected.size();
+    std::vector<char> nested(count, 0);
+    for (size_t a = 0; a < count; ++a)
+        for (size_t b = 0; b < count; ++b) {
+            if (a == b || nested[b])
+                continue;
+            if (!seg->PathInsideRegion(selected[b], selected[a]->bbox))
+                continue;
+            // Each inside the other: the same box. The earlier one stays outermost.
+            if (b < a && seg->PathInsideRegion(selected[a], selected[b]->bbox))
+                continue;
+            nested[b] = 1;
+        }
+
+    untiledObjects = 0;
+    int64_t n = 0;
+    if (seg && seg->HasBuffers()) {
+        float(*rects)[4] = seg->GetTileRects();
+        int32_t* flags = seg->GetTileFlags();
+        const int64_t last = cSegments::kCapacity - 1;
+        for (size_t k = 0; k < count; ++k) {
+            if (nested[k])
+                continue;
+            const float* box = selected[k]->bbox;
+            if (n <= last) {
+                std::copy(box, box + 4, rects[n]);
+                flags[n++] = 0;
+            } else {
+                // The table is full: the last tile grows to hold every further object.
+                UnionRect(rects[last], box);
+                ++untiledObjects;
+            }
+        }
+    }
+    activeTileCount = int32_t(n);
+    if (seg)
+        seg->SetTileCount(n);
+    if (untiledObjects > 0 && !untiledReported && !(countMode && !counting) && document->GetMainFrame()) {
+        untiledReported = true;
+        document->GetMainFrame()->ShowMessageText(
+            wxString::Format("%lld selected objects are more than the %d tiles a cut can hold. "
+                             "The last %lld are cut together in the last tile.",
+                             (long long)(n + untiledObjects), cSegments::kCapacity,
+                             (long long)(untiledObjects + 1)),
+            "Orvane");
+    }
+    return 1;
+}
+
+// ---- the working copy ----
+
+namespace {
+
+PathObject* CopyObject(const PathObject* from, uint16_t number, bool weedLine)
+{
+    PathObject* o = AllocPathObject();
+    o->kind = weedLine ? 2 : from->kind;
+    o->number = number;
+    o->flags = weedLine ? (from->flags | OBJ_ENABLED) : from->flags;
+    o->orderNumber = from->orderNumber;
+    o->fillColour = from->fillColour;
+    o->strokeColour = from->strokeColour;
+    std::copy(from->bbox, from->bbox + 4, o->bbox);
+    if (!weedLine) {
+        std::copy(from->pounceValues, from->pounceValues + 2, o->pounceValues);
+        o->cutValue = from->cutValue;
+    }
+    PathNode* first = nullptr;
+    PathNode* current = nullptr;
+    const PathNode* n = from->firstNode;
+    do {
+        orvane::AppendRingNode(o, &first, &current);
+        std::copy(n->end, n->end + 2, current->end);
+        std::copy(n->incoming, n->incoming + 2, current->incoming);
+        std::copy(n->outgoing, n->outgoing + 2, current->outgoing);
+        std::copy(n->xCoeffs, n->xCoeffs + 4, current->xCoeffs);
+        std::copy(n->yCoeffs, n->yCoeffs + 4, current->yCoeffs);
+        current->flatness = n->flatness;
+        current->flags = weedLine ? (n->flags | NODE_WEED_COPY) : n->flags;
+        n = n->next;
+    } while (n && n != from->firstNode);
+    current->next = first;
+    first->prev = current;
+    return o;
+}
+
+} // namespace
+
+void cCut::BuildWorkingCopy()
+{
+    // A copy already in place (a pass that did not end) stays the one the saved list points past.
+    if (workingObjects && document->GetObjects() == workingObjects)
+        return;
+    savedObjects = document->GetObjects();
+    PathObject* head = nullptr;
+    PathObject* tail = nullptr;
+    auto append = [&](PathObject* o) {
+        if (tail) {
+            tail->nextObject = o;
+            o->prevObject = tail;
+        } else {
+            head = o;
+        }
+        tail = o;
+    };
+    uint32_t number = 0;
+    for (const PathObject* o = savedObjects; o && o->firstNode; o = o->nextObject)
+        append(CopyObject(o, uint16_t(++number), false));
+    for (const PathObject* w = document->GetWeedLineList(); w && w->firstNode; w = w->nextObject)
+        append(CopyObject(w, uint16_t(++number), true));
+    append(AllocPathObject());    // the list ends with an object without nodes
+    workingObjects = head;
+    document->SetObjects(workingObjects);
 }

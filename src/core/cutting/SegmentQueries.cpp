@@ -49,10 +49,11 @@ int32_t cSegments::GetTileRow(int32_t i) const
 {
     if (i < 0 || !rects)
         return 0;
-    int32_t last = std::min<int32_t>(i, kCapacity - 1);
+    // Tiles beyond the count are stale: they belong to no row.
+    int64_t last = std::min<int64_t>({int64_t(i), tileCount - 1, int64_t(kCapacity - 1)});
     int32_t n = 0;
     float ref = rects[0][1];
-    for (int32_t j = 0; j <= last; ++j)
+    for (int64_t j = 0; j <= last; ++j)
         if (!NearY(rects[j][1], ref)) {
             ++n;
             ref = rects[j][1];

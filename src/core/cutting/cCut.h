@@ -123,6 +123,12 @@ public:
     // tile table was full); they are cut together in the last tile.
     int64_t GetUntiledObjectCount() const { return untiledObjects; }
     int64_t untiledObjects = 0;
+    bool untiledReported = false;            // the user was told once per controller
+    // The document as it was before the calibrated size, given back by UndoCalibration.
+    struct CalibrationState;
+    struct CalibrationStateDeleter { void operator()(CalibrationState* s) const; };
+    std::unique_ptr<CalibrationState, CalibrationStateDeleter> calibration;
+    bool calibrated = false;                 // the document carries the calibrated size
 
 
 

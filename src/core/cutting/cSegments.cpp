@@ -258,7 +258,7 @@ void cSegments::LayoutGrid()
     float Wr = float(RoundDecimals(W, 2)), Hr = float(RoundDecimals(H, 2));
     float Tx = doc->segmSize[0], Ty = doc->segmSize[1];
     int64_t nx = 1, ny = 1;
-    if (!(double(Tx) <= 0.1 || double(Ty) <= 0.1)) {
+    if (!(Tx <= 0.1f || Ty <= 0.1f)) {
         nx = CeilCount(Wr / Tx);
         ny = CeilCount(Hr / Ty);
     }
@@ -309,7 +309,8 @@ void cSegments::ComputeTiles()
     }
     LayoutGrid();
     int64_t nx = 1, ny = 1;
-    if (!(double(Tx) <= 0.1 || double(Ty) <= 0.1)) {
+    bool sized = !(Tx <= 0.1f || Ty <= 0.1f);
+    if (sized) {
         nx = CeilCount(A / Tx);
         ny = CeilCount(B / Ty);
     }
@@ -320,14 +321,14 @@ void cSegments::ComputeTiles()
         std::fill(flags, flags + kCapacity, 0);
         return;
     }
-    GridCompensation(int(nx), int(ny), A, B, Tx, Ty);
+    GridCompensation(int(nx), int(ny), A, B, Tx, Ty, sized);
     std::fill(flags, flags + kCapacity, 0);
 }
 
 // Lays out the grid from the rounded tile size, moves the inner borders so that every tile with
 // its overlaps and gaps fits the tile size, then splits the last column and the top row until
 // they fit too. Falls back to the plain grid when a split cannot help.
-void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty)
+void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty, bool repair)
 {
     cDocument* doc = document;
     const float* r = doc->GetRange();
@@ -434,6 +435,9 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
                 twoRows = true;
         }
     };
+    // A tile size of 0.1 mm or less asks for one tile over the range: nothing to repair.
+    if (!repair)
+        return;
     int stuck = 0;
     int splits = 0;
     do {

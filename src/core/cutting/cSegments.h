@@ -134,7 +134,7 @@ public:
     float lastMarkSnap = 0;
 
 private:
-    void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty);
+    void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty, bool repair);
     void SegmentLineTiling();
     void ShiftEdge(int32_t i, float d, int axis);
     bool IsTooLarge(int32_t i, int axis) const;
