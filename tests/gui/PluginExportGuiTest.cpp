@@ -12,7 +12,14 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#ifdef ORVANE_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 #include <csignal>
+#include <string>
+#include <vector>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,18 +37,47 @@ wxString ReadAll(const wxString& path)
     return s;
 }
 
+// Runs the fake drawing program's export in a process of its own, with ORVANE_BIN naming the
+// real program; pumps this program's events meanwhile. True when the export ended without an alert.
+bool ExportThroughPlugin(const char* drawing)
+{
+    wxSetEnv("ORVANE_BIN", ORVANE_BIN);
+    pid_t child = fork();
+    if (child == 0) {
+        execl(ORVANE_FAKE_HOST, "orvane-fake-host", ORVANE_PLUGIN, drawing, "0", (char*)nullptr);
+        _exit(127);
+    }
+    wxUnsetEnv("ORVANE_BIN");
+    if (child < 0)
+        return false;
+    int status = -1;
+    bool ended = false;
+    guitest::Pump(20000, [&] { return ended = waitpid(child, &status, WNOHANG) == child; });
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A home folder with a blank and a double quote: the path must reach the program whole.
+wxString UseQuotedHome()
+{
+    char tmpl[] = "/tmp/orvane-gui-XXXXXX";
+    wxString home = wxString(mkdtemp(tmpl)) + "/home \"quoted\" and blank";
+    wxMkdir(home, 0700);
+    wxSetEnv("HOME", home);
+    wxUnsetEnv("XDG_DATA_HOME");
+    return home;
+}
+
 TEST(PluginExport, SendsTheDrawingToTheRunningProgram)
 {
     if (!wxFileExists(kIllustratorDrawing))
         GTEST_SKIP() << "tk is not installed";
     // Nothing may queue a log window for the end of the test program.
     wxLogNull quiet;
-    // A home folder with a blank and a double quote: the path must reach the program whole.
-    char tmpl[] = "/tmp/orvane-gui-XXXXXX";
-    wxString home = wxString(mkdtemp(tmpl)) + "/home \"quoted\" and blank";
-    ASSERT_TRUE(wxMkdir(home, 0700));
-    wxSetEnv("HOME", home);
-    wxUnsetEnv("XDG_DATA_HOME");
+    ASSERT_TRUE(wxDirExists(UseQuotedHome()));
     wxString exported = orvane::ImportDir() + "/illustrator.ai";
 
     OrvaneApp& app = wxGetApp();
@@ -50,24 +86,7 @@ TEST(PluginExport, SendsTheDrawingToTheRunningProgram)
     ASSERT_NE(doc, nullptr);
     guitest::Pump(300);
 
-    wxSetEnv("ORVANE_BIN", ORVANE_BIN);
-    pid_t child = fork();
-    if (child == 0) {
-        execl(ORVANE_FAKE_HOST, "orvane-fake-host", ORVANE_PLUGIN, kIllustratorDrawing, "0", (char*)nullptr);
-        _exit(127);
-    }
-    ASSERT_GT(child, 0);
-    int status = -1;
-    bool ended = false;
-    guitest::Pump(20000, [&] { return ended = waitpid(child, &status, WNOHANG) == child; });
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-    wxUnsetEnv("ORVANE_BIN");
-    ASSERT_TRUE(ended) << "the export did not end";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the export reported a failure";
-
+    EXPECT_TRUE(ExportThroughPlugin(kIllustratorDrawing)) << "the export reported a failure";
     EXPECT_EQ(ReadAll(exported), ReadAll(kIllustratorDrawing));
     guitest::Pump(20000, [&] { return doc->GetFileName() == exported; });
     EXPECT_EQ(doc->GetFileName(), exported);
@@ -81,5 +100,75 @@ TEST(PluginExport, SendsTheDrawingToTheRunningProgram)
     app.OnExit();
     // The home folder stays: the toolkit's own settings file may be written there at exit.
 }
+
+#ifdef ORVANE_HAVE_X11
+struct TopWindow {
+    std::string title;
+    long pid;
+};
+
+// Titles and process ids of the windows at the top of the display's window tree.
+std::vector<TopWindow> TopWindows()
+{
+    std::vector<TopWindow> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return out;
+    Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; ++i) {
+            TopWindow w{std::string(), 0};
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, children[i], name, 0, 4096, False, utf8, &type, &format, &items, &after, &data) ==
+                    Success && data) {
+                w.title.assign(reinterpret_cast<char*>(data), items);
+                XFree(data);
+            }
+            data = nullptr;
+            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &data) == Success && data) {
+                if (items == 1)
+                    w.pid = *reinterpret_cast<long*>(data);
+                XFree(data);
+            }
+            if (!w.title.empty())
+                out.push_back(w);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(d);
+    return out;
+}
+
+// No Orvane runs: the plug-in starts the real program, which opens the exported drawing.
+TEST(PluginExport, StartsTheProgramWithTheDrawing)
+{
+    if (!wxFileExists(kIllustratorDrawing))
+        GTEST_SKIP() << "tk is not installed";
+    wxLogNull quiet;
+    UseQuotedHome();
+    std::string exported = (orvane::ImportDir() + "/illustrator.ai").ToStdString(wxConvUTF8);
+    ASSERT_TRUE(ExportThroughPlugin(kIllustratorDrawing)) << "the export reported a failure";
+
+    TopWindow found{std::string(), 0};
+    guitest::Pump(30000, [&] {
+        for (const TopWindow& w : TopWindows())
+            if (w.pid != getpid() && w.title.size() > exported.size() &&
+                w.title.compare(w.title.size() - exported.size(), exported.size(), exported) == 0)
+                found = w;
+        return found.pid != 0;
+    });
+    ASSERT_NE(found.pid, 0) << "no Orvane window shows " << exported;
+    EXPECT_EQ(found.title.rfind(kEditionText, 0), 0u) << found.title;
+    kill(pid_t(found.pid), SIGKILL);
+}
+#endif
 
 }
