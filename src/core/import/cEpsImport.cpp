@@ -543,12 +543,10 @@ bool cEpsImport::Import(const wxString& path)
 
     std::string input(path.fn_str());
     bool extracted = false;
-    bool unknownCompression = false;
     std::string temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
     if (!temp.empty()) {
         cPdfExtract pdf;
         extracted = pdf.Convert(input, temp);
-        unknownCompression = pdf.HasUnknownCompression();
     }
     parsePath = extracted ? temp : input;
 
@@ -580,8 +578,9 @@ bool cEpsImport::Import(const wxString& path)
         document->SetObjects(document->GetCurrentObject());
         builderOpen = false;
 
-        if (!unknownCompression)
-            ParseBody();
+        // Private data in a compression this reader does not know is left out by the extractor;
+        // the decoded page streams are still read.
+        ParseBody();
 
         if (producerMarker == 0 && pathState == 0 && HasPendingNodes()) {
             pathState = 1;

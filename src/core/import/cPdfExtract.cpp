@@ -281,8 +281,10 @@ void cPdfExtract::ReadStreamObject(const Object& o)
             gathering = true;
             return;
         }
-        if (gathering)
-            return;               // trailing streams after the private data carry no drawing
+        // Trailing streams after the private data carry no drawing of their own, unless the
+        // private data cannot be read: then the page streams are all there is.
+        if (gathering && !unknownCompression)
+            return;
     } else if (gathering || Find(buf, o.obj + 1, o.endobj + 6, kMarker) != std::string::npos) {
         if (d.valid && d.end > d.begin)
             pieces.emplace_back(-1, std::vector<char>(buf + d.begin, buf + d.end));
@@ -340,6 +342,7 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
     output = &out;
     gathering = false;
     numbered = false;
+    markerChunk = 0;
     unknownCompression = false;
     pieces.clear();
     gathered.clear();
@@ -364,18 +367,27 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
             for (size_t i : it->second)
                 found[i] = o.data;
         }
-        bool all = std::all_of(found.begin(), found.end(), [](const Span& s) { return s.valid; });
-        if (all) {
-            const Span& first = found.front();
-            // The first chunk's marker (already passed over for "%AI12_CompressedData").
+        // Current Illustrator versions put a plain text header in the first chunk and start the
+        // compressed data in a later one; the chunks from the one holding the marker on must all
+        // be there.
+        for (size_t m = 0; m < found.size(); ++m) {
+            const Span& first = found[m];
+            if (!first.valid)
+                continue;
+            // The chunk's marker (already passed over for "%AI12_CompressedData").
             size_t from = first.begin >= kMarkerLen &&
                                   std::memcmp(buf + first.begin - kMarkerLen, kMarker, kMarkerLen) == 0
                               ? first.begin - kMarkerLen
                               : first.begin;
-            if (IsPrivateMarker(buf + from, first.end - from)) {
+            if (!IsPrivateMarker(buf + from, first.end - from))
+                continue;
+            bool all = std::all_of(found.begin() + long(m), found.end(), [](const Span& s) { return s.valid; });
+            if (all) {
                 numbered = true;
+                markerChunk = privateTable[m].first;
                 unknownCompression = from == first.begin;
             }
+            break;
         }
     }
 
@@ -395,8 +407,13 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
             std::stable_sort(pieces.begin(), pieces.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<char> joined;
-        for (const auto& p : pieces)
-            joined.insert(joined.end(), p.second.begin(), p.second.end());
+        for (const auto& p : pieces) {
+            // Chunks in front of the compressed data hold plain text.
+            if (numbered && p.first < markerChunk)
+                WriteDecoded(p.second);
+            else
+                joined.insert(joined.end(), p.second.begin(), p.second.end());
+        }
         std::vector<char> inflated;
         size_t room = kMaxOutput - std::min(kMaxOutput, out.size());
         if (Inflate(joined.data(), joined.size(), inflated, room))
@@ -419,6 +436,10 @@ bool cPdfExtract::Inflate(const char* src, size_t n, std::vector<char>& out, siz
     if (inflateInit2(&z, 15 + 32) != Z_OK)      // zlib or gzip header, recognised automatically
         return false;
     size_t before = out.size();
+    // Drawings compress a few times over; a stream that grows beyond any drawing's ratio is a
+    // bomb (runs of zeros) and is dropped as soon as it shows, instead of filling memory for
+    // the reader to wade through.
+    const size_t ratioCap = n > kMinInflateAllowance / kMaxInflateRatio ? n * kMaxInflateRatio : kMinInflateAllowance;
     unsigned char chunk[65536];
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src);
     size_t left = n;
@@ -437,6 +458,11 @@ bool cPdfExtract::Inflate(const char* src, size_t n, std::vector<char>& out, siz
         size_t got = sizeof chunk - z.avail_out;
         got = std::min(got, limit - (out.size() - before));
         out.insert(out.end(), reinterpret_cast<char*>(chunk), reinterpret_cast<char*>(chunk) + got);
+        if (out.size() - before > ratioCap) {
+            inflateEnd(&z);
+            out.resize(before);
+            return false;
+        }
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && left == 0)
             break;                                // truncated stream: keep what came out
         if (rc == Z_BUF_ERROR)

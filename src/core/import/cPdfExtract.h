@@ -36,6 +36,10 @@ public:
 
     // Upper bound of the text written by one conversion (inflated data included).
     static constexpr size_t kMaxOutput = size_t(1) << 29;
+    // One stream may inflate to at most kMaxInflateRatio times its compressed size (but always
+    // to kMinInflateAllowance bytes); beyond that it is dropped.
+    static constexpr size_t kMaxInflateRatio = 200;
+    static constexpr size_t kMinInflateAllowance = size_t(4) << 20;
 
 private:
     struct Span { size_t begin = 0, end = 0; bool valid = false; };
@@ -62,6 +66,7 @@ private:
     std::vector<char>* output = nullptr;
     bool gathering = false;
     bool numbered = false;                              // private data gathered by its numbers
+    long markerChunk = 0;                               // first chunk of the compressed data
     bool unknownCompression = false;
     std::vector<std::pair<long, long>> privateTable;    // (chunk number, object number), sorted
     std::unordered_map<long, std::vector<size_t>> privateIndex;  // object number -> table rows

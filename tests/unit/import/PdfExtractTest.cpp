@@ -301,24 +301,107 @@ INSTANTIATE_TEST_SUITE_P(
         ChunkCase{"OneChunk", {1}, {"\r\n"}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PdfExtract, UnknownCompressionFindsNothing)
+TEST(PdfExtract, UnknownCompressionStillReadsThePageStreams)
 {
     AiPdf a;
     a.fileOrder = {2, 1};
     a.eols = {"\n", "\n"};
     a.marker = "%AI24_ZStandard_Data";
     std::string pdf = BuildAiPdf(a);
+    // The page's content stream, written after the private data.
+    pdf.insert(pdf.find("xref"), StreamObject(40, "/Filter/FlateDecode", Deflate("0 0 m 7 0 l 7 7 l f\n"), "\n"));
     cPdfExtract e;
     std::string out = Extract(pdf, &e);
     EXPECT_TRUE(e.HasUnknownCompression());
     EXPECT_EQ(out.find("%AI24"), std::string::npos);
+    EXPECT_NE(out.find("0 0 m 7 0 l 7 7 l f"), std::string::npos);
 
+    // The page's own drawing is what opens.
     Imported im;
-    im.Run(WriteTemp("old.ai", "%!PS\n%%EndComments\n0 0 m 10 0 l 10 10 l f\n"));
-    ASSERT_EQ(im.objects.size(), 1u);
     im.Run(WriteTemp("new.ai", pdf));
-    EXPECT_TRUE(im.objects.empty());
-    EXPECT_TRUE(im.NothingFound());
+    ASSERT_EQ(im.objects.size(), 1u);
+    EXPECT_FLOAT_EQ(im.objects[0].bbox[2], 7);
+    EXPECT_FALSE(im.NothingFound());
+}
+
+// The layout current Illustrator versions write: chunk 1 is a plain text header, the compressed
+// data starts in chunk 2, and the chunk objects lie in the file in the text order of their names.
+TEST(PdfExtract, TextHeaderChunkAndChunksInNameOrder)
+{
+    // A drawing whose compressed private data fills 26 chunks of 64 KiB: the two shapes of the
+    // Illustrator text behind a long run of document data (comment lines) in front of them.
+    const size_t chunk = 65536;
+    auto drawing = [](size_t paddingBytes) {
+        std::string padding;
+        uint32_t seed = 12345;
+        while (padding.size() < paddingBytes) {
+            padding += "%%AI9_DocumentData ";
+            for (int i = 0; i < 60; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                padding += char('!' + (seed >> 16) % 90);
+            }
+            padding += "\r";
+        }
+        std::string text = kAiText;
+        text.insert(text.find("%%EndComments\r") + 14, padding);
+        return text;
+    };
+    // The padding's compression ratio, measured, sizes it to 25.5 chunks.
+    std::string sample = drawing(1 << 20);
+    double ratio = double(Deflate(sample).size()) / double(sample.size());
+    std::string text = drawing(size_t(25.5 * chunk / ratio));
+    std::string z = Deflate(text);
+    z = "%AI12_CompressedData" + z;
+    std::vector<std::string> chunks = {"%!PS-Adobe-3.0 \r%%Creator: Adobe Illustrator(R) 28.0\r"
+                                       "%%BoundingBox: 0 0 300 50\r%%HiResBoundingBox: 0 0 300 50\r"};
+    for (size_t at = 0; at < z.size(); at += chunk)
+        chunks.push_back(z.substr(at, chunk));
+    ASSERT_EQ(chunks.size(), 27u) << "26 compressed chunks after the header";
+    std::vector<int> names;
+    for (size_t i = 1; i <= chunks.size(); ++i)
+        names.push_back(int(i));
+    std::sort(names.begin(), names.end(),
+              [](int x, int y) { return std::to_string(x) < std::to_string(y); });
+    std::string pdf = "%PDF-1.6\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<</Type/Catalog/Pages 2 0 R>>\nendobj\n";
+    pdf += StreamObject(3, "/Filter/FlateDecode", Deflate("0 0 m 5 0 l 5 5 l f\n"), "\n");
+    std::string table = "8 0 obj\n<</ContainerVersion 12/CreatorVersion 28/NumBlock 27/RoundtripVersion 24";
+    for (int c : names)
+        table += "/AIPrivateData" + std::to_string(c) + " " + std::to_string(100 + c) + " 0 R";
+    pdf += table + ">>\nendobj\n";
+    for (int c : names) {
+        const std::string& data = chunks[size_t(c - 1)];
+        pdf += StreamObject(100 + c, "/Length " + std::to_string(data.size()), data, "\r\n");
+    }
+    pdf += "trailer\n<</Root 1 0 R>>\n%%EOF\n";
+
+    std::string out = Extract(pdf);
+    EXPECT_NE(out.find(text), std::string::npos);
+    Imported im;
+    im.Run(WriteTemp("current.ai", pdf));
+    ExpectAiDrawing(im);
+}
+
+TEST(PdfExtract, ADeflateBombIsDroppedEarly)
+{
+    // Runs of zeros, the way a hostile file packs a gigabyte into a few hundred kilobytes.
+    std::string bomb = Deflate(std::string(size_t(24) << 20, '\0'));
+    ASSERT_LT(bomb.size(), size_t(100) << 10);
+    std::vector<char> out;
+    EXPECT_FALSE(cPdfExtract::Inflate(bomb.data(), bomb.size(), out, cPdfExtract::kMaxOutput));
+    EXPECT_TRUE(out.empty());
+
+    AiPdf a;
+    a.fileOrder = {1};
+    a.eols = {"\n"};
+    std::string pdf = BuildAiPdf(a, std::string(size_t(24) << 20, '\0'));
+    out.clear();
+    cPdfExtract e;
+    ASSERT_TRUE(e.ConvertBuffer(pdf.data(), pdf.size(), out));
+    EXPECT_LT(out.size(), size_t(1) << 20);
+    Imported im;
+    im.Run(WriteTemp("bomb.ai", pdf));
+    // Only the page's own drawing is left.
+    EXPECT_LE(im.objects.size(), 1u);
 }
 
 TEST(PdfExtract, TemporaryTextIsPrivateAndRemoved)
