@@ -22,7 +22,8 @@ public:
     explicit Listener(Mode m) : mode(m)
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (mode == kNeverRead) {
+        // A small window, so that a job cannot hide in the buffers of the connection.
+        if (mode != kReadAll) {
             int small = 4096;
             setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
         }

@@ -179,7 +179,14 @@ void cCut::FinishWorker()
     }
     if (!t)
         return;
-    if (t->IsRunning() || t->IsPaused()) {
+    bool done;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        done = workerDone;
+    }
+    // A worker that has not finished its pass is stopped where it stands; one that has only to
+    // return is just waited for.
+    if (!done && (t->IsRunning() || t->IsPaused())) {
         abort = true;
         if (device && device->GetPort())
             device->GetPort()->Abort();
@@ -188,9 +195,8 @@ void cCut::FinishWorker()
     t->Delete();
 }
 
-bool cCut::WatchWorker(bool* cancelled, bool* failed)
+bool cCut::WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed)
 {
-    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
     cPort* port = device->GetPort();
     for (;;) {
         bool done;
@@ -264,7 +270,7 @@ bool cCut::Cut()
     }
 
     bool cancelled = false, failed = false;
-    bool ended = WatchWorker(&cancelled, &failed);
+    bool ended = WatchWorker(frame, &cancelled, &failed);
     if (!ended) {
         abort = true;
         if (cancelled)

@@ -19,6 +19,7 @@
 #include "cutting/cPreviewSink.h"
 
 class cDocument;
+class cMainFrameLink;
 class cPlotter;
 class cPreviewSink;
 class wxWindow;
@@ -98,7 +99,7 @@ private:
     bool LengthsUsable() const;
     void FinishWorker();
     // The watch loop of the interactive cut: true when the worker ended by itself.
-    bool WatchWorker(bool* cancelled, bool* failed);
+    bool WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed);
     void ShowText(const wxString& text);
 
 public:

@@ -1,0 +1,193 @@
+// The interactive cut: the worker thread, its watch loop, cancel, a cutter on 127.0.0.1 that
+// takes the whole job or drops it, and the end of the job on the GUI thread.
+#include "CutJobSupport.h"
+#include "LoopbackCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+
+#include <thread>
+
+using cutjob::Count;
+using cutjob::CutFrame;
+using cutjob::Fixture;
+using cutjob::JobKeys;
+using cutjob::Keys;
+
+namespace {
+
+// Records every call the worker would make into a window.
+class ThreadCheckingFrame : public CutFrame {
+public:
+    void GetViewRect(int64_t r[4]) override { Check(); CutFrame::GetViewRect(r); }
+    void RefreshAll() override { Check(); CutFrame::RefreshAll(); }
+    void RefreshPanel() override { Check(); CutFrame::RefreshPanel(); }
+    void RefreshPanelValues() override { Check(); CutFrame::RefreshPanelValues(); }
+    void RefreshWorkArea() override { Check(); CutFrame::RefreshWorkArea(); }
+    void StoreDragPoints(int64_t a, int64_t b, int64_t c, int64_t d) override
+    { Check(); CutFrame::StoreDragPoints(a, b, c, d); }
+    void ResetOverlayColours() override { Check(); CutFrame::ResetOverlayColours(); }
+    void RunEventLoopOnce() override { Check(); }
+    void Check()
+    {
+        if (std::this_thread::get_id() != gui)
+            ++offThread;
+    }
+    std::thread::id gui = std::this_thread::get_id();
+    std::atomic<int> offThread{0};
+};
+
+// A sheet of n small squares in rows, copied as often as asked: a job of some megabytes.
+void BigSheet(Fixture& f, int n)
+{
+    f.Start();
+    for (int i = 0; i < n; ++i) {
+        float x = float(i % 50) * 8, y = float(i / 50) * 8;
+        shapes::Path(*f.doc, x, y,
+                     {shapes::C(x + 2, y - 1, x + 4, y + 1, x + 6, y), shapes::L(x + 6, y + 6), shapes::L(x, y + 6),
+                      shapes::L(x, y)});
+    }
+    f.Finish();
+}
+
+Keys TcpKeys(int port, const Keys& extra = {})
+{
+    Keys k = JobKeys(extra);
+    for (auto& e : k)
+        if (e.first == "DeviceType")
+            e.second = "8";
+    k.push_back({"PortName", "TCPIP"});
+    k.push_back({"TcpIp", "127.0.0.1"});
+    k.push_back({"TcpPort", std::to_string(port)});
+    return k;
+}
+
+TEST(CutThread, ACutterOnTheNetworkReceivesTheWholeJob)
+{
+    // The same job through the file port first, as the reference.
+    std::string reference;
+    {
+        Fixture f(JobKeys({{"NumCopies", "2"}}));
+        BigSheet(f, 40);
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+        reference = Fixture::Output(cut);
+    }
+    ASSERT_GT(reference.size(), 1000u);
+
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Fixture f(TcpKeys(cutter.port, {{"NumCopies", "2"}}));
+    ThreadCheckingFrame frame;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 40);
+    {
+        cCut cut(f.doc.get());
+        EXPECT_TRUE(cut.Cut());
+        EXPECT_FALSE(cut.GetThread() && cut.GetThread()->IsAlive());
+    }
+    EXPECT_EQ(cutter.Received(), reference);
+    EXPECT_EQ(cutter.connections, 1);
+    EXPECT_TRUE(frame.messages.empty());
+    EXPECT_EQ(frame.offThread, 0);
+    EXPECT_EQ(frame.progress.front(), "start  0");
+    EXPECT_EQ(frame.progress.back(), "end");
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+}
+
+TEST(CutThread, ACutterThatDropsTheConnectionGivesTheDeviceMessage)
+{
+    loopback::Listener cutter(loopback::Listener::kCloseEarly);
+    Fixture f(TcpKeys(cutter.port, {{"NumCopies", "80"}}));
+    CutFrame frame;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 2000);
+    cCut cut(f.doc.get());
+    cut.GetDevice()->GetPort()->SetStallTimeout(5000);
+    EXPECT_FALSE(cut.Cut());
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kDeviceFailureText);
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+    EXPECT_FALSE(cut.GetDevice()->jobOpen);
+}
+
+TEST(CutThread, CancelStopsTheWorkerMidJob)
+{
+    Fixture f(JobKeys({{"NumCopies", "30"}}));
+    CutFrame frame;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 2000);
+    PathObject* head = f.doc->GetObjects();
+    wxString out;
+    {
+        cCut cut(f.doc.get());
+        // Cancel as soon as the cutter has received something.
+        frame.cancelWhen = [&cut, &out] {
+            out = cut.GetDevice()->GetPort()->GetTempPath();
+            return !out.empty() && wxFileName::GetSize(out) > 0;
+        };
+        EXPECT_FALSE(cut.Cut());
+        EXPECT_TRUE(cut.abort.load());
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+        wxThread* t = cut.GetThread();
+        EXPECT_TRUE(t == nullptr || !t->IsAlive());
+    }
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+    EXPECT_EQ(f.doc->GetObjects(), head);
+    EXPECT_FALSE(f.doc->IsBusy());
+    EXPECT_EQ(f.doc->GetMainFrame(), &frame);
+    // Far less than the 30 copies went out: the worker stopped at its next tile entry.
+    std::string sent = testenv::ReadFile(out.ToStdString());
+    wxRemoveFile(out);
+    EXPECT_LT(Count(sent, "PU"), 2000u * 30u / 2);
+    EXPECT_EQ(sent.find("PG;"), std::string::npos);
+}
+
+TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
+{
+    Fixture f(JobKeys({{"ShowFeedDialog", "1"}}));
+    CutFrame frame;
+    f.doc->SetMainFrame(&frame);
+    f.Sheet(100, 120);
+    cCut cut(f.doc.get());
+    EXPECT_TRUE(cut.Cut());
+    ASSERT_EQ(frame.feedDialog.size(), 2u);
+    EXPECT_NEAR(frame.feedDialog[0], 102, 1e-4);    // widest group: the tile's width + the gap
+    EXPECT_NEAR(frame.feedDialog[1], 122, 1e-4);    // the job's feed length
+    std::string out = Fixture::Output(cut);
+    EXPECT_EQ(out.find("PG;"), std::string::npos) << out;
+    EXPECT_NE(out.find("PU;SP0;"), std::string::npos) << out;
+}
+
+TEST(CutThread, AJobThatEndsBeforeTheFirstLookEndsNormally)
+{
+    Fixture f;
+    CutFrame frame;
+    f.doc->SetMainFrame(&frame);
+    f.Sheet(20, 20);
+    cCut cut(f.doc.get());
+    EXPECT_TRUE(cut.Cut());
+    std::string out = Fixture::Output(cut);
+    EXPECT_NE(out.find("PU0,0;PG;PU;SP0;"), std::string::npos) << out;
+    EXPECT_TRUE(frame.messages.empty());
+}
+
+TEST(CutThread, DestroyingTheControllerWaitsForItsWorker)
+{
+    Fixture f(JobKeys({{"NumCopies", "20"}}));
+    BigSheet(f, 1000);
+    auto cut = std::make_unique<cCut>(f.doc.get());
+    // Started without the watch loop, as a caller that gives up at once would leave it.
+    ASSERT_EQ(cut->CreateThread(wxTHREAD_JOINABLE), wxTHREAD_NO_ERROR);
+    cut->threaded = true;
+    cut->GetDevice()->BeginJob();
+    ASSERT_EQ(cut->GetThread()->Run(), wxTHREAD_NO_ERROR);
+    cut.reset();
+    // The drawing is the document's own again.
+    EXPECT_NE(f.doc->GetObjects(), nullptr);
+    EXPECT_EQ(f.doc->GetObjects()->nextObject != nullptr, true);
+}
+
+} // namespace
