@@ -2,6 +2,8 @@
 #include "document/cDocument.h"
 
 #include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 wxPoint StoreDialogPosition()
@@ -22,4 +24,65 @@ void ShowSettingsNotStored(wxWindow* parent)
     wxMessageBox("The settings could not be stored: \"config.xml\" in the program's data folder "
                  "is missing or cannot be written.",
                  "Settings not stored", wxOK | wxICON_ERROR, parent);
+}
+
+namespace {
+
+int Decimals(cDocument* doc)
+{
+    return doc ? doc->decimals : 2;
+}
+
+double ToDisplay(cDocument* doc, double mm)
+{
+    return doc ? doc->ToUnit(mm) : mm;
+}
+
+double FromDisplay(cDocument* doc, double v)
+{
+    return RoundDecimals(doc ? doc->FromUnit(v) : v, Decimals(doc));
+}
+
+}  // namespace
+
+double ReadLengthText(cDocument* doc, const wxTextCtrl* field)
+{
+    if (!field)
+        return 0.0;
+    return FromDisplay(doc, ParseNumber(field->GetValue().utf8_str()));
+}
+
+void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm)
+{
+    if (field)
+        field->SetValue(wxString::Format("%.*f", Decimals(doc), ToDisplay(doc, mm)));
+}
+
+double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin)
+{
+    return spin ? FromDisplay(doc, spin->GetValue()) : 0.0;
+}
+
+void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm)
+{
+    if (!spin)
+        return;
+    wxString text = wxString::Format("%.*f", Decimals(doc), ToDisplay(doc, mm));
+    spin->SetValue(ParseNumber(text.utf8_str()));
+}
+
+wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm)
+{
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(95, -1),
+                                      wxSP_ARROW_KEYS, ToDisplay(doc, minMm), ToDisplay(doc, maxMm), 0.0,
+                                      ToDisplay(doc, stepMm));
+    spin->SetDigits(unsigned(Decimals(doc)));
+    return spin;
+}
+
+void ShowDeviceFailure(wxWindow* parent, const wxString& what)
+{
+    wxMessageBox("The cutter reported a failure during " + what +
+                     ". Check the cable or network connection and that the cutter is switched on.",
+                 "Cutter failure", wxOK | wxICON_ERROR, parent);
 }

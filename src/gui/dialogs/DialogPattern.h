@@ -55,3 +55,19 @@ int RunModalDialog(cDocument* doc, const wxString& caption, long style, Rest&&..
 {
     return RunModalDialogWith<Dialog>([](Dialog&) {}, doc, caption, style, std::forward<Rest>(rest)...);
 }
+
+// ---- lengths in text and spin fields ----
+// Fields show millimetres in the display unit with its decimals; reading accepts "," and "." and
+// gives millimetres rounded to those decimals.
+class wxTextCtrl;
+class wxSpinCtrlDouble;
+double ReadLengthText(cDocument* doc, const wxTextCtrl* field);
+void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm);
+double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin);
+void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm);
+// A double spin field of 95 x 24 pixels for a length of minMm to maxMm in steps of stepMm, shown
+// in the display unit.
+wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);
+
+// Tells the user that the cutter reported a failure during what.
+void ShowDeviceFailure(wxWindow* parent, const wxString& what);

@@ -68,6 +68,10 @@ public:
     bool IsFrameShown() const override { return IsShown(); }
     void OpenUrl(const wxString& url) override { wxLaunchDefaultBrowser(url, 0); }
     void LoadFrameSettings() override;
+    // The cut job's windows (defined with the cut dialogs).
+    cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX) override;
+    void ShowPreview(cPreviewSink* preview) override;
+    void RunCutStatusDialog(cPlotter* device, double width, double length) override;
     void SaveFrameSettings() override;
 
     wxPoint GetSavedPosition() const { return wxPoint(int32_t(xPos), int32_t(yPos)); }

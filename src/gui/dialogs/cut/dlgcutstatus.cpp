@@ -1,0 +1,173 @@
+#include "dialogs/cut/dlgcutstatus.h"
+#include "dialogs/DialogPattern.h"
+#include "cutting/AfterCutFeed.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxIMPLEMENT_CLASS(dlgcutstatus, wxDialog);
+
+wxBEGIN_EVENT_TABLE(dlgcutstatus, wxDialog)
+    EVT_BUTTON(ID_CUTSTATUS_CLOSE, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_TAKEOFFERED, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_TAKECURRENT, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_ORIGINFEED, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_CUTOFF, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_BACKFEED, dlgcutstatus::OnButton)
+    EVT_BUTTON(ID_CUTSTATUS_ICON, dlgcutstatus::OnButton)
+    EVT_TEXT_ENTER(ID_CUTSTATUS_OFFSET, dlgcutstatus::OnEnter)
+wxEND_EVENT_TABLE()
+
+dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                           const wxSize& size, long style, cPlotter* device, cDocument* doc, double usedWidth,
+                           double endPosition)
+    : device(device)
+{
+    (void)endPosition;
+    LoadSettings();
+    offeredOffset = FolieOffsetY + usedWidth;
+    document = doc;
+    Create(parent, id, caption, pos, size, style);
+}
+
+dlgcutstatus::~dlgcutstatus()
+{
+    FolieOffsetX = 0.0;
+    FolieOffsetY = ReadLengthText(document, offsetField);
+    SaveSettings();
+}
+
+bool dlgcutstatus::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                          const wxSize& size, long style)
+{
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    FillControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    return true;
+}
+
+void dlgcutstatus::LoadSettings()
+{
+    LoadDialogSettings([this](const cXmlStore& st) {
+        st.GetDouble("FolieOffsetX", &FolieOffsetX);
+        st.GetDouble("FolieOffsetY", &FolieOffsetY);
+        st.GetFloat("RollBackX", &RollBackX);
+        st.GetFloat("RollBackY", &RollBackY);
+    });
+}
+
+bool dlgcutstatus::SaveSettings()
+{
+    return SaveDialogSettings([this](cXmlStore& st) {
+        st.SetDouble("FolieOffsetX", FolieOffsetX);
+        st.SetDouble("FolieOffsetY", FolieOffsetY);
+    });
+}
+
+void dlgcutstatus::CreateControls()
+{
+    auto T = [this](long n) { return document ? document->GetText(n) : wxString(); };
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* framed = new wxStaticBoxSizer(wxHORIZONTAL, this, "");
+    wxWindow* box = framed->GetStaticBox();
+    auto* values = new wxGridSizer(2, 2, 3, 3);
+    values->Add(new wxStaticText(box, wxID_STATIC, T(263)), 0, wxALIGN_CENTER_VERTICAL);
+    offeredField = new wxTextCtrl(box, ID_CUTSTATUS_OFFERED, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    values->Add(offeredField);
+    values->Add(new wxStaticText(box, wxID_STATIC, T(264)), 0, wxALIGN_CENTER_VERTICAL);
+    currentField = new wxTextCtrl(box, ID_CUTSTATUS_CURRENT, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    values->Add(currentField);
+    framed->Add(values, 0, wxALL, 3);
+    auto* copy = new wxGridSizer(2, 1, 3, 3);
+    copy->Add(new wxButton(box, ID_CUTSTATUS_TAKEOFFERED, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+    copy->Add(new wxButton(box, ID_CUTSTATUS_TAKECURRENT, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT));
+    framed->Add(copy, 0, wxALL, 3);
+    auto* target = new wxGridSizer(2, 1, 3, 3);
+    // The head moves when the user confirms a value (Enter or a button), not at every keystroke.
+    offsetField = new wxTextCtrl(box, ID_CUTSTATUS_OFFSET, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    target->Add(offsetField);
+    framed->Add(target, 0, wxALL, 3);
+    top->Add(framed, 0, wxEXPAND | wxALL, 3);
+    top->Add(new wxStaticText(this, wxID_STATIC, T(265)), 0, wxEXPAND | wxALL, 3);
+    auto* buttons = new wxGridSizer(2, 3, 3, 3);
+    buttons->Add(new wxButton(this, ID_CUTSTATUS_ORIGINFEED, T(266)), 0, wxEXPAND);
+    auto* hidden1 = new wxButton(this, ID_CUTSTATUS_HIDDEN1, "");
+    hidden1->Hide();
+    buttons->Add(hidden1, 0, wxEXPAND);
+    buttons->Add(new wxButton(this, ID_CUTSTATUS_CUTOFF, T(267)), 0, wxEXPAND);
+    buttons->Add(new wxButton(this, ID_CUTSTATUS_BACKFEED, T(268)), 0, wxEXPAND);
+    auto* icon = new wxButton(this, ID_CUTSTATUS_ICON, _("ikon"));
+    icon->Hide();
+    buttons->Add(icon, 0, wxEXPAND);
+    buttons->Add(new wxButton(this, ID_CUTSTATUS_CLOSE, T(79)), 0, wxEXPAND);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 3);
+    SetSizer(top);
+    // Escape and the close box release the media like the close button, so the origin is always set.
+    SetEscapeId(ID_CUTSTATUS_CLOSE);
+}
+
+void dlgcutstatus::FillControls()
+{
+    wxWindow* cutoff = FindWindow(ID_CUTSTATUS_CUTOFF);
+    cutoff->Show(device && !device->cutoffTool.empty());
+    bool rotated = device && device->IsRotated90();
+    WriteLengthText(document, currentField, rotated ? FolieOffsetY : FolieOffsetX);
+    WriteLengthText(document, offeredField, offeredOffset);
+    WriteLengthText(document, offsetField, FolieOffsetY);
+    bool locked = document && document->lockedTilesize;
+    for (int id : {ID_CUTSTATUS_TAKEOFFERED, ID_CUTSTATUS_TAKECURRENT, ID_CUTSTATUS_OFFSET})
+        FindWindow(id)->Enable(!locked);
+    ConfirmOffset();
+}
+
+void dlgcutstatus::ConfirmOffset()
+{
+    if (!device)
+        return;
+    MoveToFeedOffset(*device, RollBackX, ReadLengthText(document, offsetField));
+    CheckDevice();
+}
+
+void dlgcutstatus::CheckDevice()
+{
+    if (device && device->HasCommError() && !failureShown) {
+        failureShown = true;
+        ShowDeviceFailure(this, "the feed after the cut");
+    }
+}
+
+void dlgcutstatus::OnEnter(wxCommandEvent&)
+{
+    ConfirmOffset();
+}
+
+void dlgcutstatus::OnButton(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == ID_CUTSTATUS_TAKEOFFERED || id == ID_CUTSTATUS_TAKECURRENT) {
+        offsetField->ChangeValue((id == ID_CUTSTATUS_TAKEOFFERED ? offeredField : currentField)->GetValue());
+        ConfirmOffset();
+        return;
+    }
+    if (!device)
+        return;
+    bool ok = true;
+    int result = RunAfterCutButton(*device, id, ReadLengthText(document, offsetField), RollBackX, RollBackY, &ok);
+    CheckDevice();
+    if (result >= 0)
+        EndModal(result);
+}
+
+void RunCutStatusDialog(cDocument* doc, cPlotter* device, double usedWidth, double endPosition)
+{
+    RunModalDialog<dlgcutstatus>(doc, doc ? doc->GetText(259) : wxString(), wxCAPTION | wxSYSTEM_MENU, device,
+                                 doc, usedWidth, endPosition);
+}

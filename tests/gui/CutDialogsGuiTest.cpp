@@ -1,0 +1,333 @@
+// The cut dialog, the cut preview and the after-cut feed dialog in real windows.
+#include "GuiTestUtil.h"
+#include "cutting/PreviewModel.h"
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "dialogs/DialogPattern.h"
+#include "dialogs/cut/PreviewCanvas.h"
+#include "dialogs/cut/dlg_Preview.h"
+#include "dialogs/cut/dlgcut.h"
+#include "dialogs/cut/dlgcutstatus.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// A fresh user folder whose "config.xml" sends to the file port with the Generic driver.
+wxString WriteCutterConfig(const std::string& extra = "")
+{
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><DeviceType>6</DeviceType><Rotate90>1</Rotate90>"
+           "<Manufacturer>Generic</Manufacturer><PlotterName>HP-GL cutter 600 mm</PlotterName>"
+           "<NumCopies>7</NumCopies><TileDistance>2.5</TileDistance><NumLaps>2</NumLaps>"
+        << extra << "</Config>\n";
+    return dir;
+}
+
+wxString Key(const wxString& key)
+{
+    cXmlStore st;
+    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
+}
+
+void Click(wxWindow* dialog, int id)
+{
+    wxWindow* w = dialog->FindWindow(id);
+    ASSERT_NE(w, nullptr) << id;
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+template <class T>
+T* Find(wxWindow* dialog, int id)
+{
+    return dynamic_cast<T*>(dialog->FindWindow(id));
+}
+
+// Every control with a fixed id lies in the window's own block.
+void ExpectIdsInBlock(wxWindow* w, const char* block, std::set<int> allowed = {})
+{
+    const DialogIdBlock* b = FindDialogIdBlock(block);
+    ASSERT_NE(b, nullptr);
+    for (wxWindow* c : w->GetChildren()) {
+        int id = c->GetId();
+        if (id > 0 && id < 10000 && !allowed.count(id) && id != wxID_STATIC)
+            EXPECT_TRUE(id >= b->first && id <= b->last) << block << " holds id " << id;
+        ExpectIdsInBlock(c, block, allowed);
+    }
+}
+
+TEST(DialogIds, BlocksDoNotOverlapAndStayClearOfTheFrame)
+{
+    const auto& blocks = kDialogIdBlocks;
+    for (size_t i = 0; i < std::size(blocks); ++i) {
+        EXPECT_EQ(blocks[i].last - blocks[i].first, 99);
+        for (size_t j = i + 1; j < std::size(blocks); ++j)
+            EXPECT_TRUE(blocks[i].last < blocks[j].first || blocks[j].last < blocks[i].first);
+        EXPECT_TRUE(blocks[i].last < wxID_LOWEST || blocks[i].first > wxID_HIGHEST);
+        EXPECT_TRUE(blocks[i].last < 10000 || blocks[i].first > 13831);
+    }
+    EXPECT_EQ(FindDialogIdBlock("dlgcut")->first, 2300);
+    EXPECT_EQ(FindDialogIdBlock("nothing"), nullptr);
+    // Without side panel the dialogs open at the top left corner.
+    EXPECT_EQ(StoreDialogPosition(), wxPoint(0, 0));
+}
+
+TEST(CutDialog, OpensWithOneCopyStoresOnCutAndEscapeStoresOneCopy)
+{
+    WriteCutterConfig("<tempWeedFrameDistans>9</tempWeedFrameDistans><WeedFrameDistans>5</WeedFrameDistans>"
+                      "<CutPage>1</CutPage>");
+    cDocument doc;
+    int result = -1;
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        ExpectIdsInBlock(&dialog, "dlgcut");
+        auto* copies = Find<wxSpinCtrl>(&dialog, ID_CUT_COPIES);
+        ASSERT_NE(copies, nullptr);
+        EXPECT_EQ(copies->GetValue(), 1);
+        EXPECT_EQ(Find<wxTextCtrl>(&dialog, ID_CUT_LENGTH)->GetValue(), "0.00");
+        // The Generic driver has no cut-off command: the box is off and disabled.
+        EXPECT_FALSE(dialog.FindWindow(ID_CUT_CUTPAGE)->IsEnabled());
+        EXPECT_EQ(Find<wxTextCtrl>(&dialog, ID_CUT_WEEDMAX)->GetValue(), "5.00");
+
+        // Typing a number runs one estimate when typing pauses, not one per key.
+        int before = dialog.GetDryRuns();
+        for (int v : {1, 10, 100, 1000, 10000, 100000}) {
+            copies->SetValue(v);
+            wxCommandEvent e(wxEVT_TEXT, ID_CUT_COPIES);
+            copies->GetEventHandler()->ProcessEvent(e);
+        }
+        EXPECT_EQ(dialog.GetDryRuns(), before);
+        guitest::Pump(2000, [&] { return dialog.GetDryRuns() > before; });
+        EXPECT_GT(dialog.GetDryRuns(), before);
+        EXPECT_LT(dialog.GetDryRuns() - before, 40);
+
+        copies->SetValue(3);
+        dialog.CallAfter([&] { Click(&dialog, ID_CUT_CUT); });
+        result = dialog.ShowModal();
+    }
+    EXPECT_EQ(result, ID_CUT_CUT);
+    EXPECT_EQ(Key("NumCopies"), "3");
+    EXPECT_EQ(Key("CutPage"), "0");
+    EXPECT_EQ(Key("tempWeedFrameDistans"), "5.000000");
+    EXPECT_EQ(Key("TileDistance"), "2.500000");
+
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        Find<wxSpinCtrl>(&dialog, ID_CUT_COPIES)->SetValue(4);
+        dialog.CallAfter([&] {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            dialog.GetEventHandler()->ProcessEvent(key);
+        });
+        result = dialog.ShowModal();
+    }
+    EXPECT_EQ(result, ID_CUT_CLOSE);
+    EXPECT_EQ(Key("NumCopies"), "1");
+}
+
+TEST(CutDialog, ASpacingAbove100mmKeepsTheDialogOpen)
+{
+    WriteCutterConfig();
+    cDocument doc;
+    dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+    auto* spacing = Find<wxSpinCtrlDouble>(&dialog, ID_CUT_TILEDISTANCE);
+    int result = -1;
+    bool stayedOpen = false;
+    dialog.CallAfter([&] {
+        spacing->SetRange(0, 200);
+        spacing->SetValue(100.5);
+        Click(&dialog, ID_CUT_CUT);
+        stayedOpen = dialog.IsModal();
+        dialog.EndModal(ID_CUT_CLOSE);
+    });
+    result = dialog.ShowModal();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(result, ID_CUT_CLOSE);
+    EXPECT_EQ(Key("TileDistance"), "2.5");
+}
+
+TEST(CutDialog, ACutWhoseSettingsCannotBeStoredDoesNotGoOn)
+{
+    wxString dir = WriteCutterConfig();
+    cDocument doc;
+    dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+    wxMkdir(dir + "/config.xml.tmp");
+    bool stayedOpen = false;
+    dialog.CallAfter([&] {
+        wxTEST_DIALOG(Click(&dialog, ID_CUT_CUT), wxExpectModal<wxMessageDialog>(wxOK));
+        stayedOpen = dialog.IsModal();
+        dialog.EndModal(ID_CUT_CLOSE);
+    });
+    dialog.ShowModal();
+    wxRmdir(dir + "/config.xml.tmp");
+    EXPECT_TRUE(stayedOpen);
+}
+
+// A 120 x 80 mm rectangle, cut after a move to its corner, as a cut job hands it over.
+void FeedRectangle(cPreviewSink& sink)
+{
+    sink.AddMove(10, 10);
+    sink.AddCut(130, 10);
+    sink.AddCut(130, 90);
+    sink.AddCut(10, 90);
+    sink.AddCut(10, 10);
+}
+
+wxImage Snapshot(wxWindow* w)
+{
+    wxClientDC dc(w);
+    wxSize s = w->GetClientSize();
+    wxBitmap bmp(s);
+    wxMemoryDC mem(bmp);
+    mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
+    mem.SelectObject(wxNullBitmap);
+    return bmp.ConvertToImage();
+}
+
+TEST(CutPreview, PlaysToTheEndAndDrawsTheJobWhereItIs)
+{
+    WriteCutterConfig("<preZoomMode>3</preZoomMode><preXsize>700</preXsize><preYsize>500</preYsize>");
+    cDocument doc;
+    auto* preview = new dlg_Preview(nullptr, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, &doc);
+    EXPECT_EQ(preview->GetId(), ID_PREVIEW_WINDOW);
+    ExpectIdsInBlock(preview, "dlg_Preview", {ID_PRV_CANVAS});
+    preview->SetMediaSize(200, 300);
+    FeedRectangle(*preview);
+    preview->UpdateInfoTexts();
+    preview->Show();
+    guitest::Pump(300);
+    EXPECT_EQ(Find<wxStaticText>(preview, ID_PRV_IMAGELENGTH)->GetLabel(), "Job Length (X): 130.00 mm");
+    EXPECT_EQ(Find<wxStaticText>(preview, ID_PRV_IMAGEWIDTH)->GetLabel(), "Job Width (Y): 90.00 mm");
+    EXPECT_EQ(preview->GetCanvas()->GetZoom(), 1.0);
+    const int64_t last = preview->GetLastFrameIndex();
+    // Five segments longer than 5 mm, 40 frames each at normal speed.
+    EXPECT_EQ(last, 200);
+
+    Click(preview, ID_PRV_PLAY);
+    EXPECT_TRUE(preview->IsPlaying());
+    guitest::Pump(10000, [&] { return !preview->IsPlaying(); });
+    EXPECT_FALSE(preview->IsPlaying());
+    EXPECT_EQ(preview->GetFrameIndex(), last);
+    guitest::Pump(200);
+    EXPECT_EQ(preview->GetPositionText()->GetLabel(), "Position: 10.00 , 10.00");
+
+    // The finished job is green, on the rectangle's edges at 1 pixel per millimetre.
+    PreviewCanvas* canvas = preview->GetCanvas();
+    canvas->Refresh();
+    canvas->Update();
+    wxImage img = Snapshot(canvas);
+    wxPoint view = canvas->GetViewStart();
+    auto green = [&](int x, int y) {
+        int px = x - view.x, py = y - view.y;
+        return px >= 0 && py >= 0 && px < img.GetWidth() && py < img.GetHeight() && img.GetGreen(px, py) > 200 &&
+               img.GetRed(px, py) < 60 && img.GetBlue(px, py) < 60;
+    };
+    int h = int(canvas->GetVirtualSize().y / 1.0) - 1;
+    EXPECT_TRUE(green(70, h - 10)) << "bottom edge";
+    EXPECT_TRUE(green(70, h - 90)) << "top edge";
+    EXPECT_TRUE(green(130, h - 50)) << "right edge";
+    EXPECT_FALSE(green(70, h - 50)) << "inside";
+
+    // Closing stops the timer, empties the job and stores the window's keys.
+    Click(preview, ID_PRV_PLAY);
+    preview->Close();
+    guitest::Pump(200);
+    EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
+    EXPECT_EQ(Key("preZoomMode"), "3");
+}
+
+TEST(CutPreview, AnEmptyJobAndAMediaOfSizeZero)
+{
+    WriteCutterConfig("<preZoomMode>12</preZoomMode>");
+    cDocument doc;
+    auto* preview = new dlg_Preview(nullptr, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, &doc);
+    preview->SetMediaSize(0, 0);
+    preview->UpdateInfoTexts();
+    preview->Show();
+    guitest::Pump(200);
+    EXPECT_EQ(preview->GetLastFrameIndex(), 1);
+    double zoom = preview->GetCanvas()->GetZoom();
+    EXPECT_TRUE(zoom > 0 && std::isfinite(zoom));
+    Click(preview, ID_PRV_PLAY);
+    guitest::Pump(2000, [&] { return !preview->IsPlaying(); });
+    EXPECT_EQ(preview->GetFrameIndex(), 1);
+    // A second preview replaces the first.
+    auto* second = new dlg_Preview(nullptr, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, &doc);
+    (void)second;
+    ClosePreviewWindow();
+    ClosePreviewWindow();
+    guitest::Pump(100);
+    EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
+}
+
+std::string PortBytes(cPlotter& p)
+{
+    wxString path = p.GetPort()->GetTempPath();
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
+{
+    WriteCutterConfig("<RollBackX>110</RollBackX><RollBackY>90</RollBackY><FolieOffsetY>10</FolieOffsetY>"
+                      "<FolieOffsetX>3</FolieOffsetX>");
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    device.BeginJob();
+    std::string afterOpen, afterTyping, afterEnter;
+    int result = -1;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        ExpectIdsInBlock(&dialog, "dlgcutstatus");
+        EXPECT_EQ(Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFERED)->GetValue(), "210.00");
+        EXPECT_FALSE(dialog.FindWindow(ID_CUTSTATUS_CUTOFF)->IsShown());
+        auto* offset = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET);
+        dialog.CallAfter([&] {
+            afterOpen = PortBytes(device);
+            offset->SetValue("2");
+            offset->SetValue("25");
+            afterTyping = PortBytes(device);
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_CUTSTATUS_OFFSET);
+            enter.SetEventObject(offset);
+            offset->GetEventHandler()->ProcessEvent(enter);
+            afterEnter = PortBytes(device);
+            Click(&dialog, ID_CUTSTATUS_BACKFEED);
+        });
+        result = dialog.ShowModal();
+    }
+    device.FinishJob();
+    std::string bytes = PortBytes(device);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(afterTyping, afterOpen);
+    EXPECT_NE(afterEnter, afterOpen);
+    // Forward by RollBackX to offset 10 mm (once, at opening), to 25 mm when confirmed, back by
+    // RollBackY, origin there, page feed, across to 25 mm.
+    EXPECT_NE(bytes.find("PU4400,400;PU4400,1000;PU800,0;PG;PU0,1000;"), std::string::npos) << bytes;
+    EXPECT_EQ(Key("FolieOffsetY"), "25.000000");
+    EXPECT_EQ(Key("FolieOffsetX"), "0.000000");
+}
+
+}  // namespace
