@@ -1,21 +1,76 @@
-// Weed-line tool state and builder.
+// The weed-line tool: straight extra cuts along a horizontal or vertical line, laid in the gaps
+// between the objects of the artwork (or through them, inverted).
 #pragma once
 #include "cutting/cObjectList.h"
 #include <cstdint>
+#include <vector>
 
 class cDocument;
 
+// Object flag bits of weed lines.
+enum : uint64_t {
+    WEED_HORIZONTAL = 0x400000,
+    WEED_VERTICAL = 0x800000,
+    WEED_SHORT = 0x1000000,
+    WEED_INVERTED = 0x2000000,
+    WEED_DETAILED = 0x4000000,
+};
+
 class cWeedlines {
 public:
+    // A place where the scan line crosses an object: position along the line and the object's
+    // index in the main list.
+    struct Crossing {
+        double position;
+        int32_t object;
+    };
+
     explicit cWeedlines(cDocument* doc);
     ~cWeedlines();
+    cWeedlines(const cWeedlines&) = delete;
+    cWeedlines& operator=(const cWeedlines&) = delete;
+
+    void ClearModes() { shortMode = detailedMode = invertedMode = 0; }
+    void SetShortMode(uint8_t f) { shortMode = f; }
+    void SetDetailedMode(uint8_t f) { detailedMode = f; }
+    void SetInvertedMode(uint8_t f) { invertedMode = f; }
     uint8_t GetPathCloseMode() const { return pathCloseMode; }
     void SetPathCloseMode(uint8_t m) { pathCloseMode = m; }
-    // Builds the weed lines of one straight line through (x, y) across the artwork.
-    int BuildWeedLines(int selector, double x, double y, double xd);
 
-    cDocument* doc;
-    uint8_t modeFlags[4] = {0, 0, 0, 0};
+    // Crossing positions of the line x = s (axis 0, positions are y) or y = s (axis 1, positions
+    // are x) with the cut-enabled artwork, reduced as the current modes ask. Always 1.
+    int CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s);
+    // Where the cubic's coordinate on the scan axis equals s for t in [0, 1]: the other coordinate
+    // there, up to three values.
+    static void IntersectBezierLine(int axis, const double px[4], const double py[4], double results[3],
+                                    int& count, double s);
+    static int Mcmp(const Crossing& a, const Crossing& b);
+
+    // Builds the weed lines on x = s (axis 0) or y = s (axis 1). The mouse point (work-area
+    // pixels, y upward) matters in short mode only. Returns the number of lines built.
+    int BuildWeedLines(int axis, double mouseX, double mouseY, double s);
+    void AutoWeedLines(double mouseX, double mouseY);
+    void AutoWeedLinesAlt(double mouseX, double mouseY);
+
+    // 33 vertical line deleted, 34 horizontal, 0 none. With docPoint the box is +-4 document
+    // units around it, else +-4 pixels around the work-area point.
+    int FindWeedLineAt(const double* docPoint, int64_t x, int64_t y);
+    int DeleteWeedLineAtPoint(int64_t x, int64_t y);
+    uint64_t GetWeedLineFlagsAt(int64_t x, int64_t y);
+    // 1 horizontal, 2 vertical, 0 another shape or none.
+    int GetWeedLineOrientationAt(int64_t x, int64_t y);
+
+    uint8_t shortMode = 0;
+    uint8_t detailedMode = 0;
+    uint8_t invertedMode = 0;
     uint8_t pathCloseMode = 0;
+    cDocument* doc;
     cObjectList list;
+
+private:
+    void AutoPlace(double mouseX, double mouseY, bool betweenBands);
+    bool LineMeetsArtwork(int axis, double p);
+    PathObject* WeedLineInBox(int64_t x, int64_t y, int64_t pixels);
+    void AddLine(int axis, double from, double to, double s, uint64_t lineFlags);
+    std::vector<Crossing> crossings;
 };

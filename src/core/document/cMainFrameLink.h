@@ -82,6 +82,12 @@ public:
     // job's feed length (millimetres).
     virtual void RunCutStatusDialog(cPlotter* device, double width, double length)
     { (void)device; (void)width; (void)length; }
+    // The frame's modifier flags (Shift, and Control or Command), as the work area's keys last set
+    // them; the mark placing and the tile editing read these instead of an event's own state.
+    virtual bool IsShiftHeld() const { return false; }
+    virtual bool IsControlHeld() const { return false; }
+    // Work-area y counted upward from the bottom edge to a window row, and back (its own inverse).
+    virtual int64_t FlipY(int64_t y) const { return y; }
 
     // Frame settings that the model needs.
     virtual void LoadFrameSettings() {}

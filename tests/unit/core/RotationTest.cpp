@@ -479,7 +479,9 @@ TEST(WeedSpans, CutPreparationLeavesToolModeAndFreesItsLines)
     EXPECT_EQ(doc.GetModeWord2(), 0x40100u);
     EXPECT_EQ(doc.GetExtraObjects(), nullptr);
     EXPECT_EQ(doc.GetWeedlines()->GetPathCloseMode(), 0);
-    EXPECT_EQ(a->flags & OBJ_WEEDLINE_PLACED, 0u);
+    // The rectangle is not enabled for cutting, so its centre line crosses nothing and spans the
+    // range from its bottom edge to its top edge: both ends on its outline, no other span.
+    EXPECT_NE(a->flags & OBJ_WEEDLINE_PLACED, 0u);
     EXPECT_NE(copy->flags & OBJ_WEEDLINE_PLACED, 0u);
 
     doc.BuildObjectWeedLines(nullptr);

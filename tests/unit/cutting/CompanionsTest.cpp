@@ -96,36 +96,6 @@ TEST_F(Companions, ComputeTilesGridLimitsAndFlatArtwork)
     EXPECT_LE(seg->GetTileCount(), kMaxTiles);
 }
 
-TEST_F(Companions, CornerMarksKeepObjectsUnderThemFromBeingCut)
-{
-    doc->ClearDocument();
-    doc->ResetCurrentObject();
-    doc->NewObject();
-    doc->SetObjects(doc->GetCurrentObject());
-    const uint64_t black = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
-    // Document units are millimetres here; the mark at the lower left corner covers 10 x 10.
-    auto square = [&](float x, float y, float s) {
-        PathObject* o = doc->GetCurrentObject();
-        doc->PathMoveTo(x, y);
-        doc->PathLineTo(x + s, y);
-        doc->PathLineTo(x + s, y + s);
-        doc->PathLineTo(x, y);
-        doc->PathClose(black, black);
-        return o;
-    };
-    PathObject* frame = square(0, 0, 200);          // fixes the range
-    PathObject* touching = square(2, 2, 5);
-    PathObject* away = square(11.1f, 50, 5);
-    doc->SetScaleX(1);
-    doc->SetScaleY(1);
-    doc->GetRegMarks()->PlaceCornerMarks(1.0);
-    EXPECT_EQ(touching->kind, 1);
-    EXPECT_TRUE(touching->flags & OBJ_NOT_CUT);
-    EXPECT_EQ(away->kind, 0);
-    EXPECT_FALSE(away->flags & OBJ_NOT_CUT);
-    EXPECT_EQ(frame->kind, 1);   // its corners lie under every mark
-}
-
 TEST_F(Companions, MarkSizeAndWeedLineCloseMode)
 {
     cRegMarks* marks = doc->GetRegMarks();

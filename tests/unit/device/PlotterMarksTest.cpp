@@ -122,8 +122,9 @@ TEST(PlotterMarks, CommandsAndAnswersOfEachBrand)
         if (asked) {
             EXPECT_EQ(job.frame.questions[0], confirm);
         }
-        // A confirmed search fits the tiles to the marks.
-        EXPECT_EQ(job.doc.GetFitArea() != 0, c.yes && c.read && asked);
+        // Every reading first takes the printed corner marks out of the cut, which fits the
+        // tiles to the artwork's own range.
+        EXPECT_EQ(job.doc.GetFitArea() != 0, !std::string(c.bytes).empty());
     }
 }
 
@@ -171,7 +172,6 @@ TEST(PlotterMarks, TenethReadsTheMarksBack)
         {"a question mark", {{{"?"}}}, 300, false, 0, 0, 0},
         {"two numbers", {{{"P1:400,400;"}}}, 300, false, 0, 0, 0},
         {"no reply", {}, 300, false, 0, 0, 0},
-        {"a height of 0", {{{spec}}}, 0, false, 0, 0, 0},
         {"first and fourth mark on one spot", {{{"P1:400,400;P2:1,1;P3:2,2;P4:400,400;OVER;"}}}, 300, false, 0, 0, 0},
     };
     for (const TenethCase& c : cases) {

@@ -1,0 +1,371 @@
+// The weed-line tool: crossings of a scan line with the artwork, the lines built from them, the
+// automatic placing band by band, and the look-ups the work area makes under the mouse.
+#include "cutting/cWeedlines.h"
+#include "document/cDocument.h"
+#include "geometry/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 5e-06;
+bool Small(double v) { return v > -kEps && v < kEps; }
+
+// Objects that take part: enabled, cut, and not themselves open weed lines.
+bool TakesPart(const PathObject* o) { return (o->flags & 0x14800) == OBJ_ENABLED; }
+
+} // namespace
+
+cWeedlines::cWeedlines(cDocument* d) : doc(d) { list.Init(); }
+cWeedlines::~cWeedlines() { list.Clear(); }
+
+int cWeedlines::Mcmp(const Crossing& a, const Crossing& b)
+{
+    if (a.position > b.position)
+        return 1;
+    if (b.position > a.position)
+        return -1;
+    return 0;
+}
+
+void cWeedlines::IntersectBezierLine(int axis, const double px[4], const double py[4], double results[3],
+                                     int& count, double s)
+{
+    count = 0;
+    const double* on = axis == 0 ? px : py;      // the coordinate that must equal s
+    const double* other = axis == 0 ? py : px;
+    auto coeffs = [](const double* p, double c[4]) {
+        c[0] = p[0];
+        c[1] = 3 * (p[1] - p[0]);
+        c[2] = 3 * (p[2] - p[1]) - c[1];
+        c[3] = p[3] - p[0] - c[1] - c[2];
+    };
+    double a[4], b[4];
+    coeffs(on, a);
+    coeffs(other, b);
+    const double c0 = a[0] - s, c1 = a[1], c2 = a[2], c3 = a[3];
+
+    double roots[3];
+    int n = 0;
+    if (Small(c3)) {
+        double disc = c1 * c1 - 4 * c2 * c0;
+        if (Small(c2)) {
+            if (!Small(c1))
+                roots[n++] = -c0 / c1;
+        } else if (disc >= 0) {
+            double r = std::sqrt(disc);
+            roots[n++] = (r - c1) / (2 * c2);
+            roots[n++] = (-c1 - r) / (2 * c2);
+        }
+    } else {
+        double A = c2, B = c1, C = c0;
+        if (c3 != 1.0) {
+            A = c2 / c3;
+            B = c1 / c3;
+            C = c0 / c3;
+        }
+        const double a3 = A / 3;
+        double h = (((A * a3) / 1.5 - B) * a3 + C) / 2;
+        double m = (A * a3 - B) / 3;
+        double D = h * h - m * m * m;
+        if (Small(D))
+            D = 0;
+        if (D >= 0) {
+            double S = std::cbrt(std::fabs(h) + std::sqrt(D));
+            double u, w;
+            if (Small(S)) {
+                u = h + m * m * m;
+                w = h - m * m * m;
+            } else {
+                double Sp = h > 0 ? -S : S;
+                u = Sp + m / Sp;
+                w = Sp - m / Sp;
+            }
+            if (Small(w))
+                roots[n++] = -u / 2 - a3;
+            roots[n++] = u - a3;
+        } else {
+            double theta = Small(h) ? M_PI / 6 : std::atan(std::sqrt(-D) / std::fabs(h)) / 3;
+            double r = h < 0 ? std::sqrt(m) : -std::sqrt(m);
+            double ct = std::cos(theta), st = std::sin(theta);
+            roots[n++] = 2 * r * ct - a3;
+            roots[n++] = -r * ct - std::sqrt(3.0) * r * st - a3;
+            roots[n++] = -r * ct + std::sqrt(3.0) * r * st - a3;
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double t = roots[i];
+        if (t >= 0 && t <= 1)
+            results[count++] = EvalPolynomialD(3, b, t);
+    }
+}
+
+int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s)
+{
+    crossings.clear();
+    std::vector<double> own;
+    int32_t index = 0;
+    for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject, ++index) {
+        if (!TakesPart(o))
+            continue;
+        const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
+        const float hi = axis == 0 ? o->bbox[2] : o->bbox[3];
+        if (!(lo <= s && s <= hi))
+            continue;
+        own.clear();
+        PathNode* n = o->firstNode;
+        do {
+            const PathNode* p = n->prev ? n->prev : n;
+            const double px[4] = {p->end[0], p->outgoing[0], n->incoming[0], n->end[0]};
+            const double py[4] = {p->end[1], p->outgoing[1], n->incoming[1], n->end[1]};
+            double r[3];
+            int k = 0;
+            IntersectBezierLine(axis, px, py, r, k, s);
+            own.insert(own.end(), r, r + k);
+            n = n->next;
+        } while (n && n != o->firstNode);
+        // Two segments of one object meeting on the line cross it once.
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (double v : own)
+            crossings.push_back({v, index});
+    }
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
+
+    positions.clear();
+    if (shortMode || detailedMode || invertedMode) {
+        for (const Crossing& c : crossings)
+            if (positions.empty() || positions.back() != c.position)
+                positions.push_back(c.position);
+    } else {
+        // Each pair spans one object's whole extent on the line; objects inside it are passed over.
+        for (size_t i = 0; i < crossings.size();) {
+            size_t last = i;
+            for (size_t j = i + 1; j < crossings.size(); ++j)
+                if (crossings[j].object == crossings[i].object)
+                    last = j;
+            positions.push_back(crossings[i].position);
+            positions.push_back(crossings[last].position);
+            i = last + 1;
+        }
+    }
+    count = int64_t(positions.size());
+    return 1;
+}
+
+void cWeedlines::AddLine(int axis, double from, double to, double s, uint64_t lineFlags)
+{
+    if (axis == 0) {
+        doc->PathMoveTo(float(s), float(from));
+        doc->PathLineTo(float(s), float(to));
+    } else {
+        doc->PathMoveTo(float(from), float(s));
+        doc->PathLineTo(float(to), float(s));
+    }
+    if (PathObject* o = doc->GetCurrentObject())
+        o->flags |= lineFlags;
+    doc->PathClose(0, 0);
+}
+
+int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
+{
+    const uint64_t mode1 = doc->GetModeWord2();
+    shortMode = (mode1 & 0x400) ? 1 : 0;
+    detailedMode = (mode1 & 0x200) ? 1 : 0;
+    invertedMode = (mode1 & 0x800) ? 1 : 0;
+
+    float R[4];
+    std::copy(doc->GetRange(), doc->GetRange() + 4, R);
+    if (R[0] > R[2] || R[1] > R[3])
+        return 0;
+    if ((axis == 0 && s > R[2]) || (axis != 0 && s > R[3]))
+        return 0;
+
+    int64_t n = 0;
+    std::vector<double> c;
+    c.reserve(4096);
+    CollectCrossings(n, c, axis, s);
+
+    if (pathCloseMode)
+        doc->AppendExtraObject();
+    else
+        doc->AppendWeedLineObject();
+    const double R0 = axis == 0 ? R[1] : R[0];
+    const double R1 = axis == 0 ? R[3] : R[2];
+    uint64_t lineFlags = OBJ_OPEN_PATH | uint64_t(axis == 0 ? WEED_VERTICAL : WEED_HORIZONTAL);
+    if (shortMode)
+        lineFlags |= WEED_SHORT;
+    if (invertedMode)
+        lineFlags |= WEED_INVERTED;
+    if (detailedMode)
+        lineFlags |= WEED_DETAILED;
+
+    std::vector<std::pair<double, double>> lines;
+    if (n == 0) {
+        lines.push_back({R0, R1});
+    } else if (shortMode) {
+        double v = axis == 0 ? doc->DeviceToDocY(mouseY) : doc->DeviceToDocX(mouseX);
+        int64_t i = 0;
+        while (i < n && !(c[i] > v))
+            ++i;
+        lines.push_back({i == 0 ? R0 : c[i - 1], i == n ? R1 : c[i]});
+    } else if (invertedMode) {
+        // A position without a partner (a line touching a shape) gets no line.
+        for (int64_t i = 0; i + 1 < n; i += 2)
+            lines.push_back({c[i], c[i + 1]});
+    } else if (n == 1) {
+        lines.push_back({R0, R1});
+    } else {
+        int64_t r = (n - 2) & ~int64_t(1);    // the largest even number below n - 1
+        lines.push_back({R0, c[0]});
+        for (int64_t i = 1; i + 1 <= r; i += 2)
+            lines.push_back({c[i], c[i + 1]});
+        lines.push_back({c[r + 1], R1});
+    }
+    for (const auto& l : lines)
+        AddLine(axis, l.first, l.second, s, lineFlags);
+
+    // The builder leaves an empty record behind the last line.
+    if (PathObject* tail = doc->GetCurrentObject(); tail && !tail->firstNode) {
+        if (pathCloseMode)
+            doc->DeleteExtraObject(tail);
+        else
+            doc->DeleteWeedLine(tail);
+    }
+    doc->SetCurrentObject(doc->GetObjects());
+    doc->SetRange(R);
+    return int(lines.size());
+}
+
+bool cWeedlines::LineMeetsArtwork(int axis, double p)
+{
+    const float* R = doc->GetFitArea() ? doc->fileRange : doc->GetRange();
+    if (R[0] > R[2] || R[1] > R[3])
+        return false;
+    if ((axis == 0 && p > R[2]) || (axis != 0 && p > R[3]))
+        return false;
+    int64_t n = 0;
+    std::vector<double> c;
+    CollectCrossings(n, c, axis, p);
+    return n > 0;
+}
+
+void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
+{
+    doc->SetModeWord1(doc->GetModeWord1() | 0x204);
+    doc->SetModeWord2(doc->GetModeWord2() & ~uint64_t(0x200));
+    const double rot = doc->GetRotation();
+    const int axis = ((rot >= 90 && rot < 180) || (rot >= 270 && rot < 360)) ? 0 : 1;
+    const float* range = doc->GetRange();
+    const double start = axis == 0 ? range[0] : range[1];
+    const double end = axis == 0 ? range[2] : range[3];
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
+    const int64_t first = int64_t(std::trunc(start)) - (betweenBands ? 0 : 2);
+    const double limit = end + (betweenBands ? 1.0 : 2.0);
+    // Between bands the first search looks for an empty line, inside them for artwork.
+    const bool firstWanted = !betweenBands;
+
+    int64_t p = first;
+    while (double(p) < limit) {
+        while (double(p) < limit && LineMeetsArtwork(axis, double(p)) != firstWanted)
+            ++p;
+        if (!(double(p) < limit))
+            break;
+        const int64_t a = p;
+        while (double(p) < limit && LineMeetsArtwork(axis, double(p)) == firstWanted)
+            ++p;
+        if (!(double(p) < limit))
+            break;
+        const int64_t b = p;
+        const int64_t mid = b + (a - b) / 2;
+        const float* r = doc->GetRange();
+        const double lo = axis == 0 ? r[0] : r[1], hi = axis == 0 ? r[2] : r[3];
+        bool taken = false;
+        for (PathObject* w = doc->GetWeedLineList(); w && !taken; w = w->nextObject)
+            if (w->firstNode && double(w->firstNode->end[axis == 0 ? 0 : 1]) == double(mid))
+                taken = true;
+        if (double(mid) > lo && double(mid) < hi && !taken)
+            BuildWeedLines(axis, mouseX, mouseY, double(mid));
+        p = b + 1;
+    }
+}
+
+void cWeedlines::AutoWeedLines(double mouseX, double mouseY) { AutoPlace(mouseX, mouseY, false); }
+void cWeedlines::AutoWeedLinesAlt(double mouseX, double mouseY) { AutoPlace(mouseX, mouseY, true); }
+
+int cWeedlines::FindWeedLineAt(const double* docPoint, int64_t x, int64_t y)
+{
+    double x0, y0, x1, y1;
+    if (docPoint) {
+        x0 = docPoint[0] - 4;
+        y0 = docPoint[1] - 4;
+        x1 = docPoint[0] + 4;
+        y1 = docPoint[1] + 4;
+    } else {
+        x0 = doc->DeviceToDocX(double(x - 4));
+        y0 = doc->DeviceToDocY(double(y - 4));
+        x1 = doc->DeviceToDocX(double(x + 4));
+        y1 = doc->DeviceToDocY(double(y + 4));
+    }
+    for (PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject) {
+        PathNode* first = o->firstNode;
+        if (!first || !first->next)
+            return 0;
+        const bool horizontal = first->end[0] != first->next->end[0];
+        const int axis = horizontal ? 1 : 0;
+        const double lo = horizontal ? y0 : x0, hi = horizontal ? y1 : x1;
+        const double v = first->end[axis];
+        if (!(lo < v && v < hi))
+            continue;
+        // The lines that follow at the same place were built with it: they go together.
+        PathObject* next = o->nextObject;
+        doc->DeleteWeedLine(o);
+        while (next && next->firstNode && next->firstNode->end[axis] >= lo && next->firstNode->end[axis] <= hi) {
+            PathObject* after = next->nextObject;
+            doc->DeleteWeedLine(next);
+            next = after;
+        }
+        return horizontal ? 34 : 33;
+    }
+    return 0;
+}
+
+PathObject* cWeedlines::WeedLineInBox(int64_t x, int64_t y, int64_t pixels)
+{
+    const float box[4] = {float(doc->DeviceToDocX(double(x - pixels))), float(doc->DeviceToDocY(double(y - pixels))),
+                          float(doc->DeviceToDocX(double(x + pixels))), float(doc->DeviceToDocY(double(y + pixels)))};
+    for (PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject)
+        if (o->firstNode && RectsIntersect(o->bbox, box))
+            return o;
+    return nullptr;
+}
+
+int cWeedlines::DeleteWeedLineAtPoint(int64_t x, int64_t y)
+{
+    PathObject* o = WeedLineInBox(x, y, 4);
+    if (!o)
+        return 0;
+    doc->DeleteWeedLine(o);
+    return 1;
+}
+
+uint64_t cWeedlines::GetWeedLineFlagsAt(int64_t x, int64_t y)
+{
+    PathObject* o = WeedLineInBox(x, y, 2);
+    return o ? o->flags : 0;
+}
+
+int cWeedlines::GetWeedLineOrientationAt(int64_t x, int64_t y)
+{
+    PathObject* o = WeedLineInBox(x, y, 2);
+    if (!o)
+        return 0;
+    if (o->bbox[1] == o->bbox[3])
+        return 1;
+    if (o->bbox[0] == o->bbox[2])
+        return 2;
+    return 0;
+}

@@ -1,0 +1,377 @@
+#include "cutting/cWeedlines.h"
+#include "document/cDocument.h"
+#include "../core/ShapeBuilder.h"
+#include "TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace shapes;
+
+namespace {
+
+using Span = std::pair<float, float>;
+
+class Weedlines : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::UseFreshHome();
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+        doc->ClearDocument();
+        StartList(*doc);
+        weed = doc->GetWeedlines();
+        // Window pixels and document units coincide.
+        doc->SetScaleX(1);
+        doc->SetScaleY(1);
+        doc->zoom = 1;
+        doc->pixelsPerUnit[0] = doc->pixelsPerUnit[1] = 1;
+        for (float& v : doc->viewOrigin)
+            v = 0;
+    }
+    void TearDown() override { doc->ExitDocument(); }
+
+    PathObject* Enabled(PathObject* o)
+    {
+        o->flags |= OBJ_ENABLED;
+        return o;
+    }
+    void Range(float x0, float y0, float x1, float y1)
+    {
+        const float r[4] = {x0, y0, x1, y1};
+        doc->SetRange(r);
+    }
+    // A square with a square hole (two objects) and a plain rectangle right of it, on (-10,0)-(60,30).
+    void HoleAndRect()
+    {
+        Enabled(Rect(*doc, 0, 0, 30, 30));
+        Enabled(Rect(*doc, 10, 10, 20, 20));
+        Enabled(Rect(*doc, 40, 0, 50, 30));
+        Range(-10, 0, 60, 30);
+    }
+    // The weed lines of a list as (start, end) along their axis, in list order.
+    static std::vector<Span> Spans(PathObject* list, int axis)
+    {
+        std::vector<Span> v;
+        for (PathObject* o = list; o; o = o->nextObject)
+            if (o->firstNode)
+                v.push_back({o->firstNode->prev->end[axis], o->firstNode->end[axis]});
+        return v;
+    }
+    std::unique_ptr<cDocument> doc;
+    cWeedlines* weed = nullptr;
+};
+
+TEST_F(Weedlines, EachModeBuildsItsLinesAcrossAShapeWithAHole)
+{
+    struct Case {
+        const char* name;
+        uint64_t mode1;
+        double mouseX;
+        std::vector<Span> lines;
+        uint64_t modeFlag;
+    };
+    const Case cases[] = {
+        {"normal passes over the hole", 0, 0, {{-10, 0}, {30, 40}, {50, 60}}, 0},
+        {"detailed crosses the hole", 0x200, 0, {{-10, 0}, {10, 20}, {30, 40}, {50, 60}}, WEED_DETAILED},
+        {"inverted runs inside the shapes", 0x800, 0, {{0, 10}, {20, 30}, {40, 50}}, WEED_INVERTED},
+        {"short between the shapes", 0x400, 35, {{30, 40}}, WEED_SHORT},
+        {"short left of all artwork", 0x400, -5, {{-10, 0}}, WEED_SHORT},
+        {"short right of all artwork", 0x400, 55, {{50, 60}}, WEED_SHORT},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        HoleAndRect();
+        PathObject* head = doc->GetObjects();
+        doc->SetModeWord2(c.mode1);
+        EXPECT_EQ(weed->BuildWeedLines(1, c.mouseX, 0, 15), int(c.lines.size())) << c.name;
+        EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), c.lines) << c.name;
+        for (PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject) {
+            ASSERT_NE(o->firstNode, nullptr) << c.name << ": no empty record is left behind";
+            const uint64_t lineBits = OBJ_OPEN_PATH | WEED_HORIZONTAL | WEED_VERTICAL | WEED_SHORT | WEED_INVERTED | WEED_DETAILED;
+            EXPECT_EQ(o->flags & lineBits, OBJ_OPEN_PATH | WEED_HORIZONTAL | c.modeFlag) << c.name;
+            EXPECT_EQ(o->firstNode->end[1], 15.0f) << c.name;
+            EXPECT_EQ(o->kind, 0) << c.name << ": every line of a build is alike";
+        }
+        const float* r = doc->GetRange();
+        EXPECT_EQ(r[0], -10.0f) << c.name << ": the range stays";
+        EXPECT_EQ(r[3], 30.0f) << c.name;
+        EXPECT_EQ(doc->GetCurrentObject(), head) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(Weedlines, ALineThatMeetsNothingSpansTheRange)
+{
+    for (uint64_t mode1 : {0x0, 0x200, 0x400}) {
+        SetUp();
+        HoleAndRect();
+        doc->SetModeWord2(mode1);
+        weed->BuildWeedLines(0, 0, 5, 35);   // the vertical gap between the shapes
+        EXPECT_EQ(Spans(doc->GetWeedLineList(), 1), (std::vector<Span>{{0, 30}})) << mode1;
+        EXPECT_NE(doc->GetWeedLineList()->flags & WEED_VERTICAL, 0u);
+        TearDown();
+    }
+}
+
+TEST_F(Weedlines, NothingIsBuiltBeyondTheRangeOrOnAnEmptyRange)
+{
+    HoleAndRect();
+    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 31), 0);
+    EXPECT_EQ(weed->BuildWeedLines(0, 0, 0, 61), 0);
+    Range(5, 5, 4, 4);
+    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 4.5), 0);
+    EXPECT_EQ(doc->GetWeedLineList(), nullptr);
+}
+
+TEST_F(Weedlines, CrossingsAtSharedCornersAndAlongEdgesCountOnce)
+{
+    // A diamond whose top and bottom corners lie on the line x = 5, and a square whose left edge
+    // lies on the line x = 40: its ends are found through the neighbouring segments.
+    Enabled(Path(*doc, 5, 0, {L(10, 5), L(5, 10), L(0, 5), L(5, 0)}));
+    Enabled(Rect(*doc, 40, 0, 50, 10));
+    Range(0, 0, 50, 10);
+    weed->SetDetailedMode(1);
+    int64_t n = 0;
+    std::vector<double> pos;
+    weed->CollectCrossings(n, pos, 0, 5);
+    EXPECT_EQ(pos, (std::vector<double>{0, 10}));
+    weed->CollectCrossings(n, pos, 0, 40);
+    EXPECT_EQ(pos, (std::vector<double>{0, 10}));
+    EXPECT_EQ(n, 2);
+}
+
+TEST_F(Weedlines, OnlyEnabledCutObjectsAreCrossed)
+{
+    PathObject* off = Rect(*doc, 0, 0, 10, 10);              // not enabled
+    PathObject* notCut = Enabled(Rect(*doc, 20, 0, 30, 10));
+    notCut->flags |= OBJ_NOT_CUT;
+    PathObject* open = Enabled(Rect(*doc, 40, 0, 50, 10));
+    open->flags |= OBJ_OPEN_PATH;
+    Enabled(Rect(*doc, 60, 0, 70, 10));
+    (void)off;
+    Range(0, 0, 70, 10);
+    int64_t n = 0;
+    std::vector<double> pos;
+    weed->CollectCrossings(n, pos, 1, 5);
+    EXPECT_EQ(pos, (std::vector<double>{60, 70}));
+}
+
+TEST_F(Weedlines, CurvesAreCrossedWhereTheyReallyAre)
+{
+    // A circle of radius 10 from four cubic arcs.
+    const float k = 10 * 0.5522847f;
+    Enabled(Path(*doc, 10, 0, {C(10, k, k, 10, 0, 10), C(-k, 10, -10, k, -10, 0), C(-10, -k, -k, -10, 0, -10),
+                               C(k, -10, 10, -k, 10, 0)}));
+    Range(-10, -10, 10, 10);
+    weed->SetDetailedMode(1);
+    struct Case {
+        int axis;
+        double s;
+    };
+    for (const Case& c : {Case{1, 5}, Case{1, -7.5}, Case{0, 3}, Case{0, 9.9}, Case{1, 0.25}}) {
+        int64_t n = 0;
+        std::vector<double> pos;
+        weed->CollectCrossings(n, pos, c.axis, c.s);
+        ASSERT_EQ(n, 2) << c.axis << " " << c.s;
+        const double expect = std::sqrt(100 - c.s * c.s);
+        EXPECT_NEAR(pos[0], -expect, 0.03 * (1 + expect)) << c.s;
+        EXPECT_NEAR(pos[1], expect, 0.03 * (1 + expect)) << c.s;
+    }
+}
+
+TEST_F(Weedlines, CubicLineIntersectionTable)
+{
+    struct Case {
+        const char* name;
+        double px[4], py[4];
+        int axis;
+        double s;
+        std::vector<double> expect;   // other coordinates, any order
+    };
+    const Case cases[] = {
+        {"straight line", {0, 0, 10, 10}, {0, 0, 20, 20}, 0, 5, {10}},
+        {"quadratic-like arch, two roots", {0, 5, 15, 20}, {0, 10, 10, 0}, 1, 3, {}},
+        {"s-curve, three roots", {0, 30, -20, 10}, {0, 1, 2, 3}, 0, 4, {}},
+        {"no crossing", {0, 1, 2, 3}, {0, 1, 2, 3}, 0, 7, {}},
+        {"line lying on the scan line", {4, 4, 4, 4}, {0, 0, 9, 9}, 0, 4, {}},
+    };
+    for (const Case& c : cases) {
+        double r[3];
+        int n = -1;
+        cWeedlines::IntersectBezierLine(c.axis, c.px, c.py, r, n, c.s);
+        // Check each result against the curve itself: some t in [0, 1] gives s on the scan axis
+        // and the reported value on the other.
+        const double* on = c.axis == 0 ? c.px : c.py;
+        const double* other = c.axis == 0 ? c.py : c.px;
+        auto at = [](const double* p, double t) {
+            double u = 1 - t;
+            return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
+        };
+        int signChanges = 0;
+        double prev = at(on, 0) - c.s;
+        for (int i = 1; i <= 10000; ++i) {
+            double v = at(on, i / 10000.0) - c.s;
+            if ((prev < 0) != (v < 0))
+                ++signChanges;
+            prev = v;
+        }
+        if (std::string(c.name) != "line lying on the scan line")
+            EXPECT_EQ(n, signChanges) << c.name;
+        else
+            EXPECT_EQ(n, 0) << c.name;
+        for (int i = 0; i < n; ++i) {
+            bool found = false;
+            for (int j = 0; j <= 10000 && !found; ++j) {
+                double t = j / 10000.0;
+                found = std::fabs(at(on, t) - c.s) < 0.01 && std::fabs(at(other, t) - r[i]) < 0.01;
+            }
+            EXPECT_TRUE(found) << c.name << " result " << r[i];
+        }
+        for (double e : c.expect) {
+            ASSERT_GE(n, 1) << c.name;
+            EXPECT_NEAR(r[0], e, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST_F(Weedlines, InvertedLinesDropAnUnpairedCrossing)
+{
+    // The line y = 10 touches the triangle's apex once and crosses the rectangle twice: three
+    // positions, so the last has no partner and gets no line.
+    Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
+    Enabled(Rect(*doc, 20, 0, 30, 20));
+    Range(0, 0, 30, 20);
+    doc->SetModeWord2(0x800);
+    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 10), 1);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{5, 20}}));
+
+    // A single touching position gives nothing at all.
+    SetUp();
+    Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
+    Range(0, 0, 30, 20);
+    doc->SetModeWord2(0x800);
+    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 10), 0);
+    EXPECT_EQ(doc->GetWeedLineList(), nullptr);
+}
+
+TEST_F(Weedlines, OddCountsInNormalModePassOverTheLastPosition)
+{
+    // Detailed mode keeps every distinct position: apex touch, then two crossings of the rectangle.
+    Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
+    Enabled(Rect(*doc, 20, 0, 30, 20));
+    Range(0, 0, 40, 20);
+    doc->SetModeWord2(0x200);
+    weed->BuildWeedLines(1, 0, 0, 10);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{0, 5}, {20, 40}}));
+}
+
+TEST_F(Weedlines, PathCloseModeBuildsIntoTheExtraListAndLeavesTheRange)
+{
+    HoleAndRect();
+    weed->SetPathCloseMode(1);
+    weed->BuildWeedLines(1, 0, 0, 15);
+    weed->SetPathCloseMode(0);
+    EXPECT_EQ(doc->GetWeedLineList(), nullptr);
+    EXPECT_EQ(Spans(doc->GetExtraObjects(), 0), (std::vector<Span>{{-10, 0}, {30, 40}, {50, 60}}));
+    while (doc->GetExtraObjects())
+        doc->DeleteExtraObject(doc->GetExtraObjects());
+}
+
+class AutoWeed : public Weedlines {
+protected:
+    // Two rows of "letters": y 0..10 and 20..30.
+    void TwoRows()
+    {
+        for (float x : {0.f, 15.f, 30.f}) {
+            Enabled(Rect(*doc, x, 0, x + 10, 10));
+            Enabled(Rect(*doc, x, 20, x + 10, 30));
+        }
+        Range(0, 0, 40, 30);
+    }
+    std::vector<float> LineHeights()
+    {
+        std::vector<float> v;
+        for (PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject)
+            if (v.empty() || v.back() != o->firstNode->end[1])
+                v.push_back(o->firstNode->end[1]);
+        return v;
+    }
+};
+
+TEST_F(AutoWeed, OneLineThroughTheMiddleOfEachRowAndNoneTwice)
+{
+    TwoRows();
+    doc->SetModeWord2(0x200);
+    weed->AutoWeedLines(0, 0);
+    EXPECT_EQ(doc->GetModeWord1() & 0x204, 0x204u);
+    EXPECT_EQ(doc->GetModeWord2() & 0x200, 0u);
+    EXPECT_EQ(LineHeights(), (std::vector<float>{6, 26}));
+    // Each row's line runs in the gaps between the letters: four pieces per row.
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0).size(), 8u);
+    weed->AutoWeedLines(0, 0);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0).size(), 8u);
+}
+
+TEST_F(AutoWeed, BetweenTheRowsOneFullLengthLine)
+{
+    TwoRows();
+    weed->AutoWeedLinesAlt(0, 0);
+    EXPECT_EQ(LineHeights(), (std::vector<float>{16}));
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{0, 40}}));
+}
+
+TEST_F(AutoWeed, TurnedDrawingsGetVerticalLines)
+{
+    TwoRows();
+    doc->SetRotation(90);
+    weed->AutoWeedLines(0, 0);
+    ASSERT_NE(doc->GetWeedLineList(), nullptr);
+    for (PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject)
+        EXPECT_NE(o->flags & WEED_VERTICAL, 0u);
+}
+
+TEST_F(Weedlines, FindingALineDeletesItWithItsPiecesOnTheSamePlace)
+{
+    Enabled(Rect(*doc, 0, 10, 10, 20));
+    Enabled(Rect(*doc, 20, 10, 30, 20));
+    Range(-10, -10, 40, 40);
+    weed->BuildWeedLines(0, 0, 0, 5);      // vertical, two pieces
+    weed->BuildWeedLines(0, 0, 0, 25);     // vertical, two pieces
+    weed->BuildWeedLines(1, 0, 0, 15);     // horizontal, three pieces
+    ASSERT_EQ(shapes::List(doc->GetWeedLineList()).size(), 7u);
+    const double atHorizontal[2] = {35, 16};
+    EXPECT_EQ(weed->FindWeedLineAt(atHorizontal, 0, 0), 34);
+    EXPECT_EQ(shapes::List(doc->GetWeedLineList()).size(), 4u);
+    const double nowhere[2] = {-100, -100};
+    EXPECT_EQ(weed->FindWeedLineAt(nowhere, 0, 0), 0);
+    // In window pixels (they coincide with document units here).
+    EXPECT_EQ(weed->FindWeedLineAt(nullptr, 26, 100), 33);
+    EXPECT_EQ(shapes::List(doc->GetWeedLineList()).size(), 2u);
+    EXPECT_EQ(doc->GetWeedLineList()->firstNode->end[0], 5.0f);
+    EXPECT_EQ(weed->FindWeedLineAt(nullptr, 6, 100), 33);
+    EXPECT_EQ(doc->GetWeedLineList(), nullptr);
+    EXPECT_EQ(weed->FindWeedLineAt(nullptr, 6, 100), 0);
+}
+
+TEST_F(Weedlines, LookUpsUnderTheMouse)
+{
+    HoleAndRect();
+    weed->BuildWeedLines(0, 0, 0, 35);    // one vertical line across the gap, y 0..30
+    weed->BuildWeedLines(1, 0, 0, 15);    // horizontal pieces
+    EXPECT_EQ(weed->GetWeedLineOrientationAt(36, 25), 2);
+    EXPECT_EQ(weed->GetWeedLineOrientationAt(55, 16), 1);
+    EXPECT_EQ(weed->GetWeedLineOrientationAt(38, 25), 0);   // 3 pixels away: outside +-2
+    EXPECT_NE(weed->GetWeedLineFlagsAt(35, 5) & WEED_VERTICAL, 0u);
+    EXPECT_EQ(weed->GetWeedLineFlagsAt(25, 5), 0u);
+    EXPECT_EQ(weed->DeleteWeedLineAtPoint(38, 25), 1);     // within +-4
+    EXPECT_EQ(weed->GetWeedLineOrientationAt(36, 25), 0);
+    EXPECT_EQ(weed->DeleteWeedLineAtPoint(25, 5), 0);
+}
+
+} // namespace
