@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -295,6 +296,27 @@ TEST_F(ExportPlugin, ExportFolderIsTheProgramsImportFolder)
     EXPECT_EQ(host.savedPath, ExportFile());
     ASSERT_TRUE(ReadRecordedArguments(bin, &args));
     EXPECT_EQ(args, (std::vector<std::string>{bin + "/orvane", ExportFile()}));
+}
+
+// A drawing program runs in the user's UTF-8 locale; a home folder with letters beyond ASCII
+// then reaches Orvane byte for byte.
+TEST_F(ExportPlugin, ExportFolderBeyondAsciiInAUtf8Locale)
+{
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    if (!setlocale(LC_CTYPE, "C.UTF-8"))
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    std::string zoe = root + "/Zo\xc3\xab's home";
+    mkdir(zoe.c_str(), 0700);
+    setenv("HOME", zoe.c_str(), 1);
+    StartedAndCleared();
+    EXPECT_EQ(host.Go(), kNoErr);
+    EXPECT_TRUE(host.alerts.empty()) << host.alerts[0];
+    std::string file = zoe + "/.local/share/Orvane/Import/illustrator.ai";
+    EXPECT_EQ(host.savedPath, file);
+    std::vector<std::string> args;
+    ASSERT_TRUE(ReadRecordedArguments(bin, &args));
+    EXPECT_EQ(args, (std::vector<std::string>{bin + "/orvane", file}));
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST_F(ExportPlugin, ExportFolderThatIsNoAbsolutePathStopsTheExport)
