@@ -96,19 +96,18 @@ void cBezierFlattener::RecursiveBezier(int level, double x1, double y1, double x
             Add(x3, y3);
             return;
         }
-    } else if (!s2) {
-        if (d3 * d3 <= tol * (dx * dx + dy * dy)) {
+    } else {
+        // Flat enough: the control points lie near the chord's line. A piece whose control
+        // points lie beyond its ends runs out along that line and back (a cusp); its point P23
+        // would cut the tip short by up to the control points' reach, so it is split further.
+        const double k = dx * dx + dy * dy;
+        const double t2 = ((x2 - x1) * dx + (y2 - y1) * dy) / k, t3 = ((x3 - x1) * dx + (y3 - y1) * dy) / k;
+        const bool withinEnds = t2 >= 0 && t2 <= 1 && t3 >= 0 && t3 <= 1;
+        const double d = !s2 ? d3 : (!s3 ? d2 : d2 + d3);
+        if (withinEnds && d * d <= tol * k) {
             Add(x23, y23);
             return;
         }
-    } else if (!s3) {
-        if (d2 * d2 <= tol * (dx * dx + dy * dy)) {
-            Add(x23, y23);
-            return;
-        }
-    } else if ((d2 + d3) * (d2 + d3) <= tol * (dx * dx + dy * dy)) {
-        Add(x23, y23);
-        return;
     }
 
     RecursiveBezier(level + 1, x1, y1, x12, y12, x123, y123, x1234, y1234);

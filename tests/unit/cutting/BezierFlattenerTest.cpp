@@ -140,6 +140,21 @@ TEST(BezierFlattener, RandomCubicsStayCloseToTheCurve)
     EXPECT_LE(worst, 0.15);
 }
 
+// A curve that runs out and turns back (a cusp) inside one segment: its flat pieces near the tip
+// have their control points beyond their ends, and are split further instead of being replaced by
+// their middle point, which would cut the tip short by several units.
+TEST(BezierFlattener, CuspTipsAreNotCutShort)
+{
+    const Cubic cusps[] = {
+        {{107.70989307494176, 11.570154299856409, 33.303588602929644, 96.40791828535869},
+         {36.909316168402924, 23.009636144708011, 26.007332282499867, 35.747812316248563}},
+        {{180.62564410498783, 149.97290831092954, 61.050583830191755, 124.1553924385157},
+         {129.57915209285079, 94.417966151058025, 3.6094044650329069, 68.298035943443153}},
+    };
+    for (const Cubic& c : cusps)
+        EXPECT_LE(MaxDeviation(c, Flatten(c)), 0.15);
+}
+
 // Every test of the subdivision is false on a value that is not a number: without the guard such
 // a curve would be split 2^33 times.
 TEST(BezierFlattener, PointsThatAreNotNumbersEndAtOnce)
