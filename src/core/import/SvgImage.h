@@ -56,6 +56,7 @@ struct SvgShape {
 struct SvgImage {
     float width = 0, height = 0;    // in output units once mapped
     bool truncated = false;         // the size limits left out part of the drawing
+    bool circular = false;          // a "use" named an element it stands in and was skipped
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

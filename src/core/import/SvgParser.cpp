@@ -196,7 +196,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
     if (found == index.end())
         return;
     // Only the shapes there before this element: copies filed under the same name come after.
-    const std::vector<std::size_t>& which = found->second;
+    const std::vector<std::size_t> which = found->second;
     const std::size_t count = which.size();
     for (std::size_t k = 0; k < count; ++k) {
         const std::vector<SvgShape>& source = fromDefinitions ? p->image->definitions : p->image->shapes;
@@ -258,7 +258,15 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             ref.resize(kSvgIdChars);
         const char* id = FindAttr(attrs, "id");
         std::string useId(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
-        if (!ref.empty()) {
+        // A use inside the element it names would copy its own copies without end.
+        bool circular = ref == useId;
+        for (int32_t g = p->Top().group, depth = 0; g >= 0 && depth < kSvgMaxGroupDepth && !circular; ++depth) {
+            circular = p->groups[std::size_t(g)].id == ref;
+            g = p->groups[std::size_t(g)].parent;
+        }
+        if (circular) {
+            p->image->circular = true;
+        } else if (!ref.empty()) {
             if (p->shapeIds.count(ref))
                 CopyShapes(p, false, ref, useId);
             else
@@ -277,7 +285,7 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
         if (std::strcmp(name, "radialGradient") == 0) { ParseSvgGradient(p, attrs, 3); return; }
         if (std::strcmp(name, "stop") == 0) { ParseSvgGradientStop(p, attrs); return; }
         if (std::strcmp(name, "symbol") == 0) {
-            ParseSvgAttribs(p, attrs);
+            // The symbol's attributes and transform hold for its own level only.
             const char* id = FindAttr(attrs, "id");
             p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
             p->Push();

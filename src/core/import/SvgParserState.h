@@ -59,7 +59,7 @@ struct SvgGradientData {
 
 struct SvgCssClass {
     std::string name;
-    uint32_t strokeSet = 0, fillSet = 0;
+    uint32_t strokeSet = 0, fillSet = 0;   // strokeSet 2: "stroke:none"
     uint32_t fillColour = 0, strokeColour = 0;
     float dash[2] = {0, 0};
 };
@@ -75,7 +75,7 @@ struct SvgParser {
     float view[4] = {0, 0, 0, 0};
     int alignX = 1, alignY = 1;        // xMidYMid
     int aspect = 1;                    // meet
-    float dpi = 90.0f;
+    float dpi = 96.0f;
     bool pathFlag = false, defsFlag = false, skipFlag = false;
     std::string skipName;
     bool rootSeen = false;
@@ -105,6 +105,8 @@ void SvgCopyId(char* dst, std::size_t cap, const char* src, std::size_t n);
 void SvgTransformMultiply(float m[6], const float t[6]);   // m := t applied first, then m
 float ParseSvgCoordinate(SvgParser* p, const char* text, int axis);
 void SvgReadRootAttributes(SvgParser* p, const char** attrs);
+// True for the "inkscape:version" of a file drawn at 90 pixels per inch (before 0.92).
+bool SvgInkscapeBefore092(const char* version);
 void SvgMapImage(SvgParser* p, const char* unit);
 
 // Styles.

@@ -152,6 +152,9 @@ void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c)
     if (c.strokeSet == 1) {
         a.strokeColour = c.strokeColour;
         a.strokeKind = 1;
+    } else if (c.strokeSet == 2) {
+        a.strokeKind = 0;
+        a.strokeHeld = 0;
     }
     a.dash[0] = c.dash[0];
     a.dash[1] = c.dash[1];
@@ -395,10 +398,9 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         const char* se = open;
         while (se > s && SvgIsSpace(se[-1]))
             --se;
-        std::string selector;
-        for (const char* c = s; c < se && selector.size() < kSvgMaxSelectorChars; ++c)
-            if (*c != '.')
-                selector.push_back(*c);
+        std::string selector(s, std::min<std::size_t>(std::size_t(se - s), kSvgMaxSelectorChars));
+        while (!selector.empty() && SvgIsSpace(selector.front()))
+            selector.erase(selector.begin());
         const char* db = open + 1;
         const char* de = close;
         s = close + 1;
@@ -424,8 +426,13 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
             stored = true;
         }
         if (!stored && valueOf("stroke:", v)) {
-            rule.strokeColour = ParseSvgColor(v.c_str());
-            rule.strokeSet = 1;
+            // "none" is no stroke, as it is no fill.
+            if (v.find("none") == std::string::npos) {
+                rule.strokeColour = ParseSvgColor(v.c_str());
+                rule.strokeSet = 1;
+            } else {
+                rule.strokeSet = 2;
+            }
             stored = true;
         }
         if (valueOf("stroke-dasharray:", v)) {
@@ -437,7 +444,8 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         rule.name = selector;
         std::size_t index = p->css.size();
         p->css.push_back(rule);
-        // Grouped selectors ("a, b") name every class of the group; whole names only.
+        // Grouped selectors ("a, b") name every class of the group. A selector names its class
+        // after the "." ("path.st2", ".st2"), matched whole; one without a class names none.
         const char* c = selector.c_str();
         while (*c) {
             while (*c == ',' || SvgIsSpace(*c))
@@ -445,8 +453,10 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
             const char* b = c;
             while (*c && *c != ',' && !SvgIsSpace(*c))
                 ++c;
-            if (c > b)
-                p->cssIndex.emplace(std::string(b, c), index);
+            std::string word(b, c);
+            std::size_t dot = word.rfind('.');
+            if (dot != std::string::npos && dot + 1 < word.size())
+                p->cssIndex.emplace(word.substr(dot + 1), index);
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 void SvgTransformMultiply(float m[6], const float t[6])
@@ -161,11 +162,28 @@ float ParseSvgCoordinate(SvgParser* p, const char* text, int axis)
     return float(v);
 }
 
+bool SvgInkscapeBefore092(const char* version)
+{
+    // "0.48.4 r9939", "0.91 r13725", "0.92.4 (5da689c313, 2019-01-14)", "1.2 (dc2aeda, 2022-05-15)"
+    char* end = nullptr;
+    long major = std::strtol(version, &end, 10);
+    if (end == version || major != 0 || *end != '.')
+        return false;
+    const char* m = end + 1;
+    long minor = std::strtol(m, &end, 10);
+    return end != m && minor < 92;
+}
+
 void SvgReadRootAttributes(SvgParser* p, const char** attrs)
 {
     // Only the outermost svg element sets the drawing's size and view box.
     bool root = !p->rootSeen;
     p->rootSeen = true;
+    // Inkscape before 0.92 drew at 90 pixels per inch; its files say so in their version. The
+    // lengths of the root element below already follow that choice.
+    for (int i = 0; root && attrs[i]; i += 2)
+        if (std::strcmp(attrs[i], "inkscape:version") == 0 && SvgInkscapeBefore092(attrs[i + 1]))
+            p->dpi = 90.0f;
     for (int i = 0; attrs[i]; i += 2) {
         const char* name = attrs[i];
         const char* value = attrs[i + 1];

@@ -78,9 +78,11 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     doc->NewObject();
     doc->SetObjects(doc->GetCurrentObject());
 
-    std::unique_ptr<SvgImage> image = ParseSvg(text.data(), "pt", 90.0f);
+    // SVG and CSS pixels are 96 per inch (files of Inkscape before 0.92: 90, see the parser).
+    std::unique_ptr<SvgImage> image = ParseSvg(text.data(), "pt", 96.0f);
     bool drawn = false;
     bool truncated = image && image->truncated;
+    bool circular = image && image->circular;
     if (image)
         BuildObjects(*image, &drawn);
     RemoveSmallRings();
@@ -93,6 +95,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     doc->ComputeScale(0);
     if (truncated)
         Message("The drawing is larger than can be imported; only a part of it was read.");
+    if (circular)
+        Message("The drawing refers to itself (a \"use\" inside the element it copies); that copy was left out.");
     return true;
 }
 
@@ -112,11 +116,11 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
             // Neither painted nor cut.
             continue;
         }
-        *drawn = true;
         bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f;
         for (const SvgPath& path : shape.paths) {
             if (!UsablePath(path))
                 continue;
+            *drawn = true;
             const std::vector<SvgPoint>& pt = path.points;
             doc->PathMoveTo(pt[0].x, height - pt[0].y);
             for (std::size_t i = 0; i + 3 < pt.size(); i += 3)

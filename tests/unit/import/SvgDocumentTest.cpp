@@ -117,8 +117,11 @@ TEST(SvgDefinitions, UseCopiesSymbolsDefinitionsAndDrawnShapes)
          "<use id='u2' xlink:href='#u1' transform='translate(10)'/></svg>", 3, {21, 1}},
         {"<svg><g id='outer'><g id='g'><path d='M1 1 L2 2'/></g><use xlink:href='#g' transform='translate(10)'/></g>"
          "<use xlink:href='#outer' transform='translate(0 100)'/></svg>", 4, {11, 101}},
-        // A use inside the group it names copies what was there before it, once.
-        {"<svg><g id='a'><rect width='1' height='1'/><use xlink:href='#a' transform='translate(5)'/></g></svg>", 2, {5, 0}},
+        // A use inside the group it names (or naming itself) is a circular reference: skipped.
+        {"<svg><g id='a'><rect width='1' height='1'/><use xlink:href='#a' transform='translate(5)'/></g></svg>", 1, {0, 0}},
+        {"<svg><g id='a'><g><rect width='1' height='1'/><use xlink:href='#a' transform='translate(5)'/></g></g></svg>",
+         1, {0, 0}},
+        {"<svg><rect id='r' width='1' height='1'/><use id='u' xlink:href='#u'/></svg>", 1, {0, 0}},
         {"<svg><defs><symbol id='s'><g id='inner'><rect id='x' width='2' height='2'/></g></symbol></defs>"
          "<use xlink:href='#inner' transform='translate(3 0)'/></svg>", 1, {3, 0}},
     };

@@ -107,12 +107,20 @@ TEST(SvgImport, PointsBecomeYUpPointsOnThePage)
         const char* svg;
         float bbox[4];
     } cases[] = {
-        // 90 pixels per inch: 0.8 point per pixel; the top of the page is its highest y.
-        {"<svg width='100' height='100'><rect width='10' height='10'/></svg>", {0, 72, 8, 80}},
-        {"<svg width='100' height='100'><rect y='90' width='10' height='10'/></svg>", {0, 0, 8, 8}},
+        // 96 pixels per inch: 0.75 point per pixel; the top of the page is its highest y.
+        {"<svg width='100' height='100'><rect width='10' height='10'/></svg>", {0, 67.5f, 7.5f, 75}},
+        {"<svg width='100' height='100'><rect y='90' width='10' height='10'/></svg>", {0, 0, 7.5f, 7.5f}},
         {"<svg width='100mm' height='50mm' viewBox='0 0 100 50'><rect x='10' y='10' width='20' height='30'/></svg>",
          {28.346457f, 28.346457f, 85.03937f, 113.385826f}},
-        {"<svg><rect x='10' y='10' width='10' height='10'/></svg>", {8, 0, 16, 8}},
+        {"<svg><rect x='10' y='10' width='10' height='10'/></svg>", {7.5f, 0, 15, 7.5f}},
+        // A 96-pixel square is an inch (25.4 mm) wide.
+        {"<svg width='200' height='96' inkscape:version='1.2 (dc2aeda, 2022-05-15)'><rect width='96' height='96'/></svg>",
+         {0, 0, 72, 72}},
+        // Inkscape before 0.92 drew at 90 pixels per inch; its files keep their size.
+        {"<svg width='200' height='90' inkscape:version='0.91 r13725'><rect width='90' height='90'/></svg>",
+         {0, 0, 72, 72}},
+        {"<svg width='200mm' height='90' inkscape:version='0.48.4 r9939'><rect width='90' height='90'/></svg>",
+         {0, 0, 72, 72}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -141,13 +149,17 @@ TEST(SvgImport, DashLengthsBecomeMillimetres)
          "<path stroke='red' fill='none' stroke-dasharray='1 2' d='M0 0 L20 0'/></g></svg>", true, {2, 4}},
         {"<svg width='100mm' height='100mm' viewBox='0 0 100 100'><g transform='rotate(90)'>"
          "<path stroke='red' fill='none' stroke-dasharray='3 1' d='M0 0 L20 0'/></g></svg>", true, {3, 1}},
-        // Pixels at 90 per inch.
-        {"<svg width='100' height='100'><path stroke='red' fill='none' stroke-dasharray='90 45' d='M0 0 L50 0'/></svg>",
+        // Pixels at 96 per inch, or 90 in files of Inkscape before 0.92.
+        {"<svg width='100' height='100'><path stroke='red' fill='none' stroke-dasharray='96 48' d='M0 0 L50 0'/></svg>",
          true, {25.4f, 12.7f}},
+        {"<svg width='100' height='100' inkscape:version='0.92.4 (5da689c313, 2019-01-14)'>"
+         "<path stroke='red' fill='none' stroke-dasharray='96 48' d='M0 0 L50 0'/></svg>", true, {25.4f, 12.7f}},
+        {"<svg width='100' height='100' inkscape:version='0.91 r13725'>"
+         "<path stroke='red' fill='none' stroke-dasharray='90 45' d='M0 0 L50 0'/></svg>", true, {25.4f, 12.7f}},
         {"<svg width='100' height='100'><path stroke='red' fill='none' stroke-dasharray='0 5' d='M0 0 L50 0'/></svg>",
          false, {0, 0}},
         {"<svg width='100' height='100'><style><![CDATA[.d{stroke:#000;stroke-dasharray:9 9;}]]></style>"
-         "<path class='d' d='M0 0 L50 0'/></svg>", true, {2.54f, 2.54f}},
+         "<path class='d' d='M0 0 L50 0'/></svg>", true, {2.38125f, 2.38125f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -160,6 +172,66 @@ TEST(SvgImport, DashLengthsBecomeMillimetres)
             EXPECT_NEAR(objs[0].pounce[0], c.mm[0], 1e-3);
             EXPECT_NEAR(objs[0].pounce[1], c.mm[1], 1e-3);
         }
+    }
+}
+
+TEST(SvgImport, StylesSymbolsAndReferencesAsDrawingProgramsWriteThem)
+{
+    const uint64_t none = uint64_t(0x08) << 24;
+    auto colour = [](uint32_t rgb) { return uint64_t(rgb) | (uint64_t(0x02) << 24); };
+    {
+        SCOPED_TRACE("stroke:none in a style sheet is no stroke");
+        SvgDoc d;
+        ASSERT_TRUE(d.Text("<svg width='100' height='100'><style><![CDATA[.a{stroke:none;}]]></style>"
+                           "<path class='a' style='fill:#ff0000' d='M0 0 L50 0 L50 50 Z'/></svg>"));
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ(objs[0].fill, colour(0x0000FF));
+        EXPECT_EQ(objs[0].stroke, none);
+    }
+    {
+        SCOPED_TRACE("a class qualified by its element");
+        SvgDoc d;
+        ASSERT_TRUE(d.Text("<svg width='100' height='100'><style><![CDATA[path.st2{stroke:#0000ff;}"
+                           " .st20{stroke:#00ff00;}]]></style>"
+                           "<path class='st2' fill='none' d='M0 0 L50 0 L50 50 Z'/></svg>"));
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), 1u);
+        EXPECT_EQ(objs[0].stroke, colour(0xFF0000));
+    }
+    {
+        SCOPED_TRACE("a symbol's attributes stay inside it");
+        SvgDoc d;
+        ASSERT_TRUE(d.Text("<svg width='96' height='96' viewBox='0 0 96 96'><defs>"
+                           "<symbol id='s' fill='red' transform='scale(8)'><rect width='4' height='4'/></symbol>"
+                           "</defs><use xlink:href='#s'/>"
+                           "<rect x='40' y='40' width='8' height='8' fill='blue'/></svg>"));
+        auto objs = d.Objects();
+        ASSERT_EQ(objs.size(), 2u);
+        // The used rectangle: 4 pixels (3 points) by the symbol's own scale at most.
+        EXPECT_LE(objs[0].bbox[2] - objs[0].bbox[0], 3.0f * 8 + 1e-3f);
+        EXPECT_EQ(objs[1].fill, colour(0xFF0000));
+        EXPECT_NEAR(objs[1].bbox[2] - objs[1].bbox[0], 6.0f, 1e-3f);
+        EXPECT_NEAR(objs[1].bbox[0], 30.0f, 1e-3f);
+    }
+    {
+        SCOPED_TRACE("a use inside the group it names is skipped with a message");
+        SvgDoc d;
+        ASSERT_TRUE(d.Text("<svg width='100' height='100'><g id='g1'><rect width='10' height='10'/>"
+                           "<use xlink:href='#g1' transform='translate(20 0)'/></g>"
+                           "<use xlink:href='#g1' transform='translate(0 40)'/></svg>"));
+        EXPECT_EQ(d.Objects().size(), 2u);
+        ASSERT_EQ(d.frame.messages.size(), 1u);
+        EXPECT_NE(d.frame.messages[0].find("refers to itself"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("every painted path dropped: said, not an empty drawing");
+        SvgDoc d;
+        EXPECT_FALSE(d.Text("<svg width='100' height='100'><path fill='red' d='M0 0 L1e30 0 L1e30 1e30 Z'/>"
+                            "<rect width='1e39' height='5' fill='blue'/></svg>"));
+        EXPECT_TRUE(d.Objects().empty());
+        ASSERT_EQ(d.frame.messages.size(), 1u);
+        EXPECT_NE(d.frame.messages[0].find("cannot find any vector data"), std::string::npos);
     }
 }
 

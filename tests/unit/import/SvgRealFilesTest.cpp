@@ -191,10 +191,10 @@ TEST(SvgRealFiles, AdwaitaOutlinesMatchAnIndependentRenderer)
         double heightPx = std::strtod(text.c_str() + h + 9, &unit);
         if (!unit || (*unit != '"' && std::strncmp(unit, "px\"", 3) != 0))
             continue;
-        // librsvg works at 96 pixels per inch, this program at 90; the renderer rounds its page
-        // height up to whole points, so y is compared from the top edge.
-        const double k = 90.0 / 96.0;
-        const double pageMine = heightPx * 0.8;
+        // Both work at 96 pixels per inch; the renderer rounds its page height up to whole
+        // points, so y is compared from the top edge.
+        const double k = 1.0;
+        const double pageMine = heightPx * 0.75;
         const double pageTheirs = std::ceil(heightPx * 0.75 - 1e-9);
         double m[4] = {mine.box[0] * k, (pageMine - mine.box[3]) * k, mine.box[2] * k, (pageMine - mine.box[1]) * k};
         if (m[0] < 0 || m[1] < 0 || m[2] > heightPx * 0.75 + 1 || m[3] > heightPx * 0.75)
