@@ -1,7 +1,13 @@
 // orvane-inspect, the developer tool behind scripts/inspect: opens each drawing with no window,
 // the way the program opens it (cDocument::OpenFile), and prints one JSON object per file.
+#include "cutting/cCut.h"
+#include "cutting/cPreviewSink.h"
+#include "cutting/cSegments.h"
+#include "device/cPlotter.h"
+#include "device/cPort.h"
 #include "document/cDocument.h"
 #include "platform/Paths.h"
+#include "settings/cXmlStore.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -156,6 +163,140 @@ bool Inspect(const wxString& path, const Transforms& transforms, const wxString&
     return saved;
 }
 
+
+// What --cut asks for.
+struct CutRequest {
+    bool on = false;
+    wxString manufacturer, model;
+    wxString out;                // empty: a temporary file
+    long copies = 1;
+    long cols = 0, rows = 0;     // 0: the tiles the drawing gets when it opens
+};
+
+// Counts the moves and cuts the job sends, and the tool-down length, from the pen positions.
+class CutCounter : public cPreviewSink {
+public:
+    void AddMove(double x, double y) override { ++moves; at[0] = x; at[1] = y; }
+    void AddCut(double x, double y) override
+    {
+        ++cuts;
+        cutMm += std::hypot(x - at[0], y - at[1]);
+        at[0] = x;
+        at[1] = y;
+    }
+    long moves = 0, cuts = 0;
+    double cutMm = 0;
+    double at[2] = {0, 0};
+};
+
+// The cutter and port keys of the job, written into the tool's own "config.xml".
+void WriteCutSettings(const CutRequest& cut)
+{
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.CloseConfig(defaults, true);
+    if (!st.OpenConfigForUpdate())
+        return;
+    st.SetValue("DeviceType", "6");
+    st.SetValue("Manufacturer", cut.manufacturer);
+    st.SetValue("PlotterName", cut.model);
+    st.SetInt("NumCopies", int32_t(cut.copies));
+    st.SaveConfig();
+}
+
+// An even grid of cols x rows tiles over the drawing's range.
+void SetGrid(cDocument& doc, long cols, long rows)
+{
+    cSegments* seg = doc.GetSegments();
+    const float* r = doc.GetRange();
+    if (!seg->SetTileCount(cols * rows))
+        return;
+    for (long j = 0; j < rows; ++j)
+        for (long i = 0; i < cols; ++i) {
+            float* t = seg->GetTileRects()[j * cols + i];
+            t[0] = i == 0 ? r[0] : r[0] + (r[2] - r[0]) * float(i) / float(cols);
+            t[2] = i == cols - 1 ? r[2] : r[0] + (r[2] - r[0]) * float(i + 1) / float(cols);
+            t[1] = j == 0 ? r[1] : r[1] + (r[3] - r[1]) * float(j) / float(rows);
+            t[3] = j == rows - 1 ? r[3] : r[1] + (r[3] - r[1]) * float(j + 1) / float(rows);
+            seg->GetTileFlags()[j * cols + i] = 0;
+        }
+}
+
+// Opens the drawing and runs the direct pass to the file port; one JSON line. False on failure.
+bool CutDrawing(const wxString& path, const CutRequest& request)
+{
+    cDocument doc;
+    MessageCatcher frame;
+    doc.InitDocument();
+    doc.SetMainFrame(&frame);
+    doc.SetBusy(true);
+    std::string result = "ok";
+    long bytes = 0;
+    CutCounter counter;
+    double feedMm = 0, jobMs = 0;
+
+    auto t0 = std::chrono::steady_clock::now();
+    bool opened = doc.OpenFile(path) != 0;
+    double importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bool anything = false;
+    for (PathObject* o = doc.GetObjects(); o && !anything; o = o->nextObject)
+        anything = o->firstNode != nullptr;
+    if (!opened) {
+        result = "error";
+        frame.message = "file not found";
+    } else if (!anything) {
+        result = "error";
+        if (frame.message.empty())
+            frame.message = "nothing to cut in the drawing";
+    }
+
+    if (result == "ok") {
+        WriteCutSettings(request);
+        if (request.cols > 0)
+            SetGrid(doc, request.cols, request.rows);
+        cCut cut(&doc);
+        if (cut.GetDevice()->GetModelName().empty() || cut.GetDevice()->GetModelName() != request.model) {
+            result = "error";
+            frame.message = "no cutter \"" + request.model.ToStdString() + "\" of \"" +
+                            request.manufacturer.ToStdString() + "\" in drivers.pkg";
+        } else {
+            cut.outputTap = &counter;
+            auto t1 = std::chrono::steady_clock::now();
+            cut.ProcessJob();
+            jobMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+            feedMm = cut.fedLength;
+            wxString temp = cut.GetDevice()->GetPort()->GetTempPath();
+            if (cut.lengthError || cut.GetDevice()->HasCommError() || temp.empty()) {
+                result = "error";
+                if (frame.message.empty())
+                    frame.message = "the cutter's port failed";
+            } else {
+                bytes = long(wxFileName::GetSize(temp).GetValue());
+                wxString target = request.out.empty() ? temp : request.out;
+                if (target != temp && !wxRenameFile(temp, target, true) &&
+                    !(wxCopyFile(temp, target, true) && wxRemoveFile(temp))) {
+                    result = "error";
+                    frame.message = "cannot write " + target.ToStdString();
+                }
+                if (request.out.empty())
+                    std::fprintf(stderr, "orvane-inspect: job written to %s\n", (const char*)target.utf8_str());
+            }
+        }
+    }
+    doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
+
+    std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
+                "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"feed_mm\": %s, \"import_ms\": %s, "
+                "\"job_ms\": %s}\n",
+                Json(path.ToStdString()).c_str(), result.c_str(), Json(frame.message).c_str(),
+                Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(), bytes,
+                counter.moves, counter.cuts, Number(counter.cutMm).c_str(), Number(feedMm).c_str(),
+                Number(importMs).c_str(), Number(jobMs).c_str());
+    std::fflush(stdout);
+    return result == "ok";
+}
+
 }
 
 int main(int argc, char** argv)
@@ -168,6 +309,7 @@ int main(int argc, char** argv)
     Transforms transforms;
     std::vector<wxString> files;
     wxString saveOv;
+    CutRequest cut;
     bool bad = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -179,6 +321,23 @@ int main(int argc, char** argv)
                 transforms.push_back(std::stoi(v));
             else
                 bad = true;
+        } else if (a == "--cut" && i + 2 < argc) {
+            cut.on = true;
+            cut.manufacturer = wxString::FromUTF8(argv[++i]);
+            cut.model = wxString::FromUTF8(argv[++i]);
+        } else if (a == "--port" && i + 1 < argc) {
+            wxString v = wxString::FromUTF8(argv[++i]);
+            if (!v.StartsWith("file:", &cut.out) || cut.out.empty())
+                bad = true;
+        } else if (a == "--copies" && i + 1 < argc) {
+            if (!wxString::FromUTF8(argv[++i]).ToLong(&cut.copies) || cut.copies < 1 || cut.copies > 10000)
+                bad = true;
+        } else if (a == "--tiles" && i + 1 < argc) {
+            wxString v = wxString::FromUTF8(argv[++i]), rows;
+            wxString cols = v.BeforeFirst('x', &rows);
+            if (!cols.ToLong(&cut.cols) || !rows.ToLong(&cut.rows) || cut.cols < 1 || cut.rows < 1 ||
+                cut.cols * cut.rows > cSegments::kCapacity)
+                bad = true;
         } else if (a == "--save-ov" && i + 1 < argc) {
             saveOv = wxString::FromUTF8(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
@@ -187,8 +346,14 @@ int main(int argc, char** argv)
             files.push_back(wxString::FromUTF8(argv[i]));
         }
     }
-    if (bad || files.empty() || (!saveOv.empty() && files.size() != 1)) {
+    bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0;
+    if (bad || files.empty() || (!saveOv.empty() && files.size() != 1) || (cutOptions && !cut.on) ||
+        (cut.on && (!transforms.empty() || !saveOv.empty())) || (!cut.out.empty() && files.size() != 1)) {
         std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] [--save-ov OUT] FILE...\n"
+                             "       orvane-inspect --cut MANUFACTURER MODEL [--port file:OUT] [--copies N]\n"
+                             "                      [--tiles COLSxROWS] FILE...\n"
+                             "  --cut runs the cut job with that cutter from drivers.pkg into a file (OUT, or a\n"
+                             "  temporary file named on standard error);\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
                              "  --rotate turns clockwise, as the rotate command does;\n"
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");
@@ -201,7 +366,7 @@ int main(int argc, char** argv)
     wxSetEnv("XDG_DATA_HOME", wxString::FromUTF8(home.c_str()));
     bool ok = true;
     for (const wxString& f : files)
-        ok = Inspect(f, transforms, saveOv) && ok;
+        ok = (cut.on ? CutDrawing(f, cut) : Inspect(f, transforms, saveOv)) && ok;
     wxFileName::Rmdir(wxString::FromUTF8(home.c_str()), wxPATH_RMDIR_RECURSIVE);
     return ok ? 0 : 1;
 }

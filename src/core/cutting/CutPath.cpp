@@ -92,6 +92,11 @@ void cCut::PenUpMove(double x, double y)
         device->GetMovePosition(&px, &py);
         previewWindow->AddMove(px, py);
     }
+    if (outputTap && !previewMode) {
+        float px, py;
+        device->GetMovePosition(&px, &py);
+        outputTap->AddMove(px, py);
+    }
 }
 
 void cCut::PenDownLine(double x, double y)
@@ -101,6 +106,11 @@ void cCut::PenDownLine(double x, double y)
         float px, py;
         device->GetDrawPosition(&px, &py);
         previewWindow->AddCut(px, py);
+    }
+    if (outputTap && !previewMode) {
+        float px, py;
+        device->GetDrawPosition(&px, &py);
+        outputTap->AddCut(px, py);
     }
 }
 

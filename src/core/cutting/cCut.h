@@ -106,6 +106,8 @@ public:
     // When set, every tile entry a pass hands to the tile cutter is appended here (tools, tests).
     struct EntryRecord { int64_t tile; int stepMode; float rect[4]; };
     std::vector<EntryRecord>* entryLog = nullptr;
+    // When set, every move and cut a pass sends to the device is also handed here (tools).
+    cPreviewSink* outputTap = nullptr;
 
     // ==== job preparation ===============================================================
     // Scales the document for the cutter's length calibration for one pass; UndoCalibration

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The inspect tool cuts a drawing with a cutter from drivers.pkg into a file, and refuses an
+# unknown cutter or an unreadable drawing with a JSON line and a non-zero exit.
+set -euo pipefail
+tool=$1; src=$2
+out=$(mktemp -d); trap 'rm -rf "$out"' EXIT
+svg="$src/tests/fixtures/eps/cairo/shapes.svg"
+line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/job.plt" --copies 2 --tiles 2x1 "$svg")
+echo "$line"
+echo "$line" | grep -q '"result": "ok"'
+bytes=$(echo "$line" | sed -n 's/.*"bytes": \([0-9]*\).*/\1/p')
+test "$bytes" -gt 0
+test "$(stat -c %s "$out/job.plt")" -eq "$bytes"
+head -c 3 "$out/job.plt" | grep -q '^IN;'
+# Two copies of two tiles: more cuts than one copy of one tile.
+one=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/one.plt" "$svg")
+cuts() { echo "$1" | sed -n 's/.*"cuts": \([0-9]*\).*/\1/p'; }
+test "$(cuts "$line")" -gt "$(cuts "$one")"
+# Refusals: a JSON line with a message, exit 1.
+set +e
+bad=$("$tool" --cut Nobody "No model" "$svg"); rc=$?
+set -e
+test $rc -eq 1
+echo "$bad" | grep -q '"message": "no cutter'
+set +e
+bad=$("$tool" --cut Generic "HP-GL cutter 600 mm" "$out/missing.svg"); rc=$?
+set -e
+test $rc -eq 1
+echo "$bad" | grep -q '"result": "error"'
+# Cut options without --cut are a usage error.
+! "$tool" --copies 2 "$svg" 2>/dev/null
