@@ -436,13 +436,17 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
         }
     };
     // A tile size of 0.1 mm or less asks for one tile over the range: nothing to repair.
-    if (!repair)
+    if (!repair) {
+        refusedSplits = 0;
         return;
+    }
     int stuck = 0;
     int splits = 0;
+    int64_t refused = 0;
     do {
         splits = 0;
         stuck = 0;
+        refused = 0;
         for (int axis = 0; axis < 2; ++axis) {
             if (axis == 0 ? !(A >= Tx) : !(B >= Ty))
                 continue;
@@ -465,11 +469,17 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
                 bool ok = axis ? InsertTileRow(int32_t(j), at) : InsertTileColumn(int32_t(j), at);
                 if (ok)
                     ++splits;
+                else
+                    ++refused;
             }
         }
     } while (splits > 0);
-    if (stuck > 0)
+    if (stuck > 0) {
         LayoutGrid();
+        refused = 0;
+    }
+    ReportRefusedSplits(refused, "The tile table's %d tiles are too few for this tile size and overlap: "
+                                 "%lld tiles stay larger than the tile size.");
 }
 
 void cSegments::SegmentLineTiling()
@@ -510,13 +520,15 @@ void cSegments::SegmentLineTiling()
                     break;
                 }
     }
-    // Tell the user once per new shortfall; the same layout computed again says nothing more.
-    if (refused > 0 && refused != refusedSplits && doc->GetMainFrame())
-        doc->GetMainFrame()->ShowMessageText(
-            wxString::Format("The drawing has more segment lines than the %d tiles of the tile table can hold: "
-                             "%lld splits were left out.",
-                             kCapacity, (long long)refused),
-            "Orvane");
+    ReportRefusedSplits(refused, "The drawing has more segment lines than the %d tiles of the tile table can hold: "
+                                 "%lld splits were left out.");
+}
+
+// Tells the user once per new shortfall; the same layout computed again says nothing more.
+void cSegments::ReportRefusedSplits(int64_t refused, const char* format)
+{
+    if (refused > 0 && refused != refusedSplits && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(wxString::Format(format, kCapacity, (long long)refused), "Orvane");
     refusedSplits = refused;
 }
 

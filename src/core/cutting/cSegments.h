@@ -43,7 +43,8 @@ public:
     int AllocBuffers();
     int FreeBuffers();
     bool HasBuffers() const { return rects && flags && backupRects && backupFlags; }
-    int64_t GetTileCount() const { return tileCount; }
+    // 0 without arrays, so that no loop over the tiles reaches for them.
+    int64_t GetTileCount() const { return HasBuffers() ? tileCount : 0; }
     // Refuses a count outside 0..1024 (or without arrays): false, and the count stays.
     bool SetTileCount(int64_t n);
     float (*GetTileRects())[4] { return rects; }
@@ -72,7 +73,8 @@ public:
     float GetOverlapXMin(int32_t i) const;
     float GetOverlapY(int32_t i) const;
     float GetOverlapYMin(int32_t i) const;
-    // Segment-line splits that found the table full at the last tiling (0 when all fitted).
+    // Splits (segment lines, or tiles too large for the tile size) that found the table full at
+    // the last tiling; 0 when all fitted.
     int64_t GetRefusedSplits() const { return refusedSplits; }
 
     // ---- snapshots, switching, re-tiling ----
@@ -139,4 +141,5 @@ private:
     void ShiftEdge(int32_t i, float d, int axis);
     bool IsTooLarge(int32_t i, int axis) const;
     float SnapTo(float c, bool vertical, bool marks);
+    void ReportRefusedSplits(int64_t refused, const char* format);
 };

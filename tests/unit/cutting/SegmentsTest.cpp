@@ -170,6 +170,19 @@ TEST_F(Segments, TableLimits)
     EXPECT_EQ(seg->GetTileCount(), 1024);
     EXPECT_EQ(seg->GetTileRects()[1023][2], 3200);
     EXPECT_EQ(seg->GetTileRow(1023), 31);
+    EXPECT_TRUE(frame.messages.empty());
+    // With an overlap the last column and row would need splits the table has no room for: the
+    // user is told once, and the tiles still cover the whole range.
+    seg->SetOverlap(2.5f, 2.5f);
+    seg->ComputeTiles();
+    EXPECT_EQ(seg->GetTileCount(), 1024);
+    EXPECT_GT(seg->GetRefusedSplits(), 0);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_NE(frame.messages[0].find("stay larger than the tile size"), std::string::npos);
+    EXPECT_EQ(seg->TilesExtent(), (std::array<float, 4>{0, 0, 3200, 3200}));
+    seg->ComputeTiles();
+    EXPECT_EQ(frame.messages.size(), 1u);
+    seg->SetOverlap(0, 0);
 
     // 33 x 32 do not: one tile, and the size goes back to the drawing's own.
     SetTiles({{{1, 2, 3, 4}}});
