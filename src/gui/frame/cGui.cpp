@@ -1,9 +1,11 @@
 #include "frame/cGui.h"
+#include "frame/ColorToolBar.h"
 #include "workarea/ovWorkArea.h"
 #include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
+#include "window/ColourBarModel.h"
 
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -18,20 +20,64 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/progdlg.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/menu.h>
 
 #include <functional>
 #include <future>
 
-const char* const kEditionText = "Orvane Pro";
+const char* const kEditionText = "Orvane Tessaline 1";
 
 wxBEGIN_EVENT_TABLE(cGui, wxFrame)
     EVT_MENU(ID_OPEN, cGui::OnOpen)
     EVT_MENU(ID_QUIT, cGui::OnQuit)
+    EVT_MENU(wxID_EXIT, cGui::OnQuit)
+    EVT_MENU(ID_HELP, cGui::OnHelp)
+    EVT_MENU(ID_CUTTER_SETTINGS, cGui::OnCutterSettings)
+    EVT_MENU(ID_RECENT1, cGui::OnRecentFile)
+    EVT_MENU_RANGE(1402, 1405, cGui::OnRecentFile)
+    EVT_MENU_RANGE(ID_TOOL_SELECT, ID_TOOL_SPECIAL, cGui::OnToolMode)
+    EVT_MENU_RANGE(ID_COLOUR_BUTTON, ID_COLOUR_BUTTON_LAST, cGui::OnColorButton)
+    EVT_MENU(ID_COLOUR_UP, cGui::OnColorBarScroll)
+    EVT_MENU(ID_COLOUR_DOWN, cGui::OnColorBarScroll)
+    EVT_MENU(ID_ALLCOLOURS, cGui::OnColorButtonsReset)
+    EVT_MENU(ID_FITAREA, cGui::OnFitAreaToggle)
+    EVT_MENU(ID_SHOWFILL, cGui::OnWireframeToggle)
+    EVT_BUTTON(ID_UNITS, cGui::OnUnits)
+    EVT_BUTTON(10059, cGui::OnCutterSettings)
+    EVT_RADIOBUTTON(10036, cGui::OnSizeModeRadio)
+    EVT_RADIOBUTTON(10037, cGui::OnSizeModeRadio)
+    EVT_RADIOBUTTON(10038, cGui::OnSizeModeRadio)
+    EVT_RADIOBUTTON(10046, cGui::OnPanelRadioB)
+    EVT_RADIOBUTTON(10047, cGui::OnPanelRadioB)
+    EVT_CHECKBOX(10048, cGui::OnPanelRadioB)
+    EVT_RADIOBUTTON(10055, cGui::OnPanelRadioA)
+    EVT_RADIOBUTTON(10056, cGui::OnPanelRadioA)
+    EVT_CHECKBOX(10057, cGui::OnPanelRadioA)
+    EVT_TEXT(10034, cGui::OnSizeFieldChanged)
+    EVT_TEXT(10035, cGui::OnSizeFieldChanged)
+    EVT_TEXT_ENTER(10034, cGui::OnSizeFieldEnter)
+    EVT_TEXT_ENTER(10035, cGui::OnSizeFieldEnter)
+    EVT_TEXT(10044, cGui::OnPanelFieldChangedB)
+    EVT_TEXT(10045, cGui::OnPanelFieldChangedB)
+    EVT_TEXT_ENTER(10044, cGui::OnPanelFieldEnterB)
+    EVT_TEXT_ENTER(10045, cGui::OnPanelFieldEnterB)
+    EVT_TEXT_ENTER(10053, cGui::OnPanelFieldEnterA)
+    EVT_TEXT_ENTER(10054, cGui::OnPanelFieldEnterA)
+    EVT_TEXT_ENTER(10060, cGui::OnRollSizeEnter)
+    EVT_TEXT_ENTER(10061, cGui::OnRollSizeEnter)
+    EVT_MAXIMIZE(cGui::OnFrameMaximize)
     EVT_CLOSE(cGui::OnClose)
-    EVT_CHAR_HOOK(cGui::OnKey)
 wxEND_EVENT_TABLE()
+
+bool DnDFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
+{
+    if (!names.empty() && frame && frame->GetDocument())
+        frame->GetDocument()->OpenFile(names[0]);
+    return true;
+}
 
 cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
            long style, cDocument* d)
@@ -40,29 +86,131 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     doc->SetMainFrame(this);
     LoadFrameSettings();
     ReadPlotterLimits();
-    Create(parent, id, title, pos, size, style);
-    SetName("cGui");
+    auiManager = new wxAuiManager(nullptr, wxAUI_MGR_DEFAULT);
+    CreateFrame(parent, id, title, pos, size, style);
+    ApplyLayout();
+}
 
-    auiManager = new wxAuiManager(this);
-    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, ID_STATUSBAR);
-    workArea = new ovWorkArea(this, ID_WORKAREA, wxDefaultPosition, wxDefaultSize,
-                              wxVSCROLL | wxHSCROLL | wxBORDER_STATIC | wxWANTS_CHARS, doc);
-    auiManager->AddPane(workArea, wxAuiPaneInfo().Name("workarea").CenterPane());
-    BuildMenuBar();
-    // A damaged layout string would trip the toolkit's own checks: only a well-formed one is used.
-    if (layoutPerspective.StartsWith("layout2|") && layoutPerspective.Find("name=") != wxNOT_FOUND) {
-        wxLogNull quiet;
-        auiManager->LoadPerspective(layoutPerspective);
+bool cGui::CreateFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style)
+{
+    Create(parent, id, title, pos, size, style, "frame");
+    BuildLayout();
+    wxBitmap knife = doc->LoadResourceBitmap(wxString(), "knife.png");
+    if (knife.IsOk()) {
+        wxIcon icon;
+        icon.CopyFromBitmap(knife);
+        SetIcon(icon);
     }
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}
+
+void cGui::BuildLayout()
+{
+    auiManager->SetManagedWindow(this);
+    menuBar = nullptr;
+    BuildMenuBar();
+
+    wxStatusBar* status = new wxStatusBar(this, ID_STATUSBAR, wxSTB_SIZEGRIP, "statusBar");
+    status->SetFieldsCount(2);
+    SetStatusBar(status);
+
+    workArea = new ovWorkArea(this, ID_WORKAREA, wxDefaultPosition, wxSize(-1, -1),
+                              wxVSCROLL | wxHSCROLL | wxBORDER_STATIC | wxWANTS_CHARS, doc);
+    // Keys typed on the work area go to the shortcut table; the modifier flags follow every key.
+    workArea->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+        WorkAreaKeyDown(e.GetKeyCode(), e.ShiftDown(), e.ControlDown() || e.CmdDown());
+    });
+    workArea->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+        WorkAreaKeyUp(e.ShiftDown(), e.ControlDown() || e.CmdDown());
+        e.Skip();
+    });
+    BuildSidePanel();
+    contextToolBar = new wxAuiToolBar(this, ID_CONTEXTBAR, wxDefaultPosition, wxDefaultSize, wxAUI_TB_NO_AUTORESIZE);
+    colorToolBar = new ColorToolBar(this, ID_COLOURBAR, wxDefaultPosition, wxDefaultSize, wxAUI_TB_VERTICAL,
+                                    orvane::kColourButtonSize);
+
+    if (wxWindow* picture = FindWindowById(10064, this))
+        picture->Bind(wxEVT_LEFT_UP, &cGui::OnCutterBitmapClick, this);
+    for (int field : {10034, 10035, 10053, 10054, 10061, 10060, 10044, 10045})
+        if (wxWindow* w = FindWindowById(field, this))
+            w->Bind(wxEVT_KEY_DOWN, &cGui::OnFrameKeyDown, this);
+    Bind(wxEVT_SIZE, &cGui::OnFrameSize, this);
+
+    mainToolBar = BuildMainToolBar();
+    toolsToolBar = BuildToolsToolBar();
+
+    if (sidePanel->GetSizer())
+        sidePanel->GetSizer()->SetSizeHints(sidePanel);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+
+    auto toolbarPane = [] { return wxAuiPaneInfo().ToolbarPane().Caption(wxString()); };
+    auiManager->AddPane(mainToolBar, toolbarPane().Name("top").Top().Position(0).PaneBorder(false)
+                        .BestSize(320, 43).MinSize(320, 43).MaxSize(320, 43).Fixed().CloseButton(false)
+                        .TopDockable(false).BottomDockable(false).LeftDockable(false).RightDockable(false));
+    auiManager->AddPane(contextToolBar, toolbarPane().Name("float").Bottom().Position(40).PaneBorder(false)
+                        .BestSize(460, 43).Fixed().CloseButton(false).TopDockable(false).BottomDockable(false)
+                        .LeftDockable(false).RightDockable(false).Gripper(false));
+    auiManager->AddPane(toolsToolBar, toolbarPane().Name("main").Left().Fixed().CloseButton(false)
+                        .TopDockable(false).BottomDockable(false).LeftDockable(true).RightDockable(true)
+                        .Gripper(false));
+    auiManager->AddPane(colorToolBar, toolbarPane().Name("color").Right().PaneBorder(false).Fixed()
+                        .CloseButton(false).TopDockable(false).BottomDockable(false).LeftDockable(true)
+                        .RightDockable(true).Gripper(false));
+    auiManager->AddPane(sidePanel, wxAuiPaneInfo().Name("panel").Top().Layer(0).Caption(wxString())
+                        .PaneBorder(false).CaptionVisible(false).Resizable().CloseButton(false));
+    auiManager->AddPane(workArea, wxAuiPaneInfo().Name("workarea").Centre().Caption(wxString())
+                        .CaptionVisible(false).PaneBorder(false).CloseButton(false).MaximizeButton(false));
+
+    workArea->SetDropTarget(new DnDFile(this));
+    SetPanelTexts();
+}
+
+void cGui::ApplyLayout()
+{
+    wxLogNull quiet;
+    // Only a layout string the manager itself wrote is loaded; anything else changes nothing.
+    if (defaultLayout.StartsWith("layout2|"))
+        auiManager->LoadPerspective(defaultLayout, true);
+    if (sidePanel->GetSizer())
+        sidePanel->GetSizer()->SetSizeHints(sidePanel);
+    wxAuiPaneInfo& panel = auiManager->GetPane("panel");
+    panel.MinSize(sidePanel->GetSize()).BestSize(sidePanel->GetSize());
+    int h = toolsToolBar->GetSize().y;
+    toolsToolBar->SetSize(wxSize(43, h));
+    auiManager->GetPane("main").BestSize(toolsToolBar->GetSize()).MinSize(toolsToolBar->GetSize());
+    colorToolBar->SetSize(wxSize(43, h));
+    auiManager->GetPane("color").BestSize(colorToolBar->GetSize()).MinSize(colorToolBar->GetSize());
+    auiManager->SetFlags(auiManager->GetFlags() | wxAUI_MGR_TRANSPARENT_DRAG | wxAUI_MGR_TRANSPARENT_HINT);
     auiManager->Update();
-    UpdateTitle();
+    RefreshAll();
+}
+
+void cGui::ResetLayout()
+{
+    defaultLayout = auiManager->SavePerspective();
+    if (sidePanel->GetSizer())
+        sidePanel->GetSizer()->SetSizeHints(sidePanel);
+    auiManager->GetPane("panel").MinSize(sidePanel->GetSize()).BestSize(sidePanel->GetSize());
+    wxLogNull quiet;
+    if (layoutPerspective.StartsWith("layout2|"))
+        auiManager->LoadPerspective(layoutPerspective, true);
 }
 
 cGui::~cGui()
 {
+    if (wxWindow* preview = FindWindowById(ID_PREVIEWWINDOW)) {
+        preview->Close(false);
+        delete preview;
+    }
     // The document outlives the frame; it must not call into a destroyed window.
     if (doc && doc->GetMainFrame() == this)
         doc->SetMainFrame(nullptr);
+    delete retiredMenuBar;
     delete helpController;
     if (progress)
         progress->Destroy();
@@ -72,47 +220,92 @@ cGui::~cGui()
     }
 }
 
-void cGui::BuildMenuBar()
-{
-    wxMenuBar* bar = new wxMenuBar();
-    wxMenu* file = new wxMenu();
-    wxString open = doc->GetText(14), quit = doc->GetText(17);
-    file->Append(ID_OPEN, (open.empty() ? wxString("Open...") : open) + "\tCtrl+O");
-    file->AppendSeparator();
-    file->Append(ID_QUIT, (quit.empty() ? wxString("Quit") : quit) + "\tCtrl+Q");
-    bar->Append(file, "&File");
-    wxMenuBar* old = GetMenuBar();
-    SetMenuBar(bar);
-    delete old;
-}
-
 void cGui::RefreshAll()
 {
-    RefreshWorkArea();
+    if (refreshSuppressed)
+        return;
+    RefreshPanel();
+    if (sidePanel)
+        sidePanel->Refresh(true);
+    if (IsShown()) {
+        wxSizeEvent size(GetSize(), GetId());
+        size.SetEventObject(this);
+        GetEventHandler()->ProcessEvent(size);
+    }
+    if (workArea) {
+        workArea->Refresh();
+        workArea->SetFocus();
+    }
 }
 
 void cGui::RefreshWorkArea()
 {
     if (workArea)
-        workArea->Refresh();
+        workArea->SetFocus();
+}
+
+wxPoint cGui::StoreDialogPosition()
+{
+    wxWindow* box = wxWindow::FindWindowById(10032);
+    return box ? box->GetScreenPosition() : wxPoint(0, 0);
+}
+
+bool cGui::HasFocusById(wxWindow*, int id)
+{
+    wxWindow* w = wxWindow::FindWindowById(id);
+    return w && wxWindow::FindFocus() == w;
 }
 
 void cGui::UpdateTitle()
 {
     wxString title = kEditionText;
-    wxString start = doc->GetBundlePath() + "/Resources/ov.ai";
     wxString file = doc->GetFileName();
-    if (!file.empty() && file != start)
+    if (!file.Contains("ov.ai"))
         title += " - " + file;
     SetTitle(title);
-    if (GetStatusBar())
-        SetStatusText(plotterName, 0);
+    if (wxStatusBar* status = dynamic_cast<wxStatusBar*>(FindWindowById(ID_STATUSBAR, this)))
+        status->SetStatusText(manufacturer + " - " + plotterName + " @ " + portName, 0);
+}
+
+void cGui::OnFrameSize(wxSizeEvent& event)
+{
+    if (!FindWindowById(ID_WORKAREA, this))
+        return;
+    doc->ComputeScale(2);
+    int old = doc->colourRows;
+    int rows = orvane::ColourBarRows(colorToolBar ? colorToolBar->GetClientSize().y : 0);
+    doc->colourRows = rows;
+    // Rebuilt when the colours do not all fit now, and also when they did not before: a bar that
+    // was too short while a file was read then shows its colours once it has its height.
+    int count = doc->GetColourCount();
+    if (rows != old && (count + 2 > rows || count >= old)) {
+        colorBarFirstRow = 0;
+        BuildColorBar();
+    }
+    workArea->Refresh(true);
+    workArea->SetFocus();
+    (void)event;
+}
+
+void cGui::OnFrameMaximize(wxMaximizeEvent& event)
+{
+    doc->colourRows = orvane::ColourBarRows(colorToolBar->GetClientSize().y);
+    BuildColorBar();
+    if (workArea)
+        workArea->SetFocus();
+    event.Skip();
+}
+
+void cGui::OnCutterBitmapClick(wxMouseEvent& event)
+{
+    if (event.GetId() == 10064)
+        ProcessCommand(ID_CUTTER_SETTINGS);
+    event.Skip();
 }
 
 void cGui::ResetToolMode()
 {
-    doc->SetModeWord1(0x1);
-    doc->SetModeWord2(0);
+    SelectToolMode(0);
 }
 
 void cGui::RotateDocument()
@@ -121,13 +314,6 @@ void cGui::RotateDocument()
         return;
     doc->RotateQuarterCommand();
     RefreshAll();
-}
-
-void cGui::EnablePanelControls(bool on)
-{
-    for (int id = 10040; id <= 10048; ++id)
-        if (wxWindow* w = FindWindowById(id, this))
-            w->Enable(on);
 }
 
 void cGui::StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
@@ -142,7 +328,8 @@ void cGui::ResetOverlayColours()
 {
     for (auto& v : doc->rubberBand)
         v = 0;
-    RefreshWorkArea();
+    if (workArea)
+        workArea->Refresh();
 }
 
 void cGui::GetViewRect(int64_t r[4])
@@ -154,13 +341,31 @@ void cGui::GetViewRect(int64_t r[4])
     r[3] = s.y;
 }
 
-void cGui::OnKey(wxKeyEvent& event)
+void cGui::OnRecentFile(wxCommandEvent& event)
 {
-    shiftDown = event.ShiftDown();
-    commandDown = event.CmdDown();
-    event.Skip();
+    int i = event.GetId() == ID_RECENT1 ? 0 : event.GetId() - 1401;
+    if (i < 0 || i > 4)
+        return;
+    wxString path = doc->recFile[i];
+    // The menu is rebuilt by the opening; let this handler end first.
+    CallAfter([this, path] { doc->OpenFile(path); });
 }
 
+void cGui::OnHelp(wxCommandEvent&)
+{
+    ShowHelp(wxString());
+}
+
+void cGui::OnUnits(wxCommandEvent&)
+{
+    static const int decimals[3] = {2, 3, 4};
+    int u = doc->GetUnit();
+    u = (u >= 0 && u < 2) ? u + 1 : 0;
+    doc->SetUnit(u);
+    doc->decimals = decimals[u];
+    SetLabelById(this, ID_UNITS, doc->GetUnitName());
+    RefreshAll();
+}
 void cGui::ShowMessage(long n)
 {
     ShowMessageText(doc->GetText(n), "Orvane");
@@ -352,7 +557,13 @@ void cGui::OnCutterSettings(wxCommandEvent&)
 {
     SaveFrameSettings();
     LoadFrameSettings();
+    ReadPlotterLimits();
     UpdateTitle();
+    // Rebuilt once this menu handler has returned.
+    CallAfter([this] {
+        BuildMenuBar();
+        RefreshAll();
+    });
 }
 
 void cGui::OnOpen(wxCommandEvent&)
@@ -360,7 +571,7 @@ void cGui::OnOpen(wxCommandEvent&)
     wxString path = doc->OpenFileDialog(
         "All supported formats | *.ov;*.OV;*.ov;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg");
     if (!path.empty())
-        doc->OpenFile(path);
+        CallAfter([this, path] { doc->OpenFile(path); });
 }
 
 void cGui::OnQuit(wxCommandEvent&)
@@ -381,6 +592,9 @@ void cGui::StoreGeometry()
 
 void cGui::OnClose(wxCloseEvent&)
 {
+    if (closing)
+        return;
+    closing = true;
     StoreGeometry();
     SaveFrameSettings();
     if (auiManager) {

@@ -1,34 +1,71 @@
-// The main frame.
+// The main frame: tool bars, side panel, colour bar, work area, menus and status bar.
 #pragma once
 
 #include "document/cDocument.h"
 #include "document/cMainFrameLink.h"
+#include "window/KeyTable.h"
 
 #include <wx/aui/aui.h>
+#include <wx/dnd.h>
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <string>
+
 class wxHtmlHelpController;
 class wxProgressDialog;
+class wxPanel;
+class wxAuiToolBar;
+class wxSpinCtrlDouble;
+class ColorToolBar;
 
-// Window ids of the frame.
+// Window and command ids of the frame.
 enum {
     ID_MAINFRAME = 10000,
     ID_MAINTOOLBAR = 10001,
     ID_OPEN = 10002,
     ID_SAVEAS = 10003,
+    ID_PREVIEW = 10004,
+    ID_JOBINFO = 10006,
+    ID_PREFERENCES = 10007,
+    ID_HELP = 10008,
     ID_STATUSBAR = 10009,
+    ID_CUT = 10010,
     ID_QUIT = 10011,
+    ID_RECENT1 = 10012,
     ID_TOOLSBAR = 10022,
     ID_TOOL_SELECT = 10023,
+    ID_TOOL_SPECIAL = 10029,
     ID_SIDEPANEL = 10031,
-    ID_COLOURBAR = 10068,
     ID_CONTEXTBAR = 10065,
+    ID_COLOURBAR = 10068,
+    ID_FITAREA = 10069,
+    ID_SHOWFILL = 10070,
+    ID_ALLCOLOURS = 10071,
+    ID_UNITS = 10072,
+    ID_SEGMENT_SETTINGS = 10075,
+    ID_CUTTER_SETTINGS = 10076,
+    ID_COLOUR_UP = 1519,
+    ID_COLOUR_DOWN = 1520,
     ID_CONTEXT_FIRST = 12500,
+    ID_COLOUR_BUTTON = 13800,
+    ID_COLOUR_BUTTON_LAST = 13831,
     ID_WORKAREA = 13040,
+    ID_PREVIEWWINDOW = 19804,
 };
 
 extern const char* const kEditionText;
+
+class cGui;
+
+// Files dropped on the work area: the first one is opened.
+class DnDFile : public wxFileDropTarget {
+public:
+    explicit DnDFile(cGui* frame) : frame(frame) {}
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override;
+private:
+    cGui* frame;
+};
 
 class cGui : public wxFrame, public cMainFrameLink {
 public:
@@ -36,14 +73,22 @@ public:
          long style, cDocument* doc);
     ~cGui() override;
 
-    // cMainFrameLink
+    // ---- construction and layout ----
+    bool CreateFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style);
+    void BuildLayout();
+    void ApplyLayout();
+    void ResetLayout();
+    wxAuiManager* GetAuiManager() const { return auiManager; }
+
+    // ---- cMainFrameLink: refreshes ----
     void RefreshAll() override;
-    void RefreshPanel() override {}
-    void RefreshPanelValues() override {}
+    void RefreshPanel() override;
+    void RefreshPanelValues() override;
     void RefreshWorkArea() override;
     void UpdateTitle() override;
     void BuildMenuBar() override;
-    void BuildColorBar() override {}
+    void BuildColorBar() override;
     void ResetColorBarScroll() override { colorBarFirstRow = 0; }
     void EnablePanelControls(bool on) override;
     void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1) override;
@@ -73,7 +118,72 @@ public:
     void ShowPreview(cPreviewSink* preview) override;
     void RunCutStatusDialog(cPlotter* device, double width, double length) override;
     void SaveFrameSettings() override;
+    void RotateDocument() override;
 
+    // Screen position of the side panel's first group box, where dialogs open; (0, 0) without it.
+    static wxPoint StoreDialogPosition();
+    bool HasFocusById(wxWindow* caller, int id);
+
+    // ---- by-id control helpers: every window of the program reads and writes controls by id ----
+    double ReadLengthField(wxWindow* caller, int id);
+    void WriteLengthField(wxWindow* caller, int id, double mm);
+    double ReadLengthSpin(wxWindow* caller, int id);
+    void WriteLengthSpin(wxWindow* caller, int id, double mm);
+    int32_t GetFieldInt(wxWindow* caller, int id);
+    void SetFieldInt(wxWindow* caller, int id, int32_t value);
+    void SetFieldText(wxWindow* caller, int id, const wxString& text);
+    void SetFieldCString(wxWindow* caller, int id, const char* text);
+    // The text in the local 8-bit encoding, owned by the caller; empty for a missing id.
+    std::string GetFieldCString(wxWindow* caller, int id);
+    bool GetCheckById(wxWindow* caller, int id);
+    void SetCheckById(wxWindow* caller, int id, bool on);
+    int32_t GetSpinValueById(wxWindow* caller, int id);
+    void SetSpinValueById(wxWindow* caller, int id, int32_t value);
+    void EnableById(wxWindow* caller, int id, bool on);
+    void ShowById(wxWindow* caller, int id, bool on);
+    void SetFocusById(wxWindow* caller, int id);
+    void SetLabelById(wxWindow* caller, int id, const wxString& label);
+    wxSpinCtrlDouble* CreateSpinCtrlDouble(wxWindow* parent, int id, double min, double max, double inc);
+    static void ShowMessageBoxHelper(const wxString& message, const wxString& caption);
+    void CopyLengthByScale(int sourceId, int targetId, bool flag);
+    void CopyLengthByAspect(int sourceId, int targetId, bool flag);
+    void ApplySizeFields();
+
+    // ---- side panel ----
+    void SetPanelTexts();
+    void RefreshSizeFields();
+    void RefreshTileFields();
+    void ArrangeCutterBitmap();
+    void ApplyScaleFields();
+    void ApplyTileFields();
+    wxPanel* GetSidePanel() const { return sidePanel; }
+
+    // ---- menu bar and tool bars ----
+    wxAuiToolBar* BuildMainToolBar();
+    wxAuiToolBar* BuildToolsToolBar();
+    bool PlotterNameContains(const wxString& text) const;
+    wxAuiToolBar* GetMainToolBar() const { return mainToolBar; }
+    wxAuiToolBar* GetToolsToolBar() const { return toolsToolBar; }
+    wxAuiToolBar* GetContextToolBar() const { return contextToolBar; }
+
+    // ---- colour bar ----
+    ColorToolBar* GetColorToolBar() const { return colorToolBar; }
+    uint8_t GetWireframe() const { return showWireframe; }
+    void ToggleWireframe();
+    void ResetPanelToggles();
+
+    // ---- tool modes and keys ----
+    // Makes tool mode m (0 to 6) current: its tool pressed, the work area focused.
+    void SelectToolMode(int m);
+    int GetToolMode() const { return toolMode; }
+    // A key that reached the work area: the modifier flags, then the shortcut.
+    void WorkAreaKeyDown(long keyCode, bool shift, bool control);
+    void WorkAreaKeyUp(bool shift, bool control);
+    // Looks the key up in the shortcut table and performs its action.
+    void HandleKey(long keyCode);
+    void RunShortcut(int64_t action);
+
+    // ---- frame settings and commands that exist so far ----
     wxPoint GetSavedPosition() const { return wxPoint(int32_t(xPos), int32_t(yPos)); }
     wxSize GetSavedSize() const { return wxSize(int32_t(xSize), int32_t(ySize)); }
     void ReadPlotterLimits();
@@ -81,8 +191,9 @@ public:
     // The book the help controller holds; empty when none could be added.
     wxString GetHelpBook() const { return helpBook; }
     void OnCutterSettings(wxCommandEvent& event);
-    void RotateDocument() override;
+    void OnUnits(wxCommandEvent& event);
     cDocument* GetDocument() const { return doc; }
+    wxWindow* GetWorkArea() const { return workArea; }
 
     uint8_t cutterSupported = 0;
     uint8_t mediaSizeReadable = 0;
@@ -91,29 +202,81 @@ public:
     double folieOffsetX = 0, folieOffsetY = 0;
     double laserXOffset = 0, laserYOffset = 0;
     int32_t rotate90 = 0;
+    int colorBarFirstRow = 0;
+    uint8_t refreshSuppressed = 0;
     uint8_t showWireframe = 0;
     int64_t xPos = 0, yPos = 0, xSize = 0, ySize = 0;
-    wxString plotterName, manufacturer, portName, layoutPerspective;
-    // Held while Shift and the command key (Ctrl here) are down; the import command passes them on.
-    bool shiftDown = false;
-    bool commandDown = false;
-    int colorBarFirstRow = 0;
+    wxString plotterName, manufacturer, portName;
+    wxString defaultLayout;
+    int32_t activeDeactiveState = 0;
+    // Sticky modifier state: set by a key-down with the modifier, refreshed by every key-up of
+    // the work area, cleared by some shortcuts. The command key counts as control.
+    uint8_t shiftHeld = 0;
+    uint8_t controlHeld = 0;
+    int32_t toolMode = 0;
+    wxString layoutPerspective;
     int64_t dragPoints[4] = {0, 0, 0, 0};
+    // The keyboard's colour cycle position and tool-mode cycles.
+    int64_t colourCycleIndex = 0;
+    // F2's one zoom rectangle: pending flag and the mode words to return to.
+    int32_t zoomOnce = 0;
+    uint64_t savedMode0 = 0, savedMode1 = 0;
+    orvane::ShortcutCycles cycles;
 
 private:
+    // Construction and layout.
+    void BuildSidePanel();
+    void OnFrameSize(wxSizeEvent& event);
+    void OnCutterBitmapClick(wxMouseEvent& event);
+    void OnFrameKeyDown(wxKeyEvent& event);
+    void OnFrameMaximize(wxMaximizeEvent& event);
+    void OnWorkAreaCaptureLost(wxMouseCaptureLostEvent& event);
+    wxAuiToolBar* FillToolBar(wxAuiToolBar* bar, const struct ToolSpec* tools, size_t count);
+
+    // Side panel events.
+    void OnSizeModeRadio(wxCommandEvent& event);
+    void OnPanelRadioB(wxCommandEvent& event);
+    void OnPanelRadioA(wxCommandEvent& event);
+    void OnSizeFieldChanged(wxCommandEvent& event);
+    void OnSizeFieldEnter(wxCommandEvent& event);
+    void OnPanelFieldChangedB(wxCommandEvent& event);
+    void OnPanelFieldEnterB(wxCommandEvent& event);
+    void OnPanelFieldEnterA(wxCommandEvent& event);
+    void OnRollSizeEnter(wxCommandEvent& event);
+
+    // Colour bar events.
+    void OnColorButton(wxCommandEvent& event);
+    void OnColorBarScroll(wxCommandEvent& event);
+    void OnColorButtonsReset(wxCommandEvent& event);
+    void OnFitAreaToggle(wxCommandEvent& event);
+    void OnWireframeToggle(wxCommandEvent& event);
+    void UpdateColourSizeFromTiles();
+
+    // Tools and commands.
+    void OnToolMode(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    void OnKey(wxKeyEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void StoreGeometry();
+    void Shutdown();
 
     cDocument* doc;
     wxAuiManager* auiManager = nullptr;
+    wxMenuBar* menuBar = nullptr;
+    wxMenuBar* retiredMenuBar = nullptr;
     wxWindow* workArea = nullptr;
+    wxPanel* sidePanel = nullptr;
+    wxAuiToolBar* toolsToolBar = nullptr;
+    ColorToolBar* colorToolBar = nullptr;
+    wxAuiToolBar* mainToolBar = nullptr;
+    wxAuiToolBar* contextToolBar = nullptr;
     wxHtmlHelpController* helpController = nullptr;
     wxString helpBook;
     wxProgressDialog* progress = nullptr;
     int progressMax = 0;
+    bool closing = false;
 
     wxDECLARE_EVENT_TABLE();
 };

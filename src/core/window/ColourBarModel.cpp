@@ -1,0 +1,70 @@
+#include "window/ColourBarModel.h"
+#include "document/cDocument.h"
+
+#include <algorithm>
+
+namespace orvane {
+
+int ColourBarRows(int clientHeight)
+{
+    int rows = (clientHeight - 189) / kColourButtonSize;
+    return std::min(rows, kMaxColourButtons);
+}
+
+ColourBarLayout LayoutColourBar(int count, int rows, int first)
+{
+    ColourBarLayout l;
+    if (count < 0)
+        count = 0;
+    l.scrolling = count >= rows;
+    l.buttons = l.scrolling ? std::max(rows, 0) : count;
+    l.buttons = std::min(l.buttons, std::min(count, kMaxColourButtons));
+    l.first = std::max(0, std::min(first, count - l.buttons));
+    return l;
+}
+
+int ScrollColourBar(int first, bool down, int count, int rows)
+{
+    if (!down)
+        return std::max(first - 1, 0);
+    int last = count - std::max(rows, 1);
+    return first < last ? first + 1 : std::max(0, std::min(first, last));
+}
+
+int ApplyColourClick(cDocument& doc, int button, int first, bool shift, bool control)
+{
+    int count = doc.GetColourCount();
+    if (count <= 0 || button < 0)
+        return -1;
+    if (shift != control) {
+        int e = (button + first) % count;
+        doc.GetColourEntry(e)->flags ^= 1u;
+        return e;
+    }
+    int e = button + first;
+    if (e >= count)
+        return -1;
+    for (int i = 0; i < count; ++i)
+        doc.GetColourEntry(i)->flags &= ~1u;
+    doc.GetColourEntry(e)->flags |= 1u;
+    return e;
+}
+
+void ColourCycleStep(cDocument& doc, int64_t& index)
+{
+    int count = doc.GetColourCount();
+    if (index < 0 || index > count)
+        index = 0;
+    for (int i = 0; i < count; ++i)
+        doc.GetColourEntry(i)->flags &= ~1u;
+    if (index == count) {
+        for (int i = 0; i < count; ++i)
+            doc.GetColourEntry(i)->flags |= 1u;
+        index = 0;
+    } else {
+        doc.GetColourEntry(int(index))->flags |= 1u;
+        ++index;
+    }
+}
+
+}  // namespace orvane

@@ -1,0 +1,71 @@
+#include "window/MenuModel.h"
+
+namespace orvane {
+
+wxString MenuLabelText(const wxString& name)
+{
+    wxString out;
+    out.reserve(name.length());
+    for (wxUniChar c : name) {
+        if (c == '&')
+            out += "&&";
+        else if (c < 0x20 || c == 0x7f)
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool NameContains(const wxString& name, const wxString& text)
+{
+    return name.Lower().Find(text.Lower()) != wxNOT_FOUND;
+}
+
+std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<wxString(long)>& text)
+{
+    std::vector<MenuSpec> bar;
+    auto item = [&](int id, long t) { return MenuItemSpec{id, text(t)}; };
+    auto containsAny = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (NameContains(in.plotterName, n))
+                return true;
+        return false;
+    };
+
+    MenuSpec file{text(55), {item(10002, 14), item(10003, 15), item(10004, 30), item(10010, 16), {}, item(10011, 17)}};
+    static const int recentIds[5] = {10012, 1402, 1403, 1404, 1405};
+    if (in.recentFiles[0].length() >= 2) {
+        file.items.push_back({});
+        for (int i = 0; i < 5; ++i)
+            if (in.recentFiles[i].length() >= 2)
+                file.items.push_back({recentIds[i], wxString::Format("%d ", i + 1) + MenuLabelText(in.recentFiles[i])});
+    }
+    bar.push_back(file);
+
+    bar.push_back({text(56), {item(1411, 20), item(1412, 21), item(1413, 22)}});
+
+    MenuSpec cut{text(57), {item(1416, 23), item(1419, 415), item(1420, 59)}};
+    // One Roland entry, even for a name that both Roland tests find.
+    if (containsAny({"GX-24", "CX-12", "CX-24"}) || containsAny({"GX-300", "GX-400", "GX-500"}))
+        cut.items.push_back({1421, "Roland Contour cut"});
+    if (containsAny({"CE3000", "FC7000", "CE5000", "FC8000"}))
+        cut.items.push_back({1422, "Graphtec Contour cut"});
+    if (containsAny({"GCC"}))
+        cut.items.push_back({1423, "GCC Contour cut"});
+    if (containsAny({"Summa"}))
+        cut.items.push_back({1424, "Summa Contour cut"});
+    if (in.sagaContourCut && in.sagaContourCut())
+        cut.items.push_back({1425, MenuLabelText(in.manufacturer) + " ARMS Contour cut"});
+    else if (in.kaxingContourCut && in.kaxingContourCut())
+        cut.items.push_back({1425, "Kaxing Contour cut"});
+    cut.items.push_back(item(1426, 27));
+    bar.push_back(cut);
+
+    bar.push_back({text(58), {item(10007, 31), {5022, wxString()}, item(10074, 1), item(10075, 8),
+                              item(10076, 11), item(10073, 32)}});
+    bar.push_back({text(60), {item(10008, 39), {5014, wxString()}}});
+    return bar;
+}
+
+}  // namespace orvane

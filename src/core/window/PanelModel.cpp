@@ -1,0 +1,170 @@
+#include "window/PanelModel.h"
+#include "window/LengthText.h"
+
+namespace orvane {
+
+namespace {
+// A side of a measured or colour size that is 0 counts as 1 when it divides.
+double NonZero(float v) { return v == 0.0f ? 1.0 : double(v); }
+}  // namespace
+
+void RefreshSizeFields(cDocument& doc, PanelSink& out)
+{
+    if (!doc.sizeIsColourSize) {
+        out.Length(PANEL_HEIGHT, doc.size[1]);
+        out.Length(PANEL_WIDTH, doc.size[0]);
+        out.Label(PANEL_SIGNSIZE, 1);
+        out.Label(PANEL_IMPORT, 4);
+        out.Check(PANEL_ARTWORK_SIZE, true);
+        out.Check(PANEL_COLOUR_SIZE, false);
+        out.Enable(PANEL_ARTWORK_SIZE, true);
+        out.Enable(PANEL_COLOUR_SIZE, false);
+    } else {
+        out.Length(PANEL_HEIGHT, doc.colourSize[1]);
+        out.Length(PANEL_WIDTH, doc.colourSize[0]);
+        out.Label(PANEL_SIGNSIZE, 2);
+        out.Label(PANEL_IMPORT, 4);
+        out.Enable(PANEL_ARTWORK_SIZE, false);
+        out.Enable(PANEL_COLOUR_SIZE, true);
+        out.Check(PANEL_COLOUR_SIZE, true);
+        out.Check(PANEL_ARTWORK_SIZE, false);
+    }
+    out.Check(PANEL_UNUSED_SIZE, false);
+    out.Enable(PANEL_UNUSED_SIZE, false);
+}
+
+void EnableMeasureGroup(cDocument& doc, bool on, PanelSink& out)
+{
+    for (int id : {PANEL_MEASURE_BOX, PANEL_METRIC, PANEL_MEASURED_HEIGHT, PANEL_MEASURED_WIDTH, PANEL_MEASURE_AXIS})
+        out.Enable(id, on);
+    out.Enable(PANEL_SCALE_MODE, true);
+    out.Enable(PANEL_LOCK_SCALE, true);
+    if (ScaleMode(doc)) {
+        out.Enable(PANEL_METRIC, false);
+        out.Enable(PANEL_MEASURED_HEIGHT, true);
+        out.Enable(PANEL_MEASURED_WIDTH, true);
+        out.Enable(PANEL_MEASURE_MODE, true);
+    }
+}
+
+void RefreshPanelValues(cDocument& doc, PanelSink& out)
+{
+    if (doc.GetLockedScale()) {
+        out.Check(PANEL_LOCK_SCALE, true);
+        ScaleMode(doc) = 1;
+        for (int id : {PANEL_HEIGHT, PANEL_WIDTH, PANEL_ARTWORK_SIZE, PANEL_COLOUR_SIZE, PANEL_UNUSED_SIZE})
+            out.Enable(id, false);
+    } else {
+        out.Check(PANEL_LOCK_SCALE, false);
+        out.Enable(PANEL_HEIGHT, true);
+        out.Enable(PANEL_WIDTH, true);
+    }
+    if (!ScaleMode(doc)) {
+        out.Check(PANEL_MEASURE_MODE, true);
+        out.Check(PANEL_SCALE_MODE, false);
+        if (doc.GetDragFlag()) {
+            out.Label(PANEL_METRIC, 132);
+            EnableMeasureGroup(doc, false, out);
+        } else {
+            out.Label(PANEL_METRIC, 5);
+            EnableMeasureGroup(doc, doc.measuredSize[0] != 0.0f || doc.measuredSize[1] != 0.0f, out);
+        }
+        out.Length(PANEL_MEASURED_HEIGHT, doc.measuredSize[1]);
+        out.Length(PANEL_MEASURED_WIDTH, doc.measuredSize[0]);
+    } else {
+        std::array<float, 2> s = doc.GetScalePercent();
+        out.Enable(PANEL_MEASURE_MODE, false);
+        out.Check(PANEL_SCALE_MODE, true);
+        out.Check(PANEL_MEASURE_MODE, false);
+        out.Label(PANEL_METRIC, 6);
+        EnableMeasureGroup(doc, true, out);
+        out.Text(PANEL_MEASURED_HEIGHT, FormatFixed(s[1], doc.decimals));
+        out.Text(PANEL_MEASURED_WIDTH, FormatFixed(s[0], doc.decimals));
+    }
+    out.Label(PANEL_JOG, 7);
+}
+
+void RefreshTileFields(cDocument& doc, const PanelFrameState& frame, PanelSink& out)
+{
+    if (FolieOffsetMode(doc)) {
+        out.Label(PANEL_TILES, 9);
+        out.Length(PANEL_TILE_HEIGHT, frame.folieOffsetY);
+        out.Length(PANEL_TILE_WIDTH, frame.folieOffsetX);
+        out.Label(PANEL_CREATE_TILES, 10);
+        out.Check(PANEL_TILE_MODE, false);
+        out.Check(PANEL_OFFSET_MODE, true);
+    } else {
+        out.Label(PANEL_TILES, 8);
+        out.Length(PANEL_TILE_HEIGHT, doc.segmSize[1]);
+        out.Length(PANEL_TILE_WIDTH, doc.segmSize[0]);
+        out.Label(PANEL_CREATE_TILES, 10);
+        out.Check(PANEL_TILE_MODE, true);
+        out.Check(PANEL_OFFSET_MODE, false);
+        bool on = !doc.lockedTilesize;
+        for (int id : {PANEL_OFFSET_MODE, PANEL_TILE_HEIGHT, PANEL_TILE_WIDTH})
+            out.Enable(id, on);
+    }
+    out.Enable(PANEL_LOCK_TILES, true);
+    out.Enable(PANEL_CREATE_TILES, true);
+    out.Check(PANEL_LOCK_TILES, doc.lockedTilesize != 0);
+}
+
+void ArrangeCutterBitmap(cDocument& doc, const PanelFrameState& frame, PanelSink& out)
+{
+    out.Label(PANEL_CUTTER, 11);
+    out.Length(PANEL_ROLL_LENGTH, doc.rollSize[1]);
+    out.Length(PANEL_ROLL_WIDTH, doc.rollSize[0]);
+    out.Label(PANEL_READ_CUTTER, 12);
+    out.Enable(PANEL_READ_CUTTER, frame.mediaSizeReadable != 0);
+    out.Enable(PANEL_JOG, frame.jogAllowed != 0);
+    if (frame.rotate90 == 1) {
+        out.Tip(PANEL_ROLL_LENGTH, 237);
+        out.Tip(PANEL_ROLL_WIDTH, 238);
+        out.Picture(PANEL_CUTTER_PICTURE, "cutter90.png");
+    } else {
+        out.Tip(PANEL_ROLL_LENGTH, 238);
+        out.Tip(PANEL_ROLL_WIDTH, 237);
+        out.Picture(PANEL_CUTTER_PICTURE, "cutter0.png");
+    }
+}
+
+void RefreshPanelSequence(cDocument& doc, const PanelFrameState& frame, PanelSink& out)
+{
+    RefreshSizeFields(doc, out);
+    RefreshPanelValues(doc, out);
+    RefreshTileFields(doc, frame, out);
+    ArrangeCutterBitmap(doc, frame, out);
+}
+
+void SetPanelTips(PanelSink& out)
+{
+    static const struct { int id; long text; } tips[] = {
+        {PANEL_SIGNSIZE, 214}, {PANEL_IMPORT, 215}, {PANEL_HEIGHT, 216}, {PANEL_WIDTH, 217},
+        {PANEL_ARTWORK_SIZE, 218}, {PANEL_COLOUR_SIZE, 219}, {PANEL_UNUSED_SIZE, 220}, {PANEL_METRIC, 221},
+        {PANEL_JOG, 222}, {PANEL_MEASURED_HEIGHT, 223}, {PANEL_MEASURED_WIDTH, 224}, {PANEL_MEASURE_MODE, 225},
+        {PANEL_SCALE_MODE, 226}, {PANEL_LOCK_SCALE, 227}, {PANEL_TILES, 228}, {PANEL_CREATE_TILES, 229},
+        {PANEL_TILE_HEIGHT, 230}, {PANEL_TILE_WIDTH, 231}, {PANEL_TILE_MODE, 232}, {PANEL_OFFSET_MODE, 233},
+        {PANEL_LOCK_TILES, 234}, {PANEL_CUTTER, 235}, {PANEL_READ_CUTTER, 236}, {PANEL_UNUSED_ROLL, 239},
+        {PANEL_CUTTER_PICTURE, 204}, {PANEL_UNITS, 419},
+    };
+    for (const auto& t : tips)
+        out.Tip(t.id, t.text);
+}
+
+double SizePartner(const cDocument& doc, bool heightTyped, double typed)
+{
+    if (!doc.sizeIsColourSize) {
+        double a = doc.GetAspectRatio();
+        return heightTyped ? typed * a : typed / a;
+    }
+    double cw = NonZero(doc.colourSize[0]), ch = NonZero(doc.colourSize[1]);
+    return heightTyped ? typed * cw / ch : typed * ch / cw;
+}
+
+double MeasuredPartner(const cDocument& doc, bool heightTyped, double typed)
+{
+    double mx = NonZero(doc.measuredSize[0]), my = NonZero(doc.measuredSize[1]);
+    return heightTyped ? typed * mx / my : typed * my / mx;
+}
+
+}  // namespace orvane

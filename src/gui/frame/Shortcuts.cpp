@@ -1,0 +1,274 @@
+// Keyboard shortcuts of the main window and the selection of tool modes. The key table itself is
+// window/KeyTable; keys reach it from the work area (and from the frame for keys typed outside
+// the side panel's fields).
+#include "frame/cGui.h"
+#include "frame/ColorToolBar.h"
+#include "window/ColourBarModel.h"
+#include "window/PanelModel.h"
+
+#include <wx/aui/auibar.h>
+
+using namespace orvane;
+
+namespace {
+
+// The interaction-mode words each tool mode starts with.
+struct ModeWords {
+    uint64_t mode0, mode1;
+    bool deselect;
+};
+const ModeWords kModeWords[7] = {
+    {0x1, 0, false}, {0, 0, false}, {0x120, 0, false}, {0x2, 0x80, true},
+    {0x204, 0x40100, false}, {0x10, 0, false}, {0x40000, 0x80, true},
+};
+
+}  // namespace
+
+void cGui::SelectToolMode(int m)
+{
+    if (m < 0 || m > 6)
+        return;
+    toolMode = m;
+    if (toolsToolBar) {
+        toolsToolBar->ToggleTool(ID_TOOL_SELECT + m, true);
+        toolsToolBar->Realize();
+        toolsToolBar->Refresh();
+    }
+    if (workArea)
+        workArea->SetFocus();
+    doc->ResetSelectionState();
+    doc->ClearToolMode();
+    doc->SetModeWord1(kModeWords[m].mode0);
+    doc->SetModeWord2(kModeWords[m].mode1);
+    if (kModeWords[m].deselect)
+        doc->DeselectAll();
+    if (contextToolBar && contextToolBar->FindTool(ID_CONTEXT_FIRST)) {
+        contextToolBar->ToggleTool(ID_CONTEXT_FIRST, true);
+        contextToolBar->Realize();
+    }
+    if (workArea)
+        workArea->Refresh();
+}
+
+void cGui::OnToolMode(wxCommandEvent& event)
+{
+    SelectToolMode(event.GetId() - ID_TOOL_SELECT);
+}
+
+void cGui::WorkAreaKeyDown(long keyCode, bool shift, bool control)
+{
+    if (control)
+        controlHeld = 1;
+    if (shift)
+        shiftHeld = 1;
+    HandleKey(keyCode);
+}
+
+void cGui::WorkAreaKeyUp(bool shift, bool control)
+{
+    shiftHeld = shift ? 1 : 0;
+    controlHeld = control ? 1 : 0;
+}
+
+void cGui::HandleKey(long keyCode)
+{
+    int64_t action = LookupKeyAction(keyCode);
+    if (action < 0 || !doc->IsLoaded() || IsIdleAction(action))
+        return;
+    RunShortcut(action);
+}
+
+void cGui::RunShortcut(int64_t action)
+{
+    auto clearModifiers = [this] { shiftHeld = controlHeld = 0; };
+    auto command = [this](int id) {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(this);
+        ProcessWindowEvent(e);
+    };
+    int mode = ToolModeOfAction(action);
+    if (mode >= 0) {
+        SelectToolMode(mode);
+        return;
+    }
+    int tool = ContextToolOfAction(action);
+    if (tool >= 0) {
+        if (tool == 3 && controlHeld)
+            return;
+        int id = ID_CONTEXT_FIRST + tool;
+        if (!contextToolBar || !contextToolBar->FindTool(id))
+            return;
+        contextToolBar->ToggleTool(id, true);
+        contextToolBar->Realize();
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(contextToolBar);
+        contextToolBar->GetEventHandler()->ProcessEvent(e);
+        if (workArea)
+            workArea->SetFocus();
+        return;
+    }
+    switch (action) {
+    case 1:  // TAB: mirror, turn to the least width, or a quarter turn
+        if (controlHeld) {
+            doc->MirrorCommand();
+        } else if (shiftHeld) {
+            // Turning to the least width belongs to the tool modes' rotation tools.
+            shiftHeld = 0;
+        } else {
+            doc->RotateQuarterCommand();
+        }
+        RefreshAll();
+        break;
+    case 2:  // Space
+        if (shiftHeld)
+            SelectToolMode(cycles.shiftSpace.Next());
+        else if (controlHeld) {
+            doc->StoreTileLayout(doc->GetActiveColourKey());
+            ColourCycleStep(*doc, colourCycleIndex);
+            if (!doc->LoadTileLayout(doc->GetActiveColourKey())) {
+                doc->ComputeScale(1);
+                doc->MatchColours();
+            }
+            doc->SwitchColourLayout();
+            doc->StoreTileLayout(doc->GetActiveColourKey());
+            doc->ComputeScale(0);
+            BuildColorBar();
+            RefreshAll();
+            RefreshPanel();
+        } else
+            SelectToolMode(cycles.space.Next());
+        break;
+    case 8:  // Ctrl+A: everything measured
+        if (!controlHeld)
+            return;
+        if (doc->GetModeWord1() & 0x2) {
+            doc->SetDragFlag(0);
+            ScaleMode(*doc) = 0;
+            doc->SelectAll();
+            doc->UpdateSelectionSize();
+            RefreshAll();
+            EnablePanelControls(true);
+        }
+        clearModifiers();
+        break;
+    case 9:
+        SelectToolMode(cycles.backspace.Next());
+        break;
+    case 17:
+        command(ID_CUT);
+        break;
+    case 30:
+        ShowHelp(wxString());
+        break;
+    case 31: {  // F2
+        if (shiftHeld) {
+            doc->SetModeWord1((doc->GetModeWord1() & ~uint64_t(0x8000)) | 0x20);
+            int64_t* b = doc->rubberBand;
+            int64_t r[4] = {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]), std::max(b[1], b[3])};
+            doc->PushView();
+            // A band with no extent leaves the view as it was.
+            if ((r[0] == r[2] && r[1] == r[3]) || !doc->ZoomToRect(r))
+                doc->PopView();
+            doc->SetModeWord1(doc->GetModeWord1() & ~uint64_t(0x20));
+            doc->ResetSelectionState();
+            clearModifiers();
+        } else {
+            zoomOnce = 1;
+            savedMode0 = doc->GetModeWord1();
+            savedMode1 = doc->GetModeWord2();
+            doc->ClearToolMode();
+            doc->SetModeWord1(doc->GetModeWord1() | 0x120);
+        }
+        break;
+    }
+    case 32:
+        doc->PopView();
+        RefreshAll();
+        break;
+    case 33: {
+        doc->ClearViewHistory();
+        const float* r = doc->GetRange();
+        for (int i = 0; i < 4; ++i)
+            doc->viewRect[i] = doc->viewOrigin[i] = doc->viewRectCopy[i] = r[i];
+        doc->ComputeScale(0);
+        RefreshAll();
+        break;
+    }
+    case 34:
+        RefreshAll();
+        break;
+    case 35:
+        while (PathObject* w = doc->GetWeedLineList())
+            if (!doc->DeleteWeedLine(w))
+                break;
+        doc->SetWeedLineList(nullptr);
+        RefreshAll();
+        break;
+    case 36:
+        while (PathObject* m = doc->GetMarks())
+            if (!doc->DeleteMark(m))
+                break;
+        doc->SetMarks(nullptr);
+        RefreshAll();
+        break;
+    case 37:
+        doc->ToggleFitArea();
+        if (colorToolBar) {
+            colorToolBar->ToggleTool(ID_FITAREA, doc->GetFitArea() != 0);
+            colorToolBar->Refresh();
+        }
+        RefreshAll();
+        break;
+    case 38:
+        ToggleWireframe();
+        RefreshAll();
+        break;
+    case 40:
+        ProcessCommand(ID_PREFERENCES);
+        break;
+    case 42:  // "0"
+        if (controlHeld) {
+            FolieOffsetMode(*doc) = 1;
+            RefreshPanel();
+            clearModifiers();
+        } else {
+            ProcessCommand(ID_CUTTER_SETTINGS);
+        }
+        break;
+    case 43:
+        doc->OpenOrImport(false, false);
+        clearModifiers();
+        break;
+    case 44:
+        if (!doc->lockedTilesize) {
+            std::array<float, 2> s = doc->CalcSegmentSize();
+            doc->segmSize[0] = s[0];
+            doc->segmSize[1] = s[1];
+        }
+        doc->RefreshTileLayouts(1);
+        doc->ComputeScale(1);
+        doc->MatchColours();
+        RefreshPanel();
+        break;
+    case 46: {  // "4": with Shift the preview, else the cut at the media offset
+        bool preview = shiftHeld != 0;
+        clearModifiers();
+        ProcessCommand(preview ? ID_PREVIEW : ID_CUT);
+        break;
+    }
+    case 50:
+        SelectToolMode(3);
+        ScaleMode(*doc) = 0;
+        doc->SetDragFlag(0);
+        doc->SelectAll();
+        doc->UpdateSelectionSize();
+        EnablePanelControls(true);
+        RefreshAll();
+        break;
+    case 51:
+        ProcessCommand(ID_SEGMENT_SETTINGS);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,399 @@
+// The side panel: size, measure and scale, tiles or media offset, roll size, the cutter picture
+// and the units button. Its rules live in window/PanelModel; this file builds the controls and
+// wires their events.
+#include "frame/cGui.h"
+#include "device/cPlotter.h"
+#include "cutting/cSegments.h"
+#include "window/LengthText.h"
+#include "window/PanelModel.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+#include <memory>
+
+using namespace orvane;
+
+namespace {
+
+// Writes the panel model's decisions into the controls through the by-id helpers.
+class ControlSink : public PanelSink {
+public:
+    ControlSink(cGui* frame, cDocument* doc) : frame(frame), doc(doc) {}
+    void Label(int id, long n) override { frame->SetLabelById(nullptr, id, doc->GetText(n)); }
+    void Length(int id, double mm) override { frame->WriteLengthField(nullptr, id, mm); }
+    void Text(int id, const wxString& text) override { frame->SetFieldText(nullptr, id, text); }
+    void Enable(int id, bool on) override { frame->EnableById(nullptr, id, on); }
+    void Check(int id, bool on) override { frame->SetCheckById(nullptr, id, on); }
+    void Tip(int id, long n) override
+    {
+        if (wxWindow* w = wxWindow::FindWindowById(id, frame))
+            w->SetToolTip(doc->GetText(n));
+    }
+    void Picture(int id, const wxString& name) override
+    {
+        if (auto* b = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowById(id, frame)))
+            b->SetBitmap(doc->LoadResourceBitmap(wxString(), name));
+    }
+
+private:
+    cGui* frame;
+    cDocument* doc;
+};
+
+PanelFrameState FrameState(const cGui& g)
+{
+    PanelFrameState s;
+    s.folieOffsetX = g.folieOffsetX;
+    s.folieOffsetY = g.folieOffsetY;
+    s.rotate90 = g.rotate90;
+    s.jogAllowed = g.cutterSupported;
+    s.mediaSizeReadable = g.mediaSizeReadable;
+    return s;
+}
+
+}  // namespace
+
+void cGui::BuildSidePanel()
+{
+    sidePanel = new wxPanel(this, ID_SIDEPANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                            "panel");
+    wxPanel* p = sidePanel;
+    wxBitmap axis = doc->LoadResourceBitmap(wxString(), "axis.png");
+    auto field = [p](int id) {
+        return new wxTextCtrl(p, id, wxString(), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER);
+    };
+    auto radio = [p](int id, bool group) {
+        auto* r = new wxRadioButton(p, id, wxString(), wxDefaultPosition, wxDefaultSize, group ? wxRB_GROUP : 0);
+        r->SetValue(false);
+        return r;
+    };
+
+    wxBoxSizer* outer = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    outer->Add(row, 0, wxALL, 1);
+
+    // One group: box, top button, picture and two fields and the choices, bottom button.
+    auto group = [&](int boxId, wxButton* top, int axisId, int field1, int field2,
+                     std::initializer_list<wxWindow*> choices, wxButton* bottom, bool stretch) {
+        wxStaticBox* box = new wxStaticBox(p, boxId, wxString());
+        wxStaticBoxSizer* bs = new wxStaticBoxSizer(box, wxVERTICAL);
+        wxBoxSizer* col = new wxBoxSizer(wxVERTICAL);
+        col->Add(top, 0, wxEXPAND);
+        wxBoxSizer* line = new wxBoxSizer(wxHORIZONTAL);
+        line->Add(new wxStaticBitmap(p, axisId, axis, wxDefaultPosition, wxSize(32, 48)), 0, wxALIGN_CENTER_VERTICAL);
+        wxBoxSizer* fields = new wxBoxSizer(wxVERTICAL);
+        for (int id : {field1, field2}) {
+            wxTextCtrl* t = field(id);
+            fields->Add(t, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+        }
+        line->Add(fields, 0, wxALIGN_CENTER_VERTICAL);
+        wxBoxSizer* opts = new wxBoxSizer(wxVERTICAL);
+        for (wxWindow* c : choices) {
+            opts->Add(c, 0, wxALL, 2);
+        }
+        line->Add(opts, 0, wxALIGN_CENTER_VERTICAL);
+        col->Add(line);
+        col->Add(bottom, 0, wxEXPAND);
+        bs->Add(col);
+        row->Add(bs, 0, stretch ? int(wxEXPAND) : int(wxALIGN_CENTER_VERTICAL));
+    };
+    auto button = [p](int id, const wxString& label) { return new wxButton(p, id, label); };
+
+    group(10032, button(10033, doc->GetText(1)), wxID_STATIC, 10034, 10035,
+          {radio(10036, true), radio(10037, false), radio(10038, false)}, button(10039, doc->GetText(4)), false);
+    group(10040, button(10042, doc->GetText(5)), 10043, 10044, 10045,
+          {radio(10046, true), radio(10047, false), new wxCheckBox(p, 10048, wxString())},
+          button(10049, _("Jog Cutter")), false);
+    group(10050, button(10051, doc->GetText(8)), 10052, 10053, 10054,
+          {radio(10055, true), radio(10056, false), new wxCheckBox(p, 10057, wxString())},
+          button(10058, _("Create tiles")), false);
+    wxRadioButton* dead[3] = {radio(10062, true), radio(wxID_ANY, true), radio(wxID_ANY, true)};
+    for (wxRadioButton* r : dead)
+        r->Disable();
+    group(wxID_ANY, button(10059, _("Cutter")), wxID_STATIC, 10060, 10061, {dead[0], dead[1], dead[2]},
+          button(10063, _("Read cutter")), true);
+
+    wxBoxSizer* end = new wxBoxSizer(wxVERTICAL);
+    wxString cutter = rotate90 == 1 ? "cutter90.png" : "cutter0.png";
+    end->Add(new wxStaticBitmap(p, 10064, doc->LoadResourceBitmap(wxString(), cutter)), 0, wxALL, 2);
+    end->Add(new wxButton(p, ID_UNITS, doc->GetUnitName()), 0, wxALL, 1);
+    row->Add(end, 0, wxALIGN_BOTTOM | wxALL, 5);
+
+    for (int id : {10036, 10037, 10038})
+        if (auto* r = dynamic_cast<wxRadioButton*>(FindWindowById(id, p)))
+            r->SetValue(false);
+    if (wxWindow* w = FindWindowById(10038, p))
+        w->Disable();
+    p->SetSizer(outer);
+    outer->SetSizeHints(p);
+}
+
+void cGui::SetPanelTexts()
+{
+    ControlSink sink(this, doc);
+    SetPanelTips(sink);
+}
+
+void cGui::RefreshSizeFields()
+{
+    ControlSink sink(this, doc);
+    orvane::RefreshSizeFields(*doc, sink);
+}
+
+void cGui::RefreshPanelValues()
+{
+    ControlSink sink(this, doc);
+    orvane::RefreshPanelValues(*doc, sink);
+}
+
+void cGui::EnablePanelControls(bool on)
+{
+    ControlSink sink(this, doc);
+    EnableMeasureGroup(*doc, on, sink);
+}
+
+void cGui::RefreshTileFields()
+{
+    ControlSink sink(this, doc);
+    orvane::RefreshTileFields(*doc, FrameState(*this), sink);
+}
+
+void cGui::ArrangeCutterBitmap()
+{
+    ControlSink sink(this, doc);
+    orvane::ArrangeCutterBitmap(*doc, FrameState(*this), sink);
+}
+
+void cGui::RefreshPanel()
+{
+    RefreshSizeFields();
+    RefreshPanelValues();
+    RefreshTileFields();
+    ArrangeCutterBitmap();
+}
+
+void cGui::OnFrameKeyDown(wxKeyEvent& event)
+{
+    static const int pairs[][2] = {{10034, 10035}, {10044, 10045}, {10053, 10054}, {10060, 10061}};
+    int id = event.GetId();
+    for (const auto& pr : pairs) {
+        if (id != pr[0] && id != pr[1])
+            continue;
+        if (event.GetKeyCode() == WXK_TAB) {
+            SetFocusById(nullptr, id == pr[0] ? pr[1] : pr[0]);
+            return;
+        }
+        // Typing in a field stays in the field.
+        event.Skip();
+        return;
+    }
+    WorkAreaKeyDown(event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.CmdDown());
+}
+
+void cGui::OnSizeModeRadio(wxCommandEvent& event)
+{
+    if (event.GetId() == 10037)
+        doc->sizeIsColourSize = 1;
+    else if (event.GetId() == 10036)
+        doc->sizeIsColourSize = 0;
+    RefreshSizeFields();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::OnSizeFieldChanged(wxCommandEvent& event)
+{
+    int id = event.GetId();
+    if (!HasFocusById(nullptr, id) || !doc->GetProportional())
+        return;
+    bool height = id == 10034;
+    double typed = ReadLengthField(nullptr, id);
+    WriteLengthField(nullptr, height ? 10035 : 10034, SizePartner(*doc, height, typed));
+}
+
+void cGui::OnSizeFieldEnter(wxCommandEvent& event)
+{
+    double h = ReadLengthField(nullptr, 10034);
+    double w = ReadLengthField(nullptr, 10035);
+    doc->SetSize(w, h);
+    RefreshSizeFields();
+    Refresh();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::OnPanelRadioB(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case 10046: ScaleMode(*doc) = 0; break;
+    case 10047: ScaleMode(*doc) = 1; break;
+    case 10048:
+        if (GetCheckById(nullptr, 10048)) {
+            doc->SetLockedScale(1);
+            std::array<float, 2> s = doc->GetScalePercent();
+            doc->scaleFactorX = s[0];
+            doc->scaleFactorY = s[1];
+        } else {
+            doc->SetLockedScale(0);
+            RefreshSizeFields();
+        }
+        break;
+    }
+    RefreshSizeFields();
+    RefreshPanelValues();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::OnPanelFieldChangedB(wxCommandEvent& event)
+{
+    int id = event.GetId();
+    if (!HasFocusById(nullptr, id) || ScaleMode(*doc) != 0)
+        return;
+    bool height = id == 10044;
+    double typed = ReadLengthField(nullptr, id);
+    WriteLengthField(nullptr, height ? 10045 : 10044, MeasuredPartner(*doc, height, typed));
+}
+
+void cGui::OnPanelFieldEnterB(wxCommandEvent& event)
+{
+    ApplyScaleFields();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::ApplyScaleFields()
+{
+    if (!doc->IsLoaded())
+        return;
+    cSegments* tiles = doc->GetSegments();
+    if (ScaleMode(*doc)) {
+        auto percent = [this](int id) {
+            wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(FindWindowById(id));
+            return RoundDecimals(t ? ReadNumberText(t->GetValue()) : 0.0, doc->decimals);
+        };
+        double py = percent(10044), px = percent(10045);
+        if (HasFocusById(nullptr, 10044))
+            doc->scaleFactorX = doc->scaleFactorY = float(py);
+        else if (HasFocusById(nullptr, 10045))
+            doc->scaleFactorX = doc->scaleFactorY = float(px);
+    } else {
+        if (!(doc->GetModeWord1() & 0x800))
+            return;
+        float ox = doc->measuredSize[0], oy = doc->measuredSize[1];
+        doc->measuredSize[1] = float(ReadLengthField(nullptr, 10044));
+        doc->measuredSize[0] = float(ReadLengthField(nullptr, 10045));
+        doc->size[0] = float(doc->size[0] * doc->measuredSize[0] / (ox != 0.0f ? ox : 0.1f));
+        doc->size[1] = float(doc->size[1] * doc->measuredSize[1] / (oy != 0.0f ? oy : 0.1f));
+        const float* r = doc->GetRange();
+        if (doc->size[0] != 0.0f)
+            doc->SetScaleX((r[2] - r[0]) / doc->size[0]);
+        if (doc->size[1] != 0.0f)
+            doc->SetScaleY((r[3] - r[1]) / doc->size[1]);
+    }
+    // In measure mode the scale was just set from the typed size: the percentages must not
+    // overwrite it again.
+    if (ScaleMode(*doc))
+        doc->SetScalePercent();
+    doc->BackupColours();
+    doc->EnableAllColours();
+    doc->RestoreColours();
+    if (tiles) {
+        tiles->ComputeTiles();
+        float (*rects)[4] = tiles->GetTileRects();
+        if (rects) {
+            if (doc->GetScaleX() != 0.0 && doc->GetScaleY() != 0.0) {
+                doc->colourSize[0] = float((rects[0][2] - rects[0][0]) / doc->GetScaleX());
+                doc->colourSize[1] = float((rects[0][3] - rects[0][1]) / doc->GetScaleY());
+            }
+        }
+    }
+    if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
+        doc->ComputeScale(1);
+        doc->MatchColours();
+    }
+    RefreshPanel();
+}
+
+void cGui::OnPanelRadioA(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case 10055: FolieOffsetMode(*doc) = 0; break;
+    case 10056: FolieOffsetMode(*doc) = 1; break;
+    case 10057:
+        doc->lockedTilesize = doc->lockedTilesize ? 0 : 1;
+        FolieOffsetMode(*doc) = 0;
+        break;
+    }
+    RefreshTileFields();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::OnPanelFieldEnterA(wxCommandEvent& event)
+{
+    ApplyTileFields();
+    RefreshWorkArea();
+    event.Skip();
+}
+
+void cGui::ApplyTileFields()
+{
+    if (!doc->IsLoaded())
+        return;
+    if (!FolieOffsetMode(*doc)) {
+        doc->segmSize[1] = float(ReadLengthField(nullptr, 10053));
+        doc->segmSize[0] = float(ReadLengthField(nullptr, 10054));
+        doc->RefreshTileLayouts(1);
+        if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
+            doc->ComputeScale(1);
+            doc->MatchColours();
+        }
+    } else {
+        folieOffsetY = std::min(ReadLengthField(nullptr, 10053), double(doc->segmSize[1]));
+        folieOffsetX = std::min(ReadLengthField(nullptr, 10054), double(doc->segmSize[0]));
+        {
+            cPlotter plotter(doc);
+            plotter.LoadDriverDefinition(manufacturer, plotterName);
+            plotter.BeginJob();
+            plotter.SendInitialise();
+            plotter.MoveTo(folieOffsetX, folieOffsetY);
+            plotter.FinishJob();
+        }
+        doc->folieOffset[0] = float(folieOffsetX);
+        doc->folieOffset[1] = float(folieOffsetY);
+        std::array<float, 2> s = doc->CalcSegmentSize();
+        doc->segmSize[0] = s[0];
+        doc->segmSize[1] = s[1];
+    }
+    RefreshTileFields();
+}
+
+void cGui::OnRollSizeEnter(wxCommandEvent& event)
+{
+    if (!doc->IsLoaded())
+        return;
+    doc->rollSize[0] = float(ReadLengthField(nullptr, 10061));
+    doc->rollSize[1] = float(ReadLengthField(nullptr, 10060));
+    if (!doc->lockedTilesize) {
+        doc->segmSize[0] = doc->rollSize[0];
+        doc->segmSize[1] = doc->rollSize[1];
+    }
+    if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
+        doc->ComputeScale(1);
+        doc->MatchColours();
+    }
+    if (cSegments* tiles = doc->GetSegments())
+        tiles->ResizeTiles();
+    RefreshPanel();
+    RefreshAll();
+    RefreshWorkArea();
+    event.Skip();
+}

@@ -1,0 +1,183 @@
+// Draws pictures of the program's windows: orvane-screens OUTDIR [FILE]. Started by
+// scripts/screens on a private X display with a private HOME; see there for how to add a window.
+//
+// Each entry of kShots prepares what it wants to show and names the window to take: the main
+// frame, a dialog shown without its modal loop, or any other top-level window. A picture is the
+// window's area of the screen, saved as OUTDIR/<name>.png; one that is a single colour counts as
+// empty and makes the run fail.
+#include "app/OrvaneApp.h"
+#include "frame/ColorToolBar.h"
+#include "frame/cGui.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <functional>
+
+wxIMPLEMENT_APP_NO_MAIN(OrvaneApp);
+
+namespace {
+
+struct Shots {
+    wxString outDir;
+    cGui* frame = nullptr;
+    cDocument* doc = nullptr;
+    int failures = 0;
+
+    // Runs the event loop for a while so that windows are laid out and painted.
+    void Pump(int ms = 400)
+    {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        wxStopWatch sw;
+        while (sw.Time() < ms) {
+            if (loop)
+                while (loop->Pending())
+                    loop->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(10);
+        }
+    }
+
+    // A command as a tool bar or menu would send it.
+    void Command(wxWindow* source, wxEventType type, int id)
+    {
+        wxCommandEvent e(type, id);
+        e.SetEventObject(source);
+        source->GetEventHandler()->ProcessEvent(e);
+    }
+
+    // Saves the window's area of the screen as OUTDIR/<name>.png.
+    void Take(const wxString& name, wxWindow* window)
+    {
+        if (!window) {
+            fprintf(stderr, "screens: %s: no window\n", (const char*)name.utf8_str());
+            ++failures;
+            return;
+        }
+        window->Raise();
+        window->Refresh();
+        window->Update();
+        Pump(500);
+        wxImage img = Grab(window->GetScreenRect());
+        wxString path = outDir + "/" + name + ".png";
+        bool saved = img.IsOk() && img.SaveFile(path, wxBITMAP_TYPE_PNG);
+        if (!saved || IsEmpty(img)) {
+            fprintf(stderr, "screens: %s: %s\n", (const char*)name.utf8_str(), saved ? "empty picture" : "not saved");
+            ++failures;
+            return;
+        }
+        printf("%s\n", (const char*)path.utf8_str());
+    }
+
+    // The screen's pixels inside the rectangle, read from the X server as it shows them.
+    static wxImage Grab(wxRect r)
+    {
+        Display* x = XOpenDisplay(nullptr);
+        if (!x)
+            return wxImage();
+        Window root = DefaultRootWindow(x);
+        XWindowAttributes a;
+        XGetWindowAttributes(x, root, &a);
+        r.Intersect(wxRect(0, 0, a.width, a.height));
+        wxImage img;
+        if (r.width > 0 && r.height > 0) {
+            if (XImage* xi = XGetImage(x, root, r.x, r.y, r.width, r.height, AllPlanes, ZPixmap)) {
+                img.Create(r.width, r.height);
+                for (int y = 0; y < r.height; ++y)
+                    for (int xx = 0; xx < r.width; ++xx) {
+                        unsigned long p = XGetPixel(xi, xx, y);
+                        img.SetRGB(xx, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+                    }
+                XDestroyImage(xi);
+            }
+        }
+        XCloseDisplay(x);
+        return img;
+    }
+
+    static bool IsEmpty(const wxImage& img)
+    {
+        if (img.GetWidth() < 2 || img.GetHeight() < 2)
+            return true;
+        const unsigned char* p = img.GetData();
+        size_t n = size_t(img.GetWidth()) * img.GetHeight() * 3;
+        for (size_t i = 3; i < n; ++i)
+            if (p[i] != p[i % 3])
+                return false;
+        return true;
+    }
+};
+
+// The pictures, in order. Add a window by adding an entry: prepare, then Take.
+const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
+    {"main", [](Shots& s) { s.Take("main", s.frame); }},
+    {"main-one-colour",
+     [](Shots& s) {
+         // A plain click on the second colour button: only that colour is cut.
+         if (ColorToolBar* bar = s.frame->GetColorToolBar()) {
+             bar->ToggleTool(ID_COLOUR_BUTTON + 1, true);
+             s.Command(bar, wxEVT_MENU, ID_COLOUR_BUTTON + 1);
+         }
+         s.Take("main-one-colour", s.frame);
+         s.Command(s.frame->GetColorToolBar(), wxEVT_MENU, ID_ALLCOLOURS);
+     }},
+    {"main-inch",
+     [](Shots& s) {
+         // The units button goes millimetre, centimetre, inch.
+         while (s.doc->GetUnit() != 2)
+             s.Command(s.frame, wxEVT_BUTTON, ID_UNITS);
+         s.Take("main-inch", s.frame);
+     }},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: orvane-screens OUTDIR [FILE]\n");
+        return 2;
+    }
+    Shots s;
+    s.outDir = wxFileName::DirName(argv[1]).GetPath();
+    int n = argc > 2 ? 2 : 1;
+    char* args[] = {argv[0], argc > 2 ? argv[2] : nullptr, nullptr};
+    if (!wxEntryStart(n, args))
+        return 1;
+    int rc = 0;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        OrvaneApp& app = wxGetApp();
+        if (!app.CallOnInit()) {
+            fprintf(stderr, "screens: the program did not start\n");
+            wxEntryCleanup();
+            return 1;
+        }
+        s.doc = app.GetDocument();
+        s.frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+        if (!s.doc || !s.frame) {
+            fprintf(stderr, "screens: no main window\n");
+            rc = 1;
+        } else {
+            s.Pump(1000);
+            for (const auto& shot : kShots)
+                shot.second(s);
+            s.frame->Close(true);
+            s.Pump(300);
+        }
+        app.OnExit();
+    }
+    wxEntryCleanup();
+    return rc != 0 ? rc : (s.failures ? 1 : 0);
+}
