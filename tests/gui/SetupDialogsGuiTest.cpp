@@ -1,0 +1,334 @@
+// The tiling, size-and-scale, sign-size, job-information, preferences, TCP/IP and about dialogs
+// in real windows.
+#include "GuiTestUtil.h"
+#include "cutting/cSegments.h"
+#include "dialogs/settings/SetupDialogs.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/spinctrl.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+namespace {
+
+wxString WriteConfig(const std::string& keys)
+{
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>" << keys << "</Config>\n";
+    return dir;
+}
+
+wxString Key(const wxString& key)
+{
+    cXmlStore st;
+    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
+}
+
+void Click(wxWindow* dialog, int id)
+{
+    wxWindow* w = dialog->FindWindow(id);
+    ASSERT_NE(w, nullptr) << id;
+    wxCommandEvent e(dynamic_cast<wxCheckBox*>(w) ? wxEVT_CHECKBOX : wxEVT_BUTTON, id);
+    e.SetEventObject(w);
+    if (auto* c = dynamic_cast<wxCheckBox*>(w))
+        e.SetInt(c->GetValue());
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+wxTextCtrl* Field(wxWindow* dialog, int id) { return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)); }
+
+// Types into a field as a user does: the field's text event fires.
+void Type(wxWindow* dialog, int id, const wxString& text) { Field(dialog, id)->SetValue(text); }
+
+// Runs a dialog modally; inside, act() works on it and must end it.
+template <class D, class F>
+int RunModal(D& dialog, F act)
+{
+    dialog.CallAfter([&] { act(); });
+    return dialog.ShowModal();
+}
+
+class SetupDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteConfig("<OverlapX>0</OverlapX><OverlapY>0</OverlapY><UseMountingFrame>0</UseMountingFrame>"
+                    "<TcpIp>10.0.0.5</TcpIp><TcpPort>9100</TcpPort><MetricsType>0</MetricsType>"
+                    "<LaserXOffset>25.4</LaserXOffset><ImportFlag>240</ImportFlag>");
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+        // An artwork of 300 x 200 mm, one unit per millimetre.
+        doc->ResetCurrentObject();
+        doc->NewObject();
+        doc->SetObjects(doc->GetCurrentObject());
+        doc->PathMoveTo(0, 0);
+        for (auto [x, y] : {std::pair{300.f, 0.f}, std::pair{300.f, 200.f}, std::pair{0.f, 200.f}, std::pair{0.f, 0.f}})
+            doc->PathLineTo(x, y);
+        doc->PathClose(MakeColourWord(0, 0, 0, COLOUR_GIVEN), MakeColourWord(0, 0, 0, COLOUR_GIVEN));
+        doc->BuildColourTable(0);
+        const float r[4] = {0, 0, 300, 200};
+        doc->SetRange(r);
+        for (int i = 0; i < 4; ++i)
+            doc->fileRange[i] = r[i] * 72.0f / 25.4f;
+        doc->size[0] = 300, doc->size[1] = 200;
+        doc->SetScaleX(1), doc->SetScaleY(1);
+        doc->segmSize[0] = doc->segmSize[1] = 1000;
+        doc->GetSegments()->ComputeTiles();
+    }
+    void TearDown() override { doc->ExitDocument(); }
+    std::unique_ptr<cDocument> doc;
+};
+
+TEST_F(SetupDialogs, TilingOkRebuildsTheTilesAndStoresTheKeys)
+{
+    ASSERT_EQ(doc->GetSegments()->GetTileCount(), 1);
+    dlgsegment d(nullptr, -1, "Tiles", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    EXPECT_EQ(Field(&d, ID_SEGMENT_WIDTH)->GetValue(), "1000.00");
+    int r = RunModal(d, [&] {
+        Type(&d, ID_SEGMENT_WIDTH, "100");
+        Type(&d, ID_SEGMENT_OVERLAPX, "5");
+        EXPECT_EQ(Field(&d, ID_SEGMENT_OVERLAPY)->GetValue(), "5.00");
+        Type(&d, ID_SEGMENT_OVERLAPY, "3");
+        EXPECT_EQ(Field(&d, ID_SEGMENT_OVERLAPX)->GetValue(), "5");
+        static_cast<wxCheckBox*>(d.FindWindow(ID_SEGMENT_MOUNTING))->SetValue(true);
+        Click(&d, ID_SEGMENT_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(doc->segmSize[0], 100.0f);
+    EXPECT_GT(doc->GetSegments()->GetTileCount(), 1);
+    EXPECT_EQ(doc->useMountingFrame, 1);
+    EXPECT_EQ(Key("OverlapX"), "5.000000");
+    EXPECT_EQ(Key("OverlapY"), "3.000000");
+    EXPECT_EQ(Key("UseMountingFrame"), "1");
+}
+
+TEST_F(SetupDialogs, TilingCancelGivesEverythingBack)
+{
+    const int64_t tiles = doc->GetSegments()->GetTileCount();
+    dlgsegment d(nullptr, -1, "Tiles", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        Type(&d, ID_SEGMENT_WIDTH, "100");
+        auto* box = static_cast<wxCheckBox*>(d.FindWindow(ID_SEGMENT_MOUNTING));
+        box->SetValue(true);
+        Click(&d, ID_SEGMENT_MOUNTING);
+        Click(&d, ID_SEGMENT_CANCEL);
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(doc->useMountingFrame, 0);
+    EXPECT_EQ(doc->segmSize[0], 1000.0f);
+    EXPECT_EQ(doc->GetSegments()->GetTileCount(), tiles);
+    EXPECT_EQ(Key("UseMountingFrame"), "0");
+}
+
+TEST_F(SetupDialogs, TilingRefusesATileWidthOfZero)
+{
+    dlgsegment d(nullptr, -1, "Tiles", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    bool stayedOpen = false;
+    RunModal(d, [&] {
+        Type(&d, ID_SEGMENT_WIDTH, "0");
+        wxTEST_DIALOG(Click(&d, ID_SEGMENT_OK), wxExpectModal<wxMessageDialog>(wxOK));
+        stayedOpen = d.IsModal();
+        Click(&d, ID_SEGMENT_CANCEL);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(doc->segmSize[0], 1000.0f);
+}
+
+TEST_F(SetupDialogs, SizeAndScaleCouplesTheEntriesAndScalesTheArtwork)
+{
+    doc->measuredSize[0] = 80, doc->measuredSize[1] = 40;
+    doc->SetModeWord1(0x800);
+    dlgmetric d(nullptr, -1, "Size", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    EXPECT_EQ(Field(&d, ID_METRIC_SELPERCENT)->GetValue(), "100.0");
+    int r = RunModal(d, [&] {
+        Type(&d, ID_METRIC_SELPERCENT, "50");
+        EXPECT_EQ(Field(&d, ID_METRIC_NEWWIDTH)->GetValue(), "40.00");
+        EXPECT_EQ(Field(&d, ID_METRIC_NEWHEIGHT)->GetValue(), "20.00");
+        EXPECT_EQ(Field(&d, ID_METRIC_SELPERCENT)->GetValue(), "50");
+        Type(&d, ID_METRIC_NEWWIDTH, "60");
+        EXPECT_EQ(Field(&d, ID_METRIC_NEWHEIGHT)->GetValue(), "30.00");
+        EXPECT_EQ(Field(&d, ID_METRIC_SELPERCENT)->GetValue(), "75.0");
+        Click(&d, ID_METRIC_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_FLOAT_EQ(doc->size[0], 225);
+    EXPECT_FLOAT_EQ(doc->size[1], 150);
+    EXPECT_FLOAT_EQ(doc->measuredSize[0], 60);
+}
+
+TEST_F(SetupDialogs, SizeAndScaleOpensOnlyWithASelection)
+{
+    doc->measuredSize[0] = 0;
+    EXPECT_EQ(RunSizeScaleDialog(doc.get()), -1);
+}
+
+TEST_F(SetupDialogs, SignSizeKeepsProportionsAndCancelLeavesTheDocument)
+{
+    doc->SetProportional(1);
+    {
+        dlgsignsize d(nullptr, -1, "Sign", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            Type(&d, ID_SIGN_WIDTH, "150");
+            EXPECT_EQ(Field(&d, ID_SIGN_HEIGHT)->GetValue(), "100.00");
+            Click(&d, ID_SIGN_CANCEL);
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(doc->size[0], 300.0f);
+    }
+    dlgsignsize d(nullptr, -1, "Sign", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        Type(&d, ID_SIGN_HEIGHT, "50");
+        EXPECT_EQ(Field(&d, ID_SIGN_WIDTH)->GetValue(), "75.00");
+        Click(&d, ID_SIGN_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_FLOAT_EQ(doc->size[0], 75);
+    EXPECT_FLOAT_EQ(doc->size[1], 50);
+    EXPECT_TRUE(std::isfinite(doc->GetScaleX()));
+}
+
+TEST_F(SetupDialogs, JobInformationNumbersJobsAndStoresTheTexts)
+{
+    doc->SetJobNumber(41);
+    {
+        jobinfo d(nullptr, -1, "Job", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        EXPECT_EQ(Field(&d, ID_JOB_NUMBER)->GetValue(), "42");
+        EXPECT_EQ(doc->GetJobNumber(), 42);
+        RunModal(d, [&] {
+            Type(&d, ID_JOB_TEXT2, "typed");
+            Click(&d, ID_JOB_CANCEL);
+        });
+        EXPECT_EQ(doc->GetJobInfo2(), "");
+    }
+    jobinfo d(nullptr, -1, "Job", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    EXPECT_EQ(Field(&d, ID_JOB_NUMBER)->GetValue(), "43");
+    int r = RunModal(d, [&] {
+        Type(&d, ID_JOB_TEXT2, "second row");
+        Type(&d, ID_JOB_TEXT1, "third row");
+        Click(&d, ID_JOB_PRINT);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(doc->GetJobInfo2(), "second row");
+    EXPECT_EQ(doc->GetJobInfo1(), "third row");
+    jobinfo again(nullptr, -1, "Job", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    EXPECT_EQ(Field(&again, ID_JOB_NUMBER)->GetValue(), "43");
+}
+
+TEST_F(SetupDialogs, PreferencesShowLengthsInTheChosenUnitAndCancelMeansCancel)
+{
+    {
+        dlgsettings d(nullptr, -1, "Preferences", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        auto* laser = static_cast<wxSpinCtrlDouble*>(d.FindWindow(ID_SETTINGS_LASERX));
+        EXPECT_DOUBLE_EQ(laser->GetValue(), 25.4);
+        auto* units = static_cast<wxChoice*>(d.FindWindow(ID_SETTINGS_UNITS));
+        EXPECT_EQ(static_cast<wxChoice*>(d.FindWindow(ID_SETTINGS_LANGUAGE))->GetCount(), 1u);
+        int r = RunModal(d, [&] {
+            units->SetSelection(2);
+            wxCommandEvent e(wxEVT_CHOICE, ID_SETTINGS_UNITS);
+            e.SetInt(2);
+            units->GetEventHandler()->ProcessEvent(e);
+            EXPECT_DOUBLE_EQ(laser->GetValue(), 1.0);
+            Click(&d, ID_SETTINGS_CANCEL);
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(doc->GetUnit(), 0);
+        EXPECT_EQ(Key("MetricsType"), "0");
+    }
+    dlgsettings d(nullptr, -1, "Preferences", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        auto* units = static_cast<wxChoice*>(d.FindWindow(ID_SETTINGS_UNITS));
+        units->SetSelection(2);
+        wxCommandEvent e(wxEVT_CHOICE, ID_SETTINGS_UNITS);
+        e.SetInt(2);
+        units->GetEventHandler()->ProcessEvent(e);
+        static_cast<wxCheckBox*>(d.FindWindow(ID_SETTINGS_MIRROR))->SetValue(true);
+        Click(&d, ID_SETTINGS_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("MetricsType"), "2");
+    EXPECT_DOUBLE_EQ(cXmlStore::ParseDouble(Key("LaserXOffset")), 25.4);
+    EXPECT_EQ(Key("ImportFlag"), "242");     // the other bits kept
+}
+
+TEST_F(SetupDialogs, TcpAddressIsCheckedBeforeItIsStored)
+{
+    dlgtcp d(nullptr, -1, "TCP/IP", wxDefaultPosition, wxDefaultSize, wxCAPTION);
+    EXPECT_EQ(Field(&d, ID_TCP_ADDRESS)->GetValue(), "10.0.0.5");
+    bool stayedOpen = false;
+    wxWindow* focus = nullptr;
+    int r = RunModal(d, [&] {
+        Type(&d, ID_TCP_ADDRESS, "10.0.0.300");
+        wxTEST_DIALOG(Click(&d, ID_TCP_OK), wxExpectModal<wxMessageDialog>(wxOK));
+        stayedOpen = d.IsModal();
+        focus = wxWindow::FindFocus();
+        Type(&d, ID_TCP_ADDRESS, "192.168.7.9");
+        Type(&d, ID_TCP_PORT, "70000");
+        wxTEST_DIALOG(Click(&d, ID_TCP_OK), wxExpectModal<wxMessageDialog>(wxOK));
+        Type(&d, ID_TCP_PORT, "9101");
+        Click(&d, ID_TCP_OK);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(focus, d.FindWindow(ID_TCP_ADDRESS));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("TcpIp"), "192.168.7.9");
+    EXPECT_EQ(Key("TcpPort"), "9101");
+}
+
+TEST_F(SetupDialogs, AboutShowsTheBuildAndItsDate)
+{
+    dlgabout d(nullptr, -1, "About", wxDefaultPosition, wxDefaultSize, wxCAPTION, doc.get());
+    auto* build = d.FindWindow(ID_ABOUT_BUILD);
+    ASSERT_NE(build, nullptr);
+    EXPECT_EQ(build->GetLabel(), "Build: 1.96.8 MAC");
+    EXPECT_TRUE(dlgabout::BuildMessage().StartsWith("Orvane Tessaline 1!\n\nCompiled: "));
+    int r = RunModal(d, [&] {
+        wxMouseEvent up(wxEVT_LEFT_UP);
+        up.SetId(ID_ABOUT_BUILD);
+        up.SetEventObject(build);
+        wxTEST_DIALOG(build->GetEventHandler()->ProcessEvent(up), wxExpectModal<wxMessageDialog>(wxOK));
+        EXPECT_TRUE(d.IsModal());
+        Click(&d, ID_ABOUT_OK);
+    });
+    EXPECT_EQ(r, 1);
+}
+
+// The frame's commands open the dialogs and act on what they return.
+class AcceptTiling : public wxExpectModalBase<dlgsegment, AcceptTiling> {
+protected:
+    int OnInvoked(dlgsegment* d) const override
+    {
+        Field(d, ID_SEGMENT_WIDTH)->SetValue("200");
+        d->ApplyTiles();
+        return 1;
+    }
+};
+
+TEST_F(SetupDialogs, CommandsOpenTheirDialogs)
+{
+    int r = -1;
+    wxTEST_DIALOG(r = RunTilingDialog(doc.get()), AcceptTiling());
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(doc->segmSize[0], 200.0f);
+    wxTEST_DIALOG(r = RunJobInfoDialog(doc.get()), wxExpectDismissableModal<jobinfo>(0));
+    EXPECT_EQ(r, 0);
+    wxTEST_DIALOG(r = RunAboutDialog(doc.get()), wxExpectDismissableModal<dlgabout>(1));
+    EXPECT_EQ(r, 1);
+    wxTEST_DIALOG(r = RunTcpDialog(doc.get()), wxExpectDismissableModal<dlgtcp>(0));
+    EXPECT_EQ(r, 0);
+    wxTEST_DIALOG(r = RunSignSizeDialog(doc.get()), wxExpectDismissableModal<dlgsignsize>(0));
+    EXPECT_EQ(r, 0);
+    wxTEST_DIALOG(r = RunPreferencesDialog(doc.get()), wxExpectDismissableModal<dlgsettings>(0));
+    EXPECT_EQ(r, 0);
+}
+
+} // namespace
