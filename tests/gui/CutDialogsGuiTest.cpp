@@ -9,6 +9,7 @@
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "document/cDocument.h"
+#include "document/cMainFrameLink.h"
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,47 @@ TEST(CutDialog, ACutWhoseSettingsCannotBeStoredDoesNotGoOn)
     dialog.ShowModal();
     wxRmdir(dir + "/config.xml.tmp");
     EXPECT_TRUE(stayedOpen);
+}
+
+// The frame's hand-over of the cut job's windows, as the main frame makes it.
+class PreviewFrameLink : public cMainFrameLink {
+public:
+    cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX) override
+    {
+        return CreatePreviewWindow(doc, parent, lengthY, lengthX);
+    }
+    void ShowPreview(cPreviewSink* preview) override { ShowPreviewWindow(preview); }
+    cDocument* doc = nullptr;
+};
+
+TEST(CutDialog, PreviewStoresTheSettingsAndOpensOnePreviewThatTheDialogClosesWithIt)
+{
+    WriteCutterConfig();
+    cDocument doc;
+    PreviewFrameLink link;
+    link.doc = &doc;
+    doc.SetMainFrame(&link);
+    doc.rollSize[0] = 600;
+    doc.rollSize[1] = 1000;
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        Find<wxSpinCtrl>(&dialog, ID_CUT_COPIES)->SetValue(2);
+        Click(&dialog, ID_CUT_PREVIEW);
+        auto* first = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsShown());
+        EXPECT_EQ(first->GetMediaSizeX(), 600);
+        EXPECT_EQ(first->GetMediaSizeY(), 1000);
+        EXPECT_EQ(Key("NumCopies"), "2");
+        Click(&dialog, ID_CUT_PREVIEW);
+        guitest::Pump(100);
+        int previews = 0;
+        for (wxWindow* w : wxTopLevelWindows)
+            previews += dynamic_cast<dlg_Preview*>(w) && !w->IsBeingDeleted();
+        EXPECT_EQ(previews, 1);
+    }
+    EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
+    doc.SetMainFrame(nullptr);
 }
 
 // A 120 x 80 mm rectangle, cut after a move to its corner, as a cut job hands it over.

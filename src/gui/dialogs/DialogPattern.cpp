@@ -73,7 +73,7 @@ void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm)
 
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm)
 {
-    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(95, -1),
+    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
                                       wxSP_ARROW_KEYS, ToDisplay(doc, minMm), ToDisplay(doc, maxMm), 0.0,
                                       ToDisplay(doc, stepMm));
     spin->SetDigits(unsigned(Decimals(doc)));

@@ -65,7 +65,7 @@ double ReadLengthText(cDocument* doc, const wxTextCtrl* field);
 void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm);
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin);
 void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm);
-// A double spin field of 95 x 24 pixels for a length of minMm to maxMm in steps of stepMm, shown
+// A double spin field (wide enough for both GTK buttons) for a length of minMm to maxMm in steps of stepMm, shown
 // in the display unit.
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);
 

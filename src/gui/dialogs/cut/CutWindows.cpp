@@ -5,19 +5,12 @@
 
 cPreviewSink* cGui::CreatePreview(wxWindow* parent, double lengthY, double lengthX)
 {
-    ClosePreviewWindow();
-    auto* preview = new dlg_Preview(parent ? parent : this, "", wxDefaultPosition, wxDefaultSize,
-                                    wxDEFAULT_FRAME_STYLE, GetDocument());
-    preview->SetMediaSize(lengthY, lengthX);
-    return preview;
+    return CreatePreviewWindow(GetDocument(), parent ? parent : this, lengthY, lengthX);
 }
 
 void cGui::ShowPreview(cPreviewSink* preview)
 {
-    if (auto* window = dynamic_cast<dlg_Preview*>(preview)) {
-        window->UpdateInfoTexts();
-        window->Show();
-    }
+    ShowPreviewWindow(preview);
 }
 
 void cGui::RunCutStatusDialog(cPlotter* device, double width, double length)

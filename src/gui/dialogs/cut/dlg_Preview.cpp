@@ -359,3 +359,19 @@ void ClosePreviewWindow()
         delete w;
     }
 }
+
+dlg_Preview* CreatePreviewWindow(cDocument* doc, wxWindow* parent, double mediaY, double mediaX)
+{
+    ClosePreviewWindow();
+    auto* preview = new dlg_Preview(parent, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, doc);
+    preview->SetMediaSize(mediaY, mediaX);
+    return preview;
+}
+
+void ShowPreviewWindow(cPreviewSink* preview)
+{
+    if (auto* window = dynamic_cast<dlg_Preview*>(preview)) {
+        window->UpdateInfoTexts();
+        window->Show();
+    }
+}

@@ -107,3 +107,7 @@ private:
 
 // Closes and deletes an open preview window (window 19804).
 void ClosePreviewWindow();
+// A new preview window for a preview pass (an open one is closed first), not yet shown.
+dlg_Preview* CreatePreviewWindow(cDocument* doc, wxWindow* parent, double mediaY, double mediaX);
+// Prepares a preview window that a pass has filled and shows it.
+void ShowPreviewWindow(cPreviewSink* preview);
