@@ -135,7 +135,6 @@ void BM_CutTileOverPanels(benchmark::State& state)
     // Constant per object and panel when the cost is linear in the objects.
     state.counters["ns_per_object_panel"] =
         benchmark::Counter(double(n) * 16, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    doc.SetObjects(nullptr);
 }
 BENCHMARK(BM_CutTileOverPanels)
     ->ArgsProduct({{5000, 20000}, {0, 1}})

@@ -107,7 +107,6 @@ public:
     ~CutRig()
     {
         cut.reset();
-        doc->SetObjects(nullptr);
         doc->ExitDocument();
     }
 
