@@ -473,6 +473,121 @@ void cEpsImport::CairoPaint(bool fill)
     cairoClosed = 0;
 }
 
+// Where the text holds `word` in [from, to), or npos.
+static size_t FindText(const std::vector<char>& text, size_t from, size_t to, const char* word)
+{
+    size_t n = std::strlen(word);
+    to = std::min(to, text.size());
+    if (from >= to || to - from < n)
+        return std::string::npos;
+    const void* hit = memmem(text.data() + from, to - from, word, n);
+    return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string::npos;
+}
+
+bool cEpsImport::CairoPageBox(float box[4])
+{
+    if (pageBoxRead == 0) {
+        pageBoxRead = -1;
+        for (const char* key : {"%%PageBoundingBox:", "%%BoundingBox:"}) {
+            size_t at = FindText(text, 0, text.size(), key);
+            if (at == std::string::npos)
+                continue;
+            std::string line(text.data() + at + std::strlen(key),
+                             text.data() + std::min(text.size(), at + std::strlen(key) + 80));
+            if (std::sscanf(line.c_str(), "%f %f %f %f", &pageBox[0], &pageBox[1], &pageBox[2], &pageBox[3]) == 4) {
+                pageBoxRead = 1;
+                break;
+            }
+        }
+    }
+    if (pageBoxRead != 1)
+        return false;
+    std::memcpy(box, pageBox, sizeof pageBox);
+    return true;
+}
+
+// The colour a clip's shading starts with: the first "/C0" of the function that a "shfill"
+// right after the clip paints with. False when no shading follows the clip.
+bool cEpsImport::CairoShadingColour(uint64_t* word)
+{
+    const size_t window = 16384;
+    size_t shfill = FindText(text, readPos, readPos + window, "shfill");
+    if (shfill == std::string::npos)
+        return false;
+    for (const char* other : {" W", "rectclip", "cairo_image"})
+        if (FindText(text, readPos, shfill, other) != std::string::npos)
+            return false;
+    size_t c0 = FindText(text, readPos, shfill, "/C0");
+    size_t open = c0 == std::string::npos ? c0 : FindText(text, c0, shfill, "[");
+    size_t close = open == std::string::npos ? open : FindText(text, open, shfill, "]");
+    if (close == std::string::npos)
+        return false;
+    std::string numbers(text.data() + open + 1, text.data() + close);
+    float v[4] = {0, 0, 0, 0};
+    int n = std::sscanf(numbers.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+    uint8_t r, g, b;
+    if (n == 1) {
+        r = g = b = UnitToByte(v[0]);
+    } else if (n == 3) {
+        r = UnitToByte(v[0]);
+        g = UnitToByte(v[1]);
+        b = UnitToByte(v[2]);
+    } else if (n == 4) {
+        r = UnitToByte((1 - v[0]) * (1 - v[3]));
+        g = UnitToByte((1 - v[1]) * (1 - v[3]));
+        b = UnitToByte((1 - v[2]) * (1 - v[3]));
+    } else {
+        return false;
+    }
+    *word = MakeColourWord(r, g, b, COLOUR_GIVEN);
+    return true;
+}
+
+// A cairo clip: cairo paints gradients (and fallback images) by clipping to the shape and then
+// shading, so a clip path that is never painted is the outline to cut. It is kept as an object
+// in the shading's first colour; the page's own rectangle is no outline. A clip never empties
+// the drawing.
+void cEpsImport::CairoClip()
+{
+    if (currentToken && std::strcmp(currentToken, "rectclip") == 0) {
+        Remove(4);
+        ClearOperands();
+        return;
+    }
+    if (segmentCount != 0 && !cairoClosed)
+        CairoEndSubpath(false);
+    uint64_t colour = 0;
+    if (!CairoShadingColour(&colour))
+        colour = currentCustomColour == kNoCustomColour ? kBlack
+                                                         : (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
+    std::vector<PathObject*> outline;
+    for (PathObject* o : cairoSubpaths)
+        if (o->firstNode)
+            outline.push_back(o);
+    float page[4];
+    bool pageClip = false;
+    if (outline.size() == 1 && document->CountNodes(outline[0]->firstNode) <= 5 && CairoPageBox(page)) {
+        const float* b = outline[0]->bbox;
+        pageClip = true;
+        for (int i = 0; i < 4; ++i)
+            pageClip = pageClip && std::fabs(b[i] - page[i]) <= 1.0f;
+    }
+    for (PathObject* o : outline) {
+        if (pageClip) {
+            document->DeleteObject(o, &document->objects);
+            continue;
+        }
+        o->fillColour = colour;
+        o->strokeColour = kNone;
+    }
+    cairoSubpaths.clear();
+    cairoFillWord = kNone;
+    cairoStrokeWord = kNone;
+    cairoIdle = 1;
+    cairoClosed = 0;
+    ClearOperands();
+}
+
 // ---- dispatch ----
 
 void cEpsImport::Perform(int64_t op)
@@ -682,7 +797,11 @@ void cEpsImport::Perform(int64_t op)
         DoSetDash();
         break;
     case 38:
-        if (!skipping)
+        if (skipping)
+            break;
+        if (dialect == EPS_DIALECT_CAIRO)
+            CairoClip();
+        else
             RestartDocument();
         break;
     case 44:

@@ -99,7 +99,7 @@ const EpsOperator kInkscapeTable[] = {
 
 const EpsOperator kCairoTable[] = {
     {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"scale", 13}, {"d", 37}, {"rectclip", 38}, {"W", 38},
-    {"translate", 43}, {"image", 44}, {"~>", 45}, {"q", 46}, {"Q", 47}, {"m", 53}, {"l", 54},
+    {"W*", 38}, {"translate", 43}, {"image", 44}, {"~>", 45}, {"q", 46}, {"Q", 47}, {"m", 53}, {"l", 54},
     {"c", 55}, {"re", 56}, {"cm", 57}, {"g", 58}, {"rg", 59}, {"f*", 60}, {"f", 60}, {"S", 61},
     {"h", 62},
     {"endofdata", -1},

@@ -506,6 +506,7 @@ void cEpsImport::ParseBody()
     cairoIdle = 1;
     cairoClosed = 0;
     cairoSubpaths.clear();
+    pageBoxRead = 0;
 
     for (;;) {
         if (fileLength > 0) {

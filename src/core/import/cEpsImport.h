@@ -136,6 +136,9 @@ private:
     void DoColour(int64_t op);
     void CairoEndSubpath(bool closeAlways);
     void CairoPaint(bool fill);
+    void CairoClip();
+    bool CairoShadingColour(uint64_t* word);
+    bool CairoPageBox(float box[4]);
 
     cDocument* document;
     std::unique_ptr<cProgress> progress;
@@ -152,6 +155,8 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
+    float pageBox[4] = {0, 0, 0, 0};
+    int8_t pageBoxRead = 0;                // 0 not looked for, 1 found, -1 absent
     float subpathStart[2] = {0, 0};
     int32_t pathState = 1;
     double savedMatrices[kMatrixStackDepth][3][3];

@@ -331,8 +331,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "20 0 m 30 0 l 30 10 l h 1 g f\n",
                   {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}},
                   {{Rgb(0, 0, 0), kNone}, {Rgb(255, 255, 255), kNone}}},
+        // A clip path nobody paints is the outline to cut; the clip takes nothing away.
         CairoCase{"TransformAndClip", "0 0 m 5 0 l 5 5 l h W\n2 0 0 2 10 10 cm 0 0 m 1 0 l 1 1 l h 0 g f\n",
-                  {{{12, 10}, {12, 12}, {10, 10}}}, {{Rgb(0, 0, 0), kNone}}},
+                  {{{5, 0}, {5, 5}, {0, 0}}, {{12, 10}, {12, 12}, {10, 10}}},
+                  {{Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
+        CairoCase{"ClipBeforeAShadingTakesItsFirstColour",
+                  "0 0 1 rg 20 0 m 30 0 l 30 10 l h f\nq 0 0 m 10 0 l 10 10 l h\n0 0 m W n\n"
+                  "/CairoFunction << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0 1 0 ] /C1 [ 1 0 0 ] /N 1 >> def\n"
+                  "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [ 0 0 1 0 ] /Function CairoFunction >>\nshfill\nQ\n",
+                  {{{30, 0}, {30, 10}, {20, 0}}, {{10, 0}, {10, 10}, {0, 0}}},
+                  {{Rgb(0, 0, 255), kNone}, {Rgb(0, 255, 0), kNone}}},
+        CairoCase{"PageRectangleClipIsNoOutline",
+                  "%%PageBoundingBox: 0 0 100 100\nq 0 0 100 100 rectclip 1 0 0 rg 20 0 m 30 0 l 30 10 l h f\n0 0 100 100 re W n\nQ\n",
+                  {{{30, 0}, {30, 10}, {20, 0}}}, {{Rgb(255, 0, 0), kNone}}},
         CairoCase{"LineAfterCloseStartsAfresh", "0 0 m 10 0 l 10 10 l h 20 20 l 1 0 0 rg f 0 g\n",
                   {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}}),
     [](const auto& info) { return std::string(info.param.name); });

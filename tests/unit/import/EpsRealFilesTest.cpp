@@ -145,12 +145,37 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"CairoRsvgShapes", "eps/cairo/shapes-rsvg.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
         RealCase{"CairoInkscapeFlowGo", "eps/cairo/flow-go.eps", "", EPS_DIALECT_CAIRO, 5, 2},
         RealCase{"CairoInkscapeArtNouveau", "eps/cairo/art-nouveau-P3.eps", "", EPS_DIALECT_CAIRO, 10, 2},
-        // Inkscape draws blurred parts as a fallback image behind a clip: the clip empties the
-        // document, so such a drawing imports nothing (cut down from tesselation-P3.svg).
+        // Plain fills and gradients: cairo paints a gradient by clipping to its shape and shading.
+        RealCase{"CairoInkscapeGradients", "eps/cairo/gradients-inkscape.eps", "", EPS_DIALECT_CAIRO, 5, 1.5},
+        RealCase{"CairoRsvgGradients", "eps/cairo/gradients-rsvg.eps", "", EPS_DIALECT_CAIRO, 5, 1.5},
+        // Inkscape draws blurred parts as a fallback image behind a clip of the whole page: that
+        // clip is no outline and takes nothing away (cut down from tesselation-P3.svg; the image
+        // covers the page, so Ghostscript's box is not the drawing's).
         RealCase{"CairoFallbackImageAfterClip", "eps/cairo/tesselation-fallback-image.eps", "", EPS_DIALECT_CAIRO,
-                 0, 0},
+                 2, 0},
         RealCase{"Hp2xxPage", "/usr/share/doc/hp2xx/hp-tests/pages.2.eps", "", EPS_DIALECT_EPS, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EpsRealFiles, CairoGradientShapesKeepTheirOutlineInTheFirstStopColour)
+{
+    // gradients.svg: a red rectangle, a circle with an orange-to-blue gradient, a blue
+    // rectangle, a triangle with a green-red-black gradient and a green rectangle, in that order.
+    for (const char* file : {"eps/cairo/gradients-inkscape.eps", "eps/cairo/gradients-rsvg.eps"}) {
+        SCOPED_TRACE(file);
+        Imported im;
+        im.Run(testenv::Fixture(file));
+        ASSERT_EQ(im.objects.size(), 5u);
+        const uint64_t fills[5] = {Rgb(255, 0, 0), Rgb(255, 128, 0), Rgb(0, 0, 255), Rgb(0, 255, 0),
+                                   Rgb(0, 255, 0)};
+        for (size_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(im.objects[i].fill, fills[i]) << i;
+            EXPECT_EQ(im.objects[i].stroke, uint64_t(0x08000000)) << i;
+        }
+        // The circle is a round outline, the triangle three corners.
+        EXPECT_GE(im.objects[1].nodes.size(), 4u);
+        EXPECT_EQ(im.objects[3].nodes.size(), 3u);
+    }
+}
 
 TEST(EpsRealFiles, PstoeditExamplePrograms)
 {

@@ -238,7 +238,7 @@ TEST(EpsOperatorTables, RowsAndLookups)
 {
     struct { int dialect; int rows; } counts[] = {{EPS_DIALECT_DEFAULT, 137}, {EPS_DIALECT_EPS, 118},
                                                  {EPS_DIALECT_PS, 40},       {EPS_DIALECT_INKSCAPE, 16},
-                                                 {EPS_DIALECT_CAIRO, 23},    {EPS_DIALECT_AUTOCAD, 23}};
+                                                 {EPS_DIALECT_CAIRO, 24},    {EPS_DIALECT_AUTOCAD, 23}};   // cairo: "W*" besides "W"
     for (auto& c : counts) {
         const EpsOperator* t = EpsOperatorTable(c.dialect);
         int n = 0;
