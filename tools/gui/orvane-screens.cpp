@@ -8,6 +8,8 @@
 #include "app/OrvaneApp.h"
 #include "frame/ColorToolBar.h"
 #include "frame/cGui.h"
+#include "dialogs/DialogPattern.h"
+#include "dialogs/settings/SetupDialogs.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
@@ -118,6 +120,18 @@ struct Shots {
     }
 };
 
+// A dialog shown without its modal loop at the place the frame's commands open it, taken, closed.
+template <class Dialog, class... Rest>
+void ShowDialog(Shots& s, const char* name, const wxString& caption, Rest... rest)
+{
+    auto* d = new Dialog(s.frame, -1, caption, StoreDialogPosition(), wxDefaultSize, wxCAPTION, rest...);
+    d->Show();
+    s.Pump(300);
+    s.Take(name, d);
+    d->Destroy();
+    s.Pump(100);
+}
+
 // The pictures, in order. Add a window by adding an entry: prepare, then Take.
 const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
     {"main", [](Shots& s) { s.Take("main", s.frame); }},
@@ -137,7 +151,16 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          while (s.doc->GetUnit() != 2)
              s.Command(s.frame, wxEVT_BUTTON, ID_UNITS);
          s.Take("main-inch", s.frame);
+         while (s.doc->GetUnit() != 0)
+             s.Command(s.frame, wxEVT_BUTTON, ID_UNITS);
      }},
+    {"tiling-dialog", [](Shots& s) { ShowDialog<dlgsegment>(s, "tiling-dialog", s.doc->GetText(254), s.doc); }},
+    {"size-scale-dialog", [](Shots& s) { ShowDialog<dlgmetric>(s, "size-scale-dialog", s.doc->GetText(253), s.doc); }},
+    {"sign-size-dialog", [](Shots& s) { ShowDialog<dlgsignsize>(s, "sign-size-dialog", s.doc->GetText(252), s.doc); }},
+    {"job-info-dialog", [](Shots& s) { ShowDialog<jobinfo>(s, "job-info-dialog", s.doc->GetText(277), s.doc); }},
+    {"preferences-dialog", [](Shots& s) { ShowDialog<dlgsettings>(s, "preferences-dialog", s.doc->GetText(251), s.doc); }},
+    {"tcp-dialog", [](Shots& s) { ShowDialog<dlgtcp>(s, "tcp-dialog", "TCP/IP"); }},
+    {"about-dialog", [](Shots& s) { ShowDialog<dlgabout>(s, "about-dialog", s.doc->GetText(54), s.doc); }},
 };
 
 }  // namespace
