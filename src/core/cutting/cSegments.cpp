@@ -110,33 +110,30 @@ int cSegments::IsTileOn(int32_t i) const
 
 // ---- overlaps and cut sizes ----
 
-float cSegments::GetOverlapX(int32_t i) const
+// The overlap in document units on one side of a tile spanning lo..hi on an axis: on the far
+// side (x1, y1) or the near side (x0, y0), unless that side lies on the range border.
+float cSegments::EdgeOverlap(float lo, float hi, int axis, bool farSide) const
 {
-    if (!rects || i < 0 || i >= kCapacity || overlap[0] == 0)
+    if (overlap[axis] == 0)
         return 0;
-    return rects[i][2] < document->GetRange()[2] ? float(document->GetScaleX() * overlap[0]) : 0.0f;
+    const float* r = document->GetRange();
+    bool inner = farSide ? hi < r[axis + 2] : r[axis] < lo;
+    if (!inner)
+        return 0;
+    return float((axis ? document->GetScaleY() : document->GetScaleX()) * overlap[axis]);
 }
 
-float cSegments::GetOverlapXMin(int32_t i) const
+float cSegments::TileOverlap(int32_t i, int axis, bool farSide) const
 {
-    if (!rects || i < 0 || i >= kCapacity || overlap[0] == 0)
+    if (!rects || i < 0 || i >= kCapacity)
         return 0;
-    return document->GetRange()[0] < rects[i][0] ? float(document->GetScaleX() * overlap[0]) : 0.0f;
+    return EdgeOverlap(rects[i][axis], rects[i][axis + 2], axis, farSide);
 }
 
-float cSegments::GetOverlapY(int32_t i) const
-{
-    if (!rects || i < 0 || i >= kCapacity || overlap[1] == 0)
-        return 0;
-    return rects[i][3] < document->GetRange()[3] ? float(document->GetScaleY() * overlap[1]) : 0.0f;
-}
-
-float cSegments::GetOverlapYMin(int32_t i) const
-{
-    if (!rects || i < 0 || i >= kCapacity || overlap[1] == 0)
-        return 0;
-    return document->GetRange()[1] < rects[i][1] ? float(document->GetScaleY() * overlap[1]) : 0.0f;
-}
+float cSegments::GetOverlapX(int32_t i) const { return TileOverlap(i, 0, true); }
+float cSegments::GetOverlapXMin(int32_t i) const { return TileOverlap(i, 0, false); }
+float cSegments::GetOverlapY(int32_t i) const { return TileOverlap(i, 1, true); }
+float cSegments::GetOverlapYMin(int32_t i) const { return TileOverlap(i, 1, false); }
 
 // Millimetres a tile grows by besides its overlaps: the mounting frame's gaps and the edge gap.
 static float GapMm(const cSegments* s)
@@ -353,16 +350,8 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
     const float G = GapMm(this);
     const bool frame = doc->useMountingFrame != 0;
     // Overlaps of a column (row) in document units, as GetOverlapX and its companions give them.
-    auto ovHi = [&](const GridAxis& a, int k, int axis) -> float {
-        if (overlap[axis] == 0 || !(a.hi[k] < r[axis + 2]))
-            return 0.0f;
-        return float((axis ? sy : sx) * overlap[axis]);
-    };
-    auto ovLo = [&](const GridAxis& a, int k, int axis) -> float {
-        if (overlap[axis] == 0 || !(r[axis] < a.lo[k]))
-            return 0.0f;
-        return float((axis ? sy : sx) * overlap[axis]);
-    };
+    auto ovHi = [&](const GridAxis& a, int k, int axis) { return EdgeOverlap(a.lo[k], a.hi[k], axis, true); };
+    auto ovLo = [&](const GridAxis& a, int k, int axis) { return EdgeOverlap(a.lo[k], a.hi[k], axis, false); };
 
     // Columns: a whole-millimetre running offset.
     float acc = 0;

@@ -142,4 +142,6 @@ private:
     bool IsTooLarge(int32_t i, int axis) const;
     float SnapTo(float c, bool vertical, bool marks);
     void ReportRefusedSplits(int64_t refused, const char* format);
+    float EdgeOverlap(float lo, float hi, int axis, bool farSide) const;
+    float TileOverlap(int32_t i, int axis, bool farSide) const;
 };
