@@ -57,6 +57,10 @@ TEST(KnifeOffset, Corners)
          "(0,0) (0,0.25) (0,10.25) (0.002182,10.25) (0.08945,20.25)"},
         {"the same bend to the left along +x is none (not wrapped at 180)",
          Points({{0, 0}, {10, 0}, {20, 0.0872654}}), false, 0.25, "(0,0) (0.25,0) (10,0) (20.25,0.08945)"},
+        {"a right turn", Points({{0, 0}, {10, 0}, {10, -10}}), false, 0.25,
+         "(0,0) (0.25,0) (10.25,0) (10,-0.25) (10,-10.25)"},
+        {"a straight run: the middle point moves ahead", Points({{0, 0}, {10, 0}, {20, 0}}), false, 0.25,
+         "(0,0) (0.25,0) (10.25,0) (10.25,0) (20.25,0)"},
         {"a reversal is a corner", Points({{0, 0}, {10, 0}, {5, 0}}), false, 0.25,
          "(0,0) (0.25,0) (10.25,0) (9.75,0) (4.75,0)"},
     };

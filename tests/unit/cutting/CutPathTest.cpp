@@ -320,3 +320,37 @@ TEST(DevicePoint, OriginOffsetsAndWeedMargin)
     rig.cut->ToDevicePoint(120, 50, &X, &Y);
     EXPECT_DOUBLE_EQ(X, 0.5 * (20 + 5 * 2));
 }
+
+// The pen-up state, the current object and the dash state belong to each job: a count pass run in
+// between the segments of another job's pounce cut leaves that cut as it would be alone.
+TEST(JobState, EachJobKeepsItsOwn)
+{
+    CutRig a, b;
+    StartList(*a.doc);
+    PathObject* dashed = Path(*a.doc, 0, 0, {L(10, 0), L(10, 7)});
+    dashed->flags |= OBJ_OPEN_PATH | OBJ_OWN_VALUES;
+    StartList(*b.doc);
+    PathObject* other = Rect(*b.doc, 50, 50, 60, 60);
+    b.cut->countMode = true;
+    b.cut->currentObject = other;
+    a.cut->pounceDown = 3;
+    a.cut->pounceUp = 1;
+    const float segs[][4] = {{0, 0, 10, 0}, {10, 0, 10, 7}};
+    auto run = [&](bool interleave) {
+        a.cut->penUp = true;
+        a.cut->currentObject = dashed;
+        a.cut->ResetPounceDash();
+        return a.Run([&](cCut& c) {
+            for (const auto& s : segs) {
+                const float e[2] = {s[2], s[3]}, st[2] = {s[0], s[1]};
+                c.EmitClippedSegment(e, st, kTile);
+                if (interleave)
+                    b.cut->CutPath(other->firstNode, kTile, 1, 0);
+            }
+        });
+    };
+    std::string alone = run(false);
+    EXPECT_EQ(alone, "M0,0 C3,0 M4,0 C7,0 M8,0 C10,0 C10,1 M10,2 C10,5 M10,6 C10,7");
+    EXPECT_EQ(run(true), alone);
+    EXPECT_FALSE(b.cut->penUp);
+}
