@@ -289,12 +289,34 @@ TEST(CutPreview, PlaysToTheEndAndDrawsTheJobWhereItIs)
     EXPECT_TRUE(green(130, h - 50)) << "right edge";
     EXPECT_FALSE(green(70, h - 50)) << "inside";
 
+    // Dragging moves the content with the mouse; a lost capture ends the drag.
+    preview->SetZoom(7);
+    guitest::Pump(100);
+    canvas->Scroll(300, canvas->GetViewStart().y);
+    wxPoint start = canvas->GetViewStart();
+    auto mouse = [&](wxEventType type, int x, int y, bool left) {
+        wxMouseEvent e(type);
+        e.SetPosition(wxPoint(x, y));
+        e.m_leftDown = left;
+        e.SetEventObject(canvas);
+        canvas->GetEventHandler()->ProcessEvent(e);
+    };
+    mouse(wxEVT_LEFT_DOWN, 100, 50, true);
+    mouse(wxEVT_MOTION, 150, 50, true);
+    EXPECT_EQ(canvas->GetViewStart().x, start.x - 50);
+    EXPECT_TRUE(canvas->IsDragging());
+    wxMouseCaptureLostEvent lost(canvas->GetId());
+    canvas->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(canvas->IsDragging());
+    if (canvas->HasCapture())
+        canvas->ReleaseMouse();
+
     // Closing stops the timer, empties the job and stores the window's keys.
     Click(preview, ID_PRV_PLAY);
     preview->Close();
     guitest::Pump(200);
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
-    EXPECT_EQ(Key("preZoomMode"), "3");
+    EXPECT_EQ(Key("preZoomMode"), "7");
 }
 
 TEST(CutPreview, AnEmptyJobAndAMediaOfSizeZero)
