@@ -1,0 +1,65 @@
+#include "device/LaserCalibration.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+
+namespace {
+
+void CutCross(cPlotter& p)
+{
+    p.MoveToRaw(15, 30);
+    p.DrawTo(25, 30);
+    p.MoveToRaw(20, 25);
+    p.DrawTo(20, 35);
+}
+
+} // namespace
+
+LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double offsetX, double offsetY,
+                                           const LaserCalibrationSteps& steps)
+{
+    LaserCalibrationResult r;
+    r.offsetX = offsetX;
+    r.offsetY = offsetY;
+    if (steps.tell)
+        steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString());
+    p.BeginJob();
+    p.SendInitialise();
+    p.SendLaserEnable(1);
+    CutCross(p);
+    CutCross(p);
+    p.MoveTo(0, 0);
+    p.SendPageFeed();
+    p.SendAfterCut();
+    // A cutter that failed on the cross cannot be measured against it.
+    if (p.HasCommError()) {
+        p.FinishJob();
+        r.deviceFailed = true;
+        return r;
+    }
+    if (steps.wait)
+        steps.wait(3000);
+    if (steps.tell)
+        steps.tell("If required, enable laser now and click Ok to start calibrating.", "Calibration");
+    p.SendInitialise();
+    p.SendLaserEnable(1);
+    std::pair<double, double> head{0, 0};
+    if (steps.jog)
+        head = steps.jog(p);
+    p.MoveTo(0, 0);
+    p.SendLaserEnable(0);
+    p.SendPageFeed();
+    p.SendAfterCut();
+    const bool failed = p.HasCommError();
+    p.FinishJob();
+    if (failed || p.HasCommError()) {
+        r.deviceFailed = true;
+        return r;
+    }
+    // A head left on an axis (0) was never moved onto the cross.
+    if (head.first != 0 && head.second != 0) {
+        r.offsetX = 20 - head.first;
+        r.offsetY = 30 - head.second;
+        r.measured = true;
+    }
+    return r;
+}

@@ -1,0 +1,31 @@
+// Measuring how far the laser pointer lies from the knife: the cutter cuts a cross at (20, 30) mm,
+// the user jogs the laser spot onto its centre, and the difference becomes the laser offset.
+#pragma once
+
+#include <wx/string.h>
+
+#include <functional>
+#include <utility>
+
+class cDocument;
+class cPlotter;
+
+struct LaserCalibrationSteps {
+    // Shows a message with an OK button only (text, caption).
+    std::function<void(const wxString&, const wxString&)> tell;
+    // Waits before the user is asked to switch the laser on (the cutter finishes the cross).
+    std::function<void(int milliseconds)> wait;
+    // Lets the user jog the head onto the cross; returns the head's position in millimetres.
+    std::function<std::pair<double, double>(cPlotter&)> jog;
+};
+
+struct LaserCalibrationResult {
+    bool measured = false;        // the offsets changed
+    bool deviceFailed = false;    // the cutter reported a failure: nothing was changed or stored
+    double offsetX = 0, offsetY = 0;
+};
+
+// Runs the calibration with the given cutter (its definition loaded, its job not yet begun).
+// offsetX, offsetY: the offsets before; the result holds the offsets after.
+LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& device, double offsetX, double offsetY,
+                                           const LaserCalibrationSteps& steps);

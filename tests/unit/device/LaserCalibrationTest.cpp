@@ -1,0 +1,98 @@
+// The laser calibration: the cross, the jog and the offsets, byte for byte through the file port.
+#include "PlotterTestSupport.h"
+#include "device/LaserCalibration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace plottertest;
+
+namespace {
+
+struct CalibrationRun {
+    std::string bytes;
+    LaserCalibrationResult result;
+    std::vector<std::string> told;
+    int waited = 0;
+};
+
+CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8)
+{
+    WriteFilePortConfig({{"Rotate90", "0"}});
+    cPlotter p(nullptr);
+    p.ResetDriverDefaults();
+    p.startCmd = "IN";
+    p.endCmd = "SP0";
+    p.initialise = "INIT";
+    p.enableLaser = "LS";
+    p.pageFeed = "PG";
+    p.afterCutCmd = "AC";
+    CalibrationRun run;
+    wxString path;
+    LaserCalibrationSteps steps;
+    steps.tell = [&](const wxString& text, const wxString&) { run.told.push_back(text.ToStdString()); };
+    steps.wait = [&](int ms) { run.waited += ms; };
+    steps.jog = [&](cPlotter& d) {
+        path = d.GetPort()->GetTempPath();
+        d.MoveTo(headX, headY);   // the user's jogging
+        return std::make_pair(headX, headY);
+    };
+    run.result = RunLaserCalibration(nullptr, p, beforeX, beforeY, steps);
+    if (!path.empty()) {
+        run.bytes = testenv::ReadFile(path.ToStdString());
+        wxRemoveFile(path);
+    }
+    return run;
+}
+
+TEST(LaserCalibration, CutsTheCrossTwiceAndMeasuresTheOffset)
+{
+    CalibrationRun run = Calibrate(22.5, 31);
+    const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
+    EXPECT_EQ(run.bytes, "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU1240,900;PU0,0;LS0;PG;AC;SP0;");
+    EXPECT_TRUE(run.result.measured);
+    EXPECT_DOUBLE_EQ(run.result.offsetX, -2.5);
+    EXPECT_DOUBLE_EQ(run.result.offsetY, -1);
+    EXPECT_EQ(run.waited, 3000);
+    ASSERT_EQ(run.told.size(), 2u);
+    EXPECT_EQ(run.told[1], "If required, enable laser now and click Ok to start calibrating.");
+}
+
+TEST(LaserCalibration, AHeadLeftOnAnAxisKeepsTheOffsets)
+{
+    struct Case {
+        double x, y;
+        bool measured;
+        double ox, oy;
+    };
+    for (const Case& c : {Case{20, 30, true, 0, 0}, Case{0, 12, false, 7, 8}, Case{12, 0, false, 7, 8}}) {
+        CalibrationRun run = Calibrate(c.x, c.y);
+        EXPECT_EQ(run.result.measured, c.measured) << c.x << "," << c.y;
+        EXPECT_DOUBLE_EQ(run.result.offsetX, c.ox);
+        EXPECT_DOUBLE_EQ(run.result.offsetY, c.oy);
+    }
+}
+
+TEST(LaserCalibration, ACutterThatFailsChangesNothing)
+{
+    // A serial line that does not exist: the job fails at once.
+    WriteConfig({{"DeviceType", "1"}, {"PortName", "/nonexistent/ttyCutter"}});
+    cPlotter p(nullptr);
+    p.ResetDriverDefaults();
+    bool jogged = false;
+    LaserCalibrationSteps steps;
+    steps.jog = [&](cPlotter&) {
+        jogged = true;
+        return std::make_pair(22.5, 31.0);
+    };
+    LaserCalibrationResult r = RunLaserCalibration(nullptr, p, 7, 8, steps);
+    EXPECT_TRUE(r.deviceFailed);
+    EXPECT_FALSE(r.measured);
+    EXPECT_FALSE(jogged);
+    EXPECT_EQ(r.offsetX, 7);
+    EXPECT_EQ(r.offsetY, 8);
+}
+
+} // namespace
