@@ -14,9 +14,10 @@
 
 namespace {
 
+// Device steps are rounded the document's way (RoundDecimals), to hundredths.
 double RoundTo2(double v)
 {
-    return std::round(v * 100.0) / 100.0;
+    return RoundDecimals(v, 2);
 }
 
 enum class Kind { Switch, Int, UInt, Real, Mode, Language, PushIds, Steps };

@@ -105,7 +105,8 @@ bool cPlotter::ParseTenethReply(const wxString& reply, double points[8])
     if (reply == "?")
         return false;
     wxString r = reply;
-    for (const char* marker : {"P1:", "P2:", "P3:", "P4:", "OVER;"})
+    // Line ends close the reply; they are no fields.
+    for (const char* marker : {"P1:", "P2:", "P3:", "P4:", "OVER;", "\r", "\n"})
         r.Replace(marker, "");
     r.Replace(";", ",");
     std::vector<std::string> fields = SplitReplyFields(std::string(r.mb_str(wxConvISO8859_1)));

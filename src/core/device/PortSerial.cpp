@@ -4,6 +4,7 @@
 // signal ends the process when the cutter sends its first byte.
 #include "device/cPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,9 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// How long a reply's next piece may keep the reader waiting once the first piece came.
+constexpr int kReplyPieceGapMs = 500;
 
 int MillisecondsLeft(Clock::time_point deadline)
 {
@@ -245,13 +249,15 @@ wxString cPort::SerialReadReply()
         SetError();
         return wxString();
     }
-    // Replies come in pieces; each piece is added to what came before. The wait for the first
-    // piece, and for each further one, is the line's read time-out.
-    const int waitMs = int(line->settings.c_cc[VTIME]) * 100;
+    // Replies come in pieces; each piece is added to what came before. The line's read time-out
+    // bounds the wait for the first piece; a further piece follows within a short gap or not at
+    // all, so a short reply ("?") does not hold the caller for a second time-out.
+    const int firstWaitMs = int(line->settings.c_cc[VTIME]) * 100;
     std::string reply;
     for (int piece = 0; piece < 8; ++piece) {
         char buffer[1023];
         ssize_t n = -1;
+        const int waitMs = piece == 0 ? firstWaitMs : std::min(firstWaitMs, kReplyPieceGapMs);
         int ev = WaitFor(line->descriptor, POLLIN, Clock::now() + std::chrono::milliseconds(waitMs));
         if (ev > 0) {
             do

@@ -1,5 +1,6 @@
 // The cutter device: construction, the user's port options, queries and the command stream.
 #include "device/cPlotter.h"
+#include "document/cDocument.h"
 #include "device/cPort.h"
 #include "settings/cXmlStore.h"
 
@@ -10,9 +11,10 @@
 
 namespace {
 
+// Device steps are rounded the document's way (RoundDecimals), to hundredths.
 double RoundTo2(double v)
 {
-    return std::round(v * 100.0) / 100.0;
+    return RoundDecimals(v, 2);
 }
 
 // Truncation toward zero that stays defined for values no cutter can reach.

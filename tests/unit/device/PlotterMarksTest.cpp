@@ -171,6 +171,10 @@ TEST(PlotterMarks, TenethReadsTheMarksBack)
         {"seven numbers", {{{"400,400,1,2,3,4,1600"}}}, 300, true, 10, 10, std::atan(30.0 / 300) * 180 / M_PI},
         {"a question mark", {{{"?"}}}, 300, false, 0, 0, 0},
         {"two numbers", {{{"P1:400,400;"}}}, 300, false, 0, 0, 0},
+        // A line end is no field, whichever the cutter sends.
+        {"two numbers and CR", {{{"P1:400,400;\r"}}}, 300, false, 0, 0, 0},
+        {"two numbers and CR LF", {{{"P1:400,400;\r\n"}}}, 300, false, 0, 0, 0},
+        {"four points and CR LF", {{{spec + "\r\n"}}}, 300, true, 10, 10, std::atan(1.0 / 300) * 180 / M_PI},
         {"no reply", {}, 300, false, 0, 0, 0},
         {"first and fourth mark on one spot", {{{"P1:400,400;P2:1,1;P3:2,2;P4:400,400;OVER;"}}}, 300, false, 0, 0, 0},
     };

@@ -56,6 +56,10 @@ TEST(PlotterStream, BytesOnTheWire)
          [](cPlotter& p) { p.MoveToRaw(10, 20); p.DrawTo(11, 20); p.SendInitialise(); }, "400,800440,800"},
         {"other resolution", [](cPlotter& p) { Minimal(p); p.stepsPerMm[0] = 100; p.stepsPerMm[1] = 80; },
          [](cPlotter& p) { p.MoveToRaw(1.5, 2); }, "PU150,160;"},
+        // 363.5 mm x 39.37 is 14310.994999... in double: the document's rounding (x 1000, + 5,
+        // / 10, truncated) keeps 14310.99, where round() to hundredths would give 14311.
+        {"rounding of a thousandth inch resolution", [](cPlotter& p) { Minimal(p); p.stepsPerMm[0] = p.stepsPerMm[1] = 39.37; },
+         [](cPlotter& p) { p.MoveToRaw(363.5, 363.5); p.DrawTo(363.5, 0); }, "PU14310,14310;PD14310,0;"},
         {"origin offset in absolute mode", [](cPlotter& p) { Minimal(p); p.originOffset[0] = 1000; p.originOffset[1] = -40; },
          [](cPlotter& p) { p.MoveToRaw(1, 1); p.DrawTo(2, 2); }, "PU1040,0;PD1080,40;"},
         {"laser", [](cPlotter& p) { Minimal(p); p.enableLaser = "LS"; },

@@ -399,6 +399,22 @@ TEST(PortSerialReply, LongTimeoutWaitsForASlowCutter)
     port.EndJob();
 }
 
+TEST(PortSerialReply, AShortReplyDoesNotWaitASecondTimeOut)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave));
+    cPort port;
+    port.OpenPort();
+    port.SetLongReadTimeout();
+    pty.Write("?");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.ReadReply(), "?");
+    auto waited = std::chrono::steady_clock::now() - start;
+    // The long time-out is 24.4 s; the reply is over once no further piece follows shortly.
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    port.EndJob();
+}
+
 TEST(PortSerialReply, NoLineNoReply)
 {
     WriteConfig(SerialKeys("/dev/orvane-no-such-line"));
