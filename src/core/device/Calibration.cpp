@@ -1,0 +1,71 @@
+#include "device/Calibration.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace calibration {
+
+wxString InstructionText(const wxString& text, double nominalWidth, double nominalLength)
+{
+    wxString out = text;
+    const struct { const char* what; double value; } numbers[] = {
+        {"300", nominalWidth},
+        {"500", nominalLength},
+        {"11.81", nominalWidth / 25.4},
+        {"19.68", nominalLength / 25.4},
+    };
+    for (const auto& n : numbers) {
+        size_t at = out.find(n.what);
+        if (at != wxString::npos)
+            out.replace(at, wxString(n.what).length(), wxString::FromCDouble(n.value, 2));
+    }
+    return out;
+}
+
+void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter)
+{
+    const double l = nominalLength, w = nominalWidth;
+    plotter.BeginJob();
+    plotter.SetLongReadTimeout();
+    plotter.SendInitialise();
+    plotter.MoveToRaw(0, 0);
+    plotter.DrawTo(l, 0);
+    plotter.DrawTo(l, w);
+    plotter.DrawTo(0, w);
+    plotter.DrawTo(0, 0);
+    plotter.MoveToRaw(l + feedAfter, 0);
+    plotter.SendPageFeed();
+    plotter.FinishJob();
+}
+
+bool ParseMeasured(const wxString& text, double* value)
+{
+    std::string s = text.Strip(wxString::both).ToStdString();
+    if (s.empty())
+        return false;
+    for (char& c : s)
+        if (c == ',')
+            c = '.';
+    // Digits with at most one decimal point, nothing else.
+    bool digit = false, point = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digit)
+        return false;
+    double v = ParseNumber(s.c_str());
+    if (!std::isfinite(v) || v <= 0)
+        return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace calibration

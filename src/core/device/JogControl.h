@@ -1,0 +1,138 @@
+// Rules of jogging the cutter head by hand, without any window: the direction of each arrow
+// (button or key), the step of a key, the press-and-hold ramp, how often a link may receive a
+// move, and the controller that keeps the head position and sends the head-move sequence.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+
+class cPlotter;
+
+namespace jog {
+
+// The four arrows. An arrow key and the arrow button with the same picture move the head the
+// same way.
+enum class Arrow { None, Up, Left, Right, Down };
+
+struct Delta {
+    double dx = 0.0;
+    double dy = 0.0;
+};
+
+// The change of (X, Y) for an arrow by distance s, with the user option Rotate90 set or clear.
+Delta ArrowDelta(Arrow arrow, bool rotate90, double s);
+
+// The arrow of a key code (the arrow keys and the keypad's 8, 4, 6, 2 and its arrows).
+Arrow ArrowOfKey(int keyCode);
+// The arrow of a jog button id (3002 up, 3003 left, 3005 right, 3006 down).
+Arrow ArrowOfButton(int id);
+
+// Step of a field's mode: 0 10 mm, 1 1 mm, 2 0.1 mm.
+double ModeStep(int mode);
+// The mode after keypad 5 or Clear: 10 mm, 1 mm, 0.1 mm and back to 10 mm.
+int NextMode(int mode);
+// The step of one key press; modifiers change only this press: Shift 50 mm, Control 1 mm,
+// Alt 0.1 mm, first match wins; no modifier gives the mode's step.
+double KeyStep(int mode, bool shift, bool control, bool alt);
+// True for the keys that cycle the mode when released (keypad 5, Clear).
+bool IsModeKey(int keyCode);
+
+// Adds a change to one coordinate: a coordinate of 0 or less becomes 0. An increase is held to
+// the tile size of that axis when the tile size is above 0.
+double ApplyChange(double value, double change, double tileSize);
+
+// Distance covered by the press-and-hold ramp after t milliseconds of holding: the k-th
+// millisecond moves 0.000001 + (k - 1) x 0.000018 mm, so the speed grows linearly.
+double RampDistance(int64_t ms);
+
+// The ramp of one held button, by the clock rather than by timer ticks, so the speed is the same
+// however often the toolkit's timer fires.
+class Ramp {
+public:
+    void Press(int64_t nowMs);
+    // The distance to add since the previous call while pressed; 0 when not pressed.
+    double Advance(int64_t nowMs);
+    // True every kHeadInterval milliseconds of holding: the head follows the fields then.
+    bool HeadDue(int64_t nowMs);
+    void Release();
+    bool IsPressed() const { return pressed; }
+
+    static constexpr int64_t kHeadInterval = 64;
+
+private:
+    bool pressed = false;
+    int64_t pressedAt = 0;
+    int64_t advancedTo = 0;   // ms of holding already covered
+    int64_t headAt = 0;       // ms of holding at the last head move
+};
+
+// The shortest time between two head moves a link can carry, by port kind ("DeviceType"),
+// its baud rate for a serial line, and whether each move opens and closes the port.
+int64_t MinMoveInterval(int32_t deviceType, int32_t baud, bool closeCommunication);
+
+// What a head move does to the cutter; the dialog hands in a cutter, tests a recorder.
+struct Device {
+    std::function<void(double, double)> moveTo;   // tool-up move, (X, Y) in Rotate90 order
+    std::function<void(double, double)> drawTo;   // tool-down line, device axis order
+    std::function<void()> beginJob;
+    std::function<void()> finishJob;
+    std::function<bool()> rotated90;
+};
+Device DeviceOf(cPlotter* plotter);
+
+// The head position of a jog dialog and the sending of it.
+//
+// Every change of the position asks for a head move. A move is sent at once when the link may
+// take one (see MinMoveInterval) and the driver does not want its moves on the jog timer;
+// otherwise it waits for the next Tick. A move is sent only when the position differs from the
+// one last sent. The forced tool-down stroke of ForceMove is always made at the position the head
+// has just been moved to, never from the old position to the new one.
+class Controller {
+public:
+    struct Options {
+        bool useJogTimer = false;
+        bool forceMove = false;
+        bool closeCommunication = false;
+        int64_t minInterval = 0;   // ms between two head moves
+    };
+    Controller(Device device, Options options);
+
+    double X() const { return x; }
+    double Y() const { return y; }
+    // Sets the position with the clamp, without asking for a move.
+    void SetPosition(double nx, double ny);
+    // Applies an arrow by s millimetres with the clamp and tile limits; no move is asked for.
+    void ApplyArrow(Arrow arrow, double s, double tileX, double tileY);
+
+    // The dialog opened: (0, 0) is sent at once, whatever was sent before.
+    void Reset(int64_t nowMs);
+    // The position changed (or a key wants the head where the fields are).
+    void RequestMove(int64_t nowMs);
+    // Timer: sends a waiting move when the link may take it.
+    void Tick(int64_t nowMs);
+    // Closing: sends the last position when it was not sent yet, without waiting.
+    void Flush();
+
+    bool HasPendingMove() const { return !sentValid || sentX != x || sentY != y; }
+    int MovesSent() const { return movesSent; }
+
+private:
+    void Send(int64_t nowMs);
+
+    Device device;
+    Options options;
+    double x = 0.0, y = 0.0;
+    bool sentValid = false;
+    double sentX = 0.0, sentY = 0.0;
+    bool anySent = false;
+    int64_t lastSendMs = 0;
+    int movesSent = 0;
+};
+
+// Language text 46 for the display unit: with "inch" the step texts "10 mm", "50 mm", "1 mm"
+// and "0.1 mm" become the step in inch, each at its first occurrence; other units leave it.
+wxString JogInfoText(const wxString& text, const wxString& unitName, double unitFactor, int decimals);
+
+}  // namespace jog
