@@ -1,0 +1,146 @@
+// The interactive cut in a real window: the worker runs behind the frame's progress dialog, the
+// dialog closes when the job ends, and its Cancel button stops the job with the cancel message.
+#include "GuiTestUtil.h"
+#include "../unit/core/ShapeBuilder.h"
+#include "../unit/device/PortTestSupport.h"
+#include "cutting/cCut.h"
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MessageHook : public wxModalDialogHook {
+public:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back((box ? box->GetMessage() : wxString("?")).ToStdString());
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> shown;
+};
+
+std::string ReadAll(const wxString& path)
+{
+    wxString text;
+    wxFFile f(path, "rb");
+    if (!f.IsOpened() || !f.ReadAll(&text, wxConvISO8859_1))
+        return std::string();
+    return text.ToStdString();
+}
+
+wxGenericProgressDialog* FindProgress()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w))
+            if (p->IsShown())
+                return p;
+    return nullptr;
+}
+
+class CutJobGui : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        guitest::FreshHome();
+        porttest::WriteConfig({{"DeviceType", "6"}, {"Manufacturer", "Generic"},
+                               {"PlotterName", "HP-GL cutter 600 mm"}, {"Rotate90", "0"}, {"TileDistance", "2"},
+                               {"NumCopies", "1"}, {"ShowFeedDialog", "0"}});
+        doc.InitDocument();
+        doc.rollSize[0] = doc.segmSize[0] = 600;
+        doc.rollSize[1] = doc.segmSize[1] = 5000;
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(800, 600),
+                         wxDEFAULT_FRAME_STYLE, &doc);
+        frame->Show();
+        hook.Register();
+    }
+    void TearDown() override
+    {
+        hook.Unregister();
+        frame->Destroy();
+        guitest::Pump(100);
+        doc.SetMainFrame(nullptr);
+        doc.ExitDocument();
+    }
+    void Drawing(int squares)
+    {
+        shapes::StartList(doc);
+        for (int i = 0; i < squares; ++i) {
+            float x = float(i % 50) * 8, y = float(i / 50) * 8;
+            shapes::Path(doc, x, y, {shapes::C(x + 2, y - 1, x + 4, y + 1, x + 6, y), shapes::L(x + 6, y + 6),
+                                     shapes::L(x, y + 6), shapes::L(x, y)});
+        }
+        doc.NormaliseImport();
+    }
+
+    cDocument doc;
+    cGui* frame = nullptr;
+    MessageHook hook;
+};
+
+TEST_F(CutJobGui, TheJobRunsBehindTheProgressDialog)
+{
+    Drawing(2000);
+    bool sawDialog = false;
+    wxString out;
+    {
+        cCut cut(&doc);
+        // Looks at the window while the job runs: the progress dialog is up.
+        wxTheApp->CallAfter([&sawDialog] { sawDialog = FindProgress() != nullptr; });
+        EXPECT_TRUE(cut.Cut());
+        out = cut.GetDevice()->GetPort()->GetTempPath();
+    }
+    guitest::Pump(50);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(FindProgress(), nullptr);
+    EXPECT_TRUE(hook.shown.empty());
+    std::string sent = ReadAll(out);
+    wxRemoveFile(out);
+    EXPECT_EQ(sent.rfind("IN;", 0), 0u);
+    EXPECT_NE(sent.find("PG;"), std::string::npos);
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+}
+
+TEST_F(CutJobGui, CancelInTheProgressDialogStopsTheJob)
+{
+    porttest::WriteConfig({{"DeviceType", "6"}, {"Manufacturer", "Generic"}, {"PlotterName", "HP-GL cutter 600 mm"},
+                           {"Rotate90", "0"}, {"NumCopies", "200"}, {"ShowFeedDialog", "0"}});
+    Drawing(2000);
+    wxString out;
+    {
+        cCut cut(&doc);
+        wxTheApp->CallAfter([] {
+            if (wxGenericProgressDialog* p = FindProgress()) {
+                wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+                press.SetEventObject(p);
+                p->GetEventHandler()->ProcessEvent(press);
+            }
+        });
+        EXPECT_FALSE(cut.Cut());
+        out = cut.GetDevice()->GetPort()->GetTempPath();
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+    }
+    guitest::Pump(50);
+    EXPECT_EQ(FindProgress(), nullptr);
+    EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kCancelText});
+    std::string sent = ReadAll(out);
+    wxRemoveFile(out);
+    EXPECT_EQ(sent.find("PG;"), std::string::npos);
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+}
+
+} // namespace
