@@ -101,7 +101,8 @@ void cCut::CalibrationStateDeleter::operator()(CalibrationState* s) const { dele
 // second whatever "Rotate90" says, so x takes the length ratio and y the width ratio.
 void cCut::CalibrateDocument()
 {
-    if (calibrationOff)
+    // Already calibrated (a pass that did not undo it): scaling again would compound.
+    if (calibrationOff || calibrated)
         return;
     savedProportional = document->GetProportional() != 0;
     double length = device->GetCalibrationLength(), width = device->GetCalibrationWidth();

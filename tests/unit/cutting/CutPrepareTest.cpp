@@ -60,6 +60,7 @@ TEST(CutPrepare, CalibrationScalesTheRightAxisAndGivesEverythingBack)
         cut.GetDevice()->calibrationWidth = c.width;
         for (int pass = 0; pass < 50; ++pass) {
             cut.CalibrateDocument();
+            cut.CalibrateDocument();     // a second call does not scale twice
             if (pass == 0) {
                 double wantX = c.scaled ? 1000 * c.length / c.xRatio : 1000;
                 double wantY = c.scaled ? 400 * c.width / c.yRatio : 400;
