@@ -101,6 +101,24 @@ public:
     float SnapToSegmentLine(float c, bool vertical);
     float SnapToMarkLine(float c, bool vertical);
 
+    // ---- tile editing on the work area ----
+    // Points are work-area pixels, y counted upward. Mode 0 finds the tile under the point (1),
+    // mode 1 vertical and mode 2 horizontal borders within 2 pixels: 1 a plain border, 2 one where
+    // tiles or rows overlap, 3 the inner edge of an overlap; 0 nothing.
+    int32_t HitTestTileBorder(int64_t px, int64_t py, int32_t* tile, int mode);
+    // Stores the drag and checks it: 0 allowed (the preview line goes to the work area), 3 refused.
+    int32_t BeginBorderEdit(int32_t tile, uint8_t single, uint8_t vertical, int64_t target, float pos);
+    int32_t CheckBorderEdit();
+    int32_t MoveTileBorder(int32_t i, int64_t px, int64_t py, int64_t unused, uint8_t vertical, int32_t kind);
+    int32_t FindRowStart(int32_t i) const;
+    int32_t FindMatchingTileBackward(int32_t i) const;
+    int32_t FindNextTileWithEdge(int32_t i, float x) const;
+    int32_t FindTileInColumn(int32_t t, int32_t row) const;
+    int32_t FindOverlappingTile(int32_t i) const;
+    bool RemoveColumnBoundary(int32_t i);
+    bool RemoveTileBoundary(int32_t i);
+    bool IsBelowMinWidth(int32_t i) const;
+
     // ---- painting on the work area (GUI library) ----
     // heightPx is the work area's height: window row = heightPx - 1 - y.
     void PaintTiles(wxDC& dc, int heightPx);
@@ -136,6 +154,14 @@ public:
     float lastMarkSnap = 0;
 
 private:
+    bool ValidTile(int32_t i) const;
+    // First tile of the row that begins inside tile i, -1 when the rows do not overlap.
+    int32_t RowOverlapScan(int32_t i) const;
+    // From tile k on, the first tile whose right edge is tile i's; -1 when none.
+    int32_t SameRightEdge(int32_t k, int32_t i) const;
+    void StorePreview(double x0, double y0, double x1, double y1);
+    void RemoveTiles(int32_t at, int32_t n);
+    void PurgeDegenerateTiles();
     void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty, bool repair);
     void SegmentLineTiling();
     void ShiftEdge(int32_t i, float d, int axis);

@@ -322,14 +322,32 @@ void cGui::StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     dragPoints[1] = y0;
     dragPoints[2] = x1;
     dragPoints[3] = y1;
+    if (ovWorkArea* area = dynamic_cast<ovWorkArea*>(workArea))
+        area->SetDragCoords(x0, y0, x1, y1);
 }
 
 void cGui::ResetOverlayColours()
 {
-    for (auto& v : doc->rubberBand)
-        v = 0;
+    if (ovWorkArea* area = dynamic_cast<ovWorkArea*>(workArea))
+        area->ResetOverlayColours();
     if (workArea)
         workArea->Refresh();
+}
+
+bool cGui::IsShiftHeld() const
+{
+    return shiftHeld != 0;
+}
+
+bool cGui::IsControlHeld() const
+{
+    return controlHeld != 0;
+}
+
+int64_t cGui::FlipY(int64_t y) const
+{
+    ovWorkArea* area = dynamic_cast<ovWorkArea*>(workArea);
+    return area ? area->FlipY(double(y)) : y;
 }
 
 void cGui::GetViewRect(int64_t r[4])

@@ -13,6 +13,7 @@
 #include <string>
 
 class wxHtmlHelpController;
+class ovWorkArea;
 class wxProgressDialog;
 class wxPanel;
 class wxAuiToolBar;
@@ -94,6 +95,9 @@ public:
     void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1) override;
     void ResetOverlayColours() override;
     void GetViewRect(int64_t r[4]) override;
+    bool IsShiftHeld() const override;
+    bool IsControlHeld() const override;
+    int64_t FlipY(int64_t y) const override;
     void ResetToolMode() override;
     void SetWireframe(bool on) override { showWireframe = on ? 1 : 0; }
     void ShowMessage(long textNumber) override;

@@ -1,0 +1,403 @@
+#include "workarea/WorkAreaPainter.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "document/ListOps.h"
+#include "document/ModeWords.h"
+
+#include "geometry/Geometry.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr uint64_t kNoFirstColour = uint64_t(COLOUR_NO_FILL) << 24;
+
+wxColour RgbOf(uint64_t word)
+{
+    return wxColour((unsigned char)(word & 0xff), (unsigned char)((word >> 8) & 0xff),
+                    (unsigned char)((word >> 16) & 0xff));
+}
+
+// The outline colour: the first colour, or the second when the object has no first colour.
+wxColour OutlineColour(const PathObject* o)
+{
+    return RgbOf((o->fillColour & kNoFirstColour) ? o->strokeColour : o->fillColour);
+}
+
+wxRect Normalised(int64_t x, int64_t y, int64_t w, int64_t h)
+{
+    if (w < 0) {
+        x += w;
+        w = -w;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+    }
+    auto clamp = [](int64_t v) {
+        return int(std::max<int64_t>(std::numeric_limits<int>::min() / 2,
+                                     std::min<int64_t>(std::numeric_limits<int>::max() / 2, v)));
+    };
+    return wxRect(clamp(x), clamp(y), clamp(w), clamp(h));
+}
+
+} // namespace
+
+int cWorkAreaPainter::DashLength(float mm)
+{
+    return int(mm / 0.35277777777777775) + 1;
+}
+
+void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
+{
+    wxGCDC gdc;
+    if (wxMemoryDC* mem = wxDynamicCast(&dc, wxMemoryDC))
+        gdc.SetGraphicsContext(wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*mem));
+    else if (wxWindowDC* win = wxDynamicCast(&dc, wxWindowDC))
+        gdc.SetGraphicsContext(wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*win));
+    else
+        return;
+    if (gestures)
+        gestures->SetClientSize(w, h);
+    PaintBackground(gdc, w, h);
+    objectsDrawn = 0;
+    if (document && document->IsLoaded() && !document->IsBusy()) {
+        document->ComputeScale(2);
+        DrawDocument(gdc, gdc);
+    }
+}
+
+void cWorkAreaPainter::PaintBackground(wxGCDC& gdc, int w, int h)
+{
+    wxGraphicsContext* gc = gdc.GetGraphicsContext();
+    if (!gc || w <= 0 || h <= 0)
+        return;
+    gc->PushState();
+    gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, w, h, wxColour(220, 220, 220), wxColour(240, 240, 240)));
+    gc->SetPen(*wxGREY_PEN);
+    gc->DrawRectangle(0, 0, w, h);
+    gc->PopState();
+}
+
+bool cWorkAreaPainter::Meets(const float b[4], const float v[4]) const
+{
+    return b[0] <= v[2] && b[2] >= v[0] && b[1] <= v[3] && b[3] >= v[1];
+}
+
+void cWorkAreaPainter::AddObjectToPath(wxGraphicsPath& path, const PathObject* o) const
+{
+    if (!o || !o->firstNode)
+        return;
+    const PathNode* first = o->firstNode;
+    auto X = [&](float x) { return double(int64_t(document->DocToDeviceX(x))); };
+    auto Y = [&](float y) { return double(gestures->FlipY(double(int64_t(document->DocToDeviceY(y))))); };
+    const PathNode* before = first->prev ? first->prev : first;
+    path.MoveToPoint(X(before->end[0]), Y(before->end[1]));
+    const PathNode* prev = before;
+    const PathNode* n = first;
+    while (n) {
+        if (n->flags & NODE_STRAIGHT)
+            path.AddLineToPoint(X(n->end[0]), Y(n->end[1]));
+        else
+            path.AddCurveToPoint(X(prev->outgoing[0]), Y(prev->outgoing[1]), X(n->incoming[0]), Y(n->incoming[1]),
+                                 X(n->end[0]), Y(n->end[1]));
+        if (n->flags & NODE_OPEN_END)
+            break;
+        prev = n;
+        n = n->next;
+        if (n == first)
+            break;
+    }
+}
+
+void cWorkAreaPainter::StrokeDashed(wxGraphicsContext* gc, const wxGraphicsPath& path, const PathObject* o,
+                                    const wxColour& c, int width)
+{
+    wxDash dashes[2] = {wxDash(DashLength(o->pounceValues[0])), wxDash(DashLength(o->pounceValues[1]))};
+    wxPen pen(c, width, wxPENSTYLE_USER_DASH);
+    pen.SetDashes(2, dashes);
+    gc->SetPen(pen);
+    gc->StrokePath(path);
+}
+
+int cWorkAreaPainter::DrawObject(wxGraphicsContext* gc, PathObject* o, const float visible[4])
+{
+    if (!o || !o->firstNode)
+        return 0;
+    const bool outlineOnly = document->HasStrokeEntry(o) != 0;
+    wxGraphicsPath path = gc->CreatePath();
+    AddObjectToPath(path, o);
+    if (outlineOnly) {
+        if (o->flags & OBJ_NOT_CUT) {
+            gc->SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+            gc->StrokePath(path);
+            return 1;
+        }
+        wxColour c = OutlineColour(o);
+        if (o->flags & OBJ_SELECTED) {
+            gc->SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+            gc->StrokePath(path);
+        } else if (o->flags & OBJ_OWN_VALUES) {
+            StrokeDashed(gc, path, o, c, 1);
+        } else {
+            gc->SetPen(wxPen(c, 1, wxPENSTYLE_SOLID));
+            gc->StrokePath(path);
+        }
+        return 1;
+    }
+    int count = 1;
+    PathObject* last = o;
+    while ((last->flags & OBJ_COMPOUND) && last->nextObject && last->nextObject->firstNode) {
+        last = last->nextObject;
+        AddObjectToPath(path, last);
+        ++count;
+    }
+    if (last->flags & OBJ_NOT_CUT) {
+        gc->SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+        gc->StrokePath(path);
+        return count;
+    }
+    gc->SetBrush(wxBrush(RgbOf(last->fillColour), wxBRUSHSTYLE_SOLID));
+    gc->SetPen(wxPen(OutlineColour(last), 1, wxPENSTYLE_SOLID));
+    if (document->IsRecoloured())
+        gc->StrokePath(path);
+    else
+        gc->FillPath(path, wxODDEVEN_RULE);
+    if (Meets(last->bbox, visible) && (last->flags & OBJ_OWN_VALUES) && !(o->fillColour & kNoFirstColour))
+        StrokeDashed(gc, path, last, *wxBLACK, 1);
+    wxGraphicsPath selected = gc->CreatePath();
+    bool anySelected = false;
+    PathObject* p = o;
+    for (int i = 0; i < count; ++i, p = p->nextObject) {
+        if (p->flags & OBJ_SELECTED) {
+            AddObjectToPath(selected, p);
+            anySelected = true;
+        }
+    }
+    if (anySelected) {
+        gc->SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_DOT));
+        gc->StrokePath(selected);
+    }
+    const uint64_t pounce = OBJ_ENABLED | OBJ_COMPOUND | OBJ_OWN_VALUES;
+    p = o;
+    for (int i = 0; i < count; ++i, p = p->nextObject) {
+        if ((p->flags & pounce) == pounce && Meets(p->bbox, visible) && !(p->fillColour & kNoFirstColour)) {
+            wxGraphicsPath own = gc->CreatePath();
+            AddObjectToPath(own, p);
+            StrokeDashed(gc, own, p, *wxBLACK, 1);
+        }
+    }
+    return count;
+}
+
+void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
+{
+    wxGraphicsContext* gc = gdc.GetGraphicsContext();
+    if (!gc || !document || !gestures)
+        return;
+    cDocument* doc = document;
+    const uint64_t mode0 = doc->modeWord1;
+
+    // The view rectangle in document units, as the dashed outlines test it.
+    int64_t dev[4];
+    doc->DocToDeviceRect(dev, doc->viewRect[0], doc->viewRect[1], doc->viewRect[2], doc->viewRect[3]);
+    RectL nd = NormaliseRect(dev);
+    auto vis = doc->DeviceToDocRect(nd.data());
+    const float visible[4] = {vis[0], vis[1], vis[2], vis[3]};
+
+    // What the window shows, with a margin for the pen widths: objects outside it are not drawn.
+    float shown[4] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                      std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    const double ppx = doc->pixelsPerUnit[0], ppy = doc->pixelsPerUnit[1];
+    if (std::isfinite(ppx) && std::isfinite(ppy) && ppx > 0 && ppy > 0) {
+        const double m = 4;
+        shown[0] = float((-m) / ppx + doc->viewOrigin[0]);
+        shown[2] = float((gestures->clientRect[2] + m) / ppx + doc->viewOrigin[0]);
+        shown[1] = float((-m) / ppy + doc->viewOrigin[1]);
+        shown[3] = float((gestures->clientRect[3] + m) / ppy + doc->viewOrigin[1]);
+    }
+
+    gc->PushState();
+    if (doc->IsRecoloured()) {
+        wireframe = true;
+        if (doc->GetMainFrame())
+            doc->GetMainFrame()->SetWireframe(true);
+    }
+
+    for (PathObject* o = doc->GetObjects(); o;) {
+        if (!o->firstNode || !(o->flags & OBJ_ENABLED)) {
+            o = o->nextObject;
+            continue;
+        }
+        if (wireframe) {
+            if (Meets(o->bbox, shown)) {
+                wxGraphicsPath path = gc->CreatePath();
+                AddObjectToPath(path, o);
+                wxColour c = OutlineColour(o);
+                int width = 1;
+                wxPenStyle style = wxPENSTYLE_SOLID;
+                if (o->flags & OBJ_SELECTED) {
+                    c = *wxBLACK;
+                    style = wxPENSTYLE_DOT;
+                    width = 2;
+                }
+                if (o->flags & OBJ_NOT_CUT) {
+                    c = (o->flags & OBJ_OWN_VALUES) ? wxColour(200, 209, 0) : wxColour(255, 255, 0);
+                    style = wxPENSTYLE_DOT;
+                }
+                if (o->flags & OBJ_OWN_VALUES) {
+                    StrokeDashed(gc, path, o, c, width);
+                } else {
+                    gc->SetPen(wxPen(c, width, style));
+                    gc->StrokePath(path);
+                }
+                ++objectsDrawn;
+            }
+            o = o->nextObject;
+            continue;
+        }
+        // A compound chain is filled as one path: it is left out only when no member shows.
+        PathObject* last = o;
+        bool show = Meets(o->bbox, shown);
+        int chain = 1;
+        while ((last->flags & OBJ_COMPOUND) && last->nextObject && last->nextObject->firstNode) {
+            last = last->nextObject;
+            show = show || Meets(last->bbox, shown);
+            ++chain;
+        }
+        if (show) {
+            int n = DrawObject(gc, o, visible);
+            chain = n > 0 ? n : 1;
+            ++objectsDrawn;
+        }
+        for (int i = 0; i < chain && o; ++i)
+            o = o->nextObject;
+    }
+
+    if ((mode0 & (M0_SPECIAL | M0_MEASURE)) == M0_SPECIAL) {
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        orvane::ForEachDrawn(doc->GetObjects(), [&](PathObject* o) {
+            if (!(o->flags & OBJ_SELECTED) || !Meets(o->bbox, shown))
+                return;
+            const PathNode* s = o->firstNode->prev ? o->firstNode->prev : o->firstNode;
+            const float x = float(int64_t(doc->DocToDeviceX(s->end[0])));
+            const float y = float(int64_t(doc->DocToDeviceY(s->end[1])));
+            const int64_t top = gestures->FlipY(y - 4), bottom = gestures->FlipY(y + 4);
+            dc.DrawRectangle(int(x - 4), int(top), int((x + 4) - (x - 4)), int(bottom - top));
+        });
+    }
+
+    if (cSegments* seg = doc->GetSegments())
+        seg->PaintTiles(dc, int(gestures->clientRect[3]));
+
+    if (doc->GetWeedLineList()) {
+        gc->SetPen(wxPen(wxColour(0, 255, 0), 1, wxPENSTYLE_SOLID));
+        orvane::ForEachDrawn(doc->GetWeedLineList(), [&](PathObject* o) {
+            wxGraphicsPath path = gc->CreatePath();
+            AddObjectToPath(path, o);
+            gc->StrokePath(path);
+        });
+    }
+
+    if (doc->GetMarks()) {
+        wxPen on(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID);
+        wxPen off(wxColour(180, 180, 180), 2, wxPENSTYLE_DOT);
+        cRegMarks* marks = doc->GetRegMarks();
+        orvane::ForEachDrawn(doc->GetMarks(), [&](PathObject* o) {
+            gc->SetPen((marks && marks->InActiveColor(o)) ? off : on);
+            wxGraphicsPath path = gc->CreatePath();
+            AddObjectToPath(path, o);
+            gc->StrokePath(path);
+        });
+    }
+    gc->PopState();
+
+    if (mode0 & (M0_SELECTION_SHOWN | M0_HANDLE_DRAG)) {
+        if (!(mode0 & M0_SPECIAL))
+            DrawRubberBand(gestures->bandConstraint, 1, dc);
+        DrawSelectionHandles(1, dc);
+    }
+}
+
+void cWorkAreaPainter::DrawBandRect(wxDC& dc)
+{
+    const int64_t* b = gestures->lastBand;
+    dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    const int64_t top = gestures->FlipY(double(b[1]));
+    const int64_t bottom = gestures->FlipY(double(b[3]));
+    wxRect r = Normalised(b[0], top, b[2] - b[0], bottom - top);
+    if (r.width > 0 || r.height > 0)
+        dc.DrawRectangle(r);
+}
+
+void cWorkAreaPainter::DrawHandleBoxes(wxDC& dc)
+{
+    dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(*wxBLACK_BRUSH);
+    const int n = gestures->HandleBoxCount();
+    for (int i = 0; i < n; ++i) {
+        const int64_t* b = gestures->handleBoxes[i];
+        const int64_t top = gestures->FlipY(double(b[1]));
+        const int64_t bottom = gestures->FlipY(double(b[3]));
+        wxRect r = Normalised(b[0], top, b[2] - b[0], bottom - top);
+        if (r.width > 0 && r.height > 0)
+            dc.DrawRectangle(r);
+    }
+}
+
+void cWorkAreaPainter::DrawRubberBand(int constraint, int redraw, wxDC& dc)
+{
+    gestures->UpdateRubberBand(constraint, redraw);
+    if (constraint != 255)
+        DrawBandRect(dc);
+}
+
+void cWorkAreaPainter::DrawSelectionHandles(int mode, wxDC& dc)
+{
+    if (gestures->UpdateSelectionHandles(mode))
+        DrawHandleBoxes(dc);
+}
+
+void cWorkAreaPainter::DrawGuideLine(wxDC& dc)
+{
+    if (!document || !((document->modeWord1 & M0_WEED) || gestures->weedLineGrabbed == 1))
+        return;
+    const int64_t* l = gestures->dragLine;
+    dc.SetPen(wxPen(wxColour(0, 255, 0), 1, wxPENSTYLE_SOLID));
+    dc.DrawLine(int(l[0]), int(gestures->FlipY(double(l[1]))), int(l[2]), int(gestures->FlipY(double(l[3]))));
+}
+
+void cWorkAreaPainter::DrawBorderPreview(wxDC& dc)
+{
+    if (!document || gestures->weedLineGrabbed == 1)
+        return;
+    const int64_t* l = gestures->dragLine;
+    if (l[0] == 0 && l[1] == 0 && l[2] == 0 && l[3] == 0)
+        return;
+    const uint64_t m0 = document->modeWord1, m1 = document->modeWord2;
+    if ((m0 & M0_SELECT) || (m1 & (M1_SPLIT | M1_SINGLE_SPLIT))) {
+        dc.SetPen(wxPen(wxColour(0, 0, 255), 1, wxPENSTYLE_DOT));
+        dc.DrawLine(int(l[0]), int(l[1]), int(l[2]), int(l[3]));
+    }
+    if (m1 & M1_OVERLAP) {
+        dc.SetPen(wxPen(wxColour(255, 0, 0), 1, wxPENSTYLE_DOT));
+        dc.DrawLine(int(l[0]), int(l[1]), int(l[2]), int(l[3]));
+    }
+}
+
+void cWorkAreaPainter::DrawMarkFrame(wxDC& dc)
+{
+    if (!document || !(document->modeWord1 & M0_MARKS) || !document->GetRegMarks())
+        return;
+    const int64_t (*p)[2] = document->GetRegMarks()->GetTrackPoint();
+    dc.SetPen(wxPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID));
+    for (int i = 0; i < 4; ++i)
+        dc.DrawLine(int(p[i][0]), int(p[i][1]), int(p[i + 1][0]), int(p[i + 1][1]));
+}
