@@ -10,6 +10,11 @@
 #include "frame/cGui.h"
 #include "dialogs/DialogPattern.h"
 #include "dialogs/settings/SetupDialogs.h"
+#include "dialogs/cut/dlg_Preview.h"
+#include "dialogs/cut/dlgcut.h"
+#include "dialogs/cut/dlgcutstatus.h"
+#include "cutting/cCut.h"
+#include "device/cPlotter.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
@@ -161,6 +166,39 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
     {"preferences-dialog", [](Shots& s) { ShowDialog<dlgsettings>(s, "preferences-dialog", s.doc->GetText(251), s.doc); }},
     {"tcp-dialog", [](Shots& s) { ShowDialog<dlgtcp>(s, "tcp-dialog", "TCP/IP"); }},
     {"about-dialog", [](Shots& s) { ShowDialog<dlgabout>(s, "about-dialog", s.doc->GetText(54), s.doc); }},
+    {"cut-dialog", [](Shots& s) { ShowDialog<dlgcut>(s, "cut-dialog", s.doc->GetText(16), s.doc); }},
+    {"cut-preview",
+     [](Shots& s) {
+         // The drawing's job as a preview pass hands it over, played part of the way.
+         {
+             cCut job(s.doc);
+             job.SetPreviewParent(s.frame);
+             job.OpenPreview();
+         }
+         auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
+         if (preview) {
+             preview->SetSize(900, 700);
+             preview->SetZoom(kZoomFitJobLength);
+             s.Command(preview, wxEVT_BUTTON, ID_PRV_PLAY);
+             s.Pump(1500);
+             s.Command(preview, wxEVT_BUTTON, ID_PRV_STOP);
+         }
+         s.Take("cut-preview", preview);
+         ClosePreviewWindow();
+         s.Pump(100);
+     }},
+    {"feed-dialog",
+     [](Shots& s) {
+         cPlotter device(s.doc);
+         device.LoadDriverDefinition(s.frame->manufacturer, s.frame->plotterName);
+         auto* d = new dlgcutstatus(s.frame, -1, s.doc->GetText(259), StoreDialogPosition(), wxDefaultSize,
+                                    wxCAPTION | wxSYSTEM_MENU, &device, s.doc, 250.0, 0.0);
+         d->Show();
+         s.Pump(300);
+         s.Take("feed-dialog", d);
+         d->Destroy();
+         s.Pump(100);
+     }},
 };
 
 }  // namespace

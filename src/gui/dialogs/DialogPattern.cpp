@@ -1,5 +1,6 @@
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
+#include "window/LengthText.h"
 
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
@@ -28,6 +29,11 @@ void ShowSettingsNotStored(wxWindow* parent)
 
 namespace {
 
+int Unit(cDocument* doc)
+{
+    return doc ? doc->GetUnit() : 0;
+}
+
 int Decimals(cDocument* doc)
 {
     return doc ? doc->decimals : 2;
@@ -35,40 +41,31 @@ int Decimals(cDocument* doc)
 
 double ToDisplay(cDocument* doc, double mm)
 {
-    return doc ? doc->ToUnit(mm) : mm;
-}
-
-double FromDisplay(cDocument* doc, double v)
-{
-    return RoundDecimals(doc ? doc->FromUnit(v) : v, Decimals(doc));
+    return mm / orvane::UnitFactor(Unit(doc));
 }
 
 }  // namespace
 
 double ReadLengthText(cDocument* doc, const wxTextCtrl* field)
 {
-    if (!field)
-        return 0.0;
-    return FromDisplay(doc, ParseNumber(field->GetValue().utf8_str()));
+    return field ? orvane::ReadLengthText(field->GetValue(), Unit(doc), Decimals(doc)) : 0.0;
 }
 
 void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm)
 {
     if (field)
-        field->SetValue(wxString::Format("%.*f", Decimals(doc), ToDisplay(doc, mm)));
+        field->SetValue(orvane::FormatLength(mm, Unit(doc), Decimals(doc)));
 }
 
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin)
 {
-    return spin ? FromDisplay(doc, spin->GetValue()) : 0.0;
+    return spin ? orvane::LengthFromUnit(spin->GetValue(), Unit(doc), Decimals(doc)) : 0.0;
 }
 
 void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm)
 {
-    if (!spin)
-        return;
-    wxString text = wxString::Format("%.*f", Decimals(doc), ToDisplay(doc, mm));
-    spin->SetValue(ParseNumber(text.utf8_str()));
+    if (spin)
+        spin->SetValue(orvane::ReadNumberText(orvane::FormatLength(mm, Unit(doc), Decimals(doc))));
 }
 
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm)

@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "dialogs/DialogPattern.h"
 #include "frame/ColorToolBar.h"
 #include "workarea/ovWorkArea.h"
 #include "device/cPlotter.h"
@@ -246,8 +247,7 @@ void cGui::RefreshWorkArea()
 
 wxPoint cGui::StoreDialogPosition()
 {
-    wxWindow* box = wxWindow::FindWindowById(10032);
-    return box ? box->GetScreenPosition() : wxPoint(0, 0);
+    return ::StoreDialogPosition();
 }
 
 bool cGui::HasFocusById(wxWindow*, int id)
