@@ -161,6 +161,115 @@ TEST_F(Segments, GridTable)
     seg->frameGap = 0;
 }
 
+// The tiling as written out tile by tile: border moves over the whole table, row numbers
+// counted from the first tile, the repair scanning the whole table. ComputeTiles must give the
+// same tiles bit for bit while doing far less work.
+void ReferenceTiling(cDocument* doc, cSegments* seg)
+{
+    double sX = doc->GetScaleX(), sY = doc->GetScaleY();
+    const float* r = doc->GetRange();
+    float A = float(RoundDecimals(doc->size[0], 1)), B = float(RoundDecimals(doc->size[1], 1));
+    float Tx = float(RoundDecimals(doc->segmSize[0], 1)), Ty = float(RoundDecimals(doc->segmSize[1], 1));
+    int nx = int(std::ceil(A / Tx)), ny = int(std::ceil(B / Ty));
+    float w = float(sX * Tx), h = float(sY * Ty);
+    ASSERT_TRUE(seg->SetTileCount(nx * ny));
+    for (int row = 0; row < ny; ++row)
+        for (int c = 0; c < nx; ++c) {
+            float* t = seg->GetTileRects()[row * nx + c];
+            t[0] = r[0] + float(c) * w;
+            t[1] = r[1] + float(row) * h;
+            t[2] = c == nx - 1 ? r[2] : std::min(t[0] + w, r[2]);
+            t[3] = row == ny - 1 ? r[3] : std::min(t[1] + h, r[3]);
+        }
+    const bool frame = doc->useMountingFrame != 0;
+    const float fg = seg->frameGap;
+    const float G = frame ? fg + fg : 0.0f;
+    float acc = 0;
+    for (int u = 0; u < nx; ++u) {
+        float t = float(G + double(seg->GetOverlapX(u)) / sX);
+        t = float(t + double(seg->GetOverlapXMin(u)) / sX);
+        seg->ShiftColumnEdge(u, float(sX * double(acc + t)));
+        acc = float(std::trunc(double(acc) + double(seg->GetOverlapX(u)) / sX));
+        acc = float(std::trunc(double(acc) + double(seg->GetOverlapXMin(u)) / sX));
+        if (frame)
+            acc = float(std::trunc(double(acc) + fg + fg));
+    }
+    float accY = 0;
+    int32_t recorded = -1;
+    for (int32_t i = 0; i < seg->GetTileCount(); ++i) {
+        if (seg->GetTileRow(i) == recorded)
+            continue;
+        float t = float(G + double(seg->GetOverlapY(i)) / sY);
+        t = float(t + double(seg->GetOverlapYMin(i)) / sY);
+        seg->ShiftRowEdge(i, float(sY * double(t + accY)));
+        accY = float(accY + double(seg->GetOverlapY(i)) / sY);
+        accY = float(accY + double(seg->GetOverlapYMin(i)) / sY);
+        if (frame)
+            accY = accY + fg + fg;
+        recorded = seg->GetTileRow(i);
+    }
+    auto rects = seg->GetTileRects();
+    int stuck, splits;
+    do {
+        splits = stuck = 0;
+        for (int axis = 0; axis < 2; ++axis) {
+            if (axis ? !(B >= Ty) : !(A >= Tx))
+                continue;
+            double s = axis ? sY : sX;
+            float T = axis ? Ty : Tx;
+            for (int32_t j = 0; j < seg->GetTileCount(); ++j) {
+                bool tooLarge = axis ? seg->IsRowTooHigh(j) : seg->IsColumnTooWide(j);
+                if (rects[j][axis + 2] != r[axis + 2] || !tooLarge)
+                    continue;
+                bool shape = false;
+                for (int64_t k = 1; k < seg->GetTileCount(); ++k)
+                    shape = shape || rects[k][1 - axis] - rects[k - 1][1 - axis] <= 0;
+                float ext = 0;
+                if (seg->GetTileCount() > 1 && shape)
+                    ext = 2 * float(s * seg->GetOverlap()[axis]);
+                if (frame)
+                    ext = float(ext + s * (fg + fg));
+                if (s * T <= ext)
+                    ++stuck;
+                else if (axis ? seg->InsertTileRow(j, float(rects[j][1] + s * T - ext))
+                              : seg->InsertTileColumn(j, float(rects[j][0] + s * T - ext)))
+                    ++splits;
+            }
+        }
+    } while (splits > 0);
+    if (stuck > 0)
+        seg->LayoutGrid();
+}
+
+TEST_F(Segments, TilingMatchesTheTileByTileRules)
+{
+    uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    const double scales[] = {1.0, 72 / 25.4, 40.0};
+    for (int n = 0; n < 300; ++n) {
+        double s = scales[n % 3];
+        float segW = float(std::round(next(8, 300))), segH = float(std::round(next(8, 300) * 10) / 10);
+        float w = next(30, segW * 12), h = next(30, segH * 12);
+        SCOPED_TRACE(testing::Message() << "case " << n << ": " << w << " x " << h << " mm, tiles " << segW << " x "
+                                        << segH << ", scale " << s);
+        Artwork(w, h, s, segW, segH);
+        seg->SetOverlap(n % 4 ? std::round(next(0, 12) * 2) / 2 : 0, n % 5 ? std::round(next(0, 12) * 2) / 2 : 0);
+        doc->useMountingFrame = n % 2;
+        seg->frameGap = n % 6 == 1 ? 1.5f : 0.0f;
+        ReferenceTiling(doc.get(), seg);
+        auto want = Tiles();
+        seg->SetTileCount(1);
+        seg->ComputeTiles();
+        ASSERT_EQ(Tiles(), want);
+    }
+    seg->frameGap = 0;
+    doc->useMountingFrame = 0;
+    seg->SetOverlap(0, 0);
+}
+
 TEST_F(Segments, TableLimits)
 {
     // 32 x 32 tiles fit the table exactly.
