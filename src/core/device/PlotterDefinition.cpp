@@ -331,12 +331,11 @@ void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString
             fprintf(stderr, "%s\n", (const char*)text.utf8_str());
         return;
     }
-    // A definition without USB ids leaves the user's ids alone.
-    if (port) {
-        if (vendorID)
-            port->SetVendorID(int32_t(vendorID));
-        if (productID)
-            port->SetProductID(int32_t(productID));
+    // A definition without USB ids leaves the user's ids alone; one with a vendor id but no
+    // product id takes any device of that vendor (product id 0).
+    if (port && vendorID) {
+        port->SetVendorID(int32_t(vendorID));
+        port->SetProductID(int32_t(productID));
     }
 }
 

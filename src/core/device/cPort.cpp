@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,8 @@ void cPort::OpenPort()
         usb->SetIds(vendorId, productId);
         if (!usb->Open())
             SetError();
+        if (!usb->GetMatchNote().empty())
+            std::fprintf(stderr, "%s\n", (const char*)usb->GetMatchNote().utf8_str());
         connected = true;
         break;
     case kFile: {

@@ -45,18 +45,69 @@ cUsbDevice::~cUsbDevice()
         api->exit(nullptr);
 }
 
+// Whether a device has a bulk OUT endpoint (somewhere to send a job) and a printer-class interface.
+void cUsbDevice::DescribeDevice(libusb_device* device, bool* bulkOut, bool* printer)
+{
+    *bulkOut = *printer = false;
+    struct libusb_config_descriptor* config = nullptr;
+    if (api->get_config_descriptor(device, 0, &config) != 0 || !config)
+        return;
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+        const struct libusb_interface& itf = config->interface[i];
+        for (int a = 0; a < itf.num_altsetting; ++a) {
+            const struct libusb_interface_descriptor& alt = itf.altsetting[a];
+            bool out = false;
+            for (int e = 0; e < alt.bNumEndpoints; ++e)
+                if ((alt.endpoint[e].bmAttributes & 0x03) == LIBUSB_TRANSFER_TYPE_BULK &&
+                    !(alt.endpoint[e].bEndpointAddress & 0x80))
+                    out = true;
+            *bulkOut = *bulkOut || out;
+            *printer = *printer || (out && alt.bInterfaceClass == LIBUSB_CLASS_PRINTER);
+        }
+    }
+    api->free_config_descriptor(config);
+}
+
 libusb_device* cUsbDevice::FindDevice(libusb_device** list, ssize_t count, int64_t vendor, int64_t product)
 {
+    matchNote.clear();
+    // A definition that knows only its maker's vendor id takes any device of that vendor that can
+    // receive a job, a printer-class one first.
+    const bool anyProduct = product <= 0;
+    libusb_device* firstPrinter = nullptr;
+    libusb_device* firstOther = nullptr;
+    int printerProduct = 0, otherProduct = 0, matches = 0;
     for (ssize_t i = 0; i < count && list[i]; ++i) {
         struct libusb_device_descriptor desc;
         if (api->get_device_descriptor(list[i], &desc) != 0) {
             std::fputs("failed to get device descriptor\n", stderr);
             continue;
         }
-        if (desc.idVendor == uint16_t(vendor) && desc.idProduct == uint16_t(product))
-            return list[i];
+        if (desc.idVendor != uint16_t(vendor))
+            continue;
+        if (!anyProduct) {
+            if (desc.idProduct == uint16_t(product))
+                return list[i];
+            continue;
+        }
+        bool bulkOut = false, printer = false;
+        DescribeDevice(list[i], &bulkOut, &printer);
+        if (!bulkOut)
+            continue;
+        ++matches;
+        if (printer && !firstPrinter) {
+            firstPrinter = list[i];
+            printerProduct = desc.idProduct;
+        } else if (!printer && !firstOther) {
+            firstOther = list[i];
+            otherProduct = desc.idProduct;
+        }
     }
-    return nullptr;
+    libusb_device* chosen = firstPrinter ? firstPrinter : firstOther;
+    if (chosen && matches > 1)
+        matchNote = wxString::Format("%d USB devices of vendor %lld can take the job; using product %d.", matches,
+                                     (long long)vendor, firstPrinter ? printerProduct : otherProduct);
+    return chosen;
 }
 
 void cUsbDevice::ScanAltSetting(const struct libusb_interface_descriptor& alt)

@@ -1,4 +1,5 @@
-// The USB connection of one port: finds the cutter by vendor and product id, claims the
+// The USB connection of one port: finds the cutter by vendor and product id (or, with product id
+// 0, any device of the vendor that takes bulk output, printer class first), claims the
 // interface of its bulk endpoints and moves bytes with bulk transfers.
 #pragma once
 
@@ -54,6 +55,8 @@ public:
     bool IsPresent(int64_t vendor, int64_t product);
 
     bool IsOpen() const { return handle != nullptr; }
+    // Set when the ids (a vendor id without a product id) fitted several devices: which one was taken.
+    const wxString& GetMatchNote() const { return matchNote; }
     uint32_t GetInEndpoint() const { return inEndpoint; }
     uint32_t GetOutEndpoint() const { return outEndpoint; }
     uint8_t GetInterface() const { return interfaceNumber; }
@@ -65,6 +68,7 @@ public:
 
 private:
     void ScanAltSetting(const struct libusb_interface_descriptor& alt);
+    void DescribeDevice(libusb_device* device, bool* bulkOut, bool* printer);
     libusb_device* FindDevice(libusb_device** list, ssize_t count, int64_t vendor, int64_t product);
     // use(device) on the first device with these ids while the device list is held; false
     // when there is no such device.
@@ -81,4 +85,5 @@ private:
     uint32_t outEndpoint = 0;
     uint8_t interfaceNumber = 0;
     bool claimed = false;
+    wxString matchNote;
 };

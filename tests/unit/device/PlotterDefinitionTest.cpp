@@ -317,7 +317,8 @@ TEST(PlotterUsbIds, OnlyGivenIdsReachTheSettings)
     } cases[] = {
         {"no ids", "", "77", "88"},
         {"both ids", "<VendorID>2933</VendorID><ProductID>4097</ProductID>", "2933", "4097"},
-        {"vendor only", "<VendorID>2007</VendorID>", "2007", "88"},
+        // A vendor id alone means any device of that vendor: product id 0.
+        {"vendor only", "<VendorID>2007</VendorID>", "2007", "0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

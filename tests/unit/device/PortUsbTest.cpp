@@ -24,6 +24,7 @@ struct Endpoint {
 struct Alt {
     uint8_t number;
     std::vector<Endpoint> endpoints;
+    uint8_t interfaceClass = 0;     // 7: printer
 };
 using Interface = std::vector<Alt>;
 struct Device {
@@ -130,6 +131,7 @@ int FakeGetConfig(libusb_device* d, uint8_t index, libusb_config_descriptor** ou
         for (const Alt& alt : dev.interfaces[i]) {
             libusb_interface_descriptor id{};
             id.bInterfaceNumber = alt.number;
+            id.bInterfaceClass = alt.interfaceClass;
             id.bNumEndpoints = uint8_t(alt.endpoints.size());
             id.endpoint = bus->eps[epIndex++].data();
             bus->alts[i].push_back(id);
@@ -262,6 +264,49 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"SecondAltSettingIgnoredForOthers", 2934,
                  {{2934, 0x0100, {{{0, {{0x01, 2}, {0x82, 2}}}, {0, {{0x03, 2}}}}}}}, 0, 0x82, 0x03, 0}),
     [](const testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+
+// Shipped definitions often know only the maker's vendor id (product id 0).
+TEST_F(FakeBus, VendorOnlyTakesADeviceThatCanReceiveAJobPrinterClassFirst)
+{
+    const Interface vendorSpecific = {{0, {{0x02, 2}, {0x81, 2}}, 0xFF}};
+    const Interface printerClass = {{0, {{0x03, 2}, {0x84, 2}}, 7}};
+    const Interface inOnly = {{0, {{0x81, 2}, {0x82, 3}}, 7}};
+    struct Case {
+        const char* name;
+        std::vector<Device> devices;
+        int opened;           // -1: nothing opened
+        bool note;            // several devices fitted
+    } cases[] = {
+        {"one device of the vendor", {{0x9999, 0x0001, {kPrinter}}, {0x1234, 0x0042, {vendorSpecific}}}, 1, false},
+        {"printer class before an earlier device", {{0x1234, 0x0042, {vendorSpecific}}, {0x1234, 0x0043, {printerClass}}}, 1, true},
+        {"first of two printer-class devices", {{0x1234, 0x0043, {printerClass}}, {0x1234, 0x0044, {printerClass}}}, 0, true},
+        {"no bulk OUT endpoint is no cutter", {{0x1234, 0x0042, {inOnly}}, {0x1234, 0x0045, {vendorSpecific}}}, 1, false},
+        {"other vendors only", {{0x9999, 0x0001, {printerClass}}}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = Bus();
+        state.devices = c.devices;
+        cUsbDevice usb;
+        usb.SetIds(0x1234, 0);
+        EXPECT_EQ(usb.Open(), c.opened >= 0);
+        EXPECT_EQ(state.opened, c.opened);
+        EXPECT_EQ(!usb.GetMatchNote().empty(), c.note) << usb.GetMatchNote();
+        if (c.note) {
+            EXPECT_TRUE(usb.GetMatchNote().Contains(wxString::Format("product %d", c.devices[std::size_t(c.opened)].product)));
+        }
+        EXPECT_EQ(state.listsOut, 0);
+        usb.Close();
+    }
+    // A known product id still picks exactly that device.
+    state = Bus();
+    state.devices = {{0x1234, 0x0043, {printerClass}}, {0x1234, 0x0042, {vendorSpecific}}};
+    cUsbDevice exact;
+    exact.SetIds(0x1234, 0x0042);
+    EXPECT_TRUE(exact.Open());
+    EXPECT_EQ(state.opened, 1);
+    EXPECT_TRUE(exact.GetMatchNote().empty());
+}
 
 TEST_F(FakeBus, LibraryLifeAndQuietLog)
 {
