@@ -121,6 +121,45 @@ bool cCut::ObjectQualifies(const PathObject* o) const
     return !(o->flags & OBJ_NOT_CUT);
 }
 
+bool cCut::OutsideEntry(const PathObject* o, const float rect[4]) const
+{
+    // How far the cut can stray from the object's box: knife-offset corners, the weed-frame push
+    // of weed lines and the perfect cut's lead-in, in millimetres, plus the push's own reach.
+    const double mm = std::fabs(KnifeCompValue) + (WeedFrame ? std::fabs(tempWeedFrameDistans) : 0.0) +
+                      (UsePerfectCut ? std::fabs(PerfectCutLength) : 0.0);
+    const double scale = std::max(std::fabs(document->GetScaleX()), std::fabs(document->GetScaleY()));
+    const double grow = mm * scale + 1.0;
+    const float box[4] = {float(o->bbox[0] - grow), float(o->bbox[1] - grow), float(o->bbox[2] + grow),
+                          float(o->bbox[3] + grow)};
+    if (!std::all_of(box, box + 4, [](float v) { return std::isfinite(v); }))
+        return false;
+    // Paths are clipped to the current tile in selection-only jobs.
+    return !RectsIntersect(box, rect) && !(selectionOnly && RectsIntersect(box, currentTile));
+}
+
+void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
+{
+    const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
+    PathNode* start;
+    penUp = true;
+    if (UsePerfectCut) {
+        start = o->firstNode;
+        if (!(start->flags & NODE_WEED_COPY)) {
+            const float p[2] = {start->end[0], start->end[1]};
+            const float q[2] = {p[0], float(p[1] - PerfectCutLength * document->GetScaleY())};
+            EmitClippedSegment(p, q, rect);
+        }
+    } else {
+        int flag;
+        start = ChooseStartNode(o->firstNode, rect, &flag);
+    }
+    for (int lap = NumLaps; lap >= 1; --lap) {
+        if (open)
+            penUp = true;
+        CutPath(start, rect, lap, tileIndex);
+    }
+}
+
 int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int tileIndex, int stepMode)
 {
     if (threaded) {
@@ -150,26 +189,11 @@ int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int til
             continue;
         if (!ObjectQualifies(o))
             continue;
-
-        const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
-        PathNode* start;
-        penUp = true;
-        if (UsePerfectCut) {
-            start = o->firstNode;
-            if (!(start->flags & NODE_WEED_COPY)) {
-                const float p[2] = {start->end[0], start->end[1]};
-                const float q[2] = {p[0], float(p[1] - PerfectCutLength * sy)};
-                EmitClippedSegment(p, q, rect);
-            }
-        } else {
-            int flag;
-            start = ChooseStartNode(o->firstNode, rect, &flag);
+        if (OutsideEntry(o, rect)) {
+            penUp = true;   // all the object's laps would do: none of its segments reaches the tile
+            continue;
         }
-        for (int lap = NumLaps; lap >= 1; --lap) {
-            if (open)
-                penUp = true;
-            CutPath(start, rect, lap, tileIndex);
-        }
+        CutObject(o, rect, tileIndex);
     }
 
     ForEachObject(document->GetMarks(), [&](PathObject* m) {

@@ -188,6 +188,10 @@ public:
     std::vector<PathObject*> cutOrder;
     void BuildCutOrder(PathObject* list, int64_t enabledCount);
     bool ObjectQualifies(const PathObject* o) const;
+    // The lead-in and the laps of one object.
+    void CutObject(PathObject* o, float rect[4], int tileIndex);
+    // True when no part of the object's cut can reach the entry: it is passed over unwalked.
+    bool OutsideEntry(const PathObject* o, const float rect[4]) const;
 
     // ==== fields shared by every area ====================================================
     // Fields in the order of the controller's table. Lengths are millimetres unless stated.

@@ -155,3 +155,48 @@ TEST(CutReadback, LetteringOverFourPanels)
     // Nothing is cut twice at the seams: the lengths agree.
     EXPECT_NEAR(Length(cut), Length(original), Length(original) * 0.002);
 }
+
+// Objects whose box (grown by what knife offset, weed-frame push and lead-in can add) misses the
+// entry are passed over without walking them: cutting them would have sent nothing, nor changed
+// the tool state or the last direction.
+TEST(CutReadback, ObjectsPassedOverWouldCutNothing)
+{
+    cuttest::CutRig rig;
+    ASSERT_EQ(rig.doc->OpenFile(testenv::Fixture("eps/cairo/art-nouveau-P3.eps")), 1);
+    const double scale = rig.doc->GetScaleX();
+    rig.doc->SetScaleY(scale);
+    std::vector<PathObject*> objects;
+    for (PathObject* o = rig.doc->GetObjects(); o && o->firstNode; o = o->nextObject) {
+        o->flags |= OBJ_ENABLED;
+        objects.push_back(o);
+    }
+    rig.cut->mmPerUnitX = rig.cut->mmPerUnitY = 1.0 / scale;
+    rig.cut->KnifeCompValue = 1;
+    rig.cut->WeedFrame = true;
+    rig.cut->tempWeedFrameDistans = 3;
+    rig.cut->UsePerfectCut = true;
+    rig.cut->PerfectCutLength = 2;
+    rig.cut->PathOverlap = 5;
+    rig.cut->NumLaps = 2;
+    const float* r = rig.doc->GetRange();
+    const float w = (r[2] - r[0]) / 4, h = (r[3] - r[1]) / 4;
+    long passedOver = 0;
+    for (int i = 0; i < 16; ++i) {
+        float panel[4] = {r[0] + w * (i % 4), r[1] + h * (i / 4), r[0] + w * (i % 4 + 1), r[1] + h * (i / 4 + 1)};
+        std::copy(panel, panel + 4, rig.cut->currentTile);
+        std::copy(panel, panel + 4, rig.cut->tileRects[0]);
+        rig.cut->lastDirection = 10.0;
+        std::string out = rig.Run([&](cCut& c) {
+            for (PathObject* o : objects)
+                if (c.OutsideEntry(o, panel)) {
+                    ++passedOver;
+                    c.currentObject = o;
+                    c.CutObject(o, panel, 0);
+                }
+        });
+        EXPECT_EQ(out, "") << "panel " << i;
+        EXPECT_TRUE(rig.cut->penUp);
+        EXPECT_EQ(rig.cut->lastDirection, 10.0);
+    }
+    EXPECT_GT(passedOver, long(objects.size()) * 4);
+}

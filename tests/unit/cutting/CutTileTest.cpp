@@ -163,8 +163,9 @@ TEST(CutTile, CutOrder)
         rig.cut->SortInnerObjectsFirst = c.inner;
         PathObject* head = rig.doc->GetObjects();
         EXPECT_EQ(rig.cut->SortObjects(&head), c.sort ? 1 : 0);
-        if (c.sort)
+        if (c.sort) {
             EXPECT_EQ(skipped->orderNumber, 9999u);
+        }
         std::string moves = CutAll(rig);
         // Each object is known by its first move and first cut.
         std::string order;
