@@ -590,6 +590,35 @@ TEST_F(Segments, Snapping)
     EXPECT_EQ(seg->SnapToMarkLine(700, false), 700);
 }
 
+// After a failed allocation the table has no arrays: every operation leaves it alone.
+TEST_F(Segments, WithoutArraysNothingReachesForThem)
+{
+    Artwork(300, 300);
+    seg->SetOverlap(2, 2);
+    seg->FreeBuffers();
+    EXPECT_FALSE(seg->HasBuffers());
+    EXPECT_EQ(seg->GetTileCount(), 0);
+    seg->ComputeTiles();
+    seg->LayoutGrid();
+    seg->SnapshotTiles();
+    seg->RestoreTiles();
+    seg->ActivateAllTiles();
+    seg->DeactivateAllTiles();
+    EXPECT_FALSE(seg->InsertTileColumn(0, 10));
+    EXPECT_FALSE(seg->InsertTileRow(0, 10));
+    seg->ShiftColumnEdge(0, 1);
+    EXPECT_FALSE(seg->IsColumnTooWide(0));
+    EXPECT_EQ(seg->GetOverlapX(0), 0);
+    EXPECT_EQ(seg->GetTileRow(3), 0);
+    EXPECT_EQ(seg->GetColumnWidthMm(0), 0);
+    EXPECT_EQ(seg->IsTileOn(0), 0);
+    EXPECT_EQ(seg->TilesExtent(), (std::array<float, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(seg->GetTileCount(), 0);
+    EXPECT_EQ(seg->AllocBuffers(), 0);
+    EXPECT_TRUE(seg->HasBuffers());
+    seg->SetOverlap(0, 0);
+}
+
 TEST_F(Segments, HostileDrawingFileAskingForTooManyTiles)
 {
     doc->ClearDocument();
