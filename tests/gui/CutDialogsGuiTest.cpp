@@ -1,6 +1,7 @@
 // The cut dialog, the cut preview and the after-cut feed dialog in real windows.
 #include "GuiTestUtil.h"
 #include "cutting/PreviewModel.h"
+#include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
@@ -222,6 +223,112 @@ TEST(CutDialog, PreviewStoresTheSettingsAndOpensOnePreviewThatTheDialogClosesWit
     }
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
     doc.SetMainFrame(nullptr);
+}
+
+// The bytes a cut job wrote through the file port.
+std::string JobBytes(cCut& cut)
+{
+    wxString path = cut.GetDevice()->GetPort()->GetTempPath();
+    std::ifstream in(std::string(path.utf8_str()), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    in.close();
+    wxRemoveFile(path);
+    return s.str();
+}
+
+size_t CountOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(CutDialog, ADrawingsEstimatesFollowTheCopiesAndCutStoresWhatTheJobCuts)
+{
+    // The program's own defaults, with the cutter's output into a file.
+    guitest::FreshHome();
+    {
+        cXmlStore st;
+        bool defaults = st.OpenConfig();
+        ASSERT_TRUE(defaults);
+        st.CloseConfig(defaults, true);
+        ASSERT_TRUE(st.OpenConfigForUpdate());
+        for (auto kv : {std::make_pair("DeviceType", "6"), {"Manufacturer", "Generic"},
+                        {"PlotterName", "HP-GL cutter 600 mm"}, {"Rotate90", "0"}, {"StackTiles", "0"},
+                        {"TileDistance", "2.5"}, {"ShowFeedDialog", "0"}})
+            st.SetValue(kv.first, kv.second);
+        st.SaveConfig();
+    }
+    cDocument doc;
+    doc.InitDocument();
+    PreviewFrameLink link;
+    link.doc = &doc;
+    doc.SetMainFrame(&link);
+    ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
+    doc.rollSize[0] = doc.segmSize[0] = 600;
+    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    std::string one;
+    {
+        cCut cut(&doc);
+        cut.ProcessJob();
+        one = JobBytes(cut);
+    }
+    ASSERT_GT(CountOf(one, "PD"), 0u);
+
+    int result = -1;
+    double length1 = 0, length3 = 0;
+    wxString fitted;
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        length1 = ReadLengthText(&doc, Find<wxTextCtrl>(&dialog, ID_CUT_LENGTH));
+        fitted = Find<wxTextCtrl>(&dialog, ID_CUT_FITTED)->GetValue();
+        auto* copies = Find<wxSpinCtrl>(&dialog, ID_CUT_COPIES);
+        copies->SetValue(3);
+        wxCommandEvent e(wxEVT_TEXT, ID_CUT_COPIES);
+        copies->GetEventHandler()->ProcessEvent(e);
+        guitest::Pump(2000, [&] { return dialog.GetCurrentLength() > length1 + 1; });
+        length3 = ReadLengthText(&doc, Find<wxTextCtrl>(&dialog, ID_CUT_LENGTH));
+
+        // The preview plays the same job to its end and covers the drawing.
+        Click(&dialog, ID_CUT_PREVIEW);
+        auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
+        ASSERT_NE(preview, nullptr);
+        const PreviewModel& m = preview->GetPoints();
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (size_t k = 1; k < m.PointCount(); ++k)
+            if (m.IsCut(k))
+                for (size_t i : {k - 1, k}) {
+                    x0 = std::min(x0, m.X(i));
+                    x1 = std::max(x1, m.X(i));
+                    y0 = std::min(y0, m.Y(i));
+                    y1 = std::max(y1, m.Y(i));
+                }
+        // Three copies of the drawing's size one after the other along the media, 2.5 mm apart.
+        EXPECT_NEAR(x1 - x0, doc.size[0], 0.1);
+        EXPECT_NEAR(y1 - y0, 3 * doc.size[1] + 2 * 2.5, 0.1);
+        wxCommandEvent fast(wxEVT_CHOICE, ID_PRV_SPEED);
+        fast.SetInt(2);
+        preview->GetEventHandler()->ProcessEvent(fast);
+        Click(preview, ID_PRV_PLAY);
+        guitest::Pump(20000, [&] { return !preview->IsPlaying(); });
+        EXPECT_EQ(preview->GetFrameIndex(), preview->GetLastFrameIndex());
+
+        dialog.CallAfter([&] { Click(&dialog, ID_CUT_CUT); });
+        result = dialog.ShowModal();
+    }
+    EXPECT_EQ(result, ID_CUT_CUT);
+    EXPECT_EQ(fitted, "1");
+    EXPECT_GT(length1, 0);
+    EXPECT_NEAR(length3, 3 * length1 + 2 * 2.5, 0.05) << "three copies, two spacings of 2.5 mm";
+    {
+        cCut cut(&doc);
+        cut.ProcessJob();
+        EXPECT_EQ(CountOf(JobBytes(cut), "PD"), 3 * CountOf(one, "PD"));
+    }
+    doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
 }
 
 // A 120 x 80 mm rectangle, cut after a move to its corner, as a cut job hands it over.
