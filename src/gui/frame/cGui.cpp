@@ -89,6 +89,7 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     ReadPlotterLimits();
     auiManager = new wxAuiManager(nullptr, wxAUI_MGR_DEFAULT);
     CreateFrame(parent, id, title, pos, size, style);
+    BindFrameCommands();
     ApplyLayout();
 }
 

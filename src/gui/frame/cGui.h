@@ -1,6 +1,9 @@
 // The main frame: tool bars, side panel, colour bar, work area, menus and status bar.
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "document/cDocument.h"
 #include "document/cMainFrameLink.h"
 #include "window/KeyTable.h"
@@ -196,6 +199,34 @@ public:
     wxString GetHelpBook() const { return helpBook; }
     void OnCutterSettings(wxCommandEvent& event);
     void OnUnits(wxCommandEvent& event);
+
+    // ---- frame commands ----
+    void BindFrameCommands();
+    void OnSave(wxCommandEvent& event);
+    void OnPreview(wxCommandEvent& event);
+    void OnDeleteWeedLines(wxCommandEvent& event);
+    void OnDeleteMarks(wxCommandEvent& event);
+    void OnTilesMenu(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCutAtOffset(wxCommandEvent& event);
+    void RunCutCommand(bool segmentJob);
+    void OnLaserCalibration(wxCommandEvent& event);
+    void LaserCalibration();
+    void ArmsContourCut(wxCommandEvent& event);
+    void OnHelpTopic(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnResetLayout(wxCommandEvent& event);
+    void OnJobInfo(wxCommandEvent& event);
+    void OnSignSize(wxCommandEvent& event);
+    void OnMetric(wxCommandEvent& event);
+    void OnSegmentSettings(wxCommandEvent& event);
+    void OnCreateTiles(wxCommandEvent& event);
+    void OnReadCutter(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    // Lets the user jog the head with the given cutter and returns where it stopped (mm); the jog
+    // dialog sets it. Without it the laser calibration measures nothing.
+    std::function<std::pair<double, double>(cPlotter&)> jogToPosition;
     cDocument* GetDocument() const { return doc; }
     wxWindow* GetWorkArea() const { return workArea; }
 

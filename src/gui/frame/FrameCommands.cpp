@@ -1,0 +1,266 @@
+// The frame's commands that open dialogs, cut, and talk to the cutter: bound when the frame is
+// built, for the menu items, tools and side-panel buttons that carry them.
+#include "frame/cGui.h"
+#include "cutting/cCut.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "device/LaserCalibration.h"
+#include "device/cPlotter.h"
+#include "dialogs/DialogPattern.h"
+#include "dialogs/cut/dlgcut.h"
+#include "dialogs/settings/SetupDialogs.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+#include "window/PanelModel.h"
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+// The cut dialog's results that start the cut.
+constexpr int kCutDialogCut = 2342;
+constexpr int kCutDialogOk = 5100;
+
+} // namespace
+
+void cGui::BindFrameCommands()
+{
+    auto menu = [this](int id, void (cGui::*handler)(wxCommandEvent&)) { Bind(wxEVT_MENU, handler, this, id); };
+    auto button = [this](int id, void (cGui::*handler)(wxCommandEvent&)) { Bind(wxEVT_BUTTON, handler, this, id); };
+    menu(ID_SAVEAS, &cGui::OnSave);
+    menu(ID_PREVIEW, &cGui::OnPreview);
+    menu(1411, &cGui::OnDeleteWeedLines);
+    menu(1412, &cGui::OnDeleteMarks);
+    menu(1413, &cGui::OnTilesMenu);
+    menu(1416, &cGui::OnCut);
+    menu(ID_CUT, &cGui::OnCutAtOffset);
+    menu(1420, &cGui::OnLaserCalibration);
+    menu(1425, &cGui::ArmsContourCut);
+    menu(1426, &cGui::OnHelpTopic);
+    menu(1445, &cGui::OnAbout);
+    menu(wxID_ABOUT, &cGui::OnAbout);
+    menu(ID_PREFERENCES, &cGui::OnPreferences);
+    menu(wxID_PREFERENCES, &cGui::OnPreferences);
+    menu(10073, &cGui::OnResetLayout);
+    menu(ID_JOBINFO, &cGui::OnJobInfo);
+    menu(10074, &cGui::OnSignSize);
+    button(10033, &cGui::OnSignSize);
+    menu(10041, &cGui::OnMetric);
+    button(10042, &cGui::OnMetric);
+    menu(ID_SEGMENT_SETTINGS, &cGui::OnSegmentSettings);
+    button(10051, &cGui::OnSegmentSettings);
+    button(10058, &cGui::OnCreateTiles);
+    button(10063, &cGui::OnReadCutter);
+    button(10039, &cGui::OnImport);
+    // Entries that do nothing on purpose.
+    for (int id : {1417, 10030, 10005})
+        Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+        UpdateTitle();
+        e.Skip();
+    });
+}
+
+void cGui::OnSave(wxCommandEvent&)
+{
+    if (doc->IsLoaded())
+        doc->SaveAs();
+}
+
+void cGui::OnPreview(wxCommandEvent&)
+{
+    cCut cut(doc);
+    cut.SetPreviewParent(this);
+    cut.OpenPreview();
+}
+
+void cGui::OnDeleteWeedLines(wxCommandEvent&)
+{
+    if (!doc->IsLoaded())
+        return;
+    // One object at a time through the document, so remembered layouts let go of them too.
+    while (doc->GetWeedLineList())
+        doc->DeleteWeedLine(doc->GetWeedLineList());
+    RefreshAll();
+}
+
+void cGui::OnDeleteMarks(wxCommandEvent&)
+{
+    if (!doc->IsLoaded())
+        return;
+    while (doc->GetMarks())
+        doc->DeleteMark(doc->GetMarks());
+    RefreshAll();
+}
+
+void cGui::OnTilesMenu(wxCommandEvent&)
+{
+    if (cSegments* seg = doc->GetSegments()) {
+        seg->SnapshotTiles();
+        seg->SnapshotTiles();
+    }
+    RefreshAll();
+}
+
+void cGui::RunCutCommand(bool segmentJob)
+{
+    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
+    if (r != kCutDialogCut && r != kCutDialogOk)
+        return;
+    {
+        cCut cut(doc);
+        if (segmentJob)
+            cut.SetSegmentJob();
+        else
+            cut.SetRollBack(folieOffsetX, folieOffsetY);
+        cut.Cut();
+    }
+    LoadFrameSettings();
+    RefreshAll();
+}
+
+void cGui::OnCut(wxCommandEvent&) { RunCutCommand(true); }
+void cGui::OnCutAtOffset(wxCommandEvent&) { RunCutCommand(false); }
+
+void cGui::OnLaserCalibration(wxCommandEvent&) { LaserCalibration(); }
+
+void cGui::LaserCalibration()
+{
+    cPlotter device(doc);
+    device.LoadDriverDefinition(manufacturer, plotterName);
+    LaserCalibrationSteps steps;
+    steps.tell = [](const wxString& text, const wxString& caption) { wxMessageBox(text, caption, wxOK, nullptr); };
+    steps.wait = [](int ms) { wxMilliSleep(unsigned(ms)); };
+    if (jogToPosition)
+        steps.jog = [this](cPlotter& p) { return jogToPosition(p); };
+    LaserCalibrationResult r = RunLaserCalibration(doc, device, laserXOffset, laserYOffset, steps);
+    if (r.deviceFailed) {
+        ShowDeviceFailure(this, "the laser calibration");
+        return;
+    }
+    laserXOffset = r.offsetX;
+    laserYOffset = r.offsetY;
+    wxLogNull quiet;
+    cXmlStore st;
+    if (st.LoadFile(cXmlStore::GetConfigPath())) {
+        st.SetDouble("LaserXOffset", laserXOffset);
+        st.SetDouble("LaserYOffset", laserYOffset);
+        if (!st.Save(cXmlStore::GetConfigPath()))
+            ShowSettingsNotStored(this);
+        SaveFrameSettings();
+    }
+}
+
+void cGui::ArmsContourCut(wxCommandEvent&)
+{
+    wxMessageDialog ask(this,
+                        "Make sure your design contains 4 corner registrationmarks and that you have centered\n"
+                        "the laser inside the first mark and set origo, then click Ok to cut.",
+                        "ARMS", wxOK | wxCANCEL);
+    if (ask.ShowModal() != wxID_OK)
+        return;
+    {
+        cCut cut(doc);
+        doc->contourCutRequest = 1;
+        cut.SetWeedFrame(false);
+        cut.SetNumCopies(1);
+        cut.SetRollBack(0, 0);
+        cut.ProcessJob();
+    }
+    if (cRegMarks* marks = doc->GetRegMarks())
+        marks->ClearMarkFlags();
+    doc->ResetColourSelection();
+    doc->UpdateExtents(1);
+}
+
+void cGui::OnHelpTopic(wxCommandEvent&) { doc->ShowHelp("The menu", this); }
+
+void cGui::OnAbout(wxCommandEvent&) { RunAboutDialog(doc); }
+
+void cGui::OnPreferences(wxCommandEvent&)
+{
+    const int r = RunPreferencesDialog(doc);
+    if (r > 0) {
+        doc->ClearLanguage();
+        doc->LoadLanguage();
+        SetPanelTexts();
+        UpdateTitle();
+        // The stored unit, its decimals and the units button's label, as the button sets them.
+        const int unit = doc->GetUnit();
+        doc->SetUnit(unit > 0 ? unit - 1 : 2);
+        wxCommandEvent none;
+        OnUnits(none);
+        if (r == 2)
+            LaserCalibration();
+    }
+    RefreshAll();
+}
+
+void cGui::OnResetLayout(wxCommandEvent&)
+{
+    wxMessageDialog ask(this, doc->GetText(35), doc->GetText(34), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    if (ask.ShowModal() == wxID_YES)
+        ApplyLayout();
+}
+
+void cGui::OnJobInfo(wxCommandEvent&) { RunJobInfoDialog(doc); }
+
+void cGui::OnSignSize(wxCommandEvent&) { RunSignSizeDialog(doc); }
+
+void cGui::OnMetric(wxCommandEvent&) { RunSizeScaleDialog(doc); }
+
+void cGui::OnSegmentSettings(wxCommandEvent&)
+{
+    RunTilingDialog(doc);
+    LoadFrameSettings();
+    orvane::FolieOffsetMode(*doc) = 0;
+    RefreshPanel();
+    RefreshAll();
+}
+
+void cGui::OnCreateTiles(wxCommandEvent&)
+{
+    orvane::FolieOffsetMode(*doc) = 0;
+    if (cSegments* seg = doc->GetSegments())
+        seg->RedrawTiles();
+    RefreshAll();
+}
+
+void cGui::OnReadCutter(wxCommandEvent&)
+{
+    if (!doc->IsLoaded())
+        return;
+    const float rollBefore[2] = {doc->rollSize[0], doc->rollSize[1]};
+    bool failed;
+    {
+        cPlotter device(doc);
+        device.LoadDriverDefinition(manufacturer, plotterName);
+        device.BeginJob();
+        device.PollMediaSize();
+        failed = device.HasCommError();
+        device.FinishJob();
+        failed = failed || device.HasCommError();
+    }
+    if (failed) {
+        // A failed reading leaves the media size as it was.
+        doc->rollSize[0] = rollBefore[0];
+        doc->rollSize[1] = rollBefore[1];
+        ShowDeviceFailure(this, "reading the media size");
+        return;
+    }
+    doc->segmSize[0] = doc->rollSize[0];
+    doc->segmSize[1] = doc->rollSize[1];
+    if (cSegments* seg = doc->GetSegments())
+        seg->RedrawTiles();
+    RefreshPanel();
+    RefreshAll();
+    Refresh();
+}
+
+void cGui::OnImport(wxCommandEvent&)
+{
+    doc->OpenOrImport(shiftHeld != 0, controlHeld != 0);
+    RefreshAll();
+}
