@@ -499,6 +499,26 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     EXPECT_NE(bytes.find("PU4400,400;PU4400,1000;PU800,0;PG;PU0,1000;"), std::string::npos) << bytes;
     EXPECT_EQ(Key("FolieOffsetY"), "25.000000");
     EXPECT_EQ(Key("FolieOffsetX"), "0.000000");
+
+    // Escape releases the media like the close button: origin here, page feed, result 0.
+    cPlotter second(&doc);
+    second.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    second.BeginJob();
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &second,
+                            &doc, 0.0, 0.0);
+        dialog.CallAfter([&] {
+            wxKeyEvent key(wxEVT_CHAR_HOOK);
+            key.m_keyCode = WXK_ESCAPE;
+            dialog.GetEventHandler()->ProcessEvent(key);
+        });
+        result = dialog.ShowModal();
+    }
+    second.FinishJob();
+    EXPECT_EQ(result, 0);
+    bytes = PortBytes(second);
+    // Forward to the stored offset at opening, then the page feed from the new origin.
+    EXPECT_NE(bytes.find("PU4400,1000;PG;"), std::string::npos) << bytes;
 }
 
 }  // namespace

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -260,6 +266,34 @@ TEST(CutDialogRules, ThreeForceLevelsAdvanceThreePatterns)
     RunTestCut(p, &place, s, 0, 1000);
     EXPECT_EQ(place.row, 78);
     EXPECT_TRUE(place.made);
+}
+
+// A port number nobody listens on.
+int ClosedPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    struct sockaddr_in a;
+    std::memset(&a, 0, sizeof(a));
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(a);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(CutDialogRules, ACutterThatCannotBeReachedIsReportedAfterTheTestCut)
+{
+    plottertest::WriteConfig({{"PortName", "TCPIP"}, {"DeviceType", "8"}, {"TcpIp", "127.0.0.1"},
+                              {"TcpPort", std::to_string(ClosedPort())}, {"Rotate90", "1"}});
+    cPlotter p(nullptr);
+    p.ResetDriverDefaults();
+    p.pageFeed = "PG";
+    CutSettings s;
+    TestCutPlace place;
+    EXPECT_FALSE(RunTestCut(p, &place, s, 0, 100));
+    EXPECT_FALSE(LeaveTestCuts(p, &place, s.tileDistance));
 }
 
 }  // namespace
