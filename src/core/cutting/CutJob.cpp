@@ -5,6 +5,7 @@
 // x; with Rotate90 the roles swap. The feed length of a tile is its length along the feed axis,
 // its cross length the length along the other axis (millimetres).
 #include "cutting/cCut.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -308,6 +309,9 @@ void cCut::ProcessJob()
 
     // Restores what the pass changed in the document; the failure path and the pass end share it.
     auto restoreDocument = [&]() {
+        // Objects a mark reading took out of the cut as printed corner marks are cut again next time.
+        if (cRegMarks* marks = document->GetRegMarks())
+            marks->ClearMarkFlags();
         if (!countMode)
             document->ApplyObjectOps(savedObjects, 0x18a);
         for (const auto& s : startNodes) {
