@@ -2,6 +2,7 @@
 #include "cutting/cCut.h"
 #include "document/cDocument.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -13,7 +14,8 @@ double AngleDegrees(const CutPoint& a, const CutPoint& b)
 }
 
 // A corner: a nearly straight run (|a| <= 1) or a turn of more than b degrees. The difference is
-// not reduced to (-180, 180] on purpose: the cutters this compensates were tuned to it.
+// deliberately not reduced to (-180, 180]: a slight bend whose two directions lie either side of
+// 180 degrees comes out near 360 and is no corner.
 bool IsAngleInRange(double a, double b)
 {
     double m = std::fabs(a);
