@@ -2,7 +2,9 @@
 #include "dialogs/cut/dlg_Preview.h"
 #include "document/cDocument.h"
 
+#include <wx/cursor.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/stattext.h>
 
 #include <cmath>
@@ -72,6 +74,36 @@ private:
     const wxPen* current = nullptr;
 };
 
+// 16 x 16 hand cursors: '#' black outline, '.' white inside, ' ' transparent.
+const char* const kOpenHand[16] = {
+    "       ##       ", "   ## #..###    ", "  #..##..#..#   ", "  #..##..#..# # ",
+    "   #..#..#..##.#", "   #..#..#..#..#", " ## #.......#..#", "#..##..........#",
+    "#...#.........# ", " #............# ", "  #...........# ", "  #..........#  ",
+    "   #.........#  ", "    #........#  ", "     #......#   ", "     #......#   "};
+const char* const kClosedHand[16] = {
+    "                ", "                ", "                ", "                ",
+    "    ## ## ##    ", "   #..#..#..##  ", "   #.........#.#", "    #..........#",
+    "   ##.........# ", "  #...........# ", "  #...........# ", "  #..........#  ",
+    "   #.........#  ", "    #........#  ", "     #......#   ", "     #......#   "};
+
+wxCursor HandCursor(const char* const rows[16])
+{
+    wxImage img(16, 16);
+    img.SetMaskColour(1, 2, 3);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            char c = rows[y][x];
+            unsigned char v = c == '#' ? 0 : 255;
+            if (c == ' ')
+                img.SetRGB(x, y, 1, 2, 3);
+            else
+                img.SetRGB(x, y, v, v, v);
+        }
+    img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 8);
+    img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 8);
+    return wxCursor(img);
+}
+
 }  // namespace
 
 PreviewCanvas::PreviewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -80,9 +112,11 @@ PreviewCanvas::PreviewCanvas(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     (void)style;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
+    openHand = HandCursor(kOpenHand);
+    closedHand = HandCursor(kClosedHand);
     if (owner && owner->GetDocument())
         knife = owner->GetDocument()->LoadResourceBitmap("", "knife.png");
-    SetCursor(wxCursor(wxCURSOR_HAND));
+    SetCursor(openHand);
 }
 
 PreviewCanvas::~PreviewCanvas()
@@ -150,7 +184,7 @@ void PreviewCanvas::OnPaint(wxPaintEvent&)
 void PreviewCanvas::OnMouse(wxMouseEvent& event)
 {
     if (!dragging)
-        SetCursor(event.Leaving() ? wxCursor(wxCURSOR_ARROW) : wxCursor(wxCURSOR_HAND));
+        SetCursor(event.Leaving() ? wxCursor(wxCURSOR_ARROW) : openHand);
     if (event.LeftDown() && !dragging) {
         dragging = 1;
         dragStart = event.GetPosition();
@@ -159,14 +193,14 @@ void PreviewCanvas::OnMouse(wxMouseEvent& event)
             CaptureMouse();
     }
     if (dragging && (event.Dragging() || event.LeftDown())) {
-        SetCursor(wxCursor(wxCURSOR_SIZING));
+        SetCursor(closedHand);
         wxPoint p = event.GetPosition();
         // The content follows the mouse.
         Scroll(dragViewStart.x - (p.x - dragStart.x), dragViewStart.y - (p.y - dragStart.y));
     }
     if (event.LeftUp() && dragging) {
         EndDrag();
-        SetCursor(wxCursor(wxCURSOR_HAND));
+        SetCursor(openHand);
     }
     // Wheel and the other buttons keep their usual meaning.
     event.Skip();
@@ -175,7 +209,7 @@ void PreviewCanvas::OnMouse(wxMouseEvent& event)
 void PreviewCanvas::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     dragging = 0;
-    SetCursor(wxCursor(wxCURSOR_HAND));
+    SetCursor(openHand);
 }
 
 void PreviewCanvas::EndDrag()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/bitmap.h>
+#include <wx/cursor.h>
 #include <wx/scrolwin.h>
 
 class dlg_Preview;
@@ -31,6 +32,7 @@ private:
 
     dlg_Preview* owner;
     wxBitmap knife;
+    wxCursor openHand, closedHand;
     int32_t dragging = 0;
     wxPoint dragStart;
     wxPoint dragViewStart;
