@@ -571,14 +571,20 @@ void cSegments::RedrawTiles()
     document->MatchColours();
 }
 
+// Unless the user locked it, the tile size follows the media.
+static void TileSizeFromMedia(cDocument* doc)
+{
+    if (doc->lockedTilesize)
+        return;
+    auto seg = doc->CalcSegmentSize();
+    doc->segmSize[0] = seg[0];
+    doc->segmSize[1] = seg[1];
+}
+
 void cSegments::RefreshTiles()
 {
     cDocument* doc = document;
-    if (!doc->lockedTilesize) {
-        auto seg = doc->CalcSegmentSize();
-        doc->segmSize[0] = seg[0];
-        doc->segmSize[1] = seg[1];
-    }
+    TileSizeFromMedia(doc);
     SnapshotTiles();
     doc->ComputeScale(1);
     doc->MatchColours();
@@ -589,11 +595,7 @@ void cSegments::RefreshTiles()
 void cSegments::ResizeTiles()
 {
     cDocument* doc = document;
-    if (!doc->lockedTilesize) {
-        auto seg = doc->CalcSegmentSize();
-        doc->segmSize[0] = seg[0];
-        doc->segmSize[1] = seg[1];
-    }
+    TileSizeFromMedia(doc);
     SnapshotTiles();
     SnapshotTiles();
     doc->ClearTileLayouts();

@@ -427,6 +427,28 @@ TEST_F(Segments, SnapshotsAndRestores)
     seg->RestoreTiles();
     EXPECT_EQ(seg->GetTileCount(), 6);
     EXPECT_EQ(seg->GetTileFlags()[4], TILE_NOT_CUT);
+
+    // A refresh brings the tile size up to date and leaves the tiles as they were.
+    doc->lockedTilesize = 0;
+    doc->rollSize[0] = doc->rollSize[1] = 150;
+    std::fill(doc->folieOffset, doc->folieOffset + 2, 0.0f);
+    SetTiles({{{0, 0, 120, 200}}, {{120, 0, 300, 200}}}, {0, TILE_NOT_CUT});
+    doc->StoreTileLayout(5);
+    seg->RefreshTiles();
+    EXPECT_EQ(doc->segmSize[0], 150);
+    EXPECT_FALSE(seg->IsSnapshotHeld());
+    EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{0, 0, 120, 200}, {120, 0, 300, 200}}));
+    EXPECT_EQ(doc->GetUsedSlotCount(), 1u);
+    // A resize drops the remembered layouts and keeps a snapshot of the tiling for the new size.
+    doc->rollSize[0] = doc->rollSize[1] = 100;
+    seg->ResizeTiles();
+    EXPECT_EQ(doc->segmSize[0], 100);
+    EXPECT_TRUE(seg->IsSnapshotHeld());
+    EXPECT_EQ(doc->GetUsedSlotCount(), 0u);
+    EXPECT_EQ(seg->GetTileCount(), 6);
+    SetTiles({{{0, 0, 300, 200}}});
+    seg->RestoreTiles();
+    EXPECT_EQ(seg->GetTileCount(), 6);
 }
 
 TEST_F(Segments, SegmentLines)
