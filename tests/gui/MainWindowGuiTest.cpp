@@ -1,0 +1,379 @@
+// The main window in a real frame: panes and bars, the side panel's fields, the colour bar, the
+// shortcut keys, dropped files, the controls read by id, maximising, and the window's place.
+#include "GuiTestUtil.h"
+#include "document/cDocument.h"
+#include "frame/ColorToolBar.h"
+#include "frame/cGui.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/aui.h>
+#include <wx/checkbox.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/wfstream.h>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+
+// The program's main window on the document, with a cutter configured and the five-colour sign
+// opened.
+struct MainWindow {
+    wxString data = guitest::FreshHome();
+    std::unique_ptr<cDocument> doc = std::make_unique<cDocument>();
+    cGui* frame = nullptr;
+    // Toolkit messages go to the test's output, not into message boxes.
+    wxLogStderr log;
+    wxLog* previousLog = wxLog::SetActiveTarget(&log);
+
+    explicit MainWindow(const char* file = "gui/colours.svg", const std::string& extra = "")
+    {
+        wxFileName::Mkdir(data, 0700, wxPATH_MKDIR_FULL);
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneConfig>\n"
+                          "  <Manufacturer>Roland</Manufacturer>\n  <PlotterName>Roland GX-24</PlotterName>\n"
+                          "  <PortName>" + (data + "/out.bin").ToStdString() + "</PortName>\n"
+                          "  <DeviceType>6</DeviceType>\n  <Language>English</Language>\n"
+                          "  <MetricsType>0</MetricsType>\n  <SegmSizeX>600</SegmSizeX>\n"
+                          "  <SegmSizeY>5000</SegmSizeY>\n  <RollSizeX>600</RollSizeX>\n  <RollSizeY>5000</RollSizeY>\n" +
+                          extra + "</OrvaneConfig>\n";
+        wxFFile(data + "/config.xml", "wb").Write(xml.data(), xml.size());
+        doc->SetFrameFactory([](cDocument* d) -> cMainFrameLink* {
+            return new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxDefaultSize,
+                            wxDEFAULT_FRAME_STYLE & ~wxCLIP_CHILDREN, d);
+        });
+        doc->InitDocument();
+        frame = dynamic_cast<cGui*>(doc->GetMainFrame());
+        if (!frame)
+            return;
+        frame->SetSize(30, 30, 1300, 850);
+        frame->Show();
+        frame->Raise();
+        guitest::Pump(300);
+        if (file)
+            doc->OpenFile(Fixture(file));
+        guitest::Pump(300);
+    }
+    ~MainWindow()
+    {
+        if (wxWindow::FindWindowById(ID_MAINFRAME) == frame && frame) {
+            frame->Close(true);
+            guitest::Pump(200, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
+        }
+        doc->ExitDocument();
+        wxLog::SetActiveTarget(previousLog);
+    }
+    template <class T> T* Find(int id) { return dynamic_cast<T*>(wxWindow::FindWindowById(id)); }
+    std::set<int> Active()
+    {
+        std::set<int> a;
+        for (int i = 0; i < doc->GetColourCount(); ++i)
+            if (doc->GetColourEntry(i)->flags & 1)
+                a.insert(i);
+        return a;
+    }
+    // Clicks the middle of a tool of a tool bar.
+    void ClickTool(wxAuiToolBar* bar, int id, int modifiers = wxMOD_NONE)
+    {
+        wxUIActionSimulator sim;
+        wxRect r = bar->GetToolRect(id);
+        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+        guitest::Pump(50);
+        if (modifiers & wxMOD_SHIFT)
+            sim.KeyDown(WXK_SHIFT);
+        sim.MouseClick();
+        if (modifiers & wxMOD_SHIFT)
+            sim.KeyUp(WXK_SHIFT);
+        guitest::Pump(300);
+    }
+    void Type(int id, const char* text, bool enter)
+    {
+        wxTextCtrl* t = Find<wxTextCtrl>(id);
+        t->SetFocus();
+        t->SelectAll();
+        guitest::Pump(50);
+        wxUIActionSimulator sim;
+        sim.Text(text);
+        if (enter)
+            sim.Char(WXK_RETURN);
+        guitest::Pump(300);
+    }
+    void Key(int key, int modifiers = wxMOD_NONE)
+    {
+        frame->GetWorkArea()->SetFocus();
+        guitest::Pump(50);
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        guitest::Pump(200);
+    }
+};
+
+TEST(MainWindow, PanesBarsTitleStatusAndMenus)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    for (int id : {ID_MAINTOOLBAR, ID_STATUSBAR, ID_TOOLSBAR, ID_SIDEPANEL, ID_CONTEXTBAR, ID_COLOURBAR, ID_WORKAREA})
+        EXPECT_TRUE(wxWindow::FindWindowById(id)) << id;
+    for (const char* pane : {"top", "float", "main", "color", "panel", "workarea"})
+        EXPECT_TRUE(w.frame->GetAuiManager()->GetPane(pane).IsOk()) << pane;
+    EXPECT_EQ(w.frame->GetTitle(), "Orvane Tessaline 1 - " + Fixture("gui/colours.svg"));
+    EXPECT_EQ(w.Find<wxStatusBar>(ID_STATUSBAR)->GetStatusText(0),
+              "Roland - Roland GX-24 @ " + w.data + "/out.bin");
+
+    wxMenuBar* bar = w.frame->GetMenuBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetMenuCount(), 5u);
+    EXPECT_TRUE(bar->FindItem(1421)) << "the GX-24 offers the Roland contour cut";
+    EXPECT_FALSE(bar->FindItem(1422));
+    wxMenuItem* recent = bar->FindItem(ID_RECENT1);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(recent->GetItemLabelText(), "1 " + Fixture("gui/colours.svg"));
+
+    // The five colours of the sign, all active; the tools bar shows the select tool.
+    ColorToolBar* colours = w.frame->GetColorToolBar();
+    EXPECT_EQ(w.doc->GetColourCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(colours->FindTool(ID_COLOUR_BUTTON + i)) << i;
+        EXPECT_TRUE(colours->GetToolToggled(ID_COLOUR_BUTTON + i)) << i;
+    }
+    EXPECT_FALSE(colours->FindTool(ID_COLOUR_BUTTON + 5));
+    EXPECT_FALSE(colours->FindTool(ID_COLOUR_UP));
+    EXPECT_TRUE(w.frame->GetToolsToolBar()->GetToolToggled(ID_TOOL_SELECT));
+
+    // The side panel shows the sign's size in millimetres.
+    EXPECT_EQ(w.Find<wxTextCtrl>(10035)->GetValue(), "280.00");
+    EXPECT_EQ(w.Find<wxTextCtrl>(10034)->GetValue(), "100.00");
+    EXPECT_EQ(w.Find<wxWindow>(10033)->GetLabel(), w.doc->GetText(1));
+    EXPECT_TRUE(w.Find<wxRadioButton>(10036)->GetValue());
+}
+
+TEST(MainWindow, TypedWidthChangesTheSizeAndTheUnitButtonSwitchesToInch)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    w.Type(10035, "140,5", true);
+    EXPECT_FLOAT_EQ(w.doc->size[0], 140.5f);
+    EXPECT_EQ(w.Find<wxTextCtrl>(10035)->GetValue(), "140.50");
+
+    // Typing in the height with proportional resizing on fills the width as the user types.
+    w.doc->SetProportional(1);
+    w.Type(10034, "50", false);
+    double expect = 50 * w.doc->GetAspectRatio();
+    EXPECT_NEAR(w.frame->ReadLengthField(nullptr, 10035), expect, 0.01);
+    // A program's own write never moves the partner field.
+    wxString width = w.Find<wxTextCtrl>(10035)->GetValue();
+    w.frame->GetWorkArea()->SetFocus();
+    guitest::Pump(50);
+    w.frame->WriteLengthField(nullptr, 10034, 10);
+    EXPECT_EQ(w.Find<wxTextCtrl>(10035)->GetValue(), width);
+
+    wxCommandEvent units(wxEVT_BUTTON, ID_UNITS);
+    for (int i = 0; i < 2; ++i)
+        w.frame->GetEventHandler()->ProcessEvent(units);
+    EXPECT_EQ(w.doc->GetUnit(), 2);
+    EXPECT_EQ(w.doc->decimals, 4);
+    EXPECT_EQ(w.Find<wxWindow>(ID_UNITS)->GetLabel(), "inch");
+    EXPECT_EQ(w.Find<wxTextCtrl>(10060)->GetValue(), "196.8504");
+    w.frame->GetEventHandler()->ProcessEvent(units);
+    EXPECT_EQ(w.Find<wxWindow>(ID_UNITS)->GetLabel(), "mm");
+}
+
+TEST(MainWindow, ColourButtonsChooseTheColoursToCut)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    ColorToolBar* bar = w.frame->GetColorToolBar();
+    w.frame->shiftHeld = w.frame->controlHeld = 0;
+    w.ClickTool(bar, ID_COLOUR_BUTTON + 2);
+    EXPECT_EQ(w.Active(), std::set<int>{2});
+    EXPECT_EQ(w.doc->sizeIsColourSize, 1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar->GetToolToggled(ID_COLOUR_BUTTON + i), i == 2) << i;
+    EXPECT_EQ(w.Find<wxWindow>(10033)->GetLabel(), w.doc->GetText(2));
+
+    // With Shift held another colour is added, and taken away again.
+    w.frame->shiftHeld = 1;
+    w.ClickTool(bar, ID_COLOUR_BUTTON + 4);
+    EXPECT_EQ(w.Active(), (std::set<int>{2, 4}));
+    w.frame->shiftHeld = 1;
+    w.ClickTool(bar, ID_COLOUR_BUTTON + 4);
+    EXPECT_EQ(w.Active(), std::set<int>{2});
+
+    w.ClickTool(bar, ID_ALLCOLOURS);
+    EXPECT_EQ(w.Active().size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(bar->GetToolToggled(ID_COLOUR_BUTTON + i)) << i;
+}
+
+TEST(MainWindow, ShortcutKeysSelectToolModes)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    w.Key('W');
+    EXPECT_EQ(w.frame->GetToolMode(), 1);
+    EXPECT_TRUE(w.frame->GetToolsToolBar()->GetToolToggled(ID_TOOL_SELECT + 1));
+    w.Key('R');
+    EXPECT_EQ(w.frame->GetToolMode(), 3);
+    EXPECT_EQ(w.doc->GetModeWord1(), 0x2u);
+    w.Key('Q', wxMOD_SHIFT);
+    EXPECT_EQ(w.frame->GetToolMode(), 0);
+    // Space walks through tiles, marks and weed lines.
+    std::vector<int> modes;
+    for (int i = 0; i < 4; ++i) {
+        w.Key(' ');
+        modes.push_back(w.frame->GetToolMode());
+    }
+    EXPECT_EQ(modes, (std::vector<int>{1, 5, 4, 1}));
+    // F9 switches the outline view, and the colour bar's tool follows.
+    uint8_t wire = w.frame->GetWireframe();
+    w.Key(WXK_F9);
+    EXPECT_NE(w.frame->GetWireframe(), wire);
+    EXPECT_EQ(w.frame->GetColorToolBar()->GetToolToggled(ID_SHOWFILL), w.frame->GetWireframe() == 0);
+    // Control+Space steps through the colours.
+    w.Key(' ', wxMOD_CONTROL);
+    EXPECT_EQ(w.Active(), std::set<int>{0});
+    w.Key(' ', wxMOD_CONTROL);
+    EXPECT_EQ(w.Active(), std::set<int>{1});
+    // Keys typed in a side-panel field stay there.
+    w.Type(10035, "q", false);
+    EXPECT_EQ(w.frame->GetToolMode(), 1);
+}
+
+TEST(MainWindow, NoDrawingNoShortcuts)
+{
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    w.doc->ClearDocument();
+    ASSERT_FALSE(w.doc->IsLoaded());
+    w.Key('R');
+    w.Key(WXK_F9);
+    EXPECT_EQ(w.frame->GetToolMode(), 0);
+}
+
+TEST(MainWindow, DroppedFilesOpenTheFirst)
+{
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(w.frame->GetWorkArea()->GetDropTarget());
+    ASSERT_TRUE(target);
+    wxArrayString names;
+    names.Add(Fixture("gui/colours.svg"));
+    names.Add(Fixture("svg/editor-layers.svg"));
+    EXPECT_TRUE(target->OnDropFiles(5, 5, names));
+    EXPECT_EQ(w.doc->GetFileName(), Fixture("gui/colours.svg"));
+    wxArrayString missing;
+    missing.Add(w.data + "/no such file.svg");
+    EXPECT_TRUE(target->OnDropFiles(5, 5, missing));
+    EXPECT_EQ(w.doc->GetFileName(), Fixture("gui/colours.svg"));
+}
+
+TEST(MainWindow, ControlsByIdAndTheirNeutralValues)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    cGui& g = *w.frame;
+    const int none = 29999;
+    EXPECT_EQ(g.ReadLengthField(nullptr, none), 0.0);
+    EXPECT_EQ(g.ReadLengthSpin(nullptr, none), 0.0);
+    EXPECT_EQ(g.GetFieldInt(nullptr, none), 0);
+    EXPECT_EQ(g.GetSpinValueById(nullptr, none), 0);
+    EXPECT_FALSE(g.GetCheckById(nullptr, none));
+    EXPECT_EQ(g.GetFieldCString(nullptr, none), "");
+    g.WriteLengthField(nullptr, none, 1);
+    g.SetFieldInt(nullptr, none, 1);
+    g.EnableById(nullptr, none, false);
+    g.SetLabelById(nullptr, none, "x");
+
+    // Each program write raises the field's text event once.
+    int events = 0;
+    wxTextCtrl* f = w.Find<wxTextCtrl>(10053);
+    f->Bind(wxEVT_TEXT, [&](wxCommandEvent& e) { ++events; e.Skip(); });
+    g.WriteLengthField(nullptr, 10053, 12.345);
+    EXPECT_EQ(events, 1);
+    EXPECT_EQ(f->GetValue(), "12.35");
+    g.SetFieldText(nullptr, 10053, "42abc");
+    EXPECT_EQ(g.GetFieldInt(nullptr, 10053), 42);
+    g.SetFieldCString(nullptr, 10053, std::string(600, 'k').c_str());
+    std::string first = g.GetFieldCString(nullptr, 10053);
+    g.SetFieldText(nullptr, 10053, "second");
+    EXPECT_EQ(first.size(), 600u) << "the caller's copy stays";
+    EXPECT_EQ(g.GetFieldCString(nullptr, 10053), "second");
+
+    // A spin length outside the control's range leaves it as it is.
+    wxSpinCtrlDouble* spin = g.CreateSpinCtrlDouble(g.GetSidePanel(), 29990, 0, 100, 0.01);
+    EXPECT_EQ(spin->GetSize(), wxSize(95, 24));
+    g.WriteLengthSpin(nullptr, 29990, 12.345);
+    EXPECT_DOUBLE_EQ(spin->GetValue(), 12.35);
+    g.WriteLengthSpin(nullptr, 29990, 500);
+    EXPECT_DOUBLE_EQ(spin->GetValue(), 12.35);
+    EXPECT_DOUBLE_EQ(g.ReadLengthSpin(nullptr, 29990), 12.35);
+    spin->Destroy();
+
+    EXPECT_EQ(cGui::StoreDialogPosition(), w.Find<wxWindow>(10032)->GetScreenPosition());
+}
+
+TEST(MainWindow, MaximiseAndRestoreKeepThePanelAndColourBar)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    w.frame->Maximize(true);
+    guitest::Pump(500);
+    w.frame->Maximize(false);
+    w.frame->SetSize(30, 30, 1000, 700);
+    guitest::Pump(500);
+    EXPECT_TRUE(w.frame->GetSidePanel()->IsShownOnScreen());
+    EXPECT_TRUE(w.Find<wxTextCtrl>(10035)->IsEnabled());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(w.frame->GetColorToolBar()->FindTool(ID_COLOUR_BUTTON + i)) << i;
+    w.Type(10035, "200", true);
+    EXPECT_FLOAT_EQ(w.doc->size[0], 200.0f);
+}
+
+TEST(MainWindow, ManyColoursScrollInsideTheTable)
+{
+    // 40 colours in a bar with room for fewer: the buttons page through the table.
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    wxString svg = dir + "/many.svg";
+    {
+        wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"10mm\" viewBox=\"0 0 400 10\">";
+        for (int i = 0; i < 40; ++i)
+            s += wxString::Format("<rect x=\"%d\" y=\"0\" width=\"8\" height=\"8\" fill=\"#%02x%02x80\"/>", i * 10, i * 6, 255 - i * 6);
+        s += "</svg>";
+        wxFFile(svg, "wb").Write(s);
+    }
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    w.frame->SetSize(30, 30, 1000, 600);
+    guitest::Pump(300);
+    w.doc->OpenFile(svg);
+    guitest::Pump(300);
+    ColorToolBar* bar = w.frame->GetColorToolBar();
+    int rows = w.doc->colourRows;
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 40);
+    EXPECT_TRUE(bar->FindTool(ID_COLOUR_UP));
+    EXPECT_TRUE(bar->FindTool(ID_COLOUR_DOWN));
+    EXPECT_TRUE(bar->FindTool(ID_COLOUR_BUTTON + rows - 1));
+    EXPECT_FALSE(bar->FindTool(ID_COLOUR_BUTTON + rows));
+    wxCommandEvent down(wxEVT_MENU, ID_COLOUR_DOWN);
+    for (int i = 0; i < 60; ++i)
+        bar->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(w.frame->colorBarFirstRow, 40 - rows);
+    // A plain click on the last button makes the last colour the only one.
+    w.frame->shiftHeld = w.frame->controlHeld = 0;
+    w.ClickTool(bar, ID_COLOUR_BUTTON + rows - 1);
+    EXPECT_EQ(w.Active(), std::set<int>{39});
+}
+
+}  // namespace
