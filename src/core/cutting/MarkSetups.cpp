@@ -1,0 +1,280 @@
+#include "cutting/MarkSetups.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cctype>
+
+namespace marksetup {
+
+namespace {
+
+constexpr char ETX = 3;
+constexpr char ESC = 27;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// Deviations up to 0.02 mm are no skew; the half micrometre covers 0.02 typed or measured in floats.
+constexpr float kNoSkew = 0.0205f;
+
+// printf into a std::string of any length.
+template <class... Args>
+std::string Format(const char* format, Args... args)
+{
+    int n = std::snprintf(nullptr, 0, format, args...);
+    if (n <= 0)
+        return std::string();
+    std::string out(size_t(n) + 1, '\0');
+    std::snprintf(&out[0], out.size(), format, args...);
+    out.resize(size_t(n));
+    return out;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    size_t a = text.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return std::string();
+    size_t b = text.find_last_not_of(" \t\r\n");
+    return text.substr(a, b - a + 1);
+}
+
+} // namespace
+
+int64_t MmToSteps(double mm, double stepsPerMm)
+{
+    double v = mm * stepsPerMm;
+    if (!std::isfinite(v))
+        return 0;
+    if (v >= 9.2e18)
+        return INT64_MAX;
+    if (v <= -9.2e18)
+        return INT64_MIN;
+    return int64_t(v);
+}
+
+bool ParseNumber(const std::string& text, double* value)
+{
+    std::string t = Trimmed(text);
+    if (t.empty())
+        return false;
+    for (char& c : t) {
+        if (c == ',')
+            c = '.';
+        // Only plain decimal notation: no hex, inf, nan or exponents from a typing slip.
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+'))
+            return false;
+    }
+    // strtod follows the C locale the program runs in ("." as the mark).
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+bool ParseWholeNumber(const std::string& text, int64_t* value)
+{
+    std::string t = Trimmed(text);
+    if (t.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(t.c_str(), &end, 10);
+    if (end == t.c_str() || *end != '\0' || errno == ERANGE)
+        return false;
+    *value = int64_t(v);
+    return true;
+}
+
+bool Meets(double value, Need need)
+{
+    switch (need) {
+    case Need::Positive: return value > 0;
+    case Need::NotNegative: return value >= 0;
+    default: return true;
+    }
+}
+
+// ---- Roland ----
+
+const PaperPreset kPaperPresets[kPaperPresetCount] = {
+    {"A4 Portrait", 170, 210}, {"A4 Landscape", 240, 120}, {"A3 Portrait", 240, 330},
+    {"A3 Landscape", 380, 205}, {"B4 Portrait", 215, 275}, {"B4 Landscape", 325, 170},
+    {"Custom size", 0, 0},
+};
+
+int FindPaperPreset(double w, double l)
+{
+    for (int i = 0; i < kPaperPresetCount - 1; ++i)
+        if (kPaperPresets[i].w == w && kPaperPresets[i].l == l)
+            return i;
+    return kPaperPresetCount - 1;
+}
+
+void RolandStartSize(double artworkWidth, double artworkHeight, double* w, double* l)
+{
+    auto round2 = [](double v) { return std::round(v * 100.0) / 100.0; };   // half away from zero
+    *w = round2(artworkHeight - 10.0);
+    *l = round2(artworkWidth - 10.0);
+}
+
+std::string RolandSetup(double baseX, double baseY, double w, double l)
+{
+    return Format("\x1B" "E\x1B%%0B\x1B%%-12345X@PJL RESET \n@PJL DO CROPMARK %" PRId64 ",%" PRId64 ",%" PRId64
+                  ",%" PRId64 " \n@PJL ENTER LANGUAGE = CAMMGL3 \n",
+                  MmToSteps(baseX, 40.0), MmToSteps(baseY, 40.0), MmToSteps(w, 40.0), MmToSteps(l, 40.0));
+}
+
+std::string RolandReset()
+{
+    return "\x1B%-12345X@PJL RESET \n@PJL ENTER LANGUAGE = RESET \n";
+}
+
+void CutterAxisDistances(bool rotate90, double width, double height, double* x, double* y)
+{
+    *x = rotate90 ? width : height;
+    *y = rotate90 ? height : width;
+}
+
+// ---- Graphtec ----
+
+std::string GraphtecSetup(const GraphtecValues& v, double sx, double sy)
+{
+    std::string points;
+    const int64_t dx = MmToSteps(v.distX, sx);
+    // Each distance in the steps of its own axis.
+    const int64_t dy = MmToSteps(v.distY, sy);
+    switch (v.readingPoints) {
+    case 0: points = Format("TB122,%" PRId64 "%c", dx, ETX); break;
+    case 2: points = Format("TB124,%" PRId64 ",%" PRId64 ",%c", dx, dy, ETX); break;
+    default: points = Format("TB123,%" PRId64 ",%" PRId64 ",%c", dx, dy, ETX); break;
+    }
+    return Format("TB99%cTB50,%d%cTB57,%d,%d%cTB59,%" PRId64 ",%" PRId64 "%cTB52,%d%cTB51,%" PRId64
+                  "%cTB55,1%c%s%cTB99%cTC24,1%cTC21,0%c",
+                  ETX, v.rotateFlag, ETX, v.arrayX, v.arrayY, ETX, MmToSteps(v.arrayDistance, sx),
+                  MmToSteps(v.arrayDistance, sy), ETX, v.markType, ETX, MmToSteps(v.markLength, sx), ETX, ETX,
+                  points.c_str(), ETX, ETX, ETX, ETX);
+}
+
+// ---- GCC ----
+
+std::string GccSetup(const GccValues& v, double sx, double sy)
+{
+    const int64_t dx = MmToSteps(v.distX, sx), dy = MmToSteps(v.distY, sy);
+    std::string s = Format("%c.D4;0;0;%" PRId64 ":", ESC, MmToSteps(v.markLength, sx));
+    s += Format("%c.D1;%" PRId64 ";%" PRId64 ":", ESC, dx, dy);
+    if (v.segmental)
+        s += Format("%c.D2;%" PRId64 ";%" PRId64 ";%" PRId64 ";%" PRId64 ":", ESC, dx, dy, MmToSteps(v.stepX, sx),
+                    MmToSteps(v.stepY, sy));
+    if (v.copies)
+        s += Format("%c.D3;%d;%d;%" PRId64 ":", ESC, v.copiesX, v.copiesY, MmToSteps(v.spacing, sx));
+    return s;
+}
+
+// ---- Summa ----
+
+std::string SummaSetup(double distX, double distY, double sizeX, double sizeY, int markersX, double sx, double sy)
+{
+    return Format(";:ECN \x1B;@:\r\nSET MARKER_X_DIS=%" PRId64 ".\r\nSET MARKER_Y_DIS=%" PRId64
+                  ".\r\nSET MARKER_X_SIZE=%" PRId64 ".\r\nSET MARKER_Y_SIZE=%" PRId64
+                  ".\r\nSET MARKER_X_N=%d.\r\nLOAD_MARKERS.\r\nEND.\r\n",
+                  MmToSteps(distX, sx), MmToSteps(distY, sy), MmToSteps(sizeX, sx), MmToSteps(sizeY, sy), markersX);
+}
+
+// ---- manual three-mark contour cut ----
+
+const char* CheckMarks(MarkPoint m1, MarkPoint m2, MarkPoint m3, double markSize)
+{
+    for (float v : {m1.x, m1.y, m2.x, m2.y, m3.x, m3.y})
+        if (!std::isfinite(v))
+            return "The measured mark positions are not usable.";
+    auto dist = [](MarkPoint a, MarkPoint b) { return std::hypot(double(b.x) - a.x, double(b.y) - a.y); };
+    // Marks closer than one millimetre were accepted at the same place.
+    if (dist(m1, m2) < 1.0 || dist(m1, m3) < 1.0 || dist(m2, m3) < 1.0)
+        return "Two of the marks were set at the same place. Move the laser onto each of the three marks.";
+    // Mark 2 lies along the artwork's height from mark 1, mark 3 along its width; both distances
+    // (with the mark size) must be longer than 0.
+    const double d12 = double(m2.y) - m1.y + markSize, d13 = double(m3.x) - m1.x + markSize;
+    if (d12 <= 0 || d13 <= 0 || m2.y <= m1.y || m3.x <= m1.x)
+        return "The marks were not set in their order: the second mark lies along the height of the artwork "
+               "from the first, the third along its width.";
+    // The two sides must stand roughly at right angles: a turn of more than 30 degrees is no skew
+    // of a sheet but marks in a line.
+    const double ax = double(m2.x) - m1.x, ay = double(m2.y) - m1.y;
+    const double bx = double(m3.x) - m1.x, by = double(m3.y) - m1.y;
+    const double sine = std::fabs(ax * by - ay * bx) / (std::hypot(ax, ay) * std::hypot(bx, by));
+    if (sine < 0.866)
+        return "The three marks lie almost in a line. Move the laser onto each of the three marks.";
+    return nullptr;
+}
+
+void MarkDistances(MarkPoint m1, MarkPoint m2, MarkPoint m3, double markSize, float* d12, float* d13)
+{
+    *d12 = float((m2.y - m1.y) + float(markSize));
+    *d13 = float((m3.x - m1.x) + float(markSize));
+}
+
+Skew VerticalSkew(MarkPoint m1, MarkPoint m2, float d12, float d13)
+{
+    Skew s;
+    const float d = m2.x - m1.x;
+    s.deviation = d;
+    if (std::fabs(d) <= kNoSkew || d12 == 0.0f)
+        return s;
+    s.angle = -std::atan(double(d / d12)) * kDegreesPerRadian;
+    if (d > 0)
+        s.correctionY = -std::fabs(d * (d13 / d12));
+    else
+        s.correctionX = d;
+    return s;
+}
+
+Skew HorizontalSkew(MarkPoint m1, MarkPoint m3, float d12, float d13)
+{
+    Skew s;
+    const float d = m3.y - m1.y;
+    s.deviation = d;
+    if (std::fabs(d) <= kNoSkew || d13 == 0.0f)
+        return s;
+    s.angle = std::atan(double(d / d13)) * kDegreesPerRadian;
+    if (d > 0)
+        s.correctionX = -std::fabs(d * (d12 / d13));
+    else
+        s.correctionY = d;
+    return s;
+}
+
+Skew ChooseSkew(MarkPoint m1, MarkPoint m2, MarkPoint m3, float d12, float d13)
+{
+    return d12 >= d13 ? VerticalSkew(m1, m2, d12, d13) : HorizontalSkew(m1, m3, d12, d13);
+}
+
+MarkPoint Mark2Start(MarkPoint m1, double height, double markSize)
+{
+    return {m1.x, float(double(m1.y + float(height)) - 2.0 * markSize)};
+}
+
+MarkPoint Mark3Start(MarkPoint m1, double width, double markSize)
+{
+    return {float(double(m1.x + float(width)) - 2.0 * markSize), m1.y};
+}
+
+std::string StepCaption(const std::string& text, int n)
+{
+    if (n < 1 || n > 3)
+        return text;
+    std::string s = text;
+    for (char& c : s)
+        if (c == '2')
+            c = '3';
+    if (n > 1)
+        for (char& c : s)
+            if (c == '1')
+                c = char('0' + n);
+    return s;
+}
+
+} // namespace marksetup
