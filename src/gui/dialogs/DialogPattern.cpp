@@ -1,4 +1,7 @@
 #include "dialogs/DialogPattern.h"
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/button.h>
 #include "document/cDocument.h"
 #include "window/LengthText.h"
 
@@ -82,4 +85,23 @@ void ShowDeviceFailure(wxWindow* parent, const wxString& what)
     wxMessageBox("The cutter reported a failure during " + what +
                      ". Check the cable or network connection and that the cutter is switched on.",
                  "Cutter failure", wxOK | wxICON_ERROR, parent);
+}
+
+void FitDialog(wxDialog* dialog, int escapeId)
+{
+    dialog->GetSizer()->Fit(dialog);
+    dialog->GetSizer()->SetSizeHints(dialog);
+    dialog->SetEscapeId(escapeId);
+}
+
+void AddOkHelpCancel(wxDialog* dialog, wxSizer* top, cDocument* doc, int okId, int helpId, int cancelId)
+{
+    auto text = [doc](long n) { return doc ? doc->GetText(n) : wxString(); };
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(dialog, okId, text(81));
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALL, 3);
+    buttons->Add(new wxButton(dialog, helpId, text(80)), 0, wxALL, 3);
+    buttons->Add(new wxButton(dialog, cancelId, text(79)), 0, wxALL, 3);
+    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
 }

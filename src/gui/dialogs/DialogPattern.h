@@ -69,5 +69,12 @@ void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm);
 // in the display unit.
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);
 
+// Fits a built dialog to its sizer, with that size as its least, and lets Escape press escapeId.
+class wxDialog;
+class wxSizer;
+void FitDialog(wxDialog* dialog, int escapeId);
+// Adds the row of OK (the default button), Help and Cancel, centred, under a dialog's contents.
+void AddOkHelpCancel(wxDialog* dialog, wxSizer* top, cDocument* doc, int okId, int helpId, int cancelId);
+
 // Tells the user that the cutter reported a failure during what.
 void ShowDeviceFailure(wxWindow* parent, const wxString& what);

@@ -45,9 +45,7 @@ bool jobinfo::Create(wxWindow* parent, wxWindowID id, const wxString& caption, c
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
     FillControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    SetEscapeId(ID_JOB_CANCEL);
+    FitDialog(this, ID_JOB_CANCEL);
     return true;
 }
 

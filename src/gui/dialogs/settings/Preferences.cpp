@@ -73,9 +73,7 @@ bool dlgsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
     FillControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    SetEscapeId(ID_SETTINGS_CANCEL);
+    FitDialog(this, ID_SETTINGS_CANCEL);
     return true;
 }
 
@@ -215,13 +213,7 @@ void dlgsettings::CreateControls()
     book->AddPage(folders, Text(document, 167), false, 2);
 
     top->Add(book, 1, wxEXPAND | wxALL, 5);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_SETTINGS_OK, Text(document, 81));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SETTINGS_HELP, Text(document, 80)), 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SETTINGS_CANCEL, Text(document, 79)), 0, wxALL, 3);
-    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    AddOkHelpCancel(this, top, document, ID_SETTINGS_OK, ID_SETTINGS_HELP, ID_SETTINGS_CANCEL);
     SetSizer(top);
 }
 

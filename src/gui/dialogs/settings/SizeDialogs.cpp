@@ -82,9 +82,7 @@ bool dlgsegment::Create(wxWindow* parent, wxWindowID id, const wxString& caption
     CreateControls();
     LoadSettings();
     FillControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    SetEscapeId(ID_SEGMENT_CANCEL);
+    FitDialog(this, ID_SEGMENT_CANCEL);
     return true;
 }
 
@@ -153,13 +151,7 @@ void dlgsegment::CreateControls()
     frames->Add(right, 1, wxEXPAND);
     top->Add(frames, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
 
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_SEGMENT_OK, Text(document, 81));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SEGMENT_HELP, Text(document, 80)), 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SEGMENT_CANCEL, Text(document, 79)), 0, wxALL, 3);
-    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    AddOkHelpCancel(this, top, document, ID_SEGMENT_OK, ID_SEGMENT_HELP, ID_SEGMENT_CANCEL);
     SetSizer(top);
 }
 
@@ -283,9 +275,7 @@ bool dlgmetric::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
     FillControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    SetEscapeId(ID_METRIC_CANCEL);
+    FitDialog(this, ID_METRIC_CANCEL);
     return true;
 }
 
@@ -311,13 +301,7 @@ void dlgmetric::CreateControls()
     row(p, grid, Text(document, 128), ID_METRIC_NEWWIDTH, "", 0);
     box->Add(grid, 0, wxALL, 5);
     top->Add(box, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_METRIC_OK, Text(document, 81));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_METRIC_HELP, Text(document, 80)), 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_METRIC_CANCEL, Text(document, 79)), 0, wxALL, 3);
-    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    AddOkHelpCancel(this, top, document, ID_METRIC_OK, ID_METRIC_HELP, ID_METRIC_CANCEL);
     SetSizer(top);
 }
 
@@ -445,9 +429,7 @@ bool dlgsignsize::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     wxDialog::Create(parent, id, caption, pos, sz, style, "dialog");
     CreateControls();
     FillControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
-    SetEscapeId(ID_SIGN_CANCEL);
+    FitDialog(this, ID_SIGN_CANCEL);
     return true;
 }
 
@@ -472,13 +454,7 @@ void dlgsignsize::CreateControls()
     box->Add(grid, 0, wxALL, 5);
     top->Add(box, 0, wxEXPAND | wxALL, 5);
     top->Add(new wxCheckBox(this, ID_SIGN_PROPORTIONAL, Text(document, 119)), 0, wxLEFT | wxRIGHT, 10);
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, ID_SIGN_OK, Text(document, 81));
-    ok->SetDefault();
-    buttons->Add(ok, 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SIGN_HELP, Text(document, 80)), 0, wxALL, 3);
-    buttons->Add(new wxButton(this, ID_SIGN_CANCEL, Text(document, 79)), 0, wxALL, 3);
-    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    AddOkHelpCancel(this, top, document, ID_SIGN_OK, ID_SIGN_HELP, ID_SIGN_CANCEL);
     SetSizer(top);
 }
 
