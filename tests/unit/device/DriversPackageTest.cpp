@@ -220,6 +220,72 @@ TEST(DriversPackage, EveryDefinitionIsWellFormed)
         EXPECT_TRUE(manufacturers.count(brand)) << brand;
 }
 
+// What each model sends for a move to (10, 20) mm and a line to (11, 20) mm, between its start
+// and end commands; "" as model: every model of the manufacturer not listed by name. ESC is
+// shown as "<ESC>".
+struct StreamCase {
+    const char* manufacturer;
+    const char* model;
+    const char* bytes;
+};
+const StreamCase kStreams[] = {
+    {"Generic", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Generic", "HP-GL cutter, relative coordinates", "IN;PR;PU400,800;PD40,0;PU;SP0;"},
+    {"Generic", "DMPL cutter 600 mm", ";: ECN A U400,800 D440,800 U @ "},
+    {"Roland", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    // PJL around Roland's RDGL3, which has neither start nor end command of its own.
+    {"Roland", "Roland VersaCAMM VP-540",
+     "<ESC>E<ESC>%0B<ESC>%-12345X@PJL RESET <10>@PJL ENTER LANGUAGE = RDGL3 <10>BP5,1;!ST1;PU400,800;PD440,800;"
+     "<ESC>%-12345X@PJL RESET <10>@PJL ENTER LANGUAGE = RESET <10>"},
+    {"Graphtec", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Summa", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"GCC", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Mimaki", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Ioline", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Mutoh", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Foison", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Haiwojia", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Kaxing", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Cotek", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Saga", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Helitin", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+    {"Teneth", "", "IN;PU400,800;PD440,800;PU;SP0;"},
+};
+
+const std::string* ExpectedStream(const wxString& manufacturer, const wxString& model)
+{
+    static std::vector<std::string> texts;
+    const StreamCase* general = nullptr;
+    for (const StreamCase& c : kStreams) {
+        if (manufacturer != c.manufacturer)
+            continue;
+        if (model == c.model) {
+            general = &c;
+            break;
+        }
+        if (!c.model[0])
+            general = &c;
+    }
+    if (!general)
+        return nullptr;
+    texts.push_back(general->bytes);
+    return &texts.back();
+}
+
+std::string Printable(const std::string& bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        if (c == 27)
+            out += "<ESC>";
+        else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            out += "<" + std::to_string(static_cast<unsigned char>(c)) + ">";
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool SaneCommand(const wxString& s, bool escapeAllowed)
 {
     for (wxUniChar c : s) {
@@ -237,6 +303,7 @@ TEST(DriversPackage, EveryModelLoads)
 {
     WriteFilePortConfig({{"UseSoftwareForceSpeed", "0"}});
     int models = 0;
+    std::set<std::string> seen;
     for (const Member& m : ReadPackage()) {
         wxMemoryInputStream in(m.text.data(), m.text.size());
         wxXmlDocument doc;
@@ -265,24 +332,79 @@ TEST(DriversPackage, EveryModelLoads)
                                       &d.cutRelative, &d.velocityCmd, &d.forceCmd, &d.pageFeed,
                                       &d.cutoffTool, &d.delimiter, &d.terminator})
                 EXPECT_TRUE(SaneCommand(*s, false)) << *s;
-            // A move and a line in this model's language, between its start and end commands.
+            // A move and a line in this model's language, between its start and end commands:
+            // the bytes each model's manual calls for, written down here once.
             std::string bytes = Capture(d, [](cPlotter& c) { c.MoveToRaw(10, 20); c.DrawTo(11, 20); });
-            wxString t = d.terminator;
-            bool rel = d.coordinateMode == 1;
-            wxString mode = rel ? d.cutRelative : d.cutAbsolute;
-            wxString line = rel ? (d.swapAxis ? "0,40" : "40,0") : (d.swapAxis ? "800,440" : "440,800");
-            wxString expected = (mode.empty() ? wxString() : mode + t) + d.toolUp +
-                                (d.swapAxis ? "800,400" : "400,800") + t + d.toolDown + line + t;
-            if (!d.startCmd.empty())
-                expected = d.startCmd + t + expected;
-            if (!d.endCmd.empty())
-                expected += d.endCmd + t;
-            if (d.isColourPrinter)
-                expected = wxString::FromAscii(cPlotter::kPjlHeader) + expected + wxString::FromAscii(cPlotter::kPjlTrailer);
-            EXPECT_EQ(bytes, std::string(expected.mb_str(wxConvISO8859_1)));
+            auto known = ExpectedStream(manufacturer, model);
+            if (!known) {
+                ADD_FAILURE() << "no expected stream for this model; it sends: " << Printable(bytes);
+                continue;
+            }
+            EXPECT_EQ(Printable(bytes), *known);
+            seen.insert((manufacturer + " / " + model).ToStdString());
         }
     }
     EXPECT_GT(models, 20);
+    // Every expectation belongs to a shipped model.
+    for (const StreamCase& c : kStreams) {
+        if (c.model[0]) {
+            EXPECT_TRUE(seen.count(std::string(c.manufacturer) + " / " + c.model)) << c.model;
+        }
+    }
+}
+
+// The mark-search routines and the DMPL media query are reached only through definitions that
+// switch them on: each has a shipped model.
+TEST(DriversPackage, EveryMarkRoutineAndDmplHasAModel)
+{
+    WriteFilePortConfig();
+    struct Case {
+        const char* manufacturer;
+        const char* model;
+        bool (*on)(const cPlotter&);
+    } cases[] = {
+        {"Foison", "Foison C24", [](const cPlotter& p) { return p.foisonContourcut != 0; }},
+        {"Haiwojia", "Haiwojia 720", [](const cPlotter& p) { return p.haiwojiaContourcut != 0; }},
+        {"Kaxing", "Kaxing KI-720", [](const cPlotter& p) { return p.IsKaxingContourCut(); }},
+        {"Cotek", "Cotek E-60", [](const cPlotter& p) { return p.cotekContourcut != 0; }},
+        {"Saga", "Saga 720", [](const cPlotter& p) { return p.IsSagaContourCut(); }},
+        {"Helitin", "Helitin 720", [](const cPlotter& p) { return p.ModelNameContains("helitin"); }},
+        {"Teneth", "Teneth TN-720", [](const cPlotter& p) { return p.IsTenethContourCut(); }},
+        {"Generic", "DMPL cutter 600 mm", [](const cPlotter& p) { return p.language == 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        cPlotter p(nullptr);
+        p.LoadDriverDefinition(c.manufacturer, c.model);
+        EXPECT_EQ(p.GetModelName(), c.model);
+        EXPECT_TRUE(c.on(p));
+    }
+    // A plain HP-GL model switches none of them on.
+    cPlotter plain(nullptr);
+    plain.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    EXPECT_FALSE(plain.IsSagaContourCut() || plain.IsTenethContourCut() || plain.foisonContourcut);
+    EXPECT_NE(plain.language, 3);
+}
+
+// A fresh install has no "config.xml": the defaults must give the axes every shipped
+// definition gives ("Rotate90" 1), or the first job runs with x and y exchanged.
+TEST(DriversPackage, FreshInstallKeepsTheDriversAxes)
+{
+    testenv::UseFreshHome();
+    cPlotter fresh(nullptr);
+    fresh.LoadPlotterPortSettings();
+    EXPECT_TRUE(fresh.IsRotated90());
+    for (const Member& m : ReadPackage()) {
+        SCOPED_TRACE(m.name);
+        wxMemoryInputStream in(m.text.data(), m.text.size());
+        wxXmlDocument doc;
+        ASSERT_TRUE(doc.Load(in, "UTF-8"));
+        const wxXmlNode* config = Child(doc.GetRoot(), "Config");
+        const wxXmlNode* rotate = config ? Child(config, "Rotate90") : nullptr;
+        if (rotate) {
+            EXPECT_EQ(Text(rotate), "1");
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -55,8 +58,35 @@ TEST(PortList, NothingWithoutCallbackOrTree)
     cPort::ListSerialPortsFrom("/", nullptr);
 }
 
-TEST(PortList, RunningSystemGivesDevicePaths)
+// The running system against what its own folders say: every /dev/serial/by-id link, then every
+// tty with a device behind it and a node in /dev that no link names. Legacy ttyS ports may be
+// left out (the kernel registers them whether or not a UART is there).
+TEST(PortList, RunningSystemListsWhatTheKernelShows)
 {
+    namespace fs = std::filesystem;
+    std::vector<std::string> links, lines;
+    std::set<std::string> covered;
+    std::error_code ec;
+    if (fs::is_directory("/dev/serial/by-id", ec))
+        for (const auto& e : fs::directory_iterator("/dev/serial/by-id", ec)) {
+            fs::path target = fs::canonical(e.path(), ec);
+            if (ec)
+                continue;
+            links.push_back(e.path().string());
+            covered.insert(target.string());
+        }
+    std::sort(links.begin(), links.end());
+    if (fs::is_directory("/sys/class/tty", ec))
+        for (const auto& e : fs::directory_iterator("/sys/class/tty", ec)) {
+            std::string name = e.path().filename().string();
+            bool device = !fs::canonical(e.path() / "device", ec).empty() && !ec;
+            if (!device || !fs::exists("/dev/" + name, ec))
+                continue;
+            if (!covered.count(fs::canonical("/dev/" + name, ec).string()))
+                lines.push_back("/dev/" + name);
+        }
+    std::sort(lines.begin(), lines.end());
+
     found.clear();
     cPort port;
     port.ListSerialPorts();   // no callback: nothing
@@ -64,10 +94,13 @@ TEST(PortList, RunningSystemGivesDevicePaths)
     port.portListCallback = Collect;
     port.ListSerialPorts();
     port.EndPortList();
-    for (const std::string& p : found) {
-        EXPECT_EQ(p.rfind("/dev/", 0), 0u) << p;
-        EXPECT_EQ(access(p.c_str(), F_OK), 0) << p;
-    }
+    std::vector<std::string> expected = links;
+    for (const std::string& l : lines)
+        if (l.rfind("/dev/ttyS", 0) != 0 || std::find(found.begin(), found.end(), l) != found.end())
+            expected.push_back(l);
+    EXPECT_EQ(found, expected);
+    if (links.empty() && lines.empty())
+        GTEST_SKIP() << "this machine has no serial lines; the made-up tree above covers the listing";
 }
 
 }
