@@ -6,46 +6,28 @@
 #include "window/ColourBarModel.h"
 #include "window/PanelModel.h"
 
+#include "workarea/ToolModes.h"
+
 #include <wx/aui/auibar.h>
 
 using namespace orvane;
 
-namespace {
-
-// The interaction-mode words each tool mode starts with.
-struct ModeWords {
-    uint64_t mode0, mode1;
-    bool deselect;
-};
-const ModeWords kModeWords[7] = {
-    {0x1, 0, false}, {0, 0, false}, {0x120, 0, false}, {0x2, 0x80, true},
-    {0x204, 0x40100, false}, {0x10, 0, false}, {0x40000, 0x80, true},
-};
-
-}  // namespace
 
 void cGui::SelectToolMode(int m)
 {
     if (m < 0 || m > 6)
         return;
-    toolMode = m;
     if (toolsToolBar) {
         toolsToolBar->ToggleTool(ID_TOOL_SELECT + m, true);
-        toolsToolBar->Realize();
         toolsToolBar->Refresh();
+        if (workArea)
+            workArea->SetFocus();
     }
+    BuildContextToolBar(m);
     if (workArea)
         workArea->SetFocus();
-    doc->ResetSelectionState();
-    doc->ClearToolMode();
-    doc->SetModeWord1(kModeWords[m].mode0);
-    doc->SetModeWord2(kModeWords[m].mode1);
-    if (kModeWords[m].deselect)
-        doc->DeselectAll();
-    if (contextToolBar && contextToolBar->FindTool(ID_CONTEXT_FIRST)) {
-        contextToolBar->ToggleTool(ID_CONTEXT_FIRST, true);
-        contextToolBar->Realize();
-    }
+    CheckContextTool(0);
+    toolmodes::SelectMode(doc, m);
     if (workArea)
         workArea->Refresh();
 }

@@ -16,6 +16,7 @@
 #include <string>
 
 class wxHtmlHelpController;
+class wxTextCtrl;
 class ovWorkArea;
 class wxProgressDialog;
 class wxPanel;
@@ -189,6 +190,16 @@ public:
     // Looks the key up in the shortcut table and performs its action.
     void HandleKey(long keyCode);
     void RunShortcut(int64_t action);
+    // The context tool bar of a tool mode and its tools (ids 12500 + k).
+    void BuildContextToolBar(int mode);
+    void DispatchContextTool(int k);
+    void CheckContextTool(int k);
+    void UncheckContextTool(int k);
+    void OnContextTool(wxCommandEvent& event);
+    void AutoRotate();
+    wxTextCtrl* markSizeField = nullptr;
+    // Alternation of the select-all-or-none tool: 0 selects all next.
+    int32_t allOrNoneState = 0;
 
     // ---- frame settings and commands that exist so far ----
     wxPoint GetSavedPosition() const { return wxPoint(int32_t(xPos), int32_t(yPos)); }

@@ -20,6 +20,13 @@ public:
     ~ovWorkArea() override;
 
     cDocument* GetDocument() const { return document; }
+    // Shows another document (null: nothing but the background).
+    void SetDocument(cDocument* doc)
+    {
+        document = doc;
+        gestures.document = doc;
+        painter.document = doc;
+    }
     // The drawing area of the last paint: x, y, width, height.
     const int64_t* GetClientRect64() const { return gestures.clientRect; }
     int64_t FlipY(double y) const { return gestures.FlipY(y); }

@@ -1,0 +1,340 @@
+// The work area: painting into an offscreen bitmap (the pixels that matter), and gestures in a
+// real window driven by the toolkit's input simulator.
+#include "../unit/core/ShapeBuilder.h"
+#include "GuiTestUtil.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
+#include "document/ModeWords.h"
+#include "workarea/ovWorkArea.h"
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+
+using namespace shapes;
+
+namespace {
+
+constexpr int kW = 300, kH = 200;
+
+// One document unit per pixel, origin at the bottom-left corner, painted by DrawDocument alone
+// (the view factors stay as set).
+struct PaintCanvas {
+    cDocument doc;
+    cWorkAreaGestures gestures{&doc};
+    cWorkAreaPainter painter{&doc, &gestures};
+    PaintCanvas()
+    {
+        doc.zoom = 1;
+        doc.scaleX = doc.scaleY = 1;
+        doc.pixelsPerUnit[0] = doc.pixelsPerUnit[1] = 1;
+        const float view[4] = {0, 0, kW, kH};
+        std::copy(view, view + 4, doc.viewRect);
+        doc.colourCount = 1;
+        gestures.SetClientSize(kW, kH);
+        StartList(doc);
+    }
+    wxImage Paint()
+    {
+        wxBitmap bmp(kW, kH, 24);
+        {
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            wxGCDC gdc(dc);
+            painter.DrawDocument(gdc, gdc);
+        }
+        return bmp.ConvertToImage();
+    }
+    // Colour at document point (x, y).
+    wxColour At(const wxImage& img, int x, int y) const
+    {
+        const int row = kH - 1 - y;
+        return wxColour(img.GetRed(x, row), img.GetGreen(x, row), img.GetBlue(x, row));
+    }
+};
+
+bool Near(const wxColour& c, int r, int g, int b, int tol = 60)
+{
+    return std::abs(c.Red() - r) <= tol && std::abs(c.Green() - g) <= tol && std::abs(c.Blue() - b) <= tol;
+}
+
+// Any pixel on the segment between two document points in roughly the colour.
+bool LineHas(const PaintCanvas& c, const wxImage& img, int x0, int y0, int x1, int y1, int r, int g, int b)
+{
+    const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= n; ++i) {
+        const int x = x0 + (x1 - x0) * i / std::max(n, 1), y = y0 + (y1 - y0) * i / std::max(n, 1);
+        if (Near(c.At(img, x, y), r, g, b))
+            return true;
+    }
+    return false;
+}
+
+TEST(WorkAreaPaint, HoleStaysEmptyAndTheChainIsOnePath)
+{
+    wxInitAllImageHandlers();
+    PaintCanvas c;
+    const uint64_t red = MakeColourWord(255, 0, 0, COLOUR_GIVEN);
+    PathObject* outer = Rect(c.doc, 10, 10, 110, 110, red, red);
+    PathObject* inner = Rect(c.doc, 40, 40, 80, 80, red, red);
+    PathObject* after = Rect(c.doc, 150, 10, 180, 40, red, red);
+    for (PathObject* o : {outer, inner, after})
+        o->flags |= OBJ_ENABLED;
+    outer->flags |= OBJ_COMPOUND;
+    c.doc.ApplyObjectOps(c.doc.GetObjects(), 15);
+
+    wxBitmap bmp(kW, kH, 24);
+    wxMemoryDC dc(bmp);
+    wxGCDC gdc(dc);
+    EXPECT_EQ(c.painter.DrawObject(gdc.GetGraphicsContext(), outer, c.doc.viewRect), 2);
+    dc.SelectObject(wxNullBitmap);
+
+    wxImage img = c.Paint();
+    EXPECT_TRUE(Near(c.At(img, 60, 60), 255, 255, 255)) << "the hole shows what is behind";
+    EXPECT_TRUE(Near(c.At(img, 20, 20), 255, 0, 0)) << "the ring is filled";
+    EXPECT_TRUE(Near(c.At(img, 165, 25), 255, 0, 0)) << "the walk goes on after the chain";
+}
+
+TEST(WorkAreaPaint, NotCutIsYellowAndASwitchedOffMarkGrey)
+{
+    PaintCanvas c;
+    PathObject* o = Rect(c.doc, 20, 20, 120, 120);
+    o->flags |= OBJ_ENABLED | OBJ_NOT_CUT;
+    c.doc.ApplyObjectOps(c.doc.GetObjects(), 15);
+    c.painter.wireframe = true;
+
+    c.doc.regMarks = new cRegMarks(&c.doc);
+    c.doc.ResetCurrentObject();
+    c.doc.AppendMarkObject();
+    PathObject* on = Rect(c.doc, 150, 20, 190, 60);
+    c.doc.ResetCurrentObject();
+    c.doc.AppendMarkObject();
+    PathObject* off = Rect(c.doc, 220, 20, 260, 60);
+    c.doc.ApplyObjectOps(c.doc.GetMarks(), 15);
+    cRegMarks::SetActiveForKey(off, c.doc.GetActiveColourKey(), false);
+    ASSERT_TRUE(c.doc.GetRegMarks()->InActiveColor(off));
+    ASSERT_FALSE(c.doc.GetRegMarks()->InActiveColor(on));
+
+    wxImage img = c.Paint();
+    EXPECT_TRUE(LineHas(c, img, 30, 20, 110, 20, 255, 255, 0)) << "dotted yellow outline";
+    EXPECT_FALSE(LineHas(c, img, 30, 20, 110, 20, 0, 0, 0));
+    EXPECT_TRUE(LineHas(c, img, 155, 20, 185, 20, 255, 0, 0)) << "a mark that is on is red";
+    EXPECT_TRUE(LineHas(c, img, 225, 20, 255, 20, 180, 180, 180)) << "a switched-off mark is grey";
+    EXPECT_FALSE(LineHas(c, img, 225, 20, 255, 20, 255, 0, 0));
+}
+
+TEST(WorkAreaPaint, HandlesSitWhereTheFrameIsAndObjectsOutsideAreLeftOut)
+{
+    PaintCanvas c;
+    PathObject* in = Rect(c.doc, 10, 10, 20, 20);
+    PathObject* out = Rect(c.doc, 1000, 1000, 1010, 1010);
+    for (PathObject* o : {in, out})
+        o->flags |= OBJ_ENABLED;
+    c.doc.ApplyObjectOps(c.doc.GetObjects(), 15);
+    c.doc.modeWord1 = M0_MEASURE | M0_SELECTION_SHOWN;
+    const int64_t band[4] = {100, 100, 200, 160};
+    std::copy(band, band + 4, c.doc.rubberBand);
+    c.gestures.UpdateRubberBand(0, 0);
+    ASSERT_TRUE(c.gestures.UpdateSelectionHandles(0));
+
+    wxImage img = c.Paint();
+    EXPECT_EQ(c.painter.objectsDrawn, 1) << "the object outside the window is not drawn";
+    // Box 6 (high x, high y) spans x 201..209, y 160..168; box 1 below the low corner.
+    EXPECT_TRUE(Near(c.At(img, 205, 164), 0, 0, 0, 40));
+    EXPECT_TRUE(Near(c.At(img, 96, 97), 0, 0, 0, 40));
+    EXPECT_TRUE(Near(c.At(img, 151, 131), 0, 0, 0, 40)) << "the measure tool's centre handle";
+    EXPECT_TRUE(Near(c.At(img, 120, 115), 255, 255, 255)) << "inside the frame stays clear";
+    // A frame below 20 pixels keeps its dotted band but gets no handles.
+    const int64_t small[4] = {100, 100, 110, 160};
+    std::copy(small, small + 4, c.doc.rubberBand);
+    c.gestures.UpdateRubberBand(0, 0);
+    c.gestures.ResetOverlayState();
+    c.gestures.UpdateRubberBand(0, 0);
+    img = c.Paint();
+    EXPECT_TRUE(Near(c.At(img, 205, 164), 255, 255, 255));
+    EXPECT_FALSE(Near(c.At(img, 96, 97), 0, 0, 0, 40));
+}
+
+TEST(WorkAreaPaint, DashLengthsFromOwnValues)
+{
+    EXPECT_EQ(cWorkAreaPainter::DashLength(1.0f), 3);
+    EXPECT_EQ(cWorkAreaPainter::DashLength(2.5f), 8);
+    EXPECT_EQ(cWorkAreaPainter::DashLength(0.0f), 1);
+}
+
+// ---- a real window ----
+
+// The frame link a document needs from its window: view size, row flip, drag line, modifiers.
+struct AreaLink : cMainFrameLink {
+    ovWorkArea* area = nullptr;
+    void GetViewRect(int64_t r[4]) override
+    {
+        for (int i = 0; i < 4; ++i)
+            r[i] = area ? area->GetClientRect64()[i] : 0;
+    }
+    int64_t FlipY(int64_t y) const override { return area ? area->FlipY(double(y)) : y; }
+    bool IsShiftHeld() const override { return area && area->gestures.shiftHeld; }
+    bool IsControlHeld() const override { return area && area->gestures.controlHeld; }
+    void StoreDragPoints(int64_t a, int64_t b, int64_t c, int64_t d) override
+    {
+        if (area)
+            area->SetDragCoords(a, b, c, d);
+    }
+    void ResetOverlayColours() override
+    {
+        if (area)
+            area->ResetOverlayColours();
+    }
+};
+
+struct AreaWindow {
+    cDocument doc;
+    AreaLink link;
+    wxFrame* frame = nullptr;
+    ovWorkArea* area = nullptr;
+    std::unique_ptr<cSegments> seg;
+    PathObject* a = nullptr;
+
+    AreaWindow()
+    {
+        StartList(doc);
+        Rect(doc, 0, 0, 5, 5);
+        a = Rect(doc, 20, 20, 60, 60);
+        Rect(doc, 200, 120, 260, 180);
+        for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+            if (o->firstNode)
+                o->flags |= OBJ_ENABLED;
+        doc.ApplyObjectOps(doc.GetObjects(), 15);
+        doc.BuildColourTable(0);
+        doc.ComputeRange();
+        doc.scaleX = doc.scaleY = 1;
+        const float* r = doc.GetRange();
+        doc.size[0] = r[2] - r[0];
+        doc.size[1] = r[3] - r[1];
+        seg = std::make_unique<cSegments>(&doc);
+        seg->AllocBuffers();
+        doc.segments = seg.get();
+        // Two tiles side by side, split at x = 140.
+        const float tiles[2][4] = {{r[0], r[1], 140, r[3]}, {140, r[1], r[2], r[3]}};
+        std::copy(&tiles[0][0], &tiles[0][0] + 8, &seg->GetTileRects()[0][0]);
+        seg->SetTileCount(2);
+        seg->SetRangeEnd(r[2], r[3]);
+
+        frame = new wxFrame(nullptr, wxID_ANY, "work area", wxPoint(50, 50), wxSize(520, 420));
+        area = new ovWorkArea(frame, 13040, wxDefaultPosition, wxDefaultSize,
+                              wxVSCROLL | wxHSCROLL | wxBORDER_STATIC | wxWANTS_CHARS, &doc);
+        link.area = area;
+        doc.SetMainFrame(&link);
+        frame->Show();
+        frame->Raise();
+        guitest::Pump(300, [&] { return area->GetClientSize().x > 100; });
+        wxSize s = area->GetClientSize();
+        area->gestures.SetClientSize(s.x, s.y);
+        doc.ComputeScale(0);
+        area->Refresh();
+        guitest::Pump(200);
+    }
+    ~AreaWindow()
+    {
+        doc.SetMainFrame(nullptr);
+        if (area->HasCapture())
+            area->ReleaseMouse();
+        area->SetDocument(nullptr);
+        frame->Destroy();
+        guitest::Pump(50);
+        doc.segments = nullptr;
+    }
+    // Screen point of a document point.
+    wxPoint Screen(double x, double y) const
+    {
+        const int64_t px = int64_t(doc.DocToDeviceX(x));
+        const int64_t row = area->FlipY(double(int64_t(doc.DocToDeviceY(y))));
+        return area->ClientToScreen(wxPoint(int(px), int(row)));
+    }
+    void Drag(wxPoint from, wxPoint to)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(from);
+        guitest::Pump(80);
+        sim.MouseDown();
+        guitest::Pump(80);
+        const wxPoint mid((from.x + to.x) / 2, (from.y + to.y) / 2);
+        sim.MouseMove(mid);
+        guitest::Pump(80);
+        sim.MouseMove(to);
+        guitest::Pump(80);
+        sim.MouseUp();
+        guitest::Pump(150);
+    }
+    wxImage Shot()
+    {
+        wxClientDC dc(area);
+        wxSize s = area->GetClientSize();
+        wxBitmap bmp(s.x, s.y, 24);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
+        mem.SelectObject(wxNullBitmap);
+        return bmp.ConvertToImage();
+    }
+};
+
+TEST(WorkAreaWindow, RubberBandSelectsAndLeavesNoTrace)
+{
+    AreaWindow w;
+    w.doc.modeWord1 = M0_SPECIAL;
+    w.doc.modeWord2 = M1_MARKS_RIGHT | M1_SNAP;
+    w.Drag(w.Screen(10, 10), w.Screen(80, 80));
+    EXPECT_TRUE(w.a->flags & OBJ_SELECTED);
+    EXPECT_EQ(w.doc.modeWord1, M0_SPECIAL | M0_SELECTION_SHOWN);
+    EXPECT_FALSE(w.area->HasCapture());
+    // After the release the window is painted afresh: nothing dark is left along the band's
+    // right edge, where the pointer went beyond the object.
+    guitest::Pump(150);
+    wxImage img = w.Shot();
+    int dark = 0;
+    for (int y = 15; y <= 75; ++y) {
+        const wxPoint p = w.area->ScreenToClient(w.Screen(80, y));
+        if (img.GetRed(p.x, p.y) + img.GetGreen(p.x, p.y) + img.GetBlue(p.x, p.y) < 3 * 120)
+            ++dark;
+    }
+    EXPECT_EQ(dark, 0);
+}
+
+TEST(WorkAreaWindow, DraggingATileBorderChangesTheTable)
+{
+    AreaWindow w;
+    w.doc.modeWord1 = M0_SELECT;
+    const float y = (w.doc.GetRange()[1] + w.doc.GetRange()[3]) / 2;
+    w.Drag(w.Screen(140, y), w.Screen(180, y));
+    const float moved = w.seg->GetTileRects()[0][2];
+    EXPECT_GT(moved, 170);
+    EXPECT_LT(moved, 190);
+    EXPECT_FLOAT_EQ(w.seg->GetTileRects()[1][0], moved);
+    EXPECT_EQ(w.doc.modeWord1, M0_SELECT);
+}
+
+TEST(WorkAreaWindow, RightClickSwitchesATileBackOn)
+{
+    AreaWindow w;
+    w.doc.modeWord1 = M0_TILE_ONOFF;
+    w.seg->GetTileFlags()[1] = TILE_NOT_CUT;
+    wxUIActionSimulator sim;
+    sim.MouseMove(w.Screen(200, 60));
+    guitest::Pump(80);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    guitest::Pump(150);
+    EXPECT_EQ(w.seg->GetTileFlags()[1], 0);
+    // A left click switches it off again.
+    sim.MouseClick();
+    guitest::Pump(150);
+    EXPECT_EQ(w.seg->GetTileFlags()[1], TILE_NOT_CUT);
+}
+
+} // namespace
