@@ -244,6 +244,11 @@ TEST(MainWindow, ShortcutKeysSelectToolModes)
     EXPECT_EQ(w.Active(), std::set<int>{0});
     w.Key(' ', wxMOD_CONTROL);
     EXPECT_EQ(w.Active(), std::set<int>{1});
+    // TAB turns the artwork a quarter.
+    double before = w.doc->GetRotation();
+    w.frame->shiftHeld = w.frame->controlHeld = 0;
+    w.Key(WXK_TAB);
+    EXPECT_NE(w.doc->GetRotation(), before);
     // Keys typed in a side-panel field stay there.
     w.Type(10035, "q", false);
     EXPECT_EQ(w.frame->GetToolMode(), 1);

@@ -5,13 +5,11 @@
 #include "frame/ColorToolBar.h"
 #include "window/ColourBarModel.h"
 #include "window/PanelModel.h"
-
 #include "workarea/ToolModes.h"
 
 #include <wx/aui/auibar.h>
 
 using namespace orvane;
-
 
 void cGui::SelectToolMode(int m)
 {
@@ -63,11 +61,6 @@ void cGui::HandleKey(long keyCode)
 void cGui::RunShortcut(int64_t action)
 {
     auto clearModifiers = [this] { shiftHeld = controlHeld = 0; };
-    auto command = [this](int id) {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(this);
-        ProcessWindowEvent(e);
-    };
     int mode = ToolModeOfAction(action);
     if (mode >= 0) {
         SelectToolMode(mode);
@@ -77,14 +70,8 @@ void cGui::RunShortcut(int64_t action)
     if (tool >= 0) {
         if (tool == 3 && controlHeld)
             return;
-        int id = ID_CONTEXT_FIRST + tool;
-        if (!contextToolBar || !contextToolBar->FindTool(id))
-            return;
-        contextToolBar->ToggleTool(id, true);
-        contextToolBar->Realize();
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(contextToolBar);
-        contextToolBar->GetEventHandler()->ProcessEvent(e);
+        CheckContextTool(tool);
+        DispatchContextTool(tool);
         if (workArea)
             workArea->SetFocus();
         return;
@@ -94,7 +81,7 @@ void cGui::RunShortcut(int64_t action)
         if (controlHeld) {
             doc->MirrorCommand();
         } else if (shiftHeld) {
-            // Turning to the least width belongs to the tool modes' rotation tools.
+            AutoRotate();
             shiftHeld = 0;
         } else {
             doc->RotateQuarterCommand();
@@ -136,9 +123,11 @@ void cGui::RunShortcut(int64_t action)
     case 9:
         SelectToolMode(cycles.backspace.Next());
         break;
-    case 17:
-        command(ID_CUT);
+    case 17: {
+        wxCommandEvent none;
+        OnCutAtOffset(none);
         break;
+    }
     case 30:
         ShowHelp(wxString());
         break;
@@ -179,20 +168,16 @@ void cGui::RunShortcut(int64_t action)
     case 34:
         RefreshAll();
         break;
-    case 35:
-        while (PathObject* w = doc->GetWeedLineList())
-            if (!doc->DeleteWeedLine(w))
-                break;
-        doc->SetWeedLineList(nullptr);
-        RefreshAll();
+    case 35: {
+        wxCommandEvent none;
+        OnDeleteWeedLines(none);
         break;
-    case 36:
-        while (PathObject* m = doc->GetMarks())
-            if (!doc->DeleteMark(m))
-                break;
-        doc->SetMarks(nullptr);
-        RefreshAll();
+    }
+    case 36: {
+        wxCommandEvent none;
+        OnDeleteMarks(none);
         break;
+    }
     case 37:
         doc->ToggleFitArea();
         if (colorToolBar) {

@@ -125,6 +125,7 @@ void cGui::BuildLayout()
     // Keys typed on the work area go to the shortcut table; the modifier flags follow every key.
     workArea->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
         WorkAreaKeyDown(e.GetKeyCode(), e.ShiftDown(), e.ControlDown() || e.CmdDown());
+        e.Skip();  // the work area's own gesture state follows the modifiers too
     });
     workArea->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
         WorkAreaKeyUp(e.ShiftDown(), e.ControlDown() || e.CmdDown());
@@ -272,6 +273,8 @@ void cGui::OnFrameSize(wxSizeEvent& event)
 {
     if (!FindWindowById(ID_WORKAREA, this))
         return;
+    if (ovWorkArea* area = dynamic_cast<ovWorkArea*>(workArea))
+        area->ResetOverlay();
     doc->ComputeScale(2);
     int old = doc->colourRows;
     int rows = orvane::ColourBarRows(colorToolBar ? colorToolBar->GetClientSize().y : 0);
