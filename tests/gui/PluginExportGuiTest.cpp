@@ -7,6 +7,8 @@
 #include "GuiTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
@@ -81,7 +83,10 @@ TEST(PluginExport, SendsTheDrawingToTheRunningProgram)
     wxString exported = orvane::ImportDir() + "/illustrator.ai";
 
     OrvaneApp& app = wxGetApp();
-    ASSERT_TRUE(app.CallOnInit());
+    // A fresh user folder has no cutter: start-up offers to choose one, which is declined here.
+    bool started = false;
+    wxTEST_DIALOG(started = app.CallOnInit(), wxExpectModal<wxMessageDialog>(wxNO));
+    ASSERT_TRUE(started);
     cDocument* doc = app.GetDocument();
     ASSERT_NE(doc, nullptr);
     guitest::Pump(300);

@@ -4,6 +4,8 @@
 #include "GuiTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/filefn.h>
 #include <wx/file.h>
 #include <wx/utils.h>
@@ -29,7 +31,10 @@ TEST(StartUp, RunsHandsOverASecondStartAndStoresTheFrameOnClose)
 {
     wxString data = guitest::FreshHome();
     OrvaneApp& app = wxGetApp();
-    ASSERT_TRUE(app.CallOnInit());
+    // A fresh user folder has no cutter: start-up offers to choose one, which is declined here.
+    bool started = false;
+    wxTEST_DIALOG(started = app.CallOnInit(), wxExpectModal<wxMessageDialog>(wxNO));
+    ASSERT_TRUE(started);
     cDocument* doc = app.GetDocument();
     ASSERT_NE(doc, nullptr);
 

@@ -15,6 +15,9 @@
 #include "dialogs/cut/dlgcutstatus.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
+#include "dialogs/settings/dlgplotter.h"
+#include "dialogs/procedures/Jog.h"
+#include "dialogs/procedures/calibcutter.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
@@ -199,6 +202,11 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          d->Destroy();
          s.Pump(100);
      }},
+    {"cutter-dialog", [](Shots& s) { ShowDialog<dlgplotter>(s, "cutter-dialog", s.doc->GetText(255), s.doc); }},
+    {"calibration-dialog",
+     [](Shots& s) { ShowDialog<calibcutter>(s, "calibration-dialog", s.doc->GetText(356), s.doc); }},
+    {"jog-dialog",
+     [](Shots& s) { ShowDialog<Jog>(s, "jog-dialog", "Jog", s.doc, true, static_cast<cPlotter*>(nullptr)); }},
 };
 
 }  // namespace

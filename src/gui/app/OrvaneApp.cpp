@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/StartUp.h"
 
+#include <wx/msgdlg.h>
 #include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filesys.h>
@@ -183,9 +184,13 @@ bool OrvaneApp::OnInit()
     }
     frame->Raise();
 
+    // Without a cutter nothing can be cut: the first start offers to choose one.
     if (document->manufacturer.empty() || document->plotterName.empty()) {
-        wxCommandEvent none;
-        frame->OnCutterSettings(none);
+        if (wxMessageBox("No cutter has been chosen yet.\n\nChoose your cutter and how it is connected now?",
+                         "Orvane", wxYES_NO | wxICON_QUESTION, frame) == wxYES) {
+            wxCommandEvent none;
+            frame->OnCutterSettings(none);
+        }
     }
     requestTimer.SetOwner(this);
     return true;

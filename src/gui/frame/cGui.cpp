@@ -7,6 +7,7 @@
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
 #include "window/ColourBarModel.h"
+#include "dialogs/settings/dlgplotter.h"
 
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -578,6 +579,7 @@ void cGui::ReadPlotterLimits()
 void cGui::OnCutterSettings(wxCommandEvent&)
 {
     SaveFrameSettings();
+    RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
     UpdateTitle();

@@ -1,0 +1,198 @@
+#include "dialogs/procedures/calibcutter.h"
+#include "device/Calibration.h"
+#include "device/cPlotter.h"
+#include "dialogs/DialogPattern.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace {
+wxString Text(cDocument* doc, long n)
+{
+    return doc ? doc->GetText(n) : wxString();
+}
+}  // namespace
+
+wxIMPLEMENT_DYNAMIC_CLASS(calibcutter, wxDialog);
+
+wxBEGIN_EVENT_TABLE(calibcutter, wxDialog)
+    EVT_BUTTON(ID_CALIB_OK, calibcutter::OnButton)
+    EVT_BUTTON(ID_CALIB_CANCEL, calibcutter::OnButton)
+    EVT_BUTTON(ID_CALIB_CUT, calibcutter::OnButton)
+    EVT_BUTTON(ID_CALIB_RESET, calibcutter::OnButton)
+wxEND_EVENT_TABLE()
+
+calibcutter::calibcutter() = default;
+
+calibcutter::calibcutter(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style, cDocument* doc)
+    : document(doc)
+{
+    LoadSettings();
+    cutter = new cPlotter(document);
+    cutter->LoadDriverDefinition(Manufacturer, PlotterName);
+    Create(parent, id, caption, pos, size, style);
+}
+
+calibcutter::~calibcutter()
+{
+    delete cutter;
+}
+
+void calibcutter::LoadSettings()
+{
+    LoadDialogSettings([this](const cXmlStore& st) {
+        st.GetString("PlotterName", &PlotterName);
+        st.GetString("Manufacturer", &Manufacturer);
+        st.GetDouble("CalibrationXratio", &measuredLength);
+        st.GetDouble("CalibrationYratio", &measuredWidth);
+    });
+}
+
+double calibcutter::GetNominalLength() const
+{
+    return cutter ? cutter->GetCalibrationLength() : 500.0;
+}
+
+double calibcutter::GetNominalWidth() const
+{
+    return cutter ? cutter->GetCalibrationWidth() : 300.0;
+}
+
+bool calibcutter::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls();
+    GetSizer()->Fit(this);
+    GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    if (measuredLength <= 0 && measuredWidth <= 0) {
+        measuredLength = GetNominalLength();
+        measuredWidth = GetNominalWidth();
+    }
+    ShowValues();
+    SetEscapeId(ID_CALIB_CANCEL);
+    return true;
+}
+
+void calibcutter::CreateControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* info = new wxStaticText(this, wxID_STATIC,
+                                  calibration::InstructionText(Text(document, 357), GetNominalWidth(),
+                                                               GetNominalLength()));
+    info->Wrap(420);
+    top->Add(info, 0, wxALL, 5);
+    top->AddSpacer(5);
+    top->Add(new wxButton(this, ID_CALIB_CUT, Text(document, 358)), 0, wxEXPAND | wxALL, 5);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 86)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxTextCtrl(this, ID_CALIB_WIDTH, "", wxDefaultPosition, wxSize(64, -1)), 0, wxALL, 3);
+    row->AddStretchSpacer();
+    row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 85)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxTextCtrl(this, ID_CALIB_LENGTH, "", wxDefaultPosition, wxSize(64, -1)), 0, wxALL, 3);
+    row->Add(new wxButton(this, ID_CALIB_RESET, _("Reset")), 0, wxALL, 3);
+    top->Add(row, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, ID_CALIB_OK, Text(document, 81));
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxALL, 3);
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, ID_CALIB_CANCEL, Text(document, 79)), 0, wxALL, 3);
+    top->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    SetSizer(top);
+}
+
+void calibcutter::ShowValues()
+{
+    WriteLengthText(document, static_cast<wxTextCtrl*>(FindWindow(ID_CALIB_WIDTH)), measuredWidth);
+    WriteLengthText(document, static_cast<wxTextCtrl*>(FindWindow(ID_CALIB_LENGTH)), measuredLength);
+}
+
+bool calibcutter::SaveCalibration()
+{
+    const double length = measuredLength, width = measuredWidth;
+    return SaveDialogSettings([length, width](cXmlStore& st) {
+        st.SetDouble("CalibrationXratio", length);
+        st.SetDouble("CalibrationYratio", width);
+    });
+}
+
+void calibcutter::CutCalibrationRect()
+{
+    // The feed after the rectangle is the one stored now: the cutter dialog may just have
+    // changed it.
+    double feed = document ? document->rollBack[0] : 0.0;
+    LoadDialogSettings([&feed](const cXmlStore& st) { st.GetDouble("RollBackX", &feed); });
+    calibration::CutRectangle(*cutter, GetNominalLength(), GetNominalWidth(), feed);
+}
+
+bool calibcutter::ReadFields()
+{
+    double values[2] = {0, 0};
+    const int ids[2] = {ID_CALIB_WIDTH, ID_CALIB_LENGTH};
+    for (int i = 0; i < 2; ++i) {
+        auto* field = static_cast<wxTextCtrl*>(FindWindow(ids[i]));
+        double shown = 0;
+        if (!field || !calibration::ParseMeasured(field->GetValue(), &shown)) {
+            if (field) {
+                field->SetFocus();
+                field->SelectAll();
+            }
+            return false;
+        }
+        double mm = document ? document->FromUnit(shown) : shown;
+        values[i] = RoundDecimals(mm, document ? document->decimals : 2);
+        if (values[i] <= 0) {
+            field->SetFocus();
+            field->SelectAll();
+            return false;
+        }
+    }
+    measuredWidth = values[0];
+    measuredLength = values[1];
+    return true;
+}
+
+void calibcutter::OnButton(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_CALIB_CUT:
+        CutCalibrationRect();
+        FindWindow(ID_CALIB_CUT)->Enable(false);
+        if (cutter->HasCommError())
+            ShowDeviceFailure(this, "the test cut");
+        break;
+    case ID_CALIB_RESET:
+        measuredLength = GetNominalLength();
+        measuredWidth = GetNominalWidth();
+        ShowValues();
+        break;
+    case ID_CALIB_OK:
+        if (!ReadFields())
+            return;
+        if (!SaveCalibration()) {
+            ShowSettingsNotStored(this);
+            return;
+        }
+        EndModal(1);
+        break;
+    case ID_CALIB_CANCEL:
+        EndModal(0);
+        break;
+    default:
+        break;
+    }
+}
+
+int RunCalibrationDialog(cDocument* doc)
+{
+    return RunModalDialog<calibcutter>(doc, doc ? doc->GetText(356) : wxString("Calibrate"), wxCAPTION, doc);
+}

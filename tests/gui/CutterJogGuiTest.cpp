@@ -1,0 +1,409 @@
+// The cutter and connection dialog, the calibration dialog and the jog dialog in real windows,
+// with the cutter behind the file port; and the first start that asks for a cutter.
+#include "GuiTestUtil.h"
+#include "app/OrvaneApp.h"
+#include "dialogs/procedures/Jog.h"
+#include "dialogs/procedures/calibcutter.h"
+#include "dialogs/settings/SetupDialogs.h"
+#include "dialogs/settings/dlgplotter.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+wxString WriteConfig(const std::string& keys)
+{
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>" << keys << "</Config>\n";
+    return dir;
+}
+
+wxString Key(const wxString& key)
+{
+    cXmlStore st;
+    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
+}
+
+void Click(wxWindow* dialog, int id)
+{
+    wxWindow* w = dialog->FindWindow(id);
+    ASSERT_NE(w, nullptr) << id;
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+wxChoice* Choice(wxWindow* dialog, int id) { return dynamic_cast<wxChoice*>(dialog->FindWindow(id)); }
+
+// Picks an entry as a user does: the choice's event fires.
+void Pick(wxWindow* dialog, int id, const wxString& text)
+{
+    wxChoice* c = Choice(dialog, id);
+    ASSERT_NE(c, nullptr) << id;
+    ASSERT_TRUE(c->SetStringSelection(text)) << text;
+    wxCommandEvent e(wxEVT_CHOICE, id);
+    e.SetEventObject(c);
+    e.SetInt(c->GetSelection());
+    e.SetString(text);
+    c->GetEventHandler()->ProcessEvent(e);
+}
+
+bool Enabled(wxWindow* dialog, int id) { return dialog->FindWindow(id)->IsEnabled(); }
+bool Checked(wxWindow* dialog, int id) { return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue(); }
+
+template <class D, class F>
+int RunModal(D& dialog, F act)
+{
+    dialog.CallAfter([&] { act(); });
+    return dialog.ShowModal();
+}
+
+// The file port writes each job into a new file of the temporary folder: a folder of its own
+// per test, read back in order.
+class CutterOutput {
+public:
+    CutterOutput()
+    {
+        wxGetEnv("TMPDIR", &previous);
+        char tmpl[] = "/tmp/orvane-out-XXXXXX";
+        dir = mkdtemp(tmpl);
+        wxSetEnv("TMPDIR", dir);
+    }
+    ~CutterOutput() { wxSetEnv("TMPDIR", previous.empty() ? wxString("/tmp") : previous); }
+    std::string Bytes() const
+    {
+        wxArrayString files;
+        wxDir::GetAllFiles(dir, &files, "ov*", wxDIR_FILES);
+        files.Sort();
+        std::string all;
+        for (const wxString& f : files) {
+            wxFFile in(f, "rb");
+            wxString text;
+            in.ReadAll(&text, wxConvISO8859_1);
+            all += text.ToStdString();
+        }
+        return all;
+    }
+
+private:
+    wxString dir, previous;
+};
+
+const std::string kRolandGx24 =
+    "<Manufacturer>Roland</Manufacturer><PlotterName>Roland GX-24</PlotterName>"
+    "<Rotate90>1</Rotate90><OptimizeData>0</OptimizeData><MetricsType>0</MetricsType>"
+    "<LaserRegmarkSize>10</LaserRegmarkSize>";
+const std::string kFilePort = "<DeviceType>6</DeviceType><PortName>cutter.out</PortName>";
+
+class CutterDialogs : public testing::Test {
+protected:
+    void Open(const std::string& keys)
+    {
+        WriteConfig(keys);
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->ExitDocument();
+    }
+    std::unique_ptr<cDocument> doc;
+};
+
+// ---- the cutter and connection dialog ----
+
+TEST_F(CutterDialogs, PortKindFollowsThePortAndIsStoredByItsRules)
+{
+    Open(kRolandGx24 + "<PortName>/dev/ttyCUTTER9</PortName><DeviceType>1</DeviceType><Hardware>1</Hardware>"
+                       "<RTS>1</RTS><CTS>1</CTS><DTR>1</DTR><DSR>1</DSR><UseWindowsSetting>7</UseWindowsSetting>"
+                       "<Baud>19200</Baud><CurveResolution>40</CurveResolution>");
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_MANUFACTURER)->GetStringSelection(), "Roland");
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_MODEL)->GetStringSelection(), "Roland GX-24");
+        // A stored device that is not plugged in stays chosen.
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_PORT)->GetStringSelection(), "/dev/ttyCUTTER9");
+        EXPECT_TRUE(Enabled(&d, ID_PLOTTER_BAUD));
+        EXPECT_TRUE(Enabled(&d, ID_PLOTTER_DSR));
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_BAUD)->GetStringSelection(), "19200");
+
+        // TCP/IP asks for the address; the serial settings no longer apply.
+        wxTEST_DIALOG(Pick(&d, ID_PLOTTER_PORT, "TCP/IP"), wxExpectDismissableModal<dlgtcp>(0));
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_PORT)->GetStringSelection(), "TCP/IP");
+        EXPECT_FALSE(Enabled(&d, ID_PLOTTER_BAUD));
+        EXPECT_FALSE(Enabled(&d, ID_PLOTTER_RTS));
+
+        Pick(&d, ID_PLOTTER_PORT, "/dev/ttyCUTTER9");
+        EXPECT_TRUE(Enabled(&d, ID_PLOTTER_HANDSHAKE));
+        // "None" lowers the four lines; a handshake raises DTR and RTS only.
+        Pick(&d, ID_PLOTTER_HANDSHAKE, "None");
+        EXPECT_FALSE(Checked(&d, ID_PLOTTER_RTS) || Checked(&d, ID_PLOTTER_CTS) || Checked(&d, ID_PLOTTER_DTR) ||
+                     Checked(&d, ID_PLOTTER_DSR));
+        Pick(&d, ID_PLOTTER_HANDSHAKE, "Software (XON/XOFF)");
+        EXPECT_TRUE(Checked(&d, ID_PLOTTER_RTS) && Checked(&d, ID_PLOTTER_DTR));
+        EXPECT_FALSE(Checked(&d, ID_PLOTTER_CTS) || Checked(&d, ID_PLOTTER_DSR));
+        Click(&d, ID_PLOTTER_OK);
+    });
+    EXPECT_EQ(r, 1) << "no manufacturer or model was picked";
+    EXPECT_EQ(Key("PortName"), "/dev/ttyCUTTER9");
+    EXPECT_EQ(Key("DeviceType"), "1");
+    EXPECT_EQ(Key("Hardware"), "2");
+    EXPECT_EQ(Key("RTS"), "1");
+    EXPECT_EQ(Key("CTS"), "0");
+    EXPECT_EQ(Key("UseWindowsSetting"), "7") << "carried through unchanged";
+    EXPECT_EQ(Key("CurveResolution"), "40");
+    EXPECT_EQ(Key("Manufacturer"), "Roland");
+}
+
+TEST_F(CutterDialogs, StoredPortsShowAsSaved)
+{
+    const struct {
+        const char* keys;
+        const char* shown;
+        const char* portName;
+        const char* type;
+    } cases[] = {
+        {"<Manufacturer>Graphtec</Manufacturer><PortName>Graphtec-USB</PortName><DeviceType>9</DeviceType>",
+         "Graphtec-USB", "Graphtec-USB", "9"},
+        {"<Manufacturer>Graphtec</Manufacturer><PortName>Graphtec-USB 3</PortName><DeviceType>2</DeviceType>",
+         "Graphtec-USB 3", "Graphtec-USB 3", "2"},
+        {"<Manufacturer>Roland</Manufacturer><PortName>TCPIP</PortName><DeviceType>8</DeviceType>", "TCP/IP",
+         "TCPIP", "8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Open(c.keys);
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            EXPECT_EQ(Choice(&d, ID_PLOTTER_PORT)->GetStringSelection(), c.shown);
+            EXPECT_FALSE(Enabled(&d, ID_PLOTTER_BAUD));
+            Click(&d, ID_PLOTTER_OK);
+        });
+        EXPECT_EQ(r, 1);
+        EXPECT_EQ(Key("PortName"), c.portName);
+        EXPECT_EQ(Key("DeviceType"), c.type);
+        doc->ExitDocument();
+        doc.reset();
+    }
+}
+
+TEST_F(CutterDialogs, AModelPickKeepsTheUsersCalibrationUnlessTheyAgree)
+{
+    Open(kRolandGx24 + kFilePort + "<CalibrationXratio>501.5</CalibrationXratio><CalibrationYratio>299</CalibrationYratio>"
+                       "<LaserXOffset>2.5</LaserXOffset>");
+    {
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            // The same model again: driver defaults for the controls, the user's values stay.
+            Pick(&d, ID_PLOTTER_MODEL, "Roland GX-24");
+            Click(&d, ID_PLOTTER_OK);
+        });
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(Key("CalibrationXratio"), "501.500000");
+        EXPECT_EQ(Key("LaserXOffset"), "2.500000");
+    }
+    {
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            // Another model: asked, and No keeps them.
+            wxTEST_DIALOG(Pick(&d, ID_PLOTTER_MODEL, "Roland GX-300"), wxExpectModal<wxMessageDialog>(wxNO));
+            Click(&d, ID_PLOTTER_OK);
+        });
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(Key("PlotterName"), "Roland GX-300");
+        EXPECT_EQ(Key("CalibrationXratio"), "501.500000");
+    }
+    {
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            wxTEST_DIALOG(Pick(&d, ID_PLOTTER_MODEL, "Roland GX-24"), wxExpectModal<wxMessageDialog>(wxYES));
+            Click(&d, ID_PLOTTER_OK);
+        });
+        EXPECT_EQ(r, 2);
+        EXPECT_EQ(Key("CalibrationXratio"), "500.000000") << "Yes takes the model's nominal length";
+        EXPECT_EQ(Key("LaserXOffset"), "0.000000");
+    }
+}
+
+TEST_F(CutterDialogs, CancelStoresNothingAndAnUnwritableConfigIsSaid)
+{
+    Open(kRolandGx24 + kFilePort + "<Baud>9600</Baud>");
+    {
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            Pick(&d, ID_PLOTTER_MANUFACTURER, "Graphtec");
+            Click(&d, ID_PLOTTER_CANCEL);
+        });
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(Key("Manufacturer"), "Roland");
+    }
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    wxRemoveFile(cXmlStore::GetConfigPath());
+    int r = RunModal(d, [&] {
+        wxTEST_DIALOG(Click(&d, ID_PLOTTER_OK), wxExpectModal<wxMessageDialog>(wxOK));
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(wxFileExists(cXmlStore::GetConfigPath())) << "never created here";
+}
+
+// ---- calibration ----
+
+TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
+{
+    Open(kRolandGx24 + kFilePort + "<RollBackX>20</RollBackX><CalibrationXratio>0</CalibrationXratio>"
+                       "<CalibrationYratio>0</CalibrationYratio>");
+    CutterOutput out;
+    calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    auto* width = static_cast<wxTextCtrl*>(d.FindWindow(ID_CALIB_WIDTH));
+    auto* length = static_cast<wxTextCtrl*>(d.FindWindow(ID_CALIB_LENGTH));
+    int r = RunModal(d, [&] {
+        EXPECT_EQ(width->GetValue(), "300.00");
+        EXPECT_EQ(length->GetValue(), "500.00");
+        Click(&d, ID_CALIB_CUT);
+        EXPECT_FALSE(Enabled(&d, ID_CALIB_CUT)) << "one test cut per opening";
+        // Not a number, or 0: refused, the dialog stays and the field has the focus.
+        length->SetValue("abc");
+        Click(&d, ID_CALIB_OK);
+        EXPECT_TRUE(d.IsModal());
+        length->SetValue("0");
+        Click(&d, ID_CALIB_OK);
+        EXPECT_TRUE(d.IsModal());
+        EXPECT_EQ(Key("CalibrationXratio"), "0");
+        length->SetValue("501,5");
+        width->SetValue("299.4");
+        Click(&d, ID_CALIB_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("CalibrationXratio"), "501.500000");
+    EXPECT_EQ(Key("CalibrationYratio"), "299.400000");
+    // The rectangle of 500 x 300 mm at 40 steps per mm, then the feed of RollBackX past it.
+    EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
+}
+
+// ---- jogging ----
+
+TEST_F(CutterDialogs, JogWithKeysAndAHeldButtonStoresWhereTheHeadIs)
+{
+    Open(kRolandGx24 + kFilePort + "<FolieOffsetX>77</FolieOffsetX><FolieOffsetY>77</FolieOffsetY>");
+    doc->segmSize[0] = doc->segmSize[1] = 1000;
+    CutterOutput out;
+    double x = -1, y = -1;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* xField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_X));
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            EXPECT_EQ(xField->GetValue(), "0.00") << "the dialog opens at (0, 0)";
+            auto key = [&](int code, int modifiers) {
+                wxKeyEvent down(wxEVT_KEY_DOWN);
+                down.m_keyCode = code;
+                down.m_shiftDown = modifiers & wxMOD_SHIFT;
+                down.m_controlDown = modifiers & wxMOD_CONTROL;
+                down.m_altDown = modifiers & wxMOD_ALT;
+                down.SetEventObject(yField);
+                yField->GetEventHandler()->ProcessEvent(down);
+                wxKeyEvent up(down);
+                up.SetEventType(wxEVT_KEY_UP);
+                yField->GetEventHandler()->ProcessEvent(up);
+            };
+            // Rotate90 set: Up is X +, Left is Y +, as the buttons with those pictures.
+            key(WXK_UP, 0);
+            EXPECT_EQ(xField->GetValue(), "10.00");
+            key(WXK_LEFT, wxMOD_SHIFT);
+            EXPECT_EQ(yField->GetValue(), "50.00");
+            key(WXK_DOWN, wxMOD_ALT);
+            EXPECT_EQ(xField->GetValue(), "9.90");
+            key('A', 0);
+            EXPECT_EQ(yField->GetValue(), "50.00") << "typing does not edit the fields";
+
+            // Hold the up button with the mouse for a moment.
+            wxWindow* up = d.FindWindow(ID_JOG_UP);
+            wxUIActionSimulator sim;
+            sim.MouseMove(up->GetScreenRect().GetPosition() + wxPoint(up->GetSize().x / 2, up->GetSize().y / 2));
+            guitest::Pump(200);
+            sim.MouseDown();
+            guitest::Pump(700);
+            sim.MouseUp();
+            guitest::Pump(200);
+            EXPECT_FALSE(static_cast<MyBitmapButton*>(up)->IsHeld());
+            EXPECT_GT(d.GetJogX(), 9.9) << "holding the button moved the head";
+            Click(&d, ID_JOG_OK);
+        });
+        EXPECT_EQ(r, 1);
+        x = d.GetJogX();
+        y = d.GetJogY();
+    }
+    EXPECT_DOUBLE_EQ(y, 50.0);
+    EXPECT_DOUBLE_EQ(cXmlStore::ParseDouble(Key("FolieOffsetX")), std::round(x * 1e6) / 1e6);
+    EXPECT_DOUBLE_EQ(cXmlStore::ParseDouble(Key("FolieOffsetY")), 50.0);
+
+    // The last tool-up move before the end is the stored offset, in steps of 1/40 mm.
+    std::string bytes = out.Bytes();
+    ASSERT_EQ(bytes.rfind("IN;SP1;PU0,0;", 0), 0u) << bytes;
+    std::smatch m;
+    std::string last;
+    const std::regex move("PU(\\d+),(\\d+);");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), move);
+         it != std::sregex_iterator(); ++it)
+        last = (*it)[0];
+    ASSERT_TRUE(std::regex_match(last, m, move));
+    EXPECT_EQ(std::stol(m[1]), long(x * 40)) << bytes;
+    EXPECT_EQ(std::stol(m[2]), 2000);
+    EXPECT_EQ(bytes.find("PD"), std::string::npos) << "jogging never cuts";
+    EXPECT_EQ(bytes.substr(bytes.size() - 7), "PU;SP0;");
+}
+
+// ---- the first start ----
+
+class ChooseRoland : public wxExpectModalBase<dlgplotter, ChooseRoland> {
+protected:
+    int OnInvoked(dlgplotter* d) const override
+    {
+        Pick(d, ID_PLOTTER_MANUFACTURER, "Roland");
+        d->ReadControls();
+        return 2;
+    }
+};
+
+TEST(FirstStart, AsksForACutterAndStoresTheOneChosen)
+{
+    wxString data = guitest::FreshHome();
+    OrvaneApp& app = wxGetApp();
+    bool started = false;
+    wxTEST_DIALOG(started = app.CallOnInit(), wxExpectModal<wxMessageDialog>(wxYES), ChooseRoland());
+    ASSERT_TRUE(started);
+    EXPECT_EQ(Key("Manufacturer"), "Roland");
+    EXPECT_EQ(Key("PlotterName"), "Roland CX-24") << "the first model of the list";
+    auto* frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+    ASSERT_NE(frame, nullptr);
+    guitest::Pump(300);
+    // The frame shows the cutter just chosen.
+    auto* status = dynamic_cast<wxStatusBar*>(wxWindow::FindWindowById(ID_STATUSBAR));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->GetStatusText(0).StartsWith("Roland - Roland CX-24")) << status->GetStatusText(0);
+    frame->Close(true);
+    guitest::Pump(500, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
+    app.OnExit();
+}
+
+}  // namespace
