@@ -18,6 +18,8 @@
 #include "dialogs/settings/dlgplotter.h"
 #include "dialogs/procedures/Jog.h"
 #include "dialogs/procedures/calibcutter.h"
+#include "document/ModeWords.h"
+#include "workarea/ovWorkArea.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
@@ -161,6 +163,30 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          s.Take("main-inch", s.frame);
          while (s.doc->GetUnit() != 0)
              s.Command(s.frame, wxEVT_BUTTON, ID_UNITS);
+     }},
+    {"workarea-modes",
+     [](Shots& s) {
+         // The main window in each tool mode with its context bar; the measure mode with a
+         // measured frame and its handles, the special mode with every object selected.
+         auto* area = dynamic_cast<ovWorkArea*>(s.frame->GetWorkArea());
+         for (int m = 0; m < 7; ++m) {
+             s.frame->SelectToolMode(m);
+             if (area && m == 3) {
+                 wxSize c = area->GetClientSize();
+                 const int64_t band[4] = {c.x / 4, c.y / 4, c.x * 3 / 4, c.y * 3 / 4};
+                 std::copy(band, band + 4, s.doc->rubberBand);
+                 s.doc->modeWord1 |= M0_SELECTION_SHOWN;
+                 area->gestures.UpdateRubberBand(0, 0);
+                 area->gestures.UpdateSelectionHandles(0);
+             }
+             if (m == 6)
+                 s.doc->SelectAll();
+             area->Refresh();
+             s.Pump(300);
+             s.Take(wxString::Format("workarea-mode%d", m), s.frame);
+         }
+         s.doc->DeselectAll();
+         s.frame->SelectToolMode(0);
      }},
     {"tiling-dialog", [](Shots& s) { ShowDialog<dlgsegment>(s, "tiling-dialog", s.doc->GetText(254), s.doc); }},
     {"size-scale-dialog", [](Shots& s) { ShowDialog<dlgmetric>(s, "size-scale-dialog", s.doc->GetText(253), s.doc); }},

@@ -65,7 +65,6 @@ void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
     if (gestures)
         gestures->SetClientSize(w, h);
     PaintBackground(gdc, w, h);
-    objectsDrawn = 0;
     if (document && document->IsLoaded() && !document->IsBusy()) {
         document->ComputeScale(2);
         DrawDocument(gdc, gdc);
@@ -202,6 +201,7 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
         return;
     cDocument* doc = document;
     const uint64_t mode0 = doc->modeWord1;
+    objectsDrawn = 0;
 
     // The view rectangle in document units, as the dashed outlines test it.
     int64_t dev[4];
