@@ -254,6 +254,29 @@ TEST(MainWindow, ShortcutKeysSelectToolModes)
     EXPECT_EQ(w.frame->GetToolMode(), 1);
 }
 
+TEST(MainWindow, MenuBarRebuiltFromItsOwnHandler)
+{
+    MainWindow w;
+    ASSERT_TRUE(w.frame);
+    wxMenuBar* before = w.frame->GetMenuBar();
+    ASSERT_TRUE(before->FindItem(ID_RECENT1));
+    int calls = 0;
+    w.frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) {
+        ++calls;
+        // A handler that changes the cutter or the language rebuilds the bar, maybe twice.
+        w.frame->BuildMenuBar();
+        w.frame->BuildMenuBar();
+        // The bar whose item is being handled is still whole.
+        EXPECT_EQ(before->GetMenuCount(), 5u);
+        EXPECT_TRUE(before->FindItem(ID_RECENT1));
+    }, ID_RECENT1);
+    EXPECT_TRUE(w.frame->ProcessCommand(ID_RECENT1));
+    EXPECT_EQ(calls, 1);
+    guitest::Pump(100);
+    EXPECT_NE(w.frame->GetMenuBar(), before);
+    EXPECT_TRUE(w.frame->GetMenuBar()->FindItem(ID_RECENT1));
+}
+
 TEST(MainWindow, NoDrawingNoShortcuts)
 {
     MainWindow w(nullptr);

@@ -41,6 +41,13 @@ const ToolSpec kModeTools[] = {
 
 }  // namespace
 
+void cGui::DeleteRetiredMenuBars()
+{
+    for (wxMenuBar* bar : retiredMenuBars)
+        delete bar;
+    retiredMenuBars.clear();
+}
+
 bool cGui::PlotterNameContains(const wxString& text) const
 {
     return orvane::NameContains(plotterName, text);
@@ -48,11 +55,14 @@ bool cGui::PlotterNameContains(const wxString& text) const
 
 void cGui::BuildMenuBar()
 {
-    // A menu handler may rebuild the bar while GTK still runs the activation of one of its
-    // items: the replaced bar is kept until the next rebuild or the frame's end, when nothing can
-    // run from it any more.
-    delete retiredMenuBar;
-    retiredMenuBar = GetMenuBar();
+    // A menu handler may rebuild the bar (even more than once) while GTK still runs the
+    // activation of one of its items: replaced bars are deleted only once the handler has
+    // returned to the event loop, or with the frame.
+    if (wxMenuBar* previous = GetMenuBar()) {
+        retiredMenuBars.push_back(previous);
+        if (retiredMenuBars.size() == 1)
+            CallAfter([this] { DeleteRetiredMenuBars(); });
+    }
     menuBar = new wxMenuBar();
 
     orvane::MenuInputs in;

@@ -214,7 +214,7 @@ cGui::~cGui()
     // The document outlives the frame; it must not call into a destroyed window.
     if (doc && doc->GetMainFrame() == this)
         doc->SetMainFrame(nullptr);
-    delete retiredMenuBar;
+    DeleteRetiredMenuBars();
     delete helpController;
     if (progress)
         progress->Destroy();

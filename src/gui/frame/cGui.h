@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <string>
+#include <vector>
 
 class wxHtmlHelpController;
 class wxTextCtrl;
@@ -170,6 +171,7 @@ public:
     wxAuiToolBar* BuildMainToolBar();
     wxAuiToolBar* BuildToolsToolBar();
     bool PlotterNameContains(const wxString& text) const;
+    void DeleteRetiredMenuBars();
     wxAuiToolBar* GetMainToolBar() const { return mainToolBar; }
     wxAuiToolBar* GetToolsToolBar() const { return toolsToolBar; }
     wxAuiToolBar* GetContextToolBar() const { return contextToolBar; }
@@ -311,7 +313,7 @@ private:
     cDocument* doc;
     wxAuiManager* auiManager = nullptr;
     wxMenuBar* menuBar = nullptr;
-    wxMenuBar* retiredMenuBar = nullptr;
+    std::vector<wxMenuBar*> retiredMenuBars;
     wxWindow* workArea = nullptr;
     wxPanel* sidePanel = nullptr;
     wxAuiToolBar* toolsToolBar = nullptr;
