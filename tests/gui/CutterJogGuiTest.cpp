@@ -16,6 +16,7 @@
 #include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -371,6 +372,62 @@ TEST_F(CutterDialogs, JogWithKeysAndAHeldButtonStoresWhereTheHeadIs)
     EXPECT_EQ(std::stol(m[2]), 2000);
     EXPECT_EQ(bytes.find("PD"), std::string::npos) << "jogging never cuts";
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "PU;SP0;");
+}
+
+TEST_F(CutterDialogs, AHoldEndsOnCaptureLossAndWithoutAJogDialog)
+{
+    Open(kRolandGx24 + kFilePort);
+    doc->segmSize[0] = doc->segmSize[1] = 1000;
+    CutterOutput out;
+    auto* jogDialog = new Jog(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), false, nullptr);
+    jogDialog->Show();
+    // A button outside the dialog acts on the current jog dialog, as the dialog's own do.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "buttons");
+    auto* button = new MyBitmapButton(frame, ID_JOG_UP, wxBitmap(16, 16), wxDefaultPosition, wxDefaultSize,
+                                      wxBU_AUTODRAW, wxDefaultValidator, "button", doc.get());
+    frame->Show();
+
+    // A lost capture ends the hold, and the head follows what the fields show.
+    button->StartHold();
+    ASSERT_TRUE(button->IsHeld());
+    guitest::Pump(150);
+    EXPECT_GT(jogDialog->GetJogY() + jogDialog->GetJogX(), 0.0);
+    wxMouseCaptureLostEvent lost(button->GetId());
+    button->GetEventHandler()->ProcessEvent(lost);
+    EXPECT_FALSE(button->IsHeld());
+    const double x = jogDialog->GetJogX(), y = jogDialog->GetJogY();
+    guitest::Pump(100);
+    EXPECT_EQ(jogDialog->GetJogX(), x) << "nothing moves after the hold";
+    EXPECT_EQ(jogDialog->GetJogY(), y);
+
+    // Without a jog dialog the ramp stops instead of growing on its own.
+    button->StartHold();
+    ASSERT_TRUE(button->IsHeld());
+    delete jogDialog;
+    EXPECT_EQ(Jog::Current(), nullptr);
+    guitest::Pump(100);
+    EXPECT_FALSE(button->IsHeld());
+    button->StartHold();
+    EXPECT_FALSE(button->IsHeld()) << "no hold starts without a jog dialog";
+    frame->Destroy();
+    guitest::Pump(50);
+    EXPECT_EQ(out.Bytes().find("PD"), std::string::npos);
+}
+
+TEST_F(CutterDialogs, CommandsOpenTheDialogs)
+{
+    Open(kRolandGx24 + kFilePort + "<FolieOffsetX>3</FolieOffsetX>");
+    CutterOutput out;
+    int r = -1;
+    wxTEST_DIALOG(r = RunCutterDialog(doc.get()), wxExpectDismissableModal<dlgplotter>(0));
+    EXPECT_EQ(r, 0);
+    wxTEST_DIALOG(r = RunCalibrationDialog(doc.get()), wxExpectDismissableModal<calibcutter>(0));
+    EXPECT_EQ(r, 0);
+    // The jog command stores where the head went: here the start, (0, 0).
+    wxTEST_DIALOG(r = RunJogDialog(doc.get()), wxExpectDismissableModal<Jog>(1));
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("FolieOffsetX"), "0.000000");
+    EXPECT_EQ(doc->folieOffset[0], 0.0f);
 }
 
 // ---- the first start ----
