@@ -23,35 +23,15 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
 namespace {
 
-wxString WriteConfig(const std::string& keys)
-{
-    wxString dir = guitest::FreshHome();
-    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>" << keys << "</Config>\n";
-    return dir;
-}
+using guitest::RunModal;
 
-wxString Key(const wxString& key)
-{
-    cXmlStore st;
-    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
-}
-
-void Click(wxWindow* dialog, int id)
-{
-    wxWindow* w = dialog->FindWindow(id);
-    ASSERT_NE(w, nullptr) << id;
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(w);
-    w->GetEventHandler()->ProcessEvent(e);
-}
+wxString Key(const wxString& key) { return guitest::ConfigKey(key); }
+void Click(wxWindow* dialog, int id) { guitest::ClickButton(dialog, id); }
 
 wxChoice* Choice(wxWindow* dialog, int id) { return dynamic_cast<wxChoice*>(dialog->FindWindow(id)); }
 
@@ -70,13 +50,6 @@ void Pick(wxWindow* dialog, int id, const wxString& text)
 
 bool Enabled(wxWindow* dialog, int id) { return dialog->FindWindow(id)->IsEnabled(); }
 bool Checked(wxWindow* dialog, int id) { return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue(); }
-
-template <class D, class F>
-int RunModal(D& dialog, F act)
-{
-    dialog.CallAfter([&] { act(); });
-    return dialog.ShowModal();
-}
 
 // The file port writes each job into a new file of the temporary folder: a folder of its own
 // per test, read back in order.
@@ -119,7 +92,7 @@ class CutterDialogs : public testing::Test {
 protected:
     void Open(const std::string& keys)
     {
-        WriteConfig(keys);
+        guitest::WriteConfigKeys(keys);
         doc = std::make_unique<cDocument>();
         doc->InitDocument();
     }

@@ -2,6 +2,7 @@
 // private HOME, and the resources of the build tree. Tests start the program with CallOnInit.
 #include "app/OrvaneApp.h"
 #include "GuiTestUtil.h"
+#include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -9,8 +10,10 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <cstdlib>
+#include <fstream>
 
 wxIMPLEMENT_APP_NO_MAIN(OrvaneApp);
 
@@ -23,6 +26,33 @@ wxString FreshHome()
     wxSetEnv("HOME", home);
     wxSetEnv("XDG_DATA_HOME", home + "/.local/share");
     return home + "/.local/share/Orvane";
+}
+
+wxString WriteConfigKeys(const std::string& keys)
+{
+    wxString dir = FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>" << keys << "</Config>\n";
+    return dir;
+}
+
+wxString ConfigKey(const wxString& key)
+{
+    cXmlStore st;
+    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
+}
+
+void ClickButton(wxWindow* window, int id)
+{
+    wxWindow* w = window ? window->FindWindow(id) : nullptr;
+    if (!w) {
+        ADD_FAILURE() << "no window " << id;
+        return;
+    }
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
 }
 
 void Pump(int milliseconds, const std::function<bool()>& done)
