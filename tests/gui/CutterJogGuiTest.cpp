@@ -274,6 +274,29 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
     EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
 }
 
+TEST_F(CutterDialogs, CalibrationReadsTheDisplayUnit)
+{
+    Open(kRolandGx24 + kFilePort + "<CalibrationXratio>501.5</CalibrationXratio><CalibrationYratio>0</CalibrationYratio>");
+    doc->SetUnit(2);
+    doc->decimals = 4;
+    calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    auto* width = static_cast<wxTextCtrl*>(d.FindWindow(ID_CALIB_WIDTH));
+    auto* length = static_cast<wxTextCtrl*>(d.FindWindow(ID_CALIB_LENGTH));
+    int r = RunModal(d, [&] {
+        // One stored value is kept as it is; only both at 0 take the nominal sizes.
+        EXPECT_EQ(length->GetValue(), "19.7441");
+        EXPECT_EQ(width->GetValue(), "0.0000");
+        Click(&d, ID_CALIB_OK);
+        EXPECT_TRUE(d.IsModal()) << "a width of 0 is refused";
+        width->SetValue("11.8");
+        length->SetValue("19.7");
+        Click(&d, ID_CALIB_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("CalibrationXratio"), "500.380000");
+    EXPECT_EQ(Key("CalibrationYratio"), "299.720000");
+}
+
 // ---- jogging ----
 
 TEST_F(CutterDialogs, JogWithKeysAndAHeldButtonStoresWhereTheHeadIs)
