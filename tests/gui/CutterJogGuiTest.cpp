@@ -240,6 +240,18 @@ TEST_F(CutterDialogs, CancelStoresNothingAndAnUnwritableConfigIsSaid)
     EXPECT_FALSE(wxFileExists(cXmlStore::GetConfigPath())) << "never created here";
 }
 
+TEST_F(CutterDialogs, CalibrationButtonSavesThenCalibrates)
+{
+    Open(kRolandGx24 + kFilePort + "<KnifeCompValue>0.1</KnifeCompValue>");
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        wxTEST_DIALOG(Pick(&d, ID_PLOTTER_MODEL, "Roland GX-300"); Click(&d, ID_PLOTTER_CALIBRATE),
+                      wxExpectDismissableModal<calibcutter>(0));
+    });
+    EXPECT_EQ(r, 1) << "the calibration button ends the cutter dialog with 1, also after a model pick";
+    EXPECT_EQ(Key("PlotterName"), "Roland GX-300") << "saved before the calibration dialog reads it";
+}
+
 // ---- calibration ----
 
 TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
