@@ -2,11 +2,13 @@
 // mode words and document change it must leave.
 #include "ShapeBuilder.h"
 #include "WorkAreaFixture.h"
+#include "cutting/cWeedlines.h"
 #include "document/ModeWords.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace shapes;
@@ -284,6 +286,44 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(d.doc.IsRecoloured(), 1);
                     }}),
     [](const ::testing::TestParamInfo<GestureCase>& i) { return std::string(i.param.name); });
+
+TEST(GestureWeedLines, ClickBuildsALineAndTheSelectToolMovesIt)
+{
+    GestureDoc d;
+    auto weed = std::make_unique<cWeedlines>(&d.doc);
+    d.doc.weedlines = weed.get();
+    d.doc.modeWord1 = M0_WEED | M0_WEED_HORIZONTAL;
+    d.doc.modeWord2 = M1_MARKS_RIGHT | M1_WEED_TOOL;
+    d.Drag(150, 150, 150, 150);
+    EXPECT_EQ(d.doc.modeWord1, M0_WEED | M0_WEED_HORIZONTAL);
+    PathObject* line = d.doc.GetWeedLineList();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FLOAT_EQ(line->bbox[1], 150);
+    EXPECT_FLOAT_EQ(line->bbox[3], 150);
+
+    // The select tool: hovering shows the line can move, a drag moves it.
+    d.doc.modeWord1 = M0_SELECT;
+    d.doc.modeWord2 = 0;
+    d.Move(50, 151);
+    EXPECT_EQ(d.g.shownCursor, cWorkAreaGestures::CursorSizeNS);
+    const uint64_t before0 = d.doc.modeWord1, before1 = d.doc.modeWord2;
+    EXPECT_EQ(before1, uint64_t(M1_WEED_HOVER));
+    d.Press(50, 151);
+    EXPECT_TRUE(d.doc.modeWord1 & M0_WEED_DRAG);
+    EXPECT_EQ(d.doc.GetWeedLineList(), nullptr) << "the grabbed line is taken up";
+    d.Move(50, 170);
+    d.Release(50, 170);
+    EXPECT_EQ(d.doc.modeWord1, before0);
+    EXPECT_EQ(d.doc.modeWord2, before1);
+    line = d.doc.GetWeedLineList();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FLOAT_EQ(line->bbox[1], 170);
+
+    // The right button in tool mode 0 removes it.
+    d.RightClick(50, 170);
+    EXPECT_EQ(d.doc.GetWeedLineList(), nullptr);
+    d.doc.weedlines = nullptr;
+}
 
 TEST(GestureState, ALostCaptureEndsTheDragAndChangesNothing)
 {
