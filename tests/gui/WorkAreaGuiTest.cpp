@@ -290,21 +290,39 @@ TEST(WorkAreaWindow, RubberBandSelectsAndLeavesNoTrace)
     AreaWindow w;
     w.doc.modeWord1 = M0_SPECIAL;
     w.doc.modeWord2 = M1_MARKS_RIGHT | M1_SNAP;
-    w.Drag(w.Screen(10, 10), w.Screen(80, 80));
+    auto darkAlongX80 = [&w] {
+        wxImage img = w.Shot();
+        int dark = 0;
+        for (int y = 15; y <= 75; ++y) {
+            const wxPoint p = w.area->ScreenToClient(w.Screen(80, y));
+            if (img.GetRed(p.x, p.y) + img.GetGreen(p.x, p.y) + img.GetBlue(p.x, p.y) < 3 * 120)
+                ++dark;
+        }
+        return dark;
+    };
+    {
+        // While the button is held the band is drawn as the pointer moves.
+        wxUIActionSimulator sim;
+        sim.MouseMove(w.Screen(10, 10));
+        guitest::Pump(80);
+        sim.MouseDown();
+        guitest::Pump(80);
+        sim.MouseMove(w.Screen(45, 45));
+        guitest::Pump(80);
+        sim.MouseMove(w.Screen(80, 80));
+        guitest::Pump(120);
+        EXPECT_TRUE(w.area->HasCapture());
+        EXPECT_GT(darkAlongX80(), 5) << "the dotted band on screen";
+        sim.MouseUp();
+        guitest::Pump(150);
+    }
     EXPECT_TRUE(w.a->flags & OBJ_SELECTED);
     EXPECT_EQ(w.doc.modeWord1, M0_SPECIAL | M0_SELECTION_SHOWN);
     EXPECT_FALSE(w.area->HasCapture());
     // After the release the window is painted afresh: nothing dark is left along the band's
     // right edge, where the pointer went beyond the object.
     guitest::Pump(150);
-    wxImage img = w.Shot();
-    int dark = 0;
-    for (int y = 15; y <= 75; ++y) {
-        const wxPoint p = w.area->ScreenToClient(w.Screen(80, y));
-        if (img.GetRed(p.x, p.y) + img.GetGreen(p.x, p.y) + img.GetBlue(p.x, p.y) < 3 * 120)
-            ++dark;
-    }
-    EXPECT_EQ(dark, 0);
+    EXPECT_EQ(darkAlongX80(), 0);
 }
 
 TEST(WorkAreaWindow, DraggingATileBorderChangesTheTable)
