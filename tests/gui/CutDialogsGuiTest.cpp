@@ -71,8 +71,9 @@ void ExpectIdsInBlock(wxWindow* w, const char* block, std::set<int> allowed = {}
     ASSERT_NE(b, nullptr);
     for (wxWindow* c : w->GetChildren()) {
         int id = c->GetId();
-        if (id > 0 && id < 10000 && !allowed.count(id) && id != wxID_STATIC)
+        if (id > 0 && id < 10000 && !allowed.count(id) && id != wxID_STATIC) {
             EXPECT_TRUE(id >= b->first && id <= b->last) << block << " holds id " << id;
+        }
         ExpectIdsInBlock(c, block, allowed);
     }
 }

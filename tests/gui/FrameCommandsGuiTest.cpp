@@ -4,6 +4,7 @@
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/procedures/Jog.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
@@ -110,6 +111,9 @@ TEST_F(FrameCommands, DialogCommandsOpenTheirDialogs)
     // The laser contour cut answered with Cancel cuts nothing.
     wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxCANCEL));
     EXPECT_EQ(JobBytes(), "<0 job files>");
+    // The jog button opens the jog dialog, which takes the head to the media offset.
+    wxCommandEvent jog(wxEVT_BUTTON, 10049);
+    wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(jog), wxExpectDismissableModal<Jog>(0));
 }
 
 TEST_F(FrameCommands, WithoutArtworkTheArtworkCommandsDoNothing)

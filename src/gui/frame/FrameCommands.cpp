@@ -8,6 +8,7 @@
 #include "device/cPlotter.h"
 #include "dialogs/DialogPattern.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/procedures/Jog.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
@@ -54,6 +55,14 @@ void cGui::BindFrameCommands()
     button(10058, &cGui::OnCreateTiles);
     button(10063, &cGui::OnReadCutter);
     button(10039, &cGui::OnImport);
+    button(10049, &cGui::OnJog);
+    // The laser calibration jogs with its own cutter, whose job stays open meanwhile.
+    jogToPosition = [this](cPlotter& device) {
+        Jog dialog(this, -1, "Jog", wxDefaultPosition, wxDefaultSize, wxCAPTION, doc, false, &device);
+        dialog.SetJogInfoText(doc->GetText(416));
+        dialog.ShowModal();
+        return std::make_pair(dialog.GetJogX(), dialog.GetJogY());
+    };
     // Entries that do nothing on purpose.
     for (int id : {1417, 10030, 10005})
         Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
@@ -257,6 +266,14 @@ void cGui::OnReadCutter(wxCommandEvent&)
     RefreshPanel();
     RefreshAll();
     Refresh();
+}
+
+void cGui::OnJog(wxCommandEvent&)
+{
+    SaveFrameSettings();
+    RunJogDialog(doc);
+    LoadFrameSettings();
+    RefreshWorkArea();
 }
 
 void cGui::OnImport(wxCommandEvent&)

@@ -579,9 +579,18 @@ void cGui::ReadPlotterLimits()
 void cGui::OnCutterSettings(wxCommandEvent&)
 {
     SaveFrameSettings();
-    RunCutterDialog(doc);
+    const int r = RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
+    if (r == 2) {
+        // A new model: the media is as long and wide as the model allows, and the tiles follow.
+        doc->segmSize[0] = doc->rollSize[0] = float(cutterMaxLength);
+        doc->segmSize[1] = doc->rollSize[1] = float(cutterMaxWidth);
+        auto seg = doc->CalcSegmentSize();
+        doc->segmSize[0] = seg[0];
+        doc->segmSize[1] = seg[1];
+        RefreshPanel();
+    }
     UpdateTitle();
     // Rebuilt once this menu handler has returned.
     CallAfter([this] {

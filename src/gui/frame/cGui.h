@@ -237,6 +237,7 @@ public:
     void OnCreateTiles(wxCommandEvent& event);
     void OnReadCutter(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
+    void OnJog(wxCommandEvent& event);
     // Lets the user jog the head with the given cutter and returns where it stopped (mm); the jog
     // dialog sets it. Without it the laser calibration measures nothing.
     std::function<std::pair<double, double>(cPlotter&)> jogToPosition;
