@@ -5,9 +5,11 @@
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "document/ModeWords.h"
+#include "frame/cGui.h"
 #include "workarea/ovWorkArea.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -353,6 +355,69 @@ TEST(WorkAreaWindow, RightClickSwitchesATileBackOn)
     sim.MouseClick();
     guitest::Pump(150);
     EXPECT_EQ(w.seg->GetTileFlags()[1], TILE_NOT_CUT);
+}
+
+} // namespace
+
+namespace {
+
+// The main window's context tool bar in each tool mode, driven by clicks on the bars.
+TEST(ContextToolBar, ModesFillTheBarAndToolsSetTheModeWords)
+{
+    guitest::FreshHome();
+    cDocument doc;
+    doc.InitDocument();
+    StartList(doc);
+    PathObject* o = Rect(doc, 0, 0, 100, 50);
+    doc.NormaliseImport();
+    auto* frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 650),
+                           wxDEFAULT_FRAME_STYLE, &doc);
+    frame->Show();
+    guitest::Pump(300);
+    wxAuiToolBar* bar = frame->GetContextToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(doc.IsLoaded());
+    auto click = [&](wxAuiToolBar* b, int id) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(b->ClientToScreen(b->GetToolRect(id).GetPosition() + wxPoint(8, 8)));
+        guitest::Pump(60);
+        sim.MouseClick();
+        guitest::Pump(150);
+    };
+    // The marks bar holds the mark-size field 12508 as its ninth entry.
+    const int counts[7] = {11, 8, 3, 2, 8, 9, 5};
+    for (int m = 0; m < 7; ++m) {
+        click(frame->GetToolsToolBar(), ID_TOOL_SELECT + m);
+        EXPECT_EQ(frame->GetToolMode(), m);
+        int tools = 0;
+        for (size_t i = 0; i < bar->GetToolCount(); ++i)
+            if (bar->FindToolByIndex(int(i))->GetId() >= ID_CONTEXT_FIRST &&
+                bar->FindToolByIndex(int(i))->GetId() < ID_CONTEXT_FIRST + 20)
+                ++tools;
+        EXPECT_EQ(tools, counts[m]) << "mode " << m;
+        EXPECT_TRUE(bar->GetToolToggled(ID_CONTEXT_FIRST)) << "mode " << m;
+        wxWindow* field = wxWindow::FindWindowById(12508, frame);
+        EXPECT_EQ(field != nullptr, m == 5) << "the mark-size field only in the marks bar";
+        if (field)
+            EXPECT_FALSE(field->IsEnabled());
+        EXPECT_EQ(frame->GetWorkArea(), wxWindow::FindFocus()) << "mode " << m;
+    }
+    // Mode 1's horizontal split tool.
+    click(frame->GetToolsToolBar(), ID_TOOL_SELECT + 1);
+    click(bar, ID_CONTEXT_FIRST + 2);
+    EXPECT_EQ(doc.GetModeWord1(), uint64_t(M0_SELECT));
+    EXPECT_EQ(doc.GetModeWord2(), uint64_t(M1_MARKS_RIGHT | M1_HORIZONTAL_SPLIT | M1_SPLIT));
+    EXPECT_TRUE(bar->GetToolToggled(ID_CONTEXT_FIRST + 2));
+    // Mode 0's quarter turn returns to the select tool with the artwork turned.
+    click(frame->GetToolsToolBar(), ID_TOOL_SELECT);
+    click(bar, ID_CONTEXT_FIRST + 6);
+    EXPECT_EQ(doc.GetRotation(), 270);
+    EXPECT_NEAR(o->bbox[3] - o->bbox[1], 100, 1e-3);
+    EXPECT_EQ(doc.GetModeWord1(), uint64_t(M0_SELECT));
+    frame->Destroy();
+    guitest::Pump(100);
+    doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
 }
 
 } // namespace
