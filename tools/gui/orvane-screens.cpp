@@ -12,6 +12,7 @@
 #include "dialogs/settings/SetupDialogs.h"
 #include "dialogs/cut/dlg_Preview.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/procedures/MarkDialogs.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
@@ -196,6 +197,10 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
     {"tcp-dialog", [](Shots& s) { ShowDialog<dlgtcp>(s, "tcp-dialog", "TCP/IP"); }},
     {"about-dialog", [](Shots& s) { ShowDialog<dlgabout>(s, "about-dialog", s.doc->GetText(54), s.doc); }},
     {"cut-dialog", [](Shots& s) { ShowDialog<dlgcut>(s, "cut-dialog", s.doc->GetText(16), s.doc); }},
+    {"roland-dialog", [](Shots& s) { ShowDialog<dlg_rolandgx24>(s, "roland-dialog", "Crop-mark Locations", s.doc); }},
+    {"graphtec-dialog", [](Shots& s) { ShowDialog<dlg_graphtec>(s, "graphtec-dialog", "Graphtec Contour-Cut", s.doc); }},
+    {"gcc-dialog", [](Shots& s) { ShowDialog<dlg_gcc>(s, "gcc-dialog", "GCC Contour-Cut", s.doc); }},
+    {"summa-dialog", [](Shots& s) { ShowDialog<dlg_summa>(s, "summa-dialog", "Summa Contour cut", s.doc); }},
     {"cut-preview",
      [](Shots& s) {
          // The drawing's job as a preview pass hands it over, played part of the way.

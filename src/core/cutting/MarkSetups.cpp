@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cctype>
+#include <algorithm>
 
 namespace marksetup {
 
@@ -182,6 +183,63 @@ std::string SummaSetup(double distX, double distY, double sizeX, double sizeY, i
                   ".\r\nSET MARKER_X_SIZE=%" PRId64 ".\r\nSET MARKER_Y_SIZE=%" PRId64
                   ".\r\nSET MARKER_X_N=%d.\r\nLOAD_MARKERS.\r\nEND.\r\n",
                   MmToSteps(distX, sx), MmToSteps(distY, sy), MmToSteps(sizeX, sx), MmToSteps(sizeY, sy), markersX);
+}
+
+SummaMarkers MeasureSummaMarkers(const std::vector<std::array<float, 4>>& boxes, const float r[4], double sx,
+                                 double sy, double artworkWidth, double artworkHeight)
+{
+    SummaMarkers m;
+    m.extentX = artworkWidth;
+    m.extentY = artworkHeight;
+    if (!(sx > 0) || !(sy > 0))
+        return m;
+    auto touches = [](const std::array<float, 4>& b, const float p[4]) {
+        return b[0] <= p[2] && p[0] <= b[2] && b[1] <= p[3] && p[1] <= b[3];
+    };
+    // The marker size: the last object touching the range's lower left corner.
+    const float corner[4] = {r[0], r[1], r[0], r[1]};
+    for (const auto& b : boxes)
+        if (touches(b, corner)) {
+            m.sizeX = (double(b[2]) - b[0]) / sx;
+            m.sizeY = (double(b[3]) - b[1]) / sy;
+        }
+    const double MX = m.sizeX * sx, MY = m.sizeY * sy;
+    if (!(MX > 0) || !(MY > 0) || !std::isfinite(MX) || !std::isfinite(MY))
+        return m;
+    auto markerWide = [&](const std::array<float, 4>& b) { return (double(b[2]) - b[0]) / sx <= m.sizeX + 0.1; };
+    constexpr double kMaxProbes = 1e6;
+    // The second marker along X, probed one marker width at a time.
+    const double n = std::min((double(r[2]) - r[0]) / MX, kMaxProbes);
+    if (n >= 2) {
+        float probe[4] = {float(r[0] + 2 * MX), r[1], float(r[0] + 3 * MX), float(r[1] + MY)};
+        bool found = false;
+        for (int64_t i = 0; i < int64_t(n) - 1 && !found; ++i) {
+            for (const auto& b : boxes)
+                if (touches(b, probe) && markerWide(b)) {
+                    m.extentX = (double(b[2]) - r[0]) / sx;
+                    found = true;
+                    break;
+                }
+            probe[0] = float(probe[0] + MX);
+            probe[2] = float(probe[2] + MX);
+        }
+    }
+    // The markers along X, one probe per expected marker.
+    m.markersX = 0;
+    if (m.extentX > 0) {
+        const double k = std::round(artworkWidth / m.extentX * 10.0) / 10.0;
+        const double count = std::min(k + 1.0, kMaxProbes);
+        const double stepX = (m.extentX - m.sizeX) * sx;
+        float probe[4] = {float(r[0] + MX / 2), r[1], float(r[0] + MX / 2 + MX), float(r[1] + MY)};
+        for (int64_t i = 0; i < int64_t(count); ++i) {
+            for (const auto& b : boxes)
+                if (touches(b, probe) && markerWide(b))
+                    ++m.markersX;
+            probe[0] = float(probe[0] + stepX);
+            probe[2] = float(probe[2] + stepX);
+        }
+    }
+    return m;
 }
 
 // ---- manual three-mark contour cut ----

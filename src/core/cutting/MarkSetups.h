@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <string>
+#include <vector>
 
 namespace marksetup {
 
@@ -73,6 +75,17 @@ std::string GccSetup(const GccValues& v, double sx, double sy);
 // The marker set-up; distances and sizes in mm, converted with the steps of their own axis.
 std::string SummaSetup(double distX, double distY, double sizeX, double sizeY, int markersX, double sx,
                        double sy);
+// The printed markers of a Summa sheet as the dialog finds them in the drawing.
+struct SummaMarkers {
+    double sizeX = 2.0, sizeY = 2.0;   // mm
+    double extentX = 0, extentY = 0;   // mm: range's left edge to the second marker's right edge; height
+    int markersX = 2;
+};
+// boxes: the bounding boxes (x0, y0, x1, y1, document units) of the objects that have geometry, in
+// list order; range: the document range; sx, sy: document units per mm; the artwork's size in mm.
+// Searches are bounded: a marker size of 0 or a range of a million marker widths ends them.
+SummaMarkers MeasureSummaMarkers(const std::vector<std::array<float, 4>>& boxes, const float range[4], double sx,
+                                 double sy, double artworkWidth, double artworkHeight);
 // The end command of a Summa marker job, in place of the driver's.
 inline const char kSummaEndCmd[] = "e @ ";
 

@@ -9,6 +9,7 @@
 #include "dialogs/DialogPattern.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/procedures/Jog.h"
+#include "dialogs/procedures/MarkDialogs.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
@@ -38,6 +39,10 @@ void cGui::BindFrameCommands()
     menu(1416, &cGui::OnCut);
     menu(ID_CUT, &cGui::OnCutAtOffset);
     menu(1420, &cGui::OnLaserCalibration);
+    menu(1421, &cGui::OnRolandContourCut);
+    menu(1422, &cGui::OnGraphtecContourCut);
+    menu(1423, &cGui::OnGccContourCut);
+    menu(1424, &cGui::OnSummaContourCut);
     menu(1425, &cGui::ArmsContourCut);
     menu(1426, &cGui::OnHelpTopic);
     menu(1445, &cGui::OnAbout);
@@ -182,6 +187,32 @@ void cGui::ArmsContourCut(wxCommandEvent&)
         marks->ClearMarkFlags();
     doc->ResetColourSelection();
     doc->UpdateExtents(1);
+}
+
+// The contour cuts of cutters that read the printed marks themselves: the dialog stays open for
+// sheet after sheet; the frame refreshes when it closes.
+void cGui::OnRolandContourCut(wxCommandEvent&)
+{
+    RunRolandDialog(doc);
+    RefreshAll();
+}
+
+void cGui::OnGraphtecContourCut(wxCommandEvent&)
+{
+    RunGraphtecDialog(doc);
+    RefreshAll();
+}
+
+void cGui::OnGccContourCut(wxCommandEvent&)
+{
+    RunGccDialog(doc);
+    RefreshAll();
+}
+
+void cGui::OnSummaContourCut(wxCommandEvent&)
+{
+    RunSummaDialog(doc);
+    RefreshAll();
 }
 
 void cGui::OnHelpTopic(wxCommandEvent&) { doc->ShowHelp("The menu", this); }

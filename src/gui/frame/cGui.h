@@ -238,6 +238,10 @@ public:
     void OnReadCutter(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
     void OnJog(wxCommandEvent& event);
+    void OnRolandContourCut(wxCommandEvent& event);
+    void OnGraphtecContourCut(wxCommandEvent& event);
+    void OnGccContourCut(wxCommandEvent& event);
+    void OnSummaContourCut(wxCommandEvent& event);
     // Lets the user jog the head with the given cutter and returns where it stopped (mm); the jog
     // dialog sets it. Without it the laser calibration measures nothing.
     std::function<std::pair<double, double>(cPlotter&)> jogToPosition;

@@ -238,3 +238,49 @@ TEST(MarkSetups, JogStartsAndStepCaptions)
 }
 
 } // namespace
+
+namespace {
+
+// A Summa sheet in document units of 10 per mm: markers of 3 x 3 mm at the four corners and the
+// middle of the bottom and top edges of a 200 x 100 mm range, and a drawing between them.
+TEST(MarkSetups, SummaMarkersAreFoundOnTheSheet)
+{
+    using Box = std::array<float, 4>;
+    auto marker = [](float xmm, float ymm) { return Box{xmm * 10, ymm * 10, (xmm + 3) * 10, (ymm + 3) * 10}; };
+    std::vector<Box> boxes = {marker(0, 0), marker(98.5f, 0), marker(197, 0), marker(0, 97), marker(98.5f, 97),
+                              marker(197, 97), Box{100, 100, 1900, 900}};
+    const float range[4] = {0, 0, 2000, 1000};
+    SummaMarkers m = MeasureSummaMarkers(boxes, range, 10, 10, 200, 100);
+    EXPECT_NEAR(m.sizeX, 3, 1e-6);
+    EXPECT_NEAR(m.sizeY, 3, 1e-6);
+    EXPECT_NEAR(m.extentX, 101.5, 1e-4);
+    EXPECT_EQ(m.extentY, 100);
+    EXPECT_EQ(m.markersX, 3);
+    // A wide bar at the bottom is no marker: the second marker is not found.
+    boxes[1] = Box{985, 0, 1500, 30};
+    m = MeasureSummaMarkers(boxes, range, 10, 10, 200, 100);
+    EXPECT_EQ(m.extentX, 200);
+}
+
+TEST(MarkSetups, SummaSearchEndsOnEmptyOrDegenerateDrawings)
+{
+    using Box = std::array<float, 4>;
+    const float range[4] = {0, 0, 2000, 1000};
+    // No objects: the defaults.
+    SummaMarkers m = MeasureSummaMarkers({}, range, 10, 10, 200, 100);
+    EXPECT_EQ(m.sizeX, 2);
+    EXPECT_EQ(m.extentX, 200);
+    EXPECT_EQ(m.markersX, 0);
+    // A corner object of zero size (no division by zero, no endless probing).
+    m = MeasureSummaMarkers({Box{0, 0, 0, 0}}, range, 10, 10, 200, 100);
+    EXPECT_EQ(m.sizeX, 0);
+    EXPECT_EQ(m.extentX, 200);
+    // A scale of 0 measures nothing.
+    m = MeasureSummaMarkers({Box{0, 0, 30, 30}}, range, 0, 0, 200, 100);
+    EXPECT_EQ(m.sizeX, 2);
+    // A zero-width artwork gives no markers and no division by zero.
+    m = MeasureSummaMarkers({Box{0, 0, 30, 30}}, range, 10, 10, 0, 0);
+    EXPECT_GE(m.markersX, 0);
+}
+
+} // namespace

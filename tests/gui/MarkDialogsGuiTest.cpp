@@ -1,0 +1,331 @@
+// The contour-cut dialogs of the mark-reading cutters in a real window: each opens from its
+// frame command on a drawing, Cut sends the set-up, the job and (Roland) the reset through the
+// file port, and typed values are checked before anything goes out.
+#include "GuiTestUtil.h"
+#include "cutting/MarkSetups.h"
+#include "device/cPlotter.h"
+#include "dialogs/procedures/MarkDialogs.h"
+#include "document/Records.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobox.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+wxString Key(const wxString& key)
+{
+    cXmlStore st;
+    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
+}
+
+wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+
+// Runs steps on the dialog instead of its modal loop, then ends the run with 0.
+template <class D>
+class Steps : public wxExpectModalBase<D> {
+public:
+    explicit Steps(std::function<void(D*)> f) : steps(std::move(f)) {}
+
+protected:
+    int OnInvoked(D* dlg) const override
+    {
+        steps(dlg);
+        return 0;
+    }
+
+private:
+    std::function<void(D*)> steps;
+};
+
+void Press(wxWindow* dlg, int id, wxEventType type = wxEVT_BUTTON)
+{
+    wxCommandEvent e(type, id);
+    e.SetEventObject(dlg->FindWindow(id));
+    dlg->GetEventHandler()->ProcessEvent(e);
+}
+
+void Type(wxWindow* dlg, int id, const wxString& text)
+{
+    auto* t = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id));
+    ASSERT_NE(t, nullptr) << id;
+    t->ChangeValue(text);
+}
+
+wxString Field(wxWindow* dlg, int id)
+{
+    auto* t = dynamic_cast<wxTextCtrl*>(dlg->FindWindow(id));
+    return t ? t->GetValue() : wxString("<none>");
+}
+
+class MarkDialogs : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        wxString dir = guitest::FreshHome();
+        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+        std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
+        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto set = [&config](const std::string& key, const std::string& value) {
+            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
+            if (a != std::string::npos && b != std::string::npos)
+                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
+        };
+        set("DeviceType", "6");
+        set("Manufacturer", "Generic");
+        set("PlotterName", "HP-GL cutter 600 mm");
+        std::ofstream(std::string((dir + "/config.xml").utf8_str())) << config;
+        jobs = dir + "/jobs";
+        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
+        wxGetEnv("TMPDIR", &oldTmp);
+        wxSetEnv("TMPDIR", jobs);
+        doc.InitDocument();
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                         wxDEFAULT_FRAME_STYLE, &doc);
+        frame->Show();
+        guitest::Pump(200);
+        ASSERT_EQ(doc.OpenFile(Fixture("svg/stylesheet-classes.svg")), 1);
+        frame->RefreshAll();
+    }
+    void TearDown() override
+    {
+        wxSetEnv("TMPDIR", oldTmp);
+        frame->Destroy();
+        guitest::Pump(100);
+        doc.SetMainFrame(nullptr);
+        doc.ExitDocument();
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // The job files the file port wrote, oldest first, and removed.
+    std::vector<std::string> TakeJobs()
+    {
+        wxArrayString files;
+        wxDir::GetAllFiles(jobs, &files);
+        std::vector<std::pair<std::pair<long, long>, std::string>> found;
+        for (const wxString& f : files) {
+            struct stat st {};
+            stat(f.fn_str(), &st);
+            std::ifstream in(f.ToStdString(), std::ios::binary);
+            found.push_back({{long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)},
+                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+            wxRemoveFile(f);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::string> out;
+        for (auto& f : found)
+            out.push_back(f.second);
+        return out;
+    }
+    cDocument doc;
+    cGui* frame = nullptr;
+    wxString jobs, oldTmp;
+};
+
+bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// How many of the files hold part.
+int Count(const std::vector<std::string>& files, const std::string& part)
+{
+    return int(std::count_if(files.begin(), files.end(), [&](const std::string& f) { return Has(f, part); }));
+}
+
+TEST_F(MarkDialogs, RolandSendsSetupJobAndResetInThreeJobs)
+{
+    int shown = -1;
+    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                      // The document's size less 10 mm matches no preset: W and L are open.
+                      EXPECT_TRUE(d->FindWindow(ID_ROLAND_W)->IsEnabled());
+                      // A3 Landscape fills W and L and closes them.
+                      auto* choice = dynamic_cast<wxChoice*>(d->FindWindow(ID_ROLAND_PAPER));
+                      choice->SetSelection(3);
+                      wxCommandEvent pick(wxEVT_CHOICE, ID_ROLAND_PAPER);
+                      pick.SetInt(3);
+                      pick.SetEventObject(choice);
+                      choice->GetEventHandler()->ProcessEvent(pick);
+                      EXPECT_EQ(Field(d, ID_ROLAND_W), "380.00");
+                      EXPECT_FALSE(d->FindWindow(ID_ROLAND_W)->IsEnabled());
+                      Type(d, ID_ROLAND_BASEX, "10");
+                      Type(d, ID_ROLAND_BASEY, "20");
+                      Press(d, ID_ROLAND_CUT);
+                      Press(d, ID_ROLAND_CUT);
+                      shown = d->GetCounter();
+                      EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "2");
+                      Press(d, ID_ROLAND_RESET);
+                      EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "0");
+                  }));
+    EXPECT_EQ(shown, 2);
+    std::vector<std::string> files = TakeJobs();
+    // Per cut three device jobs: the set-up, the cut, the reset.
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_EQ(Count(files, "\x1B" "E\x1B%0B\x1B%-12345X@PJL RESET \n@PJL DO CROPMARK 400,800,15200,8200 \n"
+                           "@PJL ENTER LANGUAGE = CAMMGL3 \n"),
+              2);
+    EXPECT_EQ(Count(files, "PD"), 2);
+    EXPECT_EQ(Count(files, "\x1B%-12345X@PJL RESET \n@PJL ENTER LANGUAGE = RESET \n"), 2);
+}
+
+TEST_F(MarkDialogs, BadValuesKeepTheDialogOpenAndSendNothing)
+{
+    struct Case { int menu; int field; const char* text; int cut; } cases[] = {
+        {1421, ID_ROLAND_W, "abc", ID_ROLAND_CUT},       {1421, ID_ROLAND_BASEX, "-1", ID_ROLAND_CUT},
+        {1422, ID_GRAPHTEC_LENGTH, "0", ID_GRAPHTEC_CUT}, {1422, ID_GRAPHTEC_DISTX, "1x", ID_GRAPHTEC_CUT},
+        {1423, ID_GCC_LENGTH, "", ID_GCC_CUT},           {1424, ID_SUMMA_SIZEX, "-2", ID_SUMMA_CUT},
+        {1424, ID_SUMMA_MARKERS, "0", ID_SUMMA_CUT},
+    };
+    for (const auto& c : cases) {
+        wxWindow* focused = nullptr;
+        auto steps = [&](wxDialog* d) {
+            if (c.menu == 1421) {
+                // Open W for typing.
+                d->FindWindow(ID_ROLAND_W)->Enable();
+            }
+            d->Show();
+            guitest::Pump(50);
+            Type(d, c.field, c.text);
+            Press(d, c.cut);
+            guitest::Pump(50);
+            focused = wxWindow::FindFocus();
+            EXPECT_EQ(focused, d->FindWindow(c.field)) << c.field;
+        };
+        auto message = wxExpectModal<wxMessageDialog>(wxOK);
+        switch (c.menu) {
+        case 1421: wxTEST_DIALOG(Menu(c.menu), Steps<dlg_rolandgx24>(steps), message); break;
+        case 1422: wxTEST_DIALOG(Menu(c.menu), Steps<dlg_graphtec>(steps), message); break;
+        case 1423: wxTEST_DIALOG(Menu(c.menu), Steps<dlg_gcc>(steps), message); break;
+        default: wxTEST_DIALOG(Menu(c.menu), Steps<dlg_summa>(steps), message); break;
+        }
+        EXPECT_TRUE(TakeJobs().empty()) << c.field << " " << c.text;
+    }
+    EXPECT_EQ(Key("GR_NumCuts"), "0");
+}
+
+TEST_F(MarkDialogs, GraphtecSendsItsSetupAndCountsTheCut)
+{
+    wxTEST_DIALOG(Menu(1422), Steps<dlg_graphtec>([&](dlg_graphtec* d) {
+                      Type(d, ID_GRAPHTEC_DISTX, "20");
+                      Type(d, ID_GRAPHTEC_DISTY, "15");
+                      Press(d, ID_GRAPHTEC_CUT);
+                      EXPECT_EQ(Field(d, ID_GRAPHTEC_COUNTER), "1");
+                  }));
+    std::vector<std::string> files = TakeJobs();
+    ASSERT_EQ(files.size(), 2u);
+    // TB50 carries 0 with the frame's "Rotate90", 1 without; the packaged defaults have a 1 x 1 array.
+    const std::string tb50 = FrameRotate90(&doc) ? "TB50,0" : "TB50,1";
+    EXPECT_EQ(Count(files, "TB99\3" + tb50 + "\3TB57,1,1\3TB59,0,0\3TB52,1\3TB51,400\3TB55,1\3TB123,800,600,\3\3TB99\3"
+                           "TC24,1\3TC21,0\3"),
+              1)
+        << files[0] << "\n" << files[1];
+    EXPECT_EQ(Count(files, "PD"), 1);
+    EXPECT_EQ(Key("GR_NumCuts"), "1");
+    EXPECT_EQ(Key("GR_NrOfPoints"), "1");
+    // Reset and Cancel store nothing; the next opening shows the stored count.
+    wxTEST_DIALOG(Menu(1422), Steps<dlg_graphtec>([&](dlg_graphtec* d) {
+                      EXPECT_EQ(Field(d, ID_GRAPHTEC_COUNTER), "1");
+                      Press(d, ID_GRAPHTEC_RESET);
+                  }));
+    EXPECT_EQ(Key("GR_NumCuts"), "1");
+}
+
+TEST_F(MarkDialogs, GccMarkDistancesComeFromTheArtwork)
+{
+    double x = 0, y = 0;
+    ArtworkMarkDistances(&doc, &x, &y);
+    ASSERT_GT(x, 0);
+    ASSERT_GT(y, 0);
+    wxTEST_DIALOG(Menu(1423), Steps<dlg_gcc>([&](dlg_gcc* d) {
+                      EXPECT_FALSE(d->FindWindow(ID_GCC_XSTEP)->IsEnabled());
+                      Type(d, ID_GCC_LENGTH, "5");
+                      Press(d, ID_GCC_SEGMENTAL, wxEVT_CHECKBOX);
+                      EXPECT_TRUE(d->FindWindow(ID_GCC_XSTEP)->IsEnabled());
+                      Type(d, ID_GCC_XSTEP, "2.5");
+                      Type(d, ID_GCC_YSTEP, "1");
+                      Press(d, ID_GCC_CUT);
+                  }));
+    std::vector<std::string> files = TakeJobs();
+    ASSERT_EQ(files.size(), 2u);
+    marksetup::GccValues v;
+    v.markLength = 5;
+    v.distX = x;
+    v.distY = y;
+    v.segmental = true;
+    v.stepX = 2.5;
+    v.stepY = 1;
+    const std::string setup = marksetup::GccSetup(v, 40, 40);
+    EXPECT_EQ(Count(files, setup), 1);
+    EXPECT_FALSE(Has(setup, ".D1;0;0:"));
+    EXPECT_EQ(Count(files, "PD"), 1);
+}
+
+TEST_F(MarkDialogs, SummaSendsTheMarkersInsideTheJobWithItsOwnEnd)
+{
+    int counter = -1;
+    wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa* d) {
+                      Type(d, ID_SUMMA_SIZEX, "3");
+                      Type(d, ID_SUMMA_SIZEY, "3");
+                      Type(d, ID_SUMMA_MARKERS, "2");
+                      Press(d, ID_SUMMA_CUT);
+                      counter = wxAtoi(Field(d, ID_SUMMA_COUNTER));
+                  }));
+    EXPECT_EQ(counter, 1);
+    std::vector<std::string> files = TakeJobs();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string& job = files[0];
+    const size_t setup = job.find(";:ECN \x1B;@:\r\nSET MARKER_X_DIS=");
+    ASSERT_NE(setup, std::string::npos) << job;
+    EXPECT_TRUE(Has(job, "SET MARKER_X_SIZE=120.\r\nSET MARKER_Y_SIZE=120.\r\nSET MARKER_X_N=2.\r\nLOAD_MARKERS.\r\n"
+                         "END.\r\n"));
+    // The job ends with the marker job's own end command, not the driver's.
+    const size_t end = job.rfind("e @ ");
+    ASSERT_NE(end, std::string::npos) << job;
+    EXPECT_GT(end, setup);
+    EXPECT_LE(job.size() - end, 6u) << job;
+}
+
+TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
+{
+    // A cutter on the network that does not answer: nothing listens on port 1 of this machine.
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+        st.SetInt("DeviceType", 8);
+        st.SetString("TcpIp", "127.0.0.1");
+        st.SetString("TcpPort", "1");
+        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
+    }
+    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                      Press(d, ID_ROLAND_CUT);
+                      EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "0");
+                  }),
+                  wxExpectModal<wxMessageDialog>(wxOK));
+    wxTEST_DIALOG(Menu(1422), Steps<dlg_graphtec>([&](dlg_graphtec* d) {
+                      Press(d, ID_GRAPHTEC_CUT);
+                      EXPECT_EQ(Field(d, ID_GRAPHTEC_COUNTER), "0");
+                  }),
+                  wxExpectModal<wxMessageDialog>(wxOK));
+    EXPECT_EQ(Key("GR_NumCuts"), "0");
+}
+
+} // namespace
