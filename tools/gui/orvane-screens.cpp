@@ -13,6 +13,7 @@
 #include "dialogs/cut/dlg_Preview.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/procedures/MarkDialogs.h"
+#include "dialogs/procedures/SimpleContourCut.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
@@ -201,6 +202,12 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
     {"graphtec-dialog", [](Shots& s) { ShowDialog<dlg_graphtec>(s, "graphtec-dialog", "Graphtec Contour-Cut", s.doc); }},
     {"gcc-dialog", [](Shots& s) { ShowDialog<dlg_gcc>(s, "gcc-dialog", "GCC Contour-Cut", s.doc); }},
     {"summa-dialog", [](Shots& s) { ShowDialog<dlg_summa>(s, "summa-dialog", "Summa Contour cut", s.doc); }},
+    {"jog-to-mark-dialog",
+     [](Shots& s) {
+         cSimpleContourCut procedure(s.doc);
+         ShowDialog<dlg_simplecontourcut>(s, "jog-to-mark-dialog", procedure.GetStepText(2), s.doc,
+                                          procedure.GetPlotter(), &procedure, 2);
+     }},
     {"cut-preview",
      [](Shots& s) {
          // The drawing's job as a preview pass hands it over, played part of the way.

@@ -10,6 +10,7 @@
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/procedures/Jog.h"
 #include "dialogs/procedures/MarkDialogs.h"
+#include "dialogs/procedures/SimpleContourCut.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
@@ -39,6 +40,7 @@ void cGui::BindFrameCommands()
     menu(1416, &cGui::OnCut);
     menu(ID_CUT, &cGui::OnCutAtOffset);
     menu(1420, &cGui::OnLaserCalibration);
+    menu(1419, &cGui::OnSimpleContourCut);
     menu(1421, &cGui::OnRolandContourCut);
     menu(1422, &cGui::OnGraphtecContourCut);
     menu(1423, &cGui::OnGccContourCut);
@@ -187,6 +189,14 @@ void cGui::ArmsContourCut(wxCommandEvent&)
         marks->ClearMarkFlags();
     doc->ResetColourSelection();
     doc->UpdateExtents(1);
+}
+
+// The manual contour cut on three marks found with the laser.
+void cGui::OnSimpleContourCut(wxCommandEvent&)
+{
+    RunSimpleContourCut(doc);
+    RefreshPanel();
+    RefreshAll();
 }
 
 // The contour cuts of cutters that read the printed marks themselves: the dialog stays open for

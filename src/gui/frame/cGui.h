@@ -238,6 +238,7 @@ public:
     void OnReadCutter(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
     void OnJog(wxCommandEvent& event);
+    void OnSimpleContourCut(wxCommandEvent& event);
     void OnRolandContourCut(wxCommandEvent& event);
     void OnGraphtecContourCut(wxCommandEvent& event);
     void OnGccContourCut(wxCommandEvent& event);

@@ -205,6 +205,15 @@ void Jog::ResetPosition()
     SetJogTimer(false);
 }
 
+void Jog::SetPosition(double x, double y)
+{
+    if (!controller)
+        return;
+    controller->SetPosition(x, y);
+    ShowPosition();
+    MoveHead();
+}
+
 void Jog::MoveHead()
 {
     if (controller)

@@ -42,6 +42,8 @@ public:
     // The head should go where the fields say (sent now or by the jog timer, see jog::Controller).
     void MoveHead();
     void ResetPosition();
+    // Puts the position at (x, y) and sends the head there.
+    void SetPosition(double x, double y);
     void SetJogTimer(bool stop);
     double GetJogX() const;
     double GetJogY() const;
