@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -24,6 +25,9 @@ namespace {
 // Instruction and accept-button texts of the three steps.
 constexpr long kStepInstruction[3] = {410, 411, 417};
 constexpr long kStepAccept[3] = {414, 414, 16};
+// The picture of the mark to find in each step.
+const char* const kStepPicture[3] = {"simplecut_right.png", "simplecut_left.png", "simplecut_bottom.png"};
+constexpr int ID_SIMPLECUT_PICTURE = 3901;
 
 } // namespace
 
@@ -40,6 +44,10 @@ dlg_simplecontourcut::dlg_simplecontourcut(wxWindow* parent, wxWindowID id, cons
             ok->SetLabel(doc->GetText(kStepAccept[i]));
     }
     if (GetSizer()) {
+        wxBitmap picture = doc ? doc->LoadResourceBitmap("", kStepPicture[i]) : wxNullBitmap;
+        if (picture.IsOk())
+            GetSizer()->Insert(0, new wxStaticBitmap(this, ID_SIMPLECUT_PICTURE, picture), 0,
+                               wxALIGN_CENTER | wxTOP, 8);
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
