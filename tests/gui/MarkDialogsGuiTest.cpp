@@ -329,3 +329,34 @@ TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MarkDialogs, SummaMeasuresThePrintedMarkersAndKeepsThemOutOfTheCut)
+{
+    ASSERT_EQ(doc.OpenFile(Fixture("svg/summa-sheet.svg")), 1);
+    frame->RefreshAll();
+    marksetup::SummaMarkers found;
+    std::string markers;
+    wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa* d) {
+                      found = d->GetMarkers();
+                      markers = std::string(Field(d, ID_SUMMA_MARKERS).utf8_str());
+                      Press(d, ID_SUMMA_CUT);
+                  }));
+    EXPECT_NEAR(found.sizeX, 3.0, 0.05);
+    EXPECT_NEAR(found.sizeY, 3.0, 0.05);
+    EXPECT_NEAR(found.extentX, 101.5, 0.1);
+    EXPECT_EQ(markers, "3");
+    // The six markers are printed, not cut; the circle is cut.
+    int notCut = 0, cut = 0;
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        (o->flags & OBJ_NOT_CUT) ? ++notCut : ++cut;
+    EXPECT_EQ(notCut, 6);
+    EXPECT_GE(cut, 1);
+    std::vector<std::string> files = TakeJobs();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(Has(files[0], "SET MARKER_X_N=3.\r\n")) << files[0];
+    EXPECT_TRUE(Has(files[0], "PD"));
+}
+
+} // namespace
