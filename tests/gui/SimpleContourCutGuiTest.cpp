@@ -7,8 +7,10 @@
 #include "document/Records.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
+#include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/testing.h>
@@ -186,6 +188,32 @@ TEST_F(SimpleContourCut, TheFrameCommandRunsThreeJogStepsAndKeepsTheTileSizes)
     EXPECT_EQ(doc.segmSize[1], segm[1]);
     EXPECT_EQ(doc.rollSize[0], roll[0]);
     EXPECT_EQ(doc.rollSize[1], roll[1]);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimpleContourCut, JogToMarkOptionsAreStoredAtOnce)
+{
+    cSimpleContourCut procedure(&doc);
+    auto* d = new dlg_simplecontourcut(frame, -1, procedure.GetStepText(1), wxDefaultPosition, wxDefaultSize,
+                                       wxCAPTION, &doc, procedure.GetPlotter(), &procedure, 1);
+    for (int id : {3911, 3912}) {
+        auto* box = dynamic_cast<wxCheckBox*>(d->FindWindow(id));
+        ASSERT_NE(box, nullptr) << id;
+        box->SetValue(true);
+        wxCommandEvent e(wxEVT_CHECKBOX, id);
+        e.SetInt(1);
+        e.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(e);
+    }
+    cXmlStore st;
+    ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+    EXPECT_EQ(st.GetValue("ForceMove"), "1");
+    EXPECT_EQ(st.GetValue("CloseCommunication"), "1");
+    d->Destroy();
+    guitest::Pump(50);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -28,6 +29,8 @@ constexpr long kStepAccept[3] = {414, 414, 16};
 // The picture of the mark to find in each step.
 const char* const kStepPicture[3] = {"simplecut_right.png", "simplecut_left.png", "simplecut_bottom.png"};
 constexpr int ID_SIMPLECUT_PICTURE = 3901;
+constexpr int ID_SIMPLECUT_FORCEMOVE = 3911;
+constexpr int ID_SIMPLECUT_CLOSECOMM = 3912;
 
 } // namespace
 
@@ -48,6 +51,27 @@ dlg_simplecontourcut::dlg_simplecontourcut(wxWindow* parent, wxWindowID id, cons
         if (picture.IsOk())
             GetSizer()->Insert(0, new wxStaticBitmap(this, ID_SIMPLECUT_PICTURE, picture), 0,
                                wxALIGN_CENTER | wxTOP, 8);
+        // The two link options; a click stores its key at once, the next step moves with it.
+        int32_t force = 0, close = 0;
+        LoadDialogSettings([&](const cXmlStore& st) {
+            st.GetInt("ForceMove", &force);
+            st.GetInt("CloseCommunication", &close);
+        });
+        const struct { int id; const char* label; const char* key; bool on; } boxes[] = {
+            {ID_SIMPLECUT_FORCEMOVE, "Force movement by tool down.", "ForceMove", force != 0},
+            {ID_SIMPLECUT_CLOSECOMM, "Close communication between every move.", "CloseCommunication", close != 0},
+        };
+        for (const auto& b : boxes) {
+            auto* box = new wxCheckBox(this, b.id, _(b.label));
+            box->SetValue(b.on);
+            GetSizer()->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
+            const wxString key = b.key;
+            box->Bind(wxEVT_CHECKBOX, [this, key](wxCommandEvent& e) {
+                const int32_t on = e.IsChecked() ? 1 : 0;
+                if (!SaveDialogSettings([&](cXmlStore& st) { st.SetInt(key, on); }))
+                    ShowSettingsNotStored(this);
+            });
+        }
         GetSizer()->Fit(this);
         GetSizer()->SetSizeHints(this);
     }
