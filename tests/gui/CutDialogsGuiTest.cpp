@@ -43,11 +43,6 @@ wxString WriteCutterConfig(const std::string& extra = "")
     return dir;
 }
 
-wxString Key(const wxString& key)
-{
-    cXmlStore st;
-    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
-}
 
 void Click(wxWindow* dialog, int id)
 {
@@ -128,10 +123,10 @@ TEST(CutDialog, OpensWithOneCopyStoresOnCutAndEscapeStoresOneCopy)
         result = dialog.ShowModal();
     }
     EXPECT_EQ(result, ID_CUT_CUT);
-    EXPECT_EQ(Key("NumCopies"), "3");
-    EXPECT_EQ(Key("CutPage"), "0");
-    EXPECT_EQ(Key("tempWeedFrameDistans"), "5.000000");
-    EXPECT_EQ(Key("TileDistance"), "2.500000");
+    EXPECT_EQ(guitest::ConfigKey("NumCopies"), "3");
+    EXPECT_EQ(guitest::ConfigKey("CutPage"), "0");
+    EXPECT_EQ(guitest::ConfigKey("tempWeedFrameDistans"), "5.000000");
+    EXPECT_EQ(guitest::ConfigKey("TileDistance"), "2.500000");
 
     {
         dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
@@ -144,7 +139,7 @@ TEST(CutDialog, OpensWithOneCopyStoresOnCutAndEscapeStoresOneCopy)
         result = dialog.ShowModal();
     }
     EXPECT_EQ(result, ID_CUT_CLOSE);
-    EXPECT_EQ(Key("NumCopies"), "1");
+    EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
 }
 
 TEST(CutDialog, ASpacingAbove100mmKeepsTheDialogOpen)
@@ -165,7 +160,7 @@ TEST(CutDialog, ASpacingAbove100mmKeepsTheDialogOpen)
     result = dialog.ShowModal();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(result, ID_CUT_CLOSE);
-    EXPECT_EQ(Key("TileDistance"), "2.5");
+    EXPECT_EQ(guitest::ConfigKey("TileDistance"), "2.5");
 }
 
 TEST(CutDialog, ACutWhoseSettingsCannotBeStoredDoesNotGoOn)
@@ -214,7 +209,7 @@ TEST(CutDialog, PreviewStoresTheSettingsAndOpensOnePreviewThatTheDialogClosesWit
         EXPECT_TRUE(first->IsShown());
         EXPECT_EQ(first->GetMediaSizeX(), 600);
         EXPECT_EQ(first->GetMediaSizeY(), 1000);
-        EXPECT_EQ(Key("NumCopies"), "2");
+        EXPECT_EQ(guitest::ConfigKey("NumCopies"), "2");
         Click(&dialog, ID_CUT_PREVIEW);
         guitest::Pump(100);
         int previews = 0;
@@ -424,7 +419,7 @@ TEST(CutPreview, PlaysToTheEndAndDrawsTheJobWhereItIs)
     preview->Close();
     guitest::Pump(200);
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
-    EXPECT_EQ(Key("preZoomMode"), "7");
+    EXPECT_EQ(guitest::ConfigKey("preZoomMode"), "7");
 }
 
 TEST(CutPreview, AnEmptyJobAndAMediaOfSizeZero)
@@ -498,8 +493,8 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     // Forward by RollBackX to offset 10 mm (once, at opening), to 25 mm when confirmed, back by
     // RollBackY, origin there, page feed, across to 25 mm.
     EXPECT_NE(bytes.find("PU4400,400;PU4400,1000;PU800,0;PG;PU0,1000;"), std::string::npos) << bytes;
-    EXPECT_EQ(Key("FolieOffsetY"), "25.000000");
-    EXPECT_EQ(Key("FolieOffsetX"), "0.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "25.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "0.000000");
 
     // Escape releases the media like the close button: origin here, page feed, result 0.
     cPlotter second(&doc);

@@ -1,5 +1,5 @@
 // The frame's menu commands in a real window: each reaches its handler and does its work.
-#include "GuiTestUtil.h"
+#include "CutterFrameTest.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
@@ -24,79 +24,21 @@
 
 namespace {
 
-wxString Key(const wxString& key)
-{
-    cXmlStore st;
-    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
-}
 
-wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+using guitest::Fixture;
 
-class FrameCommands : public testing::Test {
+class FrameCommands : public guitest::CutterFrameTest {
 protected:
-    void SetUp() override
-    {
-        wxString dir = guitest::FreshHome();
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        // The packaged defaults with the Generic cutter on the file port; its jobs go to files in
-        // a private temporary folder.
-        std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
-        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto set = [&config](const std::string& key, const std::string& value) {
-            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
-            if (a != std::string::npos && b != std::string::npos)
-                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
-        };
-        set("DeviceType", "6");
-        set("Manufacturer", "Generic");
-        set("PlotterName", "HP-GL cutter 600 mm");
-        set("LaserXOffset", "7");
-        std::ofstream(std::string((dir + "/config.xml").utf8_str())) << config;
-        home = dir;
-        jobs = dir + "/jobs";
-        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
-        wxGetEnv("TMPDIR", &oldTmp);
-        wxSetEnv("TMPDIR", jobs);
-        doc.InitDocument();
-        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
-                         wxDEFAULT_FRAME_STYLE, &doc);
-        frame->Show();
-        guitest::Pump(200);
-    }
-    void TearDown() override
-    {
-        wxSetEnv("TMPDIR", oldTmp);
-        frame->Destroy();
-        guitest::Pump(100);
-        doc.SetMainFrame(nullptr);
-        doc.ExitDocument();
-    }
-    void Open(const wxString& path)
-    {
-        ASSERT_EQ(doc.OpenFile(path), 1) << path;
-        frame->RefreshAll();
-    }
-    void Menu(int id)
-    {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(e);
-    }
+    Keys ExtraKeys() const override { return {{"LaserXOffset", "7"}}; }
     // The one job file the file port wrote.
     std::string JobBytes()
     {
-        wxArrayString files;
-        wxDir::GetAllFiles(jobs, &files);
+        wxArrayString files = JobFiles();
         if (files.size() != 1)
             return "<" + std::to_string(files.size()) + " job files>";
-        std::ifstream in(files[0].ToStdString(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return guitest::ReadBytes(files[0]);
     }
-    cDocument doc;
-    cGui* frame = nullptr;
-    wxString home, jobs, oldTmp;
 };
-
 
 TEST_F(FrameCommands, DialogCommandsOpenTheirDialogs)
 {
@@ -144,7 +86,7 @@ TEST_F(FrameCommands, CutSendsTheDrawingToTheCutter)
     std::string bytes = JobBytes();
     ASSERT_GT(bytes.size(), 20u) << "[" << bytes << "]";
     EXPECT_NE(bytes.find("PD"), std::string::npos);
-    EXPECT_EQ(Key("NumCopies"), "1");
+    EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
 }
 
 TEST_F(FrameCommands, DeletingWeedLinesAndMarksEmptiesTheirLists)

@@ -1,7 +1,7 @@
 // The contour-cut dialogs of the mark-reading cutters in a real window: each opens from its
 // frame command on a drawing, Cut sends the set-up, the job and (Roland) the reset through the
 // file port, and typed values are checked before anything goes out.
-#include "GuiTestUtil.h"
+#include "CutterFrameTest.h"
 #include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
 #include "dialogs/procedures/MarkDialogs.h"
@@ -30,13 +30,8 @@
 
 namespace {
 
-wxString Key(const wxString& key)
-{
-    cXmlStore st;
-    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
-}
 
-wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+using guitest::Fixture;
 
 // Runs steps on the dialog instead of its modal loop, then ends the run with 0.
 template <class D>
@@ -75,61 +70,22 @@ wxString Field(wxWindow* dlg, int id)
     return t ? t->GetValue() : wxString("<none>");
 }
 
-class MarkDialogs : public testing::Test {
+class MarkDialogs : public guitest::CutterFrameTest {
 protected:
     void SetUp() override
     {
-        wxString dir = guitest::FreshHome();
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
-        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto set = [&config](const std::string& key, const std::string& value) {
-            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
-            if (a != std::string::npos && b != std::string::npos)
-                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
-        };
-        set("DeviceType", "6");
-        set("Manufacturer", "Generic");
-        set("PlotterName", "HP-GL cutter 600 mm");
-        std::ofstream(std::string((dir + "/config.xml").utf8_str())) << config;
-        jobs = dir + "/jobs";
-        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
-        wxGetEnv("TMPDIR", &oldTmp);
-        wxSetEnv("TMPDIR", jobs);
-        doc.InitDocument();
-        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
-                         wxDEFAULT_FRAME_STYLE, &doc);
-        frame->Show();
-        guitest::Pump(200);
-        ASSERT_EQ(doc.OpenFile(Fixture("svg/stylesheet-classes.svg")), 1);
-        frame->RefreshAll();
-    }
-    void TearDown() override
-    {
-        wxSetEnv("TMPDIR", oldTmp);
-        frame->Destroy();
-        guitest::Pump(100);
-        doc.SetMainFrame(nullptr);
-        doc.ExitDocument();
-    }
-    void Menu(int id)
-    {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(e);
+        CutterFrameTest::SetUp();
+        Open(Fixture("svg/stylesheet-classes.svg"));
     }
     // The job files the file port wrote, oldest first, and removed.
     std::vector<std::string> TakeJobs()
     {
-        wxArrayString files;
-        wxDir::GetAllFiles(jobs, &files);
+        wxArrayString files = JobFiles();
         std::vector<std::pair<std::pair<long, long>, std::string>> found;
         for (const wxString& f : files) {
             struct stat st {};
             stat(f.fn_str(), &st);
-            std::ifstream in(f.ToStdString(), std::ios::binary);
-            found.push_back({{long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)},
-                             std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+            found.push_back({{long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)}, guitest::ReadBytes(f)});
             wxRemoveFile(f);
         }
         std::stable_sort(found.begin(), found.end(),
@@ -139,9 +95,6 @@ protected:
             out.push_back(f.second);
         return out;
     }
-    cDocument doc;
-    cGui* frame = nullptr;
-    wxString jobs, oldTmp;
 };
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
@@ -219,7 +172,7 @@ TEST_F(MarkDialogs, BadValuesKeepTheDialogOpenAndSendNothing)
         }
         EXPECT_TRUE(TakeJobs().empty()) << c.field << " " << c.text;
     }
-    EXPECT_EQ(Key("GR_NumCuts"), "0");
+    EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "0");
 }
 
 TEST_F(MarkDialogs, GraphtecSendsItsSetupAndCountsTheCut)
@@ -239,14 +192,14 @@ TEST_F(MarkDialogs, GraphtecSendsItsSetupAndCountsTheCut)
               1)
         << files[0] << "\n" << files[1];
     EXPECT_EQ(Count(files, "PD"), 1);
-    EXPECT_EQ(Key("GR_NumCuts"), "1");
-    EXPECT_EQ(Key("GR_NrOfPoints"), "1");
+    EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "1");
+    EXPECT_EQ(guitest::ConfigKey("GR_NrOfPoints"), "1");
     // Reset and Cancel store nothing; the next opening shows the stored count.
     wxTEST_DIALOG(Menu(1422), Steps<dlg_graphtec>([&](dlg_graphtec* d) {
                       EXPECT_EQ(Field(d, ID_GRAPHTEC_COUNTER), "1");
                       Press(d, ID_GRAPHTEC_RESET);
                   }));
-    EXPECT_EQ(Key("GR_NumCuts"), "1");
+    EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "1");
 }
 
 TEST_F(MarkDialogs, GccMarkDistancesComeFromTheArtwork)
@@ -325,7 +278,7 @@ TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
                       EXPECT_EQ(Field(d, ID_GRAPHTEC_COUNTER), "0");
                   }),
                   wxExpectModal<wxMessageDialog>(wxOK));
-    EXPECT_EQ(Key("GR_NumCuts"), "0");
+    EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "0");
 }
 
 } // namespace

@@ -19,20 +19,7 @@
 
 namespace {
 
-wxString WriteConfig(const std::string& keys)
-{
-    wxString dir = guitest::FreshHome();
-    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-    std::ofstream(std::string((dir + "/config.xml").utf8_str()))
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config>" << keys << "</Config>\n";
-    return dir;
-}
 
-wxString Key(const wxString& key)
-{
-    cXmlStore st;
-    return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
-}
 
 void Click(wxWindow* dialog, int id)
 {
@@ -50,19 +37,13 @@ wxTextCtrl* Field(wxWindow* dialog, int id) { return dynamic_cast<wxTextCtrl*>(d
 // Types into a field as a user does: the field's text event fires.
 void Type(wxWindow* dialog, int id, const wxString& text) { Field(dialog, id)->SetValue(text); }
 
-// Runs a dialog modally; inside, act() works on it and must end it.
-template <class D, class F>
-int RunModal(D& dialog, F act)
-{
-    dialog.CallAfter([&] { act(); });
-    return dialog.ShowModal();
-}
+using guitest::RunModal;
 
 class SetupDialogs : public testing::Test {
 protected:
     void SetUp() override
     {
-        WriteConfig("<OverlapX>0</OverlapX><OverlapY>0</OverlapY><UseMountingFrame>0</UseMountingFrame>"
+        guitest::WriteConfigKeys("<OverlapX>0</OverlapX><OverlapY>0</OverlapY><UseMountingFrame>0</UseMountingFrame>"
                     "<TcpIp>10.0.0.5</TcpIp><TcpPort>9100</TcpPort><MetricsType>0</MetricsType>"
                     "<LaserXOffset>25.4</LaserXOffset><ImportFlag>240</ImportFlag>");
         doc = std::make_unique<cDocument>();
@@ -107,9 +88,9 @@ TEST_F(SetupDialogs, TilingOkRebuildsTheTilesAndStoresTheKeys)
     EXPECT_EQ(doc->segmSize[0], 100.0f);
     EXPECT_GT(doc->GetSegments()->GetTileCount(), 1);
     EXPECT_EQ(doc->useMountingFrame, 1);
-    EXPECT_EQ(Key("OverlapX"), "5.000000");
-    EXPECT_EQ(Key("OverlapY"), "3.000000");
-    EXPECT_EQ(Key("UseMountingFrame"), "1");
+    EXPECT_EQ(guitest::ConfigKey("OverlapX"), "5.000000");
+    EXPECT_EQ(guitest::ConfigKey("OverlapY"), "3.000000");
+    EXPECT_EQ(guitest::ConfigKey("UseMountingFrame"), "1");
 }
 
 TEST_F(SetupDialogs, TilingCancelGivesEverythingBack)
@@ -127,7 +108,7 @@ TEST_F(SetupDialogs, TilingCancelGivesEverythingBack)
     EXPECT_EQ(doc->useMountingFrame, 0);
     EXPECT_EQ(doc->segmSize[0], 1000.0f);
     EXPECT_EQ(doc->GetSegments()->GetTileCount(), tiles);
-    EXPECT_EQ(Key("UseMountingFrame"), "0");
+    EXPECT_EQ(guitest::ConfigKey("UseMountingFrame"), "0");
 }
 
 TEST_F(SetupDialogs, TilingRefusesATileWidthOfZero)
@@ -242,7 +223,7 @@ TEST_F(SetupDialogs, PreferencesShowLengthsInTheChosenUnitAndCancelMeansCancel)
         });
         EXPECT_EQ(r, 0);
         EXPECT_EQ(doc->GetUnit(), 0);
-        EXPECT_EQ(Key("MetricsType"), "0");
+        EXPECT_EQ(guitest::ConfigKey("MetricsType"), "0");
     }
     dlgsettings d(nullptr, -1, "Preferences", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
     int r = RunModal(d, [&] {
@@ -255,9 +236,9 @@ TEST_F(SetupDialogs, PreferencesShowLengthsInTheChosenUnitAndCancelMeansCancel)
         Click(&d, ID_SETTINGS_OK);
     });
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(Key("MetricsType"), "2");
-    EXPECT_DOUBLE_EQ(cXmlStore::ParseDouble(Key("LaserXOffset")), 25.4);
-    EXPECT_EQ(Key("ImportFlag"), "242");     // the other bits kept
+    EXPECT_EQ(guitest::ConfigKey("MetricsType"), "2");
+    EXPECT_DOUBLE_EQ(cXmlStore::ParseDouble(guitest::ConfigKey("LaserXOffset")), 25.4);
+    EXPECT_EQ(guitest::ConfigKey("ImportFlag"), "242");     // the other bits kept
 }
 
 TEST_F(SetupDialogs, TcpAddressIsCheckedBeforeItIsStored)
@@ -280,8 +261,8 @@ TEST_F(SetupDialogs, TcpAddressIsCheckedBeforeItIsStored)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(focus, d.FindWindow(ID_TCP_ADDRESS));
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(Key("TcpIp"), "192.168.7.9");
-    EXPECT_EQ(Key("TcpPort"), "9101");
+    EXPECT_EQ(guitest::ConfigKey("TcpIp"), "192.168.7.9");
+    EXPECT_EQ(guitest::ConfigKey("TcpPort"), "9101");
 }
 
 TEST_F(SetupDialogs, AboutShowsTheBuildAndItsDate)

@@ -1,7 +1,7 @@
 // The manual three-mark contour cut on a real drawing: the laser goes on and off, the drawing is
 // cut from the first mark, and the user gets back the size, turn and not-cut flags they had;
 // implausible marks are refused before anything is cut.
-#include "GuiTestUtil.h"
+#include "CutterFrameTest.h"
 #include "device/cPlotter.h"
 #include "dialogs/procedures/SimpleContourCut.h"
 #include "document/Records.h"
@@ -30,56 +30,23 @@ protected:
     int OnInvoked(dlg_simplecontourcut*) const override { return 1; }
 };
 
-class SimpleContourCut : public testing::Test {
+class SimpleContourCut : public guitest::CutterFrameTest {
 protected:
+    Keys ExtraKeys() const override
+    {
+        // The drawing is small: marks of 2 mm.
+        return {{"LaserXOffset", "5"}, {"LaserYOffset", "-3"}, {"LaserRegmarkSize", "2"}};
+    }
     void SetUp() override
     {
-        wxString dir = guitest::FreshHome();
-        wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-        std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
-        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto set = [&config](const std::string& key, const std::string& value) {
-            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
-            if (a != std::string::npos && b != std::string::npos)
-                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
-        };
-        set("DeviceType", "6");
-        set("Manufacturer", "Generic");
-        set("PlotterName", "HP-GL cutter 600 mm");
-        set("LaserXOffset", "5");
-        set("LaserYOffset", "-3");
-        // The drawing is small: marks of 2 mm.
-        set("LaserRegmarkSize", "2");
-        std::ofstream(std::string((dir + "/config.xml").utf8_str())) << config;
-        jobs = dir + "/jobs";
-        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
-        wxGetEnv("TMPDIR", &oldTmp);
-        wxSetEnv("TMPDIR", jobs);
-        doc.InitDocument();
-        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
-                         wxDEFAULT_FRAME_STYLE, &doc);
-        frame->Show();
-        guitest::Pump(200);
-        ASSERT_EQ(doc.OpenFile(wxString(ORVANE_TEST_FIXTURES) + "/svg/stylesheet-classes.svg"), 1);
-        frame->RefreshAll();
-    }
-    void TearDown() override
-    {
-        wxSetEnv("TMPDIR", oldTmp);
-        frame->Destroy();
-        guitest::Pump(100);
-        doc.SetMainFrame(nullptr);
-        doc.ExitDocument();
+        CutterFrameTest::SetUp();
+        Open(guitest::Fixture("svg/stylesheet-classes.svg"));
     }
     std::string AllJobs()
     {
-        wxArrayString files;
-        wxDir::GetAllFiles(jobs, &files);
         std::string all;
-        for (const wxString& f : files) {
-            std::ifstream in(f.ToStdString(), std::ios::binary);
-            all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n--\n";
-        }
+        for (const wxString& f : JobFiles())
+            all += guitest::ReadBytes(f) + "\n--\n";
         return all;
     }
     // A procedure with its waits shortened, a laser command, and the jog answered by marks.
@@ -92,9 +59,7 @@ protected:
         p->jogToMark = std::move(jog);
         return p;
     }
-    cDocument doc;
-    cGui* frame = nullptr;
-    wxString jobs, oldTmp, told;
+    wxString told;
 };
 
 TEST_F(SimpleContourCut, CutsFromTheFirstMarkAndGivesTheDrawingBack)

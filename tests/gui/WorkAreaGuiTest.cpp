@@ -398,8 +398,9 @@ TEST(ContextToolBar, ModesFillTheBarAndToolsSetTheModeWords)
         EXPECT_TRUE(bar->GetToolToggled(ID_CONTEXT_FIRST)) << "mode " << m;
         wxWindow* field = wxWindow::FindWindowById(12508, frame);
         EXPECT_EQ(field != nullptr, m == 5) << "the mark-size field only in the marks bar";
-        if (field)
+        if (field) {
             EXPECT_FALSE(field->IsEnabled());
+        }
         EXPECT_EQ(frame->GetWorkArea(), wxWindow::FindFocus()) << "mode " << m;
     }
     // Mode 1's horizontal split tool.

@@ -166,6 +166,28 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          while (s.doc->GetUnit() != 0)
              s.Command(s.frame, wxEVT_BUTTON, ID_UNITS);
      }},
+    {"cut-preview",
+     [](Shots& s) {
+         // The drawing's job as a preview pass hands it over, played part of the way.
+         {
+             cCut job(s.doc);
+             job.SetPreviewParent(s.frame);
+             job.OpenPreview();
+         }
+         auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
+         if (preview) {
+             preview->SetSize(900, 700);
+             preview->SetZoom(kZoomFitJobLength);
+             s.Command(preview, wxEVT_BUTTON, ID_PRV_PLAY);
+             s.Pump(1500);
+         }
+         // Taken while it plays: stopping goes back to the start of the job.
+         s.Take("cut-preview", preview);
+         if (preview)
+             s.Command(preview, wxEVT_BUTTON, ID_PRV_STOP);
+         ClosePreviewWindow();
+         s.Pump(100);
+     }},
     {"workarea-modes",
      [](Shots& s) {
          // The main window in each tool mode with its context bar; the measure mode with a
@@ -207,26 +229,6 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          cSimpleContourCut procedure(s.doc);
          ShowDialog<dlg_simplecontourcut>(s, "jog-to-mark-dialog", procedure.GetStepText(2), s.doc,
                                           procedure.GetPlotter(), &procedure, 2);
-     }},
-    {"cut-preview",
-     [](Shots& s) {
-         // The drawing's job as a preview pass hands it over, played part of the way.
-         {
-             cCut job(s.doc);
-             job.SetPreviewParent(s.frame);
-             job.OpenPreview();
-         }
-         auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
-         if (preview) {
-             preview->SetSize(900, 700);
-             preview->SetZoom(kZoomFitJobLength);
-             s.Command(preview, wxEVT_BUTTON, ID_PRV_PLAY);
-             s.Pump(1500);
-             s.Command(preview, wxEVT_BUTTON, ID_PRV_STOP);
-         }
-         s.Take("cut-preview", preview);
-         ClosePreviewWindow();
-         s.Pump(100);
      }},
     {"feed-dialog",
      [](Shots& s) {

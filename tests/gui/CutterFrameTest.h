@@ -1,0 +1,93 @@
+// A shown main frame on the packaged defaults, with the Generic cutter on the file port: every job
+// the cutter gets lands as a file in a private folder (jobs), where a test reads it back.
+#pragma once
+#include "GuiTestUtil.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+
+#include <gtest/gtest.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace guitest {
+
+inline wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+
+inline std::string ReadBytes(const wxString& path)
+{
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CutterFrameTest : public testing::Test {
+protected:
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    // Keys set on top of the defaults before the frame starts.
+    virtual Keys ExtraKeys() const { return {}; }
+
+    void SetUp() override
+    {
+        home = FreshHome();
+        wxFileName::Mkdir(home, 0700, wxPATH_MKDIR_FULL);
+        std::string config = ReadBytes(wxString(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
+        auto set = [&config](const std::string& key, const std::string& value) {
+            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
+            if (a != std::string::npos && b != std::string::npos)
+                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
+        };
+        set("DeviceType", "6");
+        set("Manufacturer", "Generic");
+        set("PlotterName", "HP-GL cutter 600 mm");
+        for (const auto& k : ExtraKeys())
+            set(k.first, k.second);
+        std::ofstream(std::string((home + "/config.xml").utf8_str())) << config;
+        jobs = home + "/jobs";
+        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
+        wxGetEnv("TMPDIR", &oldTmp);
+        wxSetEnv("TMPDIR", jobs);
+        doc.InitDocument();
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                         wxDEFAULT_FRAME_STYLE, &doc);
+        frame->Show();
+        Pump(200);
+    }
+    void TearDown() override
+    {
+        wxSetEnv("TMPDIR", oldTmp);
+        frame->Destroy();
+        Pump(100);
+        doc.SetMainFrame(nullptr);
+        doc.ExitDocument();
+    }
+    void Open(const wxString& path)
+    {
+        ASSERT_EQ(doc.OpenFile(path), 1) << path;
+        frame->RefreshAll();
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // The job files the file port has written so far.
+    wxArrayString JobFiles() const
+    {
+        wxArrayString files;
+        wxDir::GetAllFiles(jobs, &files);
+        return files;
+    }
+
+    cDocument doc;
+    cGui* frame = nullptr;
+    wxString home, jobs, oldTmp;
+};
+
+} // namespace guitest
