@@ -312,4 +312,25 @@ TEST_F(MarkDialogs, SummaMeasuresThePrintedMarkersAndKeepsThemOutOfTheCut)
     EXPECT_TRUE(Has(files[0], "PD"));
 }
 
+TEST_F(MarkDialogs, SummaClosedWithoutACutGivesTheDrawingBack)
+{
+    // The plain test drawing has no markers: what the dialog takes for them must come back.
+    PathObject* own = doc.GetObjects();
+    ASSERT_NE(own, nullptr);
+    own->flags |= OBJ_NOT_CUT;
+    int notCutInside = -1;
+    wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa*) {
+                      notCutInside = 0;
+                      for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+                          notCutInside += (o->flags & OBJ_NOT_CUT) ? 1 : 0;
+                  }));
+    EXPECT_GT(notCutInside, 1);
+    int notCut = 0;
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        notCut += (o->flags & OBJ_NOT_CUT) ? 1 : 0;
+    EXPECT_EQ(notCut, 1) << "only the user's own choice stays";
+    EXPECT_TRUE(own->flags & OBJ_NOT_CUT);
+    EXPECT_TRUE(TakeJobs().empty());
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "dialogs/procedures/MarkDialogs.h"
 
+#include <algorithm>
+
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "dialogs/DialogPattern.h"
@@ -774,6 +776,19 @@ void dlg_summa::CreateControls()
     SetSizer(top);
 }
 
+dlg_summa::~dlg_summa()
+{
+    // On a drawing that is no marker sheet the "markers" can be the whole artwork: closing
+    // without a cut must not leave it out of every later cut.
+    if (cutSent || excluded.empty())
+        return;
+    for (PathObject* o = document->GetObjects(); o; o = o->nextObject)
+        if (std::find(excluded.begin(), excluded.end(), o) != excluded.end())
+            o->flags &= ~uint64_t(OBJ_NOT_CUT);
+    document->UpdateExtents(0);
+    document->MatchColours();
+}
+
 void dlg_summa::InitFromDocument()
 {
     counter = 0;
@@ -789,9 +804,13 @@ void dlg_summa::InitFromDocument()
     const float band = float((markers.sizeY + 0.5) * sy);
     const float bottom[4] = {r[0], r[1], r[2], r[1] + band};
     const float topBand[4] = {r[0], r[3] - band, r[2], r[3]};
+    excluded.clear();
     for (PathObject* o = document->GetObjects(); o; o = o->nextObject)
-        if (o->firstNode && (RectContains(bottom, o->bbox) || RectContains(topBand, o->bbox)))
+        if (o->firstNode && !(o->flags & OBJ_NOT_CUT) &&
+            (RectContains(bottom, o->bbox) || RectContains(topBand, o->bbox))) {
             o->flags |= OBJ_NOT_CUT;
+            excluded.push_back(o);
+        }
     document->SetFitArea(0);
     document->UpdateExtents(0);
     document->MatchColours();
@@ -828,6 +847,7 @@ void dlg_summa::OnButton(wxCommandEvent& event)
         steps.endCmd = marksetup::kSummaEndCmd;
         if (SendMarkCut(document, this, steps))
             ++counter;
+        cutSent = true;
         SetInt(this, ID_SUMMA_COUNTER, counter);
         break;
     }

@@ -3,6 +3,10 @@
 // texts themselves come from cutting/MarkSetups.h.
 #pragma once
 
+#include <vector>
+
+struct PathObject;
+
 #include "cutting/MarkSetups.h"
 #include "dialogs/DialogIds.h"
 
@@ -157,6 +161,8 @@ class dlg_summa : public wxDialog {
 public:
     dlg_summa(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style, cDocument* doc);
+    // A dialog closed without a cut gives the drawing its objects back.
+    ~dlg_summa() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     const marksetup::SummaMarkers& GetMarkers() const { return markers; }
@@ -169,6 +175,9 @@ private:
     cDocument* document;
     marksetup::SummaMarkers markers;
     int32_t counter = 0;
+    // Objects this dialog took out of the cut as printed markers, and whether a cut went out.
+    std::vector<PathObject*> excluded;
+    bool cutSent = false;
     wxDECLARE_CLASS(dlg_summa);
     wxDECLARE_EVENT_TABLE();
 };
