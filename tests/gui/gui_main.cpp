@@ -5,6 +5,8 @@
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/evtloop.h>
@@ -75,6 +77,8 @@ void Pump(int milliseconds, const std::function<bool()>& done)
 
 int main(int argc, char** argv)
 {
+    // Line by line into a pipe too, so a crash still shows which test was running.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     testing::InitGoogleTest(&argc, argv);
     guitest::FreshHome();
     wxString res = ORVANE_TEST_RESOURCES;
