@@ -171,6 +171,7 @@ struct CutRequest {
     wxString out;                // empty: a temporary file
     long copies = 1;
     long cols = 0, rows = 0;     // 0: the tiles the drawing gets when it opens
+    std::vector<std::pair<wxString, wxString>> settings;   // --set KEY=VALUE, in the order given
 };
 
 // Counts the moves and cuts the job sends, and the tool-down length, from the pen positions.
@@ -201,6 +202,8 @@ void WriteCutSettings(const CutRequest& cut)
     st.SetValue("Manufacturer", cut.manufacturer);
     st.SetValue("PlotterName", cut.model);
     st.SetInt("NumCopies", int32_t(cut.copies));
+    for (const auto& kv : cut.settings)
+        st.SetValue(kv.first, kv.second);
     st.SaveConfig();
 }
 
@@ -338,6 +341,13 @@ int main(int argc, char** argv)
             if (!cols.ToLong(&cut.cols) || !rows.ToLong(&cut.rows) || cut.cols < 1 || cut.rows < 1 ||
                 cut.cols * cut.rows > cSegments::kCapacity)
                 bad = true;
+        } else if (a == "--set" && i + 1 < argc) {
+            wxString v = wxString::FromUTF8(argv[++i]), value;
+            wxString key = v.BeforeFirst('=', &value);
+            if (key.empty() || !v.Contains("="))
+                bad = true;
+            else
+                cut.settings.emplace_back(key, value);
         } else if (a == "--save-ov" && i + 1 < argc) {
             saveOv = wxString::FromUTF8(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
@@ -346,14 +356,15 @@ int main(int argc, char** argv)
             files.push_back(wxString::FromUTF8(argv[i]));
         }
     }
-    bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0;
+    bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0 || !cut.settings.empty();
     if (bad || files.empty() || (!saveOv.empty() && files.size() != 1) || (cutOptions && !cut.on) ||
         (cut.on && (!transforms.empty() || !saveOv.empty())) || (!cut.out.empty() && files.size() != 1)) {
         std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] [--save-ov OUT] FILE...\n"
                              "       orvane-inspect --cut MANUFACTURER MODEL [--port file:OUT] [--copies N]\n"
-                             "                      [--tiles COLSxROWS] FILE...\n"
+                             "                      [--tiles COLSxROWS] [--set KEY=VALUE]... FILE...\n"
                              "  --cut runs the cut job with that cutter from drivers.pkg into a file (OUT, or a\n"
                              "  temporary file named on standard error);\n"
+                             "  --set stores a settings key (\"OptimizeData=1\") before the cut;\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
                              "  --rotate turns clockwise, as the rotate command does;\n"
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");

@@ -16,6 +16,13 @@ head -c 3 "$out/job.plt" | grep -q '^IN;'
 one=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/one.plt" "$svg")
 cuts() { echo "$1" | sed -n 's/.*"cuts": \([0-9]*\).*/\1/p'; }
 test "$(cuts "$line")" -gt "$(cuts "$one")"
+# --set stores a key before the cut: merged tool-down points send fewer "PD" prefixes.
+"$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/plain.plt" --set OptimizeData=0 "$svg" >/dev/null
+"$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/merged.plt" --set OptimizeData=1 "$svg" >/dev/null
+test "$(grep -o PD "$out/merged.plt" | wc -l)" -lt "$(grep -o PD "$out/plain.plt" | wc -l)"
+grep -q 'PD[0-9]*,[0-9]*,[0-9]*,[0-9]*' "$out/merged.plt"
+! grep -q 'PD[0-9]*,[0-9]*,[0-9]*,[0-9]*' "$out/plain.plt"
+! "$tool" --cut Generic "HP-GL cutter 600 mm" --set OptimizeData "$svg" 2>/dev/null
 # Refusals: a JSON line with a message, exit 1.
 set +e
 bad=$("$tool" --cut Nobody "No model" "$svg"); rc=$?
