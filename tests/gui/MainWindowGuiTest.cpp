@@ -337,14 +337,19 @@ TEST(MainWindow, ControlsByIdAndTheirNeutralValues)
     EXPECT_EQ(first.size(), 600u) << "the caller's copy stays";
     EXPECT_EQ(g.GetFieldCString(nullptr, 10053), "second");
 
-    // A spin length outside the control's range leaves it as it is.
+    // A spin length outside the control's range leaves it as it is; one read back untouched is the
+    // length written, not its rounded picture.
     wxSpinCtrlDouble* spin = g.CreateSpinCtrlDouble(g.GetSidePanel(), 29990, 0, 100, 0.01);
-    EXPECT_EQ(spin->GetSize(), wxSize(95, 24));
+    EXPECT_GE(spin->GetSize().x, 95);
+    EXPECT_GE(spin->GetSize().x, spin->GetBestSize().x) << "both buttons show";
     g.WriteLengthSpin(nullptr, 29990, 12.345);
     EXPECT_DOUBLE_EQ(spin->GetValue(), 12.35);
+    EXPECT_EQ(spin->GetTextValue(), "12.35");
     g.WriteLengthSpin(nullptr, 29990, 500);
     EXPECT_DOUBLE_EQ(spin->GetValue(), 12.35);
-    EXPECT_DOUBLE_EQ(g.ReadLengthSpin(nullptr, 29990), 12.35);
+    EXPECT_DOUBLE_EQ(g.ReadLengthSpin(nullptr, 29990), 12.345);
+    spin->SetValue(7.25);
+    EXPECT_DOUBLE_EQ(g.ReadLengthSpin(nullptr, 29990), 7.25);
     spin->Destroy();
 
     EXPECT_EQ(cGui::StoreDialogPosition(), w.Find<wxWindow>(10032)->GetScreenPosition());

@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/button.h>
 #include "document/cDocument.h"
+#include "frame/TypedSpin.h"
 #include "window/LengthText.h"
 
 #include <wx/msgdlg.h>
@@ -62,22 +63,28 @@ void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm)
 
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin)
 {
-    return spin ? orvane::LengthFromUnit(spin->GetValue(), Unit(doc), Decimals(doc)) : 0.0;
+    if (!spin)
+        return 0.0;
+    const double shown = spin->GetValue();
+    double exact = 0;
+    if (auto* typed = dynamic_cast<const cTypedField*>(spin); typed && typed->TakeExact(shown, &exact))
+        return exact;
+    return orvane::LengthFromUnit(shown, Unit(doc), Decimals(doc));
 }
 
 void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm)
 {
-    if (spin)
-        spin->SetValue(orvane::ReadNumberText(orvane::FormatLength(mm, Unit(doc), Decimals(doc))));
+    if (!spin)
+        return;
+    spin->SetValue(orvane::ReadNumberText(orvane::FormatLength(mm, Unit(doc), Decimals(doc))));
+    if (auto* typed = dynamic_cast<cTypedField*>(spin))
+        typed->KeepExact(mm);
 }
 
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm)
 {
-    auto* spin = new wxSpinCtrlDouble(parent, id, wxEmptyString, wxDefaultPosition, wxSize(150, -1),
-                                      wxSP_ARROW_KEYS, ToDisplay(doc, minMm), ToDisplay(doc, maxMm), 0.0,
-                                      ToDisplay(doc, stepMm));
-    spin->SetDigits(unsigned(Decimals(doc)));
-    return spin;
+    return CreateDecimalSpin(parent, id, ToDisplay(doc, minMm), ToDisplay(doc, maxMm), ToDisplay(doc, stepMm),
+                             unsigned(Decimals(doc)));
 }
 
 void ShowDeviceFailure(wxWindow* parent, const wxString& what)

@@ -65,8 +65,8 @@ double ReadLengthText(cDocument* doc, const wxTextCtrl* field);
 void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm);
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin);
 void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm);
-// A double spin field (wide enough for both GTK buttons) for a length of minMm to maxMm in steps of stepMm, shown
-// in the display unit.
+// A typed spin field (frame/TypedSpin.h) for a length of minMm to maxMm in steps of stepMm, shown in the
+// display unit with its decimals.
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);
 
 // Fits a built dialog to its sizer, with that size as its least, and lets Escape press escapeId.

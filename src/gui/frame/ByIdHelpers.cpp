@@ -1,6 +1,8 @@
 // Controls read and written by window id, for the side panel and every dialog. Lengths cross in
 // millimetres and are shown in the display unit.
 #include "frame/cGui.h"
+#include "dialogs/DialogPattern.h"
+#include "frame/TypedSpin.h"
 #include "window/LengthText.h"
 
 #include <wx/checkbox.h>
@@ -31,8 +33,7 @@ void cGui::WriteLengthField(wxWindow*, int id, double mm)
 
 double cGui::ReadLengthSpin(wxWindow*, int id)
 {
-    auto* s = dynamic_cast<wxSpinCtrlDouble*>(Find(id));
-    return s ? orvane::LengthFromUnit(s->GetValue(), doc->GetUnit(), doc->decimals) : 0.0;
+    return ReadLengthSpinValue(doc, dynamic_cast<wxSpinCtrlDouble*>(Find(id)));
 }
 
 void cGui::WriteLengthSpin(wxWindow*, int id, double mm)
@@ -42,7 +43,7 @@ void cGui::WriteLengthSpin(wxWindow*, int id, double mm)
         return;
     double v = orvane::ReadNumberText(orvane::FormatLength(mm, doc->GetUnit(), doc->decimals));
     if (v >= s->GetMin() && v <= s->GetMax())
-        s->SetValue(v);
+        WriteLengthSpinValue(doc, s, mm);
 }
 
 int32_t cGui::GetFieldInt(wxWindow*, int id)
@@ -130,8 +131,12 @@ void cGui::SetLabelById(wxWindow*, int id, const wxString& label)
 
 wxSpinCtrlDouble* cGui::CreateSpinCtrlDouble(wxWindow* parent, int id, double min, double max, double inc)
 {
-    return new wxSpinCtrlDouble(parent, id, wxString(), wxDefaultPosition, wxSize(95, 24), wxALIGN_RIGHT,
-                                min, max, 0, inc, "wxSpinCtrlDouble");
+    auto* spin = new cTypedSpinDouble(parent, id, wxString(), wxDefaultPosition, wxSize(95, 24), wxALIGN_RIGHT, min,
+                                      max, 0, inc, "wxSpinCtrlDouble");
+    spin->SetDigits(unsigned(doc->decimals));
+    // 95 pixels hide the buttons of the toolkit's spin field.
+    FitSpinField(spin);
+    return spin;
 }
 
 void cGui::ShowMessageBoxHelper(const wxString& message, const wxString& caption)

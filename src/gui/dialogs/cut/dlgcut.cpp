@@ -1,6 +1,7 @@
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/DialogPattern.h"
 #include "dialogs/cut/dlg_Preview.h"
+#include "frame/TypedSpin.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -135,7 +136,7 @@ void dlgcut::CreateControls()
     rows->Add(tip(new wxButton(fb, ID_CUT_ROWDOWN, _("D"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), 394));
     fittedField = new wxTextCtrl(fb, ID_CUT_FITTED, "", wxDefaultPosition, wxSize(60, -1), wxTE_READONLY | wxTE_RIGHT);
     rows->Add(tip(fittedField, 395), 0, wxLEFT, 4);
-    copiesSpin = new wxSpinCtrl(fb, ID_CUT_COPIES, "1", wxDefaultPosition, wxSize(150, -1), wxSP_ARROW_KEYS, 1, 100000, 1);
+    copiesSpin = CreateWholeSpin(fb, ID_CUT_COPIES, 1, 100000, 1);
     rows->Add(tip(copiesSpin, 396), 0, wxLEFT, 4);
     grid->Add(rows);
     grid->Add(label(fb, 66), 0, wxALIGN_CENTER_VERTICAL);
@@ -159,10 +160,10 @@ void dlgcut::CreateControls()
     force->Add(softwareBox, 0, wxALL, 2);
     auto* fgrid = new wxFlexGridSizer(2, 4, 4);
     fgrid->Add(label(fo, 73, ID_CUT_PRESSURELABEL), 0, wxALIGN_CENTER_VERTICAL);
-    pressureSpin = new wxSpinCtrl(fo, ID_CUT_PRESSURE, "1", wxDefaultPosition, wxSize(150, -1), wxSP_ARROW_KEYS, 1, 1000, 1);
+    pressureSpin = CreateWholeSpin(fo, ID_CUT_PRESSURE, 1, 1000, 1);
     fgrid->Add(tip(pressureSpin, 401));
     fgrid->Add(label(fo, 74, ID_CUT_SPEEDLABEL), 0, wxALIGN_CENTER_VERTICAL);
-    speedSpin = new wxSpinCtrl(fo, ID_CUT_SPEED, "1", wxDefaultPosition, wxSize(150, -1), wxSP_ARROW_KEYS, 1, 1000, 1);
+    speedSpin = CreateWholeSpin(fo, ID_CUT_SPEED, 1, 1000, 1);
     fgrid->Add(tip(speedSpin, 402));
     force->Add(fgrid, 0, wxALL, 2);
     p1->Add(force, 0, wxEXPAND | wxALL, 4);
@@ -247,10 +248,10 @@ void dlgcut::CreateControls()
     cutPageBox = new wxCheckBox(page2, ID_CUT_CUTPAGE, "");
     g2->Add(tip(cutPageBox, 333));
     g2->Add(label(page2, 71), 0, wxALIGN_CENTER_VERTICAL);
-    lapsSpin = new wxSpinCtrl(page2, ID_CUT_LAPS, "1", wxDefaultPosition, wxSize(150, -1), wxSP_ARROW_KEYS, 1, 100, 1);
+    lapsSpin = CreateWholeSpin(page2, ID_CUT_LAPS, 1, 100, 1);
     g2->Add(tip(lapsSpin, 335));
     g2->Add(label(page2, 72), 0, wxALIGN_CENTER_VERTICAL);
-    markLapsSpin = new wxSpinCtrl(page2, ID_CUT_MARKLAPS, "1", wxDefaultPosition, wxSize(150, -1), wxSP_ARROW_KEYS, 1, 100, 1);
+    markLapsSpin = CreateWholeSpin(page2, ID_CUT_MARKLAPS, 1, 100, 1);
     g2->Add(tip(markLapsSpin, 336));
     p2->Add(g2, 0, wxALL, 3);
     page2->SetSizer(p2);
@@ -360,6 +361,8 @@ CutDialogInputs dlgcut::ReadInputs() const
 
 bool dlgcut::ValidateAndStore()
 {
+    if (!AcceptTypedFields(this))
+        return false;
     int focus = TakeCutInputs(&settings, ReadInputs(), caps, hasPouncingGroup);
     if (focus) {
         if (wxWindow* w = FindWindow(focus))

@@ -3,6 +3,7 @@
 #include "dialogs/settings/SetupDialogs.h"
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
+#include "frame/TypedSpin.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/button.h>
@@ -130,9 +131,8 @@ void dlgsettings::CreateControls()
     }
     book->AssignImageList(images);
     auto spin = [this](wxWindow* parent, int id, double lo, double hi) {
-        auto* s = new wxSpinCtrlDouble(parent, id, "", wxDefaultPosition, wxSize(110, -1), wxSP_ARROW_KEYS, lo, hi, 0, 0.1);
-        s->SetDigits(unsigned(setup::DisplayDecimals(shownUnit)));
-        return s;
+        const double f = setup::UnitMillimetres(shownUnit);
+        return CreateDecimalSpin(parent, id, lo / f, hi / f, 0.1 / f, unsigned(setup::DisplayDecimals(shownUnit)));
     };
 
     // Laser pointer.
@@ -244,18 +244,27 @@ void dlgsettings::WriteLengths()
     const double ranges[3][2] = {{-50000, 50000}, {-50000, 50000}, {0, 500}};
     const int ids[3] = {ID_SETTINGS_LASERX, ID_SETTINGS_LASERY, ID_SETTINGS_LASERMARK};
     for (int i = 0; i < 3; ++i) {
-        auto* s = static_cast<wxSpinCtrlDouble*>(FindWindow(ids[i]));
+        auto* s = static_cast<cTypedSpinDouble*>(FindWindow(ids[i]));
         s->SetDigits(unsigned(decimals));
         s->SetRange(ranges[i][0] / f, ranges[i][1] / f);
         s->SetIncrement(0.1 / f);
         s->SetValue(RoundDecimals(values[i] / f, decimals));
+        // A length shown rounded in another unit is stored back as it was unless the user types.
+        s->KeepExact(values[i]);
+        FitSpinField(s);
     }
+    if (GetSizer())
+        GetSizer()->Layout();
 }
 
 double dlgsettings::ReadLength(int id) const
 {
-    auto* s = static_cast<wxSpinCtrlDouble*>(FindWindow(id));
-    return setup::RoundToDisplay(s->GetValue() * setup::UnitMillimetres(shownUnit), shownUnit);
+    auto* s = static_cast<cTypedSpinDouble*>(FindWindow(id));
+    const double shown = s->GetValue();
+    double exact = 0;
+    if (s->TakeExact(shown, &exact))
+        return exact;
+    return setup::RoundToDisplay(shown * setup::UnitMillimetres(shownUnit), shownUnit);
 }
 
 bool dlgsettings::ReadControls()
@@ -310,6 +319,8 @@ void dlgsettings::OnButton(wxCommandEvent& event)
     }
     case ID_SETTINGS_OK:
     case ID_SETTINGS_LASERCAL:
+        if (!AcceptTypedFields(this))
+            return;
         if (!ReadControls()) {
             ShowSettingsNotStored(this);
             return;

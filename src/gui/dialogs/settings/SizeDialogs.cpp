@@ -1,6 +1,7 @@
 // The tiling, size-and-scale and sign-size dialogs.
 #include "dialogs/settings/SetupDialogs.h"
 #include "dialogs/DialogPattern.h"
+#include "frame/TypedSpin.h"
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
@@ -181,6 +182,8 @@ void dlgsegment::OnOverlapText(wxCommandEvent& event)
 
 bool dlgsegment::ApplyTiles()
 {
+    if (!AcceptTypedFields(this))
+        return false;
     setup::TilingValues v = values;
     v.segmSize[0] = float(ReadLength(document, this, ID_SEGMENT_WIDTH));
     v.segmSize[1] = float(ReadLength(document, this, ID_SEGMENT_HEIGHT));

@@ -1,6 +1,7 @@
 #include "dialogs/settings/dlgplotter.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
+#include "frame/TypedSpin.h"
 #include "dialogs/procedures/calibcutter.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
@@ -529,6 +530,8 @@ void dlgplotter::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_PLOTTER_OK:
+        if (!AcceptTypedFields(this))
+            return;
         if (!ReadControls()) {
             ShowSettingsNotStored(this);
             EndModal(0);
@@ -537,6 +540,8 @@ void dlgplotter::OnButton(wxCommandEvent& event)
         EndModal(selectionChanged ? 2 : 1);
         break;
     case ID_PLOTTER_CALIBRATE:
+        if (!AcceptTypedFields(this))
+            return;
         if (!ReadControls()) {
             ShowSettingsNotStored(this);
             EndModal(0);

@@ -1,0 +1,131 @@
+#include "frame/TypedSpin.h"
+
+#include <wx/bookctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <dlfcn.h>
+
+namespace typedspin {
+
+namespace {
+
+// wxWidgets has no call for these two; GTK is loaded with wxGTK, so they are looked up in the
+// running program.
+template <class F>
+F GtkFunction(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+void TakeAllCharacters(wxWindow* spin)
+{
+    static auto setNumeric = GtkFunction<void (*)(void*, int)>("gtk_spin_button_set_numeric");
+    if (setNumeric && spin && spin->GetHandle())
+        setNumeric(spin->GetHandle(), 0);
+}
+
+double HeldValue(const wxWindow* spin)
+{
+    static auto getValue = GtkFunction<double (*)(void*)>("gtk_spin_button_get_value");
+    return getValue && spin && spin->GetHandle() ? getValue(spin->GetHandle()) : 0.0;
+}
+
+}  // namespace typedspin
+
+void cTypedField::KeepExact(double exact)
+{
+    hasExact = true;
+    exactValue = exact;
+    exactShown = typedspin::HeldValue(Window());
+}
+
+bool cTypedField::TakeExact(double value, double* exact) const
+{
+    if (!hasExact || value != exactShown)
+        return false;
+    *exact = exactValue;
+    return true;
+}
+
+namespace {
+
+// The field's window and every window inside it, depth first.
+void Collect(wxWindow* w, std::vector<cTypedField*>* out)
+{
+    if (auto* f = dynamic_cast<cTypedField*>(w))
+        out->push_back(f);
+    for (wxWindow* c : w->GetChildren())
+        Collect(c, out);
+}
+
+// Brings forward the notebook pages that hold w.
+void BringForward(wxWindow* w)
+{
+    for (wxWindow* page = w; page && page->GetParent(); page = page->GetParent()) {
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(page->GetParent())) {
+            int n = book->FindPage(page);
+            if (n != wxNOT_FOUND && book->GetSelection() != n)
+                book->SetSelection(size_t(n));
+        }
+    }
+}
+
+}  // namespace
+
+void FitSpinField(wxSpinCtrlGTKBase* spin)
+{
+    // Sizes given before change nothing of what the toolkit needs now.
+    spin->SetMinSize(wxDefaultSize);
+    spin->InvalidateBestSize();
+    const wxSize best = spin->GetBestSize();
+    spin->SetInitialSize(wxSize(std::max(best.x, 150), best.y));
+}
+
+cTypedSpinInt* CreateWholeSpin(wxWindow* parent, int id, int min, int max, int initial)
+{
+    auto* spin = new cTypedSpinInt(parent, id, wxString::Format("%d", initial), wxDefaultPosition, wxDefaultSize,
+                                   wxSP_ARROW_KEYS, min, max, initial);
+    FitSpinField(spin);
+    return spin;
+}
+
+cTypedSpinDouble* CreateDecimalSpin(wxWindow* parent, int id, double min, double max, double inc, unsigned decimals)
+{
+    auto* spin = new cTypedSpinDouble(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                      min, max, 0.0, inc);
+    spin->SetDigits(decimals);
+    spin->ShowValueAgain();
+    FitSpinField(spin);
+    return spin;
+}
+
+bool AcceptTypedFields(wxWindow* window)
+{
+    if (!window)
+        return true;
+    std::vector<cTypedField*> fields;
+    Collect(window, &fields);
+    for (cTypedField* f : fields) {
+        const orvane::TypedField rule = f->Rule();
+        const wxString typed = f->Typed();
+        double v = 0;
+        const orvane::TypedResult r = orvane::CheckTyped(typed, rule, &v);
+        if (r == orvane::TypedResult::Ok)
+            continue;
+        wxWindow* w = f->Window();
+        wxWindow* top = wxGetTopLevelParent(w);
+        f->ShowValueAgain();
+        BringForward(w);
+        wxMessageBox(orvane::TypedRefusal(r, typed, rule), top ? top->GetLabel() : wxString(),
+                     wxOK | wxICON_WARNING, top);
+        w->SetFocus();
+        if (auto* spin = dynamic_cast<wxSpinCtrlGTKBase*>(w))
+            spin->SetSelection(-1, -1);
+        return false;
+    }
+    return true;
+}
