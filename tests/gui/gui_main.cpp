@@ -2,6 +2,7 @@
 // private HOME, and the resources of the build tree. Tests start the program with CallOnInit.
 #include "app/OrvaneApp.h"
 #include "GuiTestUtil.h"
+#include "dialogs/DialogPattern.h"
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
         return 1;
     wxEventLoop loop;
     wxEventLoopActivator activate(&loop);
+    KeepWindowsPaintedWhilePortsWait();
     int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
     return rc;

@@ -1,11 +1,13 @@
 // A cutter on the loopback address 127.0.0.1, run by a test: it reads a whole job, drops the
-// connection after a few bytes, or accepts and never reads.
+// connection after a few bytes, accepts and never reads, or never accepts at all (its queue of
+// waiting connections is full, so a connect hangs as with a cutter that has stalled).
 #pragma once
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -17,7 +19,7 @@ namespace loopback {
 
 class Listener {
 public:
-    enum Mode { kReadAll, kCloseEarly, kNeverRead };
+    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept };
 
     explicit Listener(Mode m) : mode(m)
     {
@@ -32,9 +34,16 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof(a);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 && listen(fd, 4) == 0 &&
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
+            listen(fd, mode == kNeverAccept ? 0 : 4) == 0 &&
             getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port = ntohs(a.sin_port);
+        if (mode == kNeverAccept) {
+            // One connection fills the queue; nobody ever takes it.
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            (void)!connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            return;
+        }
         worker = std::thread([this] { Serve(); });
     }
     ~Listener()
@@ -42,6 +51,8 @@ public:
         stop = true;
         if (worker.joinable())
             worker.join();
+        if (filler >= 0)
+            close(filler);
         close(fd);
     }
     std::string Received()
@@ -50,6 +61,23 @@ public:
         if (worker.joinable())
             worker.join();
         return received;
+    }
+    // What arrived so far, while the cutter keeps listening.
+    std::string SoFar()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return received;
+    }
+    // Waits up to ms for the bytes so far to end with tail; what arrived so far.
+    std::string WaitForTail(const std::string& tail, int ms = 3000)
+    {
+        for (int waited = 0;; waited += 5) {
+            std::string got = SoFar();
+            if ((got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) ||
+                waited >= ms)
+                return got;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     int port = 0;
@@ -87,15 +115,19 @@ private:
             }
             char buf[65536];
             ssize_t n;
-            while ((n = read(c, buf, sizeof(buf))) > 0)
+            while ((n = read(c, buf, sizeof(buf))) > 0) {
+                std::lock_guard<std::mutex> hold(lock);
                 received.append(buf, std::size_t(n));
+            }
             close(c);
         }
     }
 
     Mode mode;
     int fd = -1;
+    int filler = -1;
     std::atomic<bool> stop{false};
+    std::mutex lock;
     std::string received;
     std::thread worker;
 };

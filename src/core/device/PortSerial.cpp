@@ -21,25 +21,6 @@ using Clock = std::chrono::steady_clock;
 // How long a reply's next piece may keep the reader waiting once the first piece came.
 constexpr int kReplyPieceGapMs = 500;
 
-int MillisecondsLeft(Clock::time_point deadline)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
-// Waits for the events on fd until the deadline; the events that came, 0 on time-out, -1 on failure.
-int WaitFor(int fd, short events, Clock::time_point deadline)
-{
-    for (;;) {
-        struct pollfd p = {fd, events, 0};
-        int rc = poll(&p, 1, MillisecondsLeft(deadline));
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc <= 0)
-            return rc;
-        return p.revents;
-    }
-}
 }
 
 speed_t cPort::LineSpeed(int32_t baud)
@@ -146,6 +127,7 @@ bool cPort::SerialDrain(SerialHandle* h)
     // tcdrain would wait without end for a cutter that never releases its handshake line; the
     // queue may stand still for the stall time-out before the line counts as failed.
     int last = -1;
+    int polls = 0;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
     for (;;) {
         int queued = 0;
@@ -160,6 +142,8 @@ bool cPort::SerialDrain(SerialHandle* h)
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (++polls % 8 == 0)
+            Waiting();
     }
 }
 
@@ -177,8 +161,7 @@ bool cPort::SerialWriteBytes(SerialHandle* h, const char* bytes, std::size_t len
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int ev = WaitFor(h->descriptor, POLLOUT,
-                             Clock::now() + std::chrono::milliseconds(stallTimeoutMs));
+            int ev = WaitFor(h->descriptor, POLLOUT, stallTimeoutMs);
             if (ev > 0 && (ev & POLLOUT))
                 continue;
         }
@@ -258,7 +241,7 @@ wxString cPort::SerialReadReply()
         char buffer[1023];
         ssize_t n = -1;
         const int waitMs = piece == 0 ? firstWaitMs : std::min(firstWaitMs, kReplyPieceGapMs);
-        int ev = WaitFor(line->descriptor, POLLIN, Clock::now() + std::chrono::milliseconds(waitMs));
+        int ev = WaitFor(line->descriptor, POLLIN, waitMs);
         if (ev > 0) {
             do
                 n = read(line->descriptor, buffer, sizeof(buffer));

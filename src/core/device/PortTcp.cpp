@@ -1,8 +1,9 @@
-// The TCP/IP link: one connection per job carries the whole buffered job to the cutter.
+// The TCP/IP link: one connection per job carries the buffered job to the cutter; a procedure
+// that sends its moves at once keeps one connection open for the rest of its job.
 #include "device/cPort.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,33 +13,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-// Waits until fd is writable or broken (the send that follows tells which); false on a time-out.
-bool WaitWritable(int fd, int timeoutMs)
+bool cPort::TcpConnect(int* fdOut)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        struct pollfd p = {fd, POLLOUT, 0};
-        int rc = poll(&p, 1, left.count() > 0 ? int(left.count()) : 0);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        return rc > 0;
-    }
-}
-
-struct Socket {
-    int fd = -1;
-    ~Socket()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-}
-
-bool cPort::TcpSend(const char* bytes, std::size_t length)
-{
+    *fdOut = -1;
     std::string host;
     for (wxString::const_iterator it = tcpIp.begin(); it != tcpIp.end() && host.size() < 255; ++it) {
         wxUniChar c = *it;
@@ -62,32 +39,39 @@ bool cPort::TcpSend(const char* bytes, std::size_t length)
     std::memcpy(&address, found->ai_addr, sizeof(address));
     freeaddrinfo(found);
 
-    Socket s;
-    s.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (s.fd < 0) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
         SetError();
         return false;
     }
-    // A cutter that is switched off must not hold the job for the system's connect time-out.
-    if (connect(s.fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
+    // A cutter that is switched off, or one that never accepts, must not hold the user for the
+    // system's connect time-out.
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
         int pending = 0;
         socklen_t len = sizeof(pending);
-        if (errno != EINPROGRESS || !WaitWritable(s.fd, stallTimeoutMs) ||
-            getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &pending, &len) != 0 || pending != 0) {
+        if (errno != EINPROGRESS || WaitFor(fd, POLLOUT, std::min(stallTimeoutMs, kUserWaitMs)) <= 0 ||
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &len) != 0 || pending != 0) {
+            close(fd);
             SetError();
             return false;
         }
     }
+    *fdOut = fd;
+    return true;
+}
 
+bool cPort::TcpWrite(int fd, const char* bytes, std::size_t length)
+{
     std::size_t done = 0;
     while (done < length) {
-        if (!WaitWritable(s.fd, stallTimeoutMs)) {
+        int ev = WaitFor(fd, POLLOUT, stallTimeoutMs);
+        if (ev <= 0) {
             SetError();
             return false;
         }
         std::size_t chunk = std::min<std::size_t>(256, length - done);
         // A cutter that drops the connection must end the transfer, not the program (SIGPIPE).
-        ssize_t n = send(s.fd, bytes + done, chunk, MSG_NOSIGNAL);
+        ssize_t n = send(fd, bytes + done, chunk, MSG_NOSIGNAL);
         if (n > 0)
             done += std::size_t(n);
         else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -98,4 +82,21 @@ bool cPort::TcpSend(const char* bytes, std::size_t length)
         }
     }
     return true;
+}
+
+void cPort::TcpClose()
+{
+    if (tcpSocket >= 0)
+        close(tcpSocket);
+    tcpSocket = -1;
+}
+
+bool cPort::TcpSend(const char* bytes, std::size_t length)
+{
+    int fd = -1;
+    if (!TcpConnect(&fd))
+        return false;
+    bool sent = TcpWrite(fd, bytes, length);
+    close(fd);
+    return sent;
 }

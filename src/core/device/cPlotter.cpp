@@ -84,6 +84,20 @@ void cPlotter::StopOutput()
         port->Abort();
 }
 
+void cPlotter::SendNow()
+{
+    if (outputStopped || !port)
+        return;
+    FlushTerminator();
+    port->SendNow();
+}
+
+void cPlotter::UseUserWaits()
+{
+    if (port)
+        port->SetStallTimeout(cPort::kUserWaitMs);
+}
+
 void cPlotter::SetLongReadTimeout()
 {
     if (port)

@@ -84,6 +84,12 @@ public:
     void SendCutoff() { SendSingle(cutoffTool); }
     void SendPageFeed() { SendSingle(pageFeed); }
     void SendAfterCut() { SendSingle(afterCutCmd); }
+    // A move the user watches: everything sent so far reaches the cutter now, on every link
+    // (see cPort::SendNow).
+    void SendNow();
+    // For a procedure the user waits on: a line or connection that stalls fails after
+    // cPort::kUserWaitMs instead of a job's longer wait.
+    void UseUserWaits();
 
     // ---- job framing, feeds and test cut ----
     void BeginJob();

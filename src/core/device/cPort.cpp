@@ -7,9 +7,58 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::function<void()>& WaitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// How often a long wait comes back for the wait hook.
+constexpr int kWaitSliceMs = 40;
+
+}  // namespace
+
+void cPort::SetWaitHook(std::function<void()> hook)
+{
+    WaitHook() = std::move(hook);
+}
+
+int cPort::WaitFor(int fd, short events, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        int slice = int(std::max<long long>(0, std::min<long long>(left, kWaitSliceMs)));
+        struct pollfd p = {fd, events, 0};
+        int rc = poll(&p, 1, slice);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return -1;
+        if (rc > 0)
+            return p.revents;
+        if (left <= kWaitSliceMs)
+            return 0;
+        if (WaitHook())
+            WaitHook()();
+    }
+}
+
+void cPort::Waiting()
+{
+    if (WaitHook())
+        WaitHook()();
+}
 
 cPort::cPort()
 {
@@ -173,6 +222,7 @@ void cPort::OpenPort()
     }
     case kTcpIp:
         tcpBuffer.clear();
+        TcpClose();
         connected = true;
         break;
     default:
@@ -220,7 +270,7 @@ void cPort::SendString(const wxString& text)
         EndJob();
 }
 
-void cPort::ReplaySpool()
+void cPort::ReplaySpool(bool keep)
 {
     if (!spoolFile)
         return;
@@ -233,9 +283,15 @@ void cPort::ReplaySpool()
             data.clear();
         }
     }
-    spoolFile.reset();
-    wxRemoveFile(spoolPath);
-    spoolPath.clear();
+    if (keep) {
+        // Written through: the spool starts empty again for what the job sends next.
+        if (ftruncate(spoolFile->fd(), 0) != 0 || spoolFile->Seek(0) == wxInvalidOffset)
+            SetError();
+    } else {
+        spoolFile.reset();
+        wxRemoveFile(spoolPath);
+        spoolPath.clear();
+    }
     if (abortFlag)
         return;
     for (std::size_t at = 0; at < data.size() && errorFlag == 0; at += 1024) {
@@ -273,8 +329,13 @@ void cPort::EndJob()
         connected = false;
         break;
     case kTcpIp:
-        if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0)
-            TcpSend(tcpBuffer.data(), tcpBuffer.size());
+        if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0) {
+            if (tcpSocket >= 0)
+                TcpWrite(tcpSocket, tcpBuffer.data(), tcpBuffer.size());
+            else
+                TcpSend(tcpBuffer.data(), tcpBuffer.size());
+        }
+        TcpClose();
         tcpBuffer.clear();
         tcpBuffer.shrink_to_fit();
         connected = false;
@@ -292,6 +353,27 @@ void cPort::EndJob()
         spoolFile.reset();
         wxRemoveFile(spoolPath);
         spoolPath.clear();
+    }
+}
+
+void cPort::SendNow()
+{
+    if (!openFlag || abortFlag || errorFlag != 0)
+        return;
+    wxLogNull noLog;
+    if (spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb)) {
+        if (deviceType == kUsb || line)
+            ReplaySpool(true);
+        return;
+    }
+    if (deviceType == kTcpIp && !tcpBuffer.empty()) {
+        if (tcpSocket < 0 && !TcpConnect(&tcpSocket)) {
+            tcpBuffer.clear();
+            return;
+        }
+        if (!TcpWrite(tcpSocket, tcpBuffer.data(), tcpBuffer.size()))
+            TcpClose();
+        tcpBuffer.clear();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,11 @@ public:
     // At most 1023 characters; characters of code 128 and above go out as "_".
     void SendString(const wxString& text);
     void EndJob();
+    // Sends what the port has collected so far at once, on every kind of link: a TCP/IP port
+    // connects (and keeps the connection to the end of the job), a spooling port writes its spool
+    // through. Procedures call it after each move the user watches; a job that never calls it
+    // keeps the kind's collect-then-send.
+    void SendNow();
     wxString ReadReply();
 
     // The port's failure report: set by a failed open, write, read or transfer; cleared when
@@ -101,8 +107,19 @@ public:
     // One TCP/IP transfer of the whole buffer to TcpIp:TcpPort.
     bool TcpSend(const char* bytes, std::size_t length);
 
-    // How long a stalled line or connection may hold a write before the job fails.
+    // The longest wait for something the user watches: a connect, or a write of a procedure's
+    // move. A job's writes may stall longer (a cutter with a full buffer cutting a long line).
+    static constexpr int kUserWaitMs = 5000;
+    // How long a stalled line or connection may hold a write before the job fails. A connect
+    // never waits longer than kUserWaitMs.
     void SetStallTimeout(int milliseconds) { stallTimeoutMs = milliseconds; }
+    int GetStallTimeout() const { return stallTimeoutMs; }
+    // Runs again and again, on the waiting thread, while the port waits for a slow line or
+    // connection; the program keeps its windows painted with it. Empty by default.
+    static void SetWaitHook(std::function<void()> hook);
+    // Waits up to timeoutMs for the events on fd, running the wait hook meanwhile: the events
+    // that came, 0 on time-out, -1 on failure.
+    static int WaitFor(int fd, short events, int timeoutMs);
 
     // Settings as loaded (and as saved by the destructor).
     int32_t GetDeviceType() const { return deviceType; }
@@ -119,6 +136,8 @@ public:
     void (*portListCallback)(const wxString& path) = nullptr;
 
 private:
+    // Runs the wait hook once.
+    static void Waiting();
     // The 17 keys as saved, in saving order.
     std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
@@ -128,7 +147,11 @@ private:
     bool SerialDrain(SerialHandle* line);
     void SerialUnlink(SerialHandle* line);
     bool OpenSpool();
-    void ReplaySpool();
+    // Sends the spool over the line (or USB); with keep the spool stays for the rest of the job.
+    void ReplaySpool(bool keep = false);
+    bool TcpConnect(int* fd);
+    bool TcpWrite(int fd, const char* bytes, std::size_t length);
+    void TcpClose();
     wxString SerialReadReply();
 
     int32_t dtr = -1;
@@ -163,6 +186,7 @@ private:
     wxString tcpIp;
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
+    int tcpSocket = -1;             // the connection SendNow opened for the rest of the job
     int32_t readTenths = 10;
     int stallTimeoutMs = 30000;
 };

@@ -1,4 +1,5 @@
 #include "app/OrvaneApp.h"
+#include "dialogs/DialogPattern.h"
 #include "frame/cGui.h"
 #include "platform/Paths.h"
 #include "platform/StartUp.h"
@@ -127,6 +128,7 @@ bool OrvaneApp::OnInit()
 
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
     wxImage::AddHandler(new wxPNGHandler());
+    KeepWindowsPaintedWhilePortsWait();
 
     document = new cDocument();
     document->SetFrameFactory([](cDocument* doc) -> cMainFrameLink* {

@@ -2,9 +2,13 @@
 #include <wx/dialog.h>
 #include <wx/sizer.h>
 #include <wx/button.h>
+#include "device/cPort.h"
 #include "document/cDocument.h"
 #include "frame/TypedSpin.h"
 #include "window/LengthText.h"
+
+#include <wx/evtloop.h>
+#include <wx/thread.h>
 
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
@@ -92,6 +96,17 @@ void ShowDeviceFailure(wxWindow* parent, const wxString& what)
     wxMessageBox("The cutter reported a failure during " + what +
                      ". Check the cable or network connection and that the cutter is switched on.",
                  "Cutter failure", wxOK | wxICON_ERROR, parent);
+}
+
+void KeepWindowsPaintedWhilePortsWait()
+{
+    cPort::SetWaitHook([] {
+        // The cut job's worker waits too; only the GUI thread may paint.
+        if (!wxThread::IsMain())
+            return;
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+    });
 }
 
 void FitDialog(wxDialog* dialog, int escapeId)

@@ -78,3 +78,6 @@ void AddOkHelpCancel(wxDialog* dialog, wxSizer* top, cDocument* doc, int okId, i
 
 // Tells the user that the cutter reported a failure during what.
 void ShowDeviceFailure(wxWindow* parent, const wxString& what);
+// While a port waits for a slow or stalled cutter on the GUI thread, the windows keep painting
+// (no input or timer reaches them meanwhile). Installed once at start-up.
+void KeepWindowsPaintedWhilePortsWait();

@@ -1,6 +1,7 @@
 // The serial kinds against a pseudo-terminal: the test holds the master side, the port opens
 // the slave as its line, so what the port writes is read here and replies are written here.
 #include "PortTestSupport.h"
+#include "PtyCutter.h"
 #include "TestEnv.h"
 #include "device/cPort.h"
 
@@ -24,41 +25,10 @@ using porttest::WriteConfig;
 
 namespace {
 
-class Pty {
+// The pseudo-terminal with an assertion on each write.
+class Pty : public ptycutter::Pty {
 public:
-    Pty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
-            slave = ptsname(master);
-    }
-    ~Pty() { CloseMaster(); }
-    void CloseMaster()
-    {
-        if (master >= 0)
-            close(master);
-        master = -1;
-    }
-    void Write(const std::string& bytes) const { ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
-    // Everything that arrives until the line stays quiet for quietMs.
-    std::string Read(int quietMs = 200) const
-    {
-        std::string got;
-        for (;;) {
-            struct pollfd p = {master, POLLIN, 0};
-            if (poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN))
-                return got;
-            char buf[4096];
-            ssize_t n = read(master, buf, sizeof(buf));
-            if (n <= 0)
-                return got;
-            got.append(buf, std::size_t(n));
-        }
-    }
-    bool Attributes(struct termios* t) const { return tcgetattr(master, t) == 0; }
-
-    int master = -1;
-    std::string slave;
+    void Write(const std::string& bytes) const { ASSERT_TRUE(ptycutter::Pty::Write(bytes)); }
 };
 
 Keys SerialKeys(const std::string& path, Keys more = {})
@@ -331,6 +301,25 @@ TEST_P(PortSerialHandshake, XoffFromTheCutter)
     EXPECT_EQ(got, GetParam().failed ? "" : "PU0,0;");
 }
 
+// A stalled line keeps the program's windows alive while it waits, then gives up.
+TEST(PortSerialHandshake, TheWaitHookRunsWhileXoffHolds)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave, {{"Hardware", "2"}}));
+    int waits = 0;
+    cPort::SetWaitHook([&waits] { ++waits; });
+    cPort port;
+    port.SetStallTimeout(400);
+    port.OpenPort();
+    pty.Write("\x13");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    port.SendString("PU400,0;");
+    cPort::SetWaitHook(nullptr);
+    EXPECT_TRUE(port.HasError());
+    EXPECT_GT(waits, 0);
+    port.EndJob();
+}
+
 INSTANTIATE_TEST_SUITE_P(Handshakes, PortSerialHandshake,
                          testing::Values(HandshakeCase{"XonXoffHolds", "2", false, true},
                                          HandshakeCase{"XonXoffResumes", "2", true, false},
@@ -477,6 +466,24 @@ TEST(PortSerialSpool, AbortedJobIsNotReplayed)
     port.Abort();
     port.EndJob();
     EXPECT_EQ(pty.Read(), "");
+    EXPECT_TRUE(SpoolFiles().empty());
+}
+
+TEST(PortSerialSpool, SendNowWritesTheSpoolThrough)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave, {{"UseSpooling", "1"}}));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PU0,0;");
+    port.SendNow();
+    EXPECT_EQ(pty.Read(), "IN;PU0,0;") << "a watched move goes out while the job is open";
+    port.SendString("PU400,0;");
+    port.SendNow();
+    EXPECT_EQ(pty.Read(), "PU400,0;") << "each move once";
+    port.SendString("PU;SP0;");
+    EXPECT_EQ(EndJobWhileReading(port, pty), "PU;SP0;");
+    EXPECT_FALSE(port.HasError());
     EXPECT_TRUE(SpoolFiles().empty());
 }
 

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
@@ -139,6 +141,96 @@ TEST(PortTcp, CutterThatNeverReadsFailsTheJob)
     port.SetStallTimeout(500);
     std::string job(64 << 20, 'U');
     EXPECT_FALSE(port.TcpSend(job.data(), job.size()));
+    EXPECT_TRUE(port.HasError());
+}
+
+// ---- moves a user watches ----
+
+TEST(PortTcp, SendNowDeliversAtOnceOnOneConnection)
+{
+    Listener cutter(Listener::kReadAll);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PU0,0;");
+    port.SendNow();
+    // The move is at the cutter while the job is still open.
+    for (int i = 0; i < 200 && cutter.connections == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(cutter.connections, 1);
+    port.SendString("PU400,800;");
+    port.SendNow();
+    port.SendNow();   // nothing new: nothing sent
+    port.SendString("PU;SP0;");
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU400,800;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 1) << "one connection held for the whole job";
+}
+
+TEST(PortTcp, AJobWithoutSendNowStillGoesOutWhole)
+{
+    Listener cutter(Listener::kReadAll);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PD1,1;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(cutter.connections, 0);
+    port.EndJob();
+    EXPECT_EQ(cutter.Received(), "IN;PD1,1;");
+}
+
+struct StallCase {
+    const char* name;
+    Listener::Mode mode;
+    std::size_t bytes;   // what the move carries
+};
+
+class PortTcpStall : public testing::TestWithParam<StallCase> {};
+
+// A cutter that never accepts, or never reads: the move gives up, says so through the error flag,
+// and the port keeps the program's windows alive while it waits.
+TEST_P(PortTcpStall, SendNowGivesUp)
+{
+    Listener cutter(GetParam().mode);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    int waits = 0;
+    cPort::SetWaitHook([&waits] { ++waits; });
+    cPort port;
+    port.SetStallTimeout(400);
+    port.OpenPort();
+    port.SendString(std::string(std::min<std::size_t>(GetParam().bytes, 1000), 'U'));
+    for (std::size_t sent = 1000; sent < GetParam().bytes; sent += 1000)
+        port.SendString(std::string(1000, 'U'));
+    port.SendNow();
+    EXPECT_TRUE(port.HasError());
+    EXPECT_GT(waits, 0);
+    // Nothing more goes out and the end of the job does not wait again.
+    const int waited = waits;
+    port.SendString("PU0,0;");
+    port.SendNow();
+    port.EndJob();
+    EXPECT_TRUE(port.HasError());
+    EXPECT_EQ(waits, waited);
+    cPort::SetWaitHook(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, PortTcpStall,
+                         testing::Values(StallCase{"NeverAccepts", Listener::kNeverAccept, 20},
+                                         StallCase{"NeverReads", Listener::kNeverRead, 16u << 20}),
+                         [](const testing::TestParamInfo<StallCase>& i) { return std::string(i.param.name); });
+
+TEST(PortTcp, AConnectNeverWaitsLongerThanAUserWaits)
+{
+    // With the job's long write time-out a cutter that never accepts still fails the connect.
+    Listener cutter(Listener::kNeverAccept);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    ASSERT_GT(port.GetStallTimeout(), cPort::kUserWaitMs);
+    port.OpenPort();
+    port.SendString("IN;");
+    port.EndJob();
     EXPECT_TRUE(port.HasError());
 }
 

@@ -1,0 +1,58 @@
+// A serial cutter on a pseudo-terminal, run by a test: the test holds the master side, the port
+// opens the slave as its line, so what the port writes is read here and replies (or an XOFF)
+// are written here.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ptycutter {
+
+class Pty {
+public:
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            slave = ptsname(master);
+    }
+    ~Pty() { CloseMaster(); }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    void CloseMaster()
+    {
+        if (master >= 0)
+            close(master);
+        master = -1;
+    }
+    // True when every byte was written.
+    bool Write(const std::string& bytes) const
+    {
+        return write(master, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+    }
+    // Everything that arrives until the line stays quiet for quietMs.
+    std::string Read(int quietMs = 200) const
+    {
+        std::string got;
+        for (;;) {
+            struct pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN))
+                return got;
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof(buf));
+            if (n <= 0)
+                return got;
+            got.append(buf, std::size_t(n));
+        }
+    }
+    bool Attributes(struct termios* t) const { return tcgetattr(master, t) == 0; }
+
+    int master = -1;
+    std::string slave;
+};
+
+} // namespace ptycutter
