@@ -3,6 +3,7 @@
 #include "device/cPort.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace jog {
 
@@ -164,14 +165,19 @@ int64_t MinMoveInterval(int32_t deviceType, int32_t baud, bool closeCommunicatio
     return ms;
 }
 
-Device DeviceOf(cPlotter* plotter)
+Device DeviceOf(cPlotter* plotter, bool cutJobAxes)
 {
     Device d;
-    d.moveTo = [plotter](double px, double py) { plotter->MoveTo(px, py); };
+    if (cutJobAxes)
+        d.moveTo = [plotter](double px, double py) { plotter->MoveToRaw(px, py); };
+    else
+        d.moveTo = [plotter](double px, double py) { plotter->MoveTo(px, py); };
     d.drawTo = [plotter](double px, double py) { plotter->DrawTo(px, py); };
     d.beginJob = [plotter] { plotter->BeginJob(); };
     d.finishJob = [plotter] { plotter->FinishJob(); };
     d.rotated90 = [plotter] { return plotter->IsRotated90(); };
+    d.sendNow = [plotter] { plotter->SendNow(); };
+    d.failed = [plotter] { return plotter->HasCommError(); };
     return d;
 }
 
@@ -179,13 +185,21 @@ Controller::Controller(Device dev, Options opt) : device(std::move(dev)), option
 
 void Controller::SetPosition(double nx, double ny)
 {
+    if (failed)
+        return;
     x = nx <= 0 ? 0.0 : nx;
     y = ny <= 0 ? 0.0 : ny;
 }
 
 void Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
 {
-    Delta d = ArrowDelta(arrow, device.rotated90 && device.rotated90(), s);
+    if (failed)
+        return;
+    const bool rot = device.rotated90 && device.rotated90();
+    Delta d = ArrowDelta(arrow, rot, s);
+    // The picture's direction on the device: without Rotate90 the device gets (Y, X).
+    if (options.cutJobAxes && !rot)
+        std::swap(d.dx, d.dy);
     x = ApplyChange(x, d.dx, tileX);
     y = ApplyChange(y, d.dy, tileY);
 }
@@ -207,7 +221,7 @@ void Controller::RequestMove(int64_t nowMs)
 
 void Controller::Tick(int64_t nowMs)
 {
-    if (!HasPendingMove())
+    if (!HasPendingMove() || sending)
         return;
     if (anySent && nowMs - lastSendMs < options.minInterval)
         return;
@@ -216,34 +230,62 @@ void Controller::Tick(int64_t nowMs)
 
 void Controller::Flush()
 {
-    if (HasPendingMove())
+    if (HasPendingMove() && !sending)
         Send(lastSendMs + options.minInterval);
 }
 
 void Controller::Send(int64_t nowMs)
 {
-    if (options.closeCommunication && device.finishJob)
-        device.finishJob();
-    if (device.moveTo)
-        device.moveTo(x, y);
+    if (failed || sending)
+        return;
+    sending = true;
+    // The position may change while the move is on its way; what went out is this one.
+    const double tx = x, ty = y;
+    // Each step is checked on its own: with CloseCommunication the port opens again for the next
+    // one and forgets an earlier failure.
+    bool lost = false;
+    auto step = [&](const std::function<void()>& op) {
+        if (lost || !op)
+            return;
+        op();
+        lost = device.failed && device.failed();
+    };
+    if (options.closeCommunication)
+        step(device.finishJob);
+    step([&] {
+        if (device.moveTo)
+            device.moveTo(tx, ty);
+    });
     if (options.forceMove && device.drawTo) {
         // A 1 mm stroke from where the head now stands along the axis that carries Y.
-        bool rot = device.rotated90 && device.rotated90();
-        if (rot)
-            device.drawTo(x, y + 1.0);
-        else
-            device.drawTo(y + 1.0, x);
-        if (device.moveTo)
-            device.moveTo(x, y);
+        const bool rot = device.rotated90 && device.rotated90();
+        step([&] {
+            if (rot || options.cutJobAxes)
+                device.drawTo(tx, ty + 1.0);
+            else
+                device.drawTo(ty + 1.0, tx);
+        });
+        step([&] {
+            if (device.moveTo)
+                device.moveTo(tx, ty);
+        });
     }
-    if (options.closeCommunication && device.beginJob)
-        device.beginJob();
-    sentValid = true;
-    sentX = x;
-    sentY = y;
+    if (options.closeCommunication)
+        step(device.beginJob);
+    step(device.sendNow);
+    sending = false;
     anySent = true;
     lastSendMs = nowMs;
     ++movesSent;
+    if (lost) {
+        failed = true;
+        x = sentValid ? sentX : 0.0;
+        y = sentValid ? sentY : 0.0;
+        return;
+    }
+    sentValid = true;
+    sentX = tx;
+    sentY = ty;
 }
 
 namespace {

@@ -74,13 +74,17 @@ int64_t MinMoveInterval(int32_t deviceType, int32_t baud, bool closeCommunicatio
 
 // What a head move does to the cutter; the dialog hands in a cutter, tests a recorder.
 struct Device {
-    std::function<void(double, double)> moveTo;   // tool-up move, (X, Y) in Rotate90 order
+    std::function<void(double, double)> moveTo;   // tool-up move to (X, Y) in the jog's axes
     std::function<void(double, double)> drawTo;   // tool-down line, device axis order
     std::function<void()> beginJob;
     std::function<void()> finishJob;
     std::function<bool()> rotated90;
+    std::function<void()> sendNow;                 // what was sent reaches the cutter now
+    std::function<bool()> failed;                  // the cutter did not take what was sent
 };
-Device DeviceOf(cPlotter* plotter);
+// cutJobAxes: X and Y are the device's first and second axis, as the cut job uses them whatever
+// Rotate90 says; otherwise the two are exchanged for the device when Rotate90 is clear.
+Device DeviceOf(cPlotter* plotter, bool cutJobAxes = false);
 
 // The head position of a jog dialog and the sending of it.
 //
@@ -88,7 +92,9 @@ Device DeviceOf(cPlotter* plotter);
 // take one (see MinMoveInterval) and the driver does not want its moves on the jog timer;
 // otherwise it waits for the next Tick. A move is sent only when the position differs from the
 // one last sent. The forced tool-down stroke of ForceMove is always made at the position the head
-// has just been moved to, never from the old position to the new one.
+// has just been moved to, never from the old position to the new one. Each move reaches the cutter
+// when it is made (Device::sendNow). Once the cutter fails to take a move nothing more is sent, and
+// the position goes back to the last one the cutter took.
 class Controller {
 public:
     struct Options {
@@ -96,6 +102,9 @@ public:
         bool forceMove = false;
         bool closeCommunication = false;
         int64_t minInterval = 0;   // ms between two head moves
+        // X along the device's first axis, Y along its second, whatever Rotate90 says; the arrows
+        // still move the head the way their pictures show.
+        bool cutJobAxes = false;
     };
     Controller(Device device, Options options);
 
@@ -115,14 +124,24 @@ public:
     // Closing: sends the last position when it was not sent yet, without waiting.
     void Flush();
 
-    bool HasPendingMove() const { return !sentValid || sentX != x || sentY != y; }
+    bool HasPendingMove() const { return !failed && (!sentValid || sentX != x || sentY != y); }
     int MovesSent() const { return movesSent; }
+    // The cutter did not take a move; X and Y are the last position it took ((0, 0) when none).
+    bool CutterFailed() const { return failed; }
+    // A move reached the cutter.
+    bool AnyTaken() const { return sentValid; }
+    // The two switches of the head-move sequence, from the next move on.
+    void SetForceMove(bool on) { options.forceMove = on; }
+    void SetCloseCommunication(bool on) { options.closeCommunication = on; }
+    const Options& GetOptions() const { return options; }
 
 private:
     void Send(int64_t nowMs);
 
     Device device;
     Options options;
+    bool failed = false;
+    bool sending = false;   // a move is on its way (the port may let the windows paint meanwhile)
     double x = 0.0, y = 0.0;
     bool sentValid = false;
     double sentX = 0.0, sentY = 0.0;

@@ -439,10 +439,13 @@ TEST(JogMoves, SequencesOfOneMove)
         const char* name;
         bool timer, force, close, rotate;
         Ops expected;
+        bool cutJobAxes = false;
     } cases[] = {
         {"plain", false, false, false, true, {"M3.0,5.0"}},
         {"forced stroke, Rotate90", false, true, false, true, {"M3.0,5.0", "D3.0,6.0", "M3.0,5.0"}},
         {"forced stroke, no Rotate90", false, true, false, false, {"M3.0,5.0", "D6.0,3.0", "M3.0,5.0"}},
+        // In the cut job's axes Y is the device's second axis with either setting.
+        {"forced stroke, cut job axes", false, true, false, false, {"M3.0,5.0", "D3.0,6.0", "M3.0,5.0"}, true},
         {"closed between moves", false, false, true, true, {"F", "M3.0,5.0", "B"}},
         // With the jog timer the forced stroke still starts where the head was moved to.
         {"timer and forced stroke", true, true, false, true, {"M3.0,5.0", "D3.0,6.0", "M3.0,5.0"}},
@@ -451,7 +454,7 @@ TEST(JogMoves, SequencesOfOneMove)
         SCOPED_TRACE(c.name);
         Recorder rec;
         rec.rotate = c.rotate;
-        jog::Controller jc(rec.Device(), {c.timer, c.force, c.close, 0});
+        jog::Controller jc(rec.Device(), {c.timer, c.force, c.close, 0, c.cutJobAxes});
         jc.Reset(0);
         rec.ops.clear();
         jc.SetPosition(3, 5);
