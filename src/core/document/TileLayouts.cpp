@@ -161,6 +161,8 @@ int cDocument::StoreTileLayout(uint64_t key)
     if (fresh) {
         if (usedSlots >= uint64_t(kRememberedSlots))
             ClearTileLayouts();
+        if (usedSlots >= uint64_t(kRememberedSlots))
+            ForgetTileLayouts();
         k = int(usedSlots);
         AllocTileLayout(uint64_t(k));
     }
@@ -182,28 +184,60 @@ int cDocument::LoadTileLayout(uint64_t key)
 {
     PathObject* previous = weedLines;
     int k = FindTileLayout(key);
-    if (k >= 0) {
+    // A layout whose tiles were dropped (ClearTileLayouts) still holds the combination's weed lines.
+    const bool tiles = k >= 0 && tileLayouts[k].tileCount > 0;
+    if (tiles) {
         weedLines = tileLayouts[k].weedLines;
         LoadTilesFrom(this, tileLayouts[k]);
     } else {
-        weedLines = nullptr;
-        std::array<float, 2> segment = CalcSegmentSize();
-        segmSize[0] = segment[0];
-        segmSize[1] = segment[1];
+        weedLines = k >= 0 ? tileLayouts[k].weedLines : nullptr;
+        if (k < 0) {
+            std::array<float, 2> segment = CalcSegmentSize();
+            segmSize[0] = segment[0];
+            segmSize[1] = segment[1];
+        }
         ComputeScale(1);
         MatchColours();
     }
     // A list that no slot remembers would be unreachable from now on.
     if (previous && previous != weedLines && tileLayouts)
         ReleaseWeedList(this, previous, -1);
-    return k >= 0 ? 1 : 0;
+    return tiles ? 1 : 0;
 }
 
+// The remembered tiles go; a combination's weed lines are the user's work and stay under its key,
+// in a slot without tiles. The slots that stay move to the front, so that new combinations take
+// the slots after them.
 void cDocument::ClearTileLayouts()
 {
+    if (!tileLayouts) {
+        usedSlots = 0;
+        return;
+    }
+    int kept = 0;
+    for (int i = 0; i < kRememberedSlots; ++i) {
+        TileLayoutSlot& s = tileLayouts[i];
+        if (!s.tileRects)
+            continue;
+        if (!s.weedLines || !s.weedLines->firstNode) {
+            EmptyTileLayoutSlot(i);
+            continue;
+        }
+        s.tileCount = 0;
+        if (i != kept) {
+            tileLayouts[kept] = s;
+            s = TileLayoutSlot();
+        }
+        ++kept;
+    }
+    usedSlots = uint64_t(kept);
+}
+
+void cDocument::ForgetTileLayouts()
+{
     if (tileLayouts)
-        for (int i = 0; i < kTileLayoutSlots; ++i)
-            if (i != kWorkingSlot && tileLayouts[i].tileRects)
+        for (int i = 0; i < kRememberedSlots; ++i)
+            if (tileLayouts[i].tileRects)
                 EmptyTileLayoutSlot(i);
     usedSlots = 0;
 }

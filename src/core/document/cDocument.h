@@ -243,7 +243,10 @@ public:
     void ResetColourSelection();
     int StoreTileLayout(uint64_t key);
     int LoadTileLayout(uint64_t key);
+    // Drops the remembered tiles; each combination keeps its weed lines.
     void ClearTileLayouts();
+    // Drops the remembered layouts with their weed lines (a new drawing).
+    void ForgetTileLayouts();
     void SwitchColourLayout();
     void ToggleFitArea();
     // Every slot whose weed-line list starts at `from` starts at `to` instead.

@@ -209,7 +209,7 @@ int cDocument::NormaliseImport()
     sizeIsColourSize = 0;
     colourSize[0] = colourSize[1] = 0;
     measuredSize[0] = measuredSize[1] = 0;
-    ClearTileLayouts();
+    ForgetTileLayouts();
     MarkCompoundPaths();
     if (useLockedScale) {
         double f = scaleFactorX / 100.0;

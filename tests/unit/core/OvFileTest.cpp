@@ -630,6 +630,84 @@ TEST_F(TileLayouts, DeletingTheFirstWeedLineMovesEverySlotOn)
     ExpectNoSlotHoldsAFreedList(a, {first, second});
 }
 
+// The heights of the current weed lines, in list order.
+std::vector<float> WeedLineHeights(cDocument* d)
+{
+    std::vector<float> ys;
+    for (PathObject* o = d->GetWeedLineList(); o && o->firstNode; o = o->nextObject)
+        ys.push_back(o->firstNode->end[1]);
+    return ys;
+}
+
+void AddWeedLine(cDocument* d, float y)
+{
+    d->AppendWeedLineObject();
+    d->PathMoveTo(0, y);
+    d->PathLineTo(200, y);
+    d->PathClose(kNoFill, kBlack);
+    // Closing opens an empty record behind the line; the weed-line builder takes it away too.
+    if (PathObject* tail = d->GetCurrentObject(); tail && !tail->firstNode)
+        d->DeleteWeedLine(tail);
+}
+
+// The remembered tiles go when the media size or the fit area changes; the weed lines the user
+// drew for each colour combination stay with it, also through a saved file.
+TEST_F(TileLayouts, DroppedTilesKeepEveryCombinationsWeedLines)
+{
+    struct Case {
+        const char* name;
+        void (*drop)(cDocument*);
+    };
+    const Case cases[] = {
+        {"media size entered", [](cDocument* d) { d->GetSegments()->ResizeTiles(); }},
+        {"fit area switched", [](cDocument* d) { d->ToggleFitArea(); }},
+        {"layouts cleared", [](cDocument* d) { d->ClearTileLayouts(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildArtwork(a);
+        a->NormaliseImport();
+        cSegments* seg = a->GetSegments();
+        // Combination 1: two lines and a hand-made tiling with one tile switched off.
+        AddWeedLine(a, 120);
+        AddWeedLine(a, 125);
+        seg->SetTileCount(2);
+        const float hand[2][4] = {{0, 0, 30, 160}, {30, 0, 200, 160}};
+        std::memcpy(seg->GetTileRects(), hand, sizeof hand);
+        seg->GetTileFlags()[1] = TILE_NOT_CUT;
+        a->StoreTileLayout(1);
+        // Combination 2: a line of its own.
+        a->LoadTileLayout(2);
+        EXPECT_TRUE(WeedLineHeights(a).empty());
+        AddWeedLine(a, 130);
+        a->StoreTileLayout(2);
+
+        c.drop(a);
+        EXPECT_EQ(WeedLineHeights(a), (std::vector<float>{130}));
+        a->StoreTileLayout(2);
+        a->LoadTileLayout(1);
+        EXPECT_EQ(WeedLineHeights(a), (std::vector<float>{120, 125}));
+        // The tiles are laid out anew, not the remembered ones.
+        EXPECT_FALSE(seg->GetTileCount() == 2 && seg->GetTileRects()[0][2] == 30);
+        for (int64_t i = 0; i < seg->GetTileCount(); ++i)
+            EXPECT_EQ(seg->GetTileFlags()[i], 0);
+        a->LoadTileLayout(2);
+        EXPECT_EQ(WeedLineHeights(a), (std::vector<float>{130}));
+
+        // The kept lines are saved and read back with the drawing.
+        c.drop(a);
+        cFakeFrame frameR;
+        cDocument* r = NewDoc(&frameR);
+        ASSERT_EQ(r->OpenFile(Save(a, "kept.ov")), 1);
+        r->StoreTileLayout(r->GetActiveColourKey());
+        r->LoadTileLayout(1);
+        EXPECT_EQ(WeedLineHeights(r), (std::vector<float>{120, 125}));
+        r->LoadTileLayout(2);
+        EXPECT_EQ(WeedLineHeights(r), (std::vector<float>{130}));
+        a->ClearDocument();
+    }
+}
+
 TEST_F(TileLayouts, TableFullStartsOver)
 {
     a->GetSegments()->SetTileCount(1);

@@ -84,9 +84,12 @@ TEST(RefreshAfterTransform, RebuildsEverythingDerivedFromPositions)
         EXPECT_EQ(d.viewRectCopy[i], r[i]) << i;
     }
     EXPECT_EQ(d.CountViewHistory(), 0u);
-    EXPECT_EQ(d.GetTileLayoutSlot(0)->tileRects, nullptr);
-    EXPECT_EQ(d.GetTileLayoutSlot(0)->weedLines, nullptr);
-    EXPECT_EQ(d.GetUsedSlotCount(), 0u);
+    // The remembered tiles go; the combination's weed lines stay under its key.
+    EXPECT_EQ(d.GetTileLayoutSlot(0)->tileCount, 0u);
+    EXPECT_EQ(d.GetTileLayoutSlot(0)->key, 3u);
+    ASSERT_NE(d.GetTileLayoutSlot(0)->weedLines, nullptr);
+    EXPECT_EQ(d.GetTileLayoutSlot(0)->weedLines->firstNode->end[0], 27);
+    EXPECT_EQ(d.GetUsedSlotCount(), 1u);
     EXPECT_NEAR(d.size[0], 40 / d.scaleX, 1e-4);
     EXPECT_NEAR(d.size[1], 10 / d.scaleY, 1e-4);
     EXPECT_TRUE(std::isfinite(d.zoom));
@@ -116,10 +119,13 @@ TEST(RefreshAfterTransform, SharedWeedListsAreFreedOnceAndTheWorkingSlotsKept)
     d.usedSlots = 4;
 
     d.RefreshAfterTransform();   // a double free or a freed working list fails under ASan
+    // Every slot loses its tiles and keeps its weed lines, shared lists still shared.
+    const PathObject* lists[4] = {shared, shared, kept, d.GetWeedLineList()};
     for (int i : {0, 1, 2, 3}) {
-        EXPECT_EQ(d.GetTileLayoutSlot(i)->tileRects, nullptr) << i;
-        EXPECT_EQ(d.GetTileLayoutSlot(i)->weedLines, nullptr) << i;
+        EXPECT_EQ(d.GetTileLayoutSlot(i)->tileCount, 0u) << i;
+        EXPECT_EQ(d.GetTileLayoutSlot(i)->weedLines, lists[i]) << i;
     }
+    EXPECT_EQ(d.GetUsedSlotCount(), 4u);
     EXPECT_EQ(d.GetTileLayoutSlot(kWorkingSlot)->weedLines, kept);
     EXPECT_EQ(kept->firstNode->end[0], 5);
     EXPECT_EQ(d.GetWeedLineList(), c.weed);
@@ -130,7 +136,7 @@ TEST(RefreshAfterTransform, SharedWeedListsAreFreedOnceAndTheWorkingSlotsKept)
     delete[] w->tileRects;
     delete[] w->tileFlags;
     *w = TileLayoutSlot();
-    d.DeleteObjectList(kept);
+    // Slot 2 still holds the list and the document frees it once at exit.
 }
 
 TEST(RotateCommand, QuarterTurnsCarryMarksAndWeedLinesAlong)
