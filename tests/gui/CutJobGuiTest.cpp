@@ -94,6 +94,10 @@ protected:
 
 TEST_F(CutJobGui, TheJobRunsBehindTheProgressDialog)
 {
+    // Enough copies that the worker is still busy when the frame first looks at its windows
+    // (after the first 40 ms wait); a job done before that never lets the check run.
+    porttest::WriteConfig({{"DeviceType", "6"}, {"Manufacturer", "Generic"}, {"PlotterName", "HP-GL cutter 600 mm"},
+                           {"Rotate90", "0"}, {"TileDistance", "2"}, {"NumCopies", "20"}, {"ShowFeedDialog", "0"}});
     Drawing(2000);
     bool sawDialog = false;
     wxString out;
