@@ -6,6 +6,8 @@
 #include <wx/ffile.h>
 #include <wx/log.h>
 
+#include <algorithm>
+
 #include "fileio/cProgress.h"
 
 bool ReadWholeFile(const wxString& path, std::string* bytes)
@@ -17,6 +19,47 @@ void ReportUnreadable(cDocument* doc, const wxString& path)
 {
     if (doc && doc->GetMainFrame())
         doc->GetMainFrame()->ShowMessageText("The file could not be read:\n" + path, "Message");
+}
+
+bool DropOversizedObjects(cDocument* doc)
+{
+    auto wider = [](const float* b) {
+        return !(double(b[2]) - b[0] <= kMaxDrawingSpan) || !(double(b[3]) - b[1] <= kMaxDrawingSpan);
+    };
+    bool dropped = false;
+    for (PathObject* o = doc->GetObjects(); o;) {
+        PathObject* next = o->nextObject;
+        if (o->firstNode && wider(o->bbox)) {
+            doc->DeleteMainObject(o);
+            dropped = true;
+        }
+        o = next;
+    }
+    float all[4] = {0, 0, 0, 0};
+    bool first = true;
+    for (PathObject* o = doc->GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            all[i] = first ? o->bbox[i] : std::min(all[i], o->bbox[i]);
+            all[i + 2] = first ? o->bbox[i + 2] : std::max(all[i + 2], o->bbox[i + 2]);
+        }
+        first = false;
+    }
+    bool refused = !first && wider(all);
+    if (refused)
+        while (PathObject* o = doc->GetObjects())
+            doc->DeleteMainObject(o);
+    if (!dropped && !refused)
+        return false;
+    doc->ApplyObjectOps(nullptr, 4);
+    if (cMainFrameLink* frame = doc->GetMainFrame())
+        frame->ShowMessageText(refused ? "The drawing spans more than 100 m, more than any cutter can take; it was "
+                                         "not imported."
+                                       : "Parts of the drawing are larger than 100 m, more than any cutter can take; "
+                                         "they were left out.",
+                               "Message");
+    return true;
 }
 
 ImportProgress::ImportProgress(cDocument* doc) : progress(new cProgress(doc)) {}

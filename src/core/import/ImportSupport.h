@@ -1,4 +1,4 @@
-// Small helpers shared by the plot-file and contour readers.
+// Small helpers shared by the drawing readers.
 #pragma once
 
 #include <wx/string.h>
@@ -19,6 +19,15 @@ bool ReadWholeFile(const wxString& path, std::string* bytes);
 
 // Tells the user that a drawing file could not be read; the current drawing stays.
 void ReportUnreadable(cDocument* doc, const wxString& path);
+
+// No cutter takes a drawing beyond 100 m; objects that large come from broken files (or from
+// numbers a reader had to clamp). In points, the unit of the drawing readers.
+constexpr double kMaxDrawingSpan = 100000.0 / 25.4 * 72.0;
+
+// Takes the objects larger than kMaxDrawingSpan either way out of the main list; when the rest
+// still spans more than that, takes everything out. Tells the user what was left out and
+// recomputes the range. True when anything was taken out.
+bool DropOversizedObjects(cDocument* doc);
 
 // Progress of a reader that walks a file: positions go to the progress dialog only when they
 // have moved on by a visible step, since every update runs the event loop.

@@ -57,6 +57,7 @@ struct SvgImage {
     float width = 0, height = 0;    // in output units once mapped
     bool truncated = false;         // the size limits left out part of the drawing
     bool circular = false;          // a "use" named an element it stands in and was skipped
+    bool unusable = false;          // segments whose points overflowed were left out
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

@@ -219,10 +219,14 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.dash[1] = src.dash[1];
         copy.dashScale = src.dashScale * scale;
         copy.paths = src.paths;
-        bool first = true;
-        for (SvgPath& path : copy.paths) {
+        for (SvgPath& path : copy.paths)
             for (SvgPoint& pt : path.points)
                 TransformPoint(a.xform, pt);
+        // Copies of copies under large factors overflow.
+        if (SvgDropNonFinitePaths(copy.paths))
+            p->image->unusable = true;
+        bool first = true;
+        for (SvgPath& path : copy.paths) {
             // The automatic view size reads these, so they follow the copy.
             SvgPathBounds(path);
             if (first) {

@@ -128,6 +128,11 @@ void ParseSvgPoly(SvgParser* p, const char** attrs, int closed);
 void AddSvgPath(SvgParser* p, bool closed);
 void AddSvgShape(SvgParser* p);
 void SvgPathBounds(SvgPath& path);
+// Takes out the segments with a point that is not a finite number; a path left without a segment
+// is emptied. True when anything was taken out.
+bool SvgDropNonFiniteSegments(SvgPath& path);
+// The same over a shape's paths, removing the emptied ones.
+bool SvgDropNonFinitePaths(std::vector<SvgPath>& paths);
 // Makes the top level an enclosing group named id (cut to kSvgIdChars).
 void SvgEnterGroup(SvgParser* p, const char* id);
 // Files a shape of the main or definitions list under its id and its enclosing groups' ids.

@@ -202,6 +202,42 @@ void SvgPathBounds(SvgPath& path)
     std::memcpy(path.bounds, b, sizeof b);
 }
 
+bool SvgDropNonFiniteSegments(SvgPath& path)
+{
+    std::vector<SvgPoint>& pt = path.points;
+    auto finite = [](const SvgPoint& q) { return std::isfinite(q.x) && std::isfinite(q.y); };
+    if (std::all_of(pt.begin(), pt.end(), finite))
+        return false;
+    // Each kept segment starts where the kept one before it ended.
+    std::vector<SvgPoint> kept;
+    for (std::size_t i = 0; i + 3 < pt.size(); i += 3) {
+        if (!finite(pt[i + 1]) || !finite(pt[i + 2]) || !finite(pt[i + 3]))
+            continue;
+        if (kept.empty()) {
+            if (!finite(pt[i]))
+                continue;
+            kept.push_back(pt[i]);
+        }
+        kept.insert(kept.end(), {pt[i + 1], pt[i + 2], pt[i + 3]});
+    }
+    if (kept.size() < 4)
+        kept.clear();
+    pt.swap(kept);
+    SvgPathBounds(path);
+    return true;
+}
+
+bool SvgDropNonFinitePaths(std::vector<SvgPath>& paths)
+{
+    bool dropped = false;
+    for (SvgPath& path : paths)
+        dropped = SvgDropNonFiniteSegments(path) || dropped;
+    if (dropped)
+        paths.erase(std::remove_if(paths.begin(), paths.end(), [](const SvgPath& q) { return q.points.empty(); }),
+                    paths.end());
+    return dropped;
+}
+
 void AddSvgPath(SvgParser* p, bool closed)
 {
     if (p->buf.size() < 4)
@@ -211,12 +247,13 @@ void AddSvgPath(SvgParser* p, bool closed)
     const float* m = p->Top().xform;
     SvgPath path;
     path.points.reserve(p->buf.size());
-    for (const SvgPoint& q : p->buf) {
-        SvgPoint r = {m[0] * q.x + m[2] * q.y + m[4], m[1] * q.x + m[3] * q.y + m[5]};
-        // Overflowing numbers make no geometry.
-        if (!std::isfinite(r.x) || !std::isfinite(r.y))
+    for (const SvgPoint& q : p->buf)
+        path.points.push_back({m[0] * q.x + m[2] * q.y + m[4], m[1] * q.x + m[3] * q.y + m[5]});
+    // Overflowing numbers make no geometry.
+    if (SvgDropNonFiniteSegments(path)) {
+        p->image->unusable = true;
+        if (path.points.empty())
             return;
-        path.points.push_back(r);
     }
     if (p->totalPoints + path.points.size() > kSvgMaxPoints) {
         p->image->truncated = true;

@@ -305,6 +305,9 @@ void SvgMapImage(SvgParser* p, const char* unit)
                 pt.y = mapY(pt.y);
             }
         }
+        // A view box of next to no size maps large drawings beyond the numbers.
+        if (SvgDropNonFinitePaths(s.paths))
+            img.unusable = true;
     }
     img.width = float(img.width / f);
     img.height = float(img.height / f);

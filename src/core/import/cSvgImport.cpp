@@ -2,6 +2,7 @@
 #include "fileio/FileBytes.h"
 
 #include "document/cDocument.h"
+#include "import/ImportSupport.h"
 #include "import/SvgImage.h"
 
 #include <wx/ffile.h>
@@ -33,15 +34,16 @@ uint32_t PaintColour(const SvgPaint& paint)
     return 0;
 }
 
-bool UsablePath(const SvgPath& path)
+bool WithinReach(const SvgPath& path)
 {
-    if (path.points.size() < 4)
-        return false;
     for (const SvgPoint& p : path.points)
         if (!(std::fabs(p.x) <= kMaxCoordinate) || !(std::fabs(p.y) <= kMaxCoordinate))
             return false;
     return true;
 }
+
+const char kUnusablePaths[] =
+    "Some paths could not be used: their points lie beyond any size that can be cut. They were left out.";
 
 } // namespace
 
@@ -83,15 +85,22 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     bool drawn = false;
     bool truncated = image && image->truncated;
     bool circular = image && image->circular;
+    unusable = image && image->unusable;
     if (image)
         BuildObjects(*image, &drawn);
     RemoveSmallRings();
     doc->ApplyObjectOps(nullptr, 4);
     image.reset();
     if (!drawn) {
+        // Paths beyond reach and none else: the file holds nothing to cut.
         Message("Error, cannot find any vector data.\n\nText needs to be converted to paths.");
         return false;
     }
+    if (unusable)
+        Message(kUnusablePaths);
+    bool oversized = DropOversizedObjects(doc);
+    if (oversized && !doc->GetObjects())
+        return false;
     doc->ComputeScale(0);
     if (truncated)
         Message("The drawing is larger than can be imported; only a part of it was read.");
@@ -118,8 +127,12 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
         }
         bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f;
         for (const SvgPath& path : shape.paths) {
-            if (!UsablePath(path))
+            if (path.points.size() < 4)
                 continue;
+            if (!WithinReach(path)) {
+                unusable = true;
+                continue;
+            }
             *drawn = true;
             const std::vector<SvgPoint>& pt = path.points;
             doc->PathMoveTo(pt[0].x, height - pt[0].y);

@@ -27,4 +27,5 @@ private:
     void Message(const wxString& text);
 
     cDocument* doc;
+    bool unusable = false;     // paths were left out for points beyond reach
 };

@@ -1,6 +1,7 @@
 // The SVG importer: colour words, dash lengths, orientation, cleanup and failures, through the
 // document's path builder.
 #include "document/cDocument.h"
+#include "import/SvgImage.h"
 #include "import/cSvgImport.h"
 
 #include "TestEnv.h"
@@ -370,6 +371,89 @@ TEST(SvgImportFixtures, StyleSheetClasses)
     EXPECT_EQ(objs[1].fill, kNone);
     EXPECT_EQ(objs[2].fill, 0x02241CEDu);      // the second name of a grouped selector
     EXPECT_EQ(objs[3].fill, 0x0200F2FFu);      // no rule for st99: its own fill stays
+}
+
+} // namespace
+
+namespace {
+
+// Transforms and copies whose numbers overflow: no point of the parsed image and no object may be
+// anything but a finite number, the rest of the drawing stays, and the user is told.
+TEST(SvgImport, OverflowingTransformsLeaveOutOnlyTheBrokenSegmentsAndSaySo)
+{
+    struct Case {
+        const char* name;
+        std::string svg;
+        size_t objects;
+    } cases[] = {
+        {"copies of copies under a large scale",
+         "<svg width='100' height='100'><rect width='10' height='10'/><g transform='scale(1e18)'>"
+         "<path id='a' d='M7,2h2306'/><use xlink:href='#a' id='b'/><use xlink:href='#b' id='c'/>"
+         "<use xlink:href='#c'/></g></svg>",
+         1},
+        {"nested transforms beyond float range",
+         "<svg width='100' height='100'><rect width='10' height='10'/><g transform='scale(1e30)'>"
+         "<g transform='scale(1e30)'><circle cx='1' cy='1' r='5'/></g></g></svg>",
+         1},
+        {"an arc between points that overflow",
+         "<svg width='100' height='100'><rect width='10' height='10'/><g transform='scale(1e20)'>"
+         "<path d='M0 0 L1 0 A1e20 1e-20 45 1 1 1e20 1e20 L0 1' stroke='black' fill='none'/></g></svg>",
+         1},
+        {"a view box of next to no size",
+         "<svg width='100' height='100' viewBox='0 0 1e-38 1e-38'><rect width='10' height='10'/>"
+         "<rect width='1e30' height='1e30' x='1e8'/></svg>",
+         0},
+        // What the fuzzer found: a clone of a clone of a path, all under scale(1e18).
+        {"the fuzzer's clone chain", testenv::ReadFile(testenv::Fixture("svg/nested-use-overflow.svg")), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> text(c.svg.begin(), c.svg.end());
+        text.push_back(0);
+        std::vector<char> copy = text;
+        auto image = ParseSvg(copy.data(), "pt", 96.0f);
+        ASSERT_TRUE(image);
+        for (const SvgShape& s : image->shapes)
+            for (const SvgPath& p : s.paths) {
+                EXPECT_EQ(p.points.size() % 3, 1u);
+                for (const SvgPoint& q : p.points)
+                    ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+            }
+        SvgDoc d;
+        d.Text(c.svg);
+        auto objs = d.Objects();
+        EXPECT_EQ(objs.size(), c.objects);
+        for (const Obj& o : objs)
+            for (float b : o.bbox)
+                EXPECT_TRUE(std::isfinite(b));
+        // With nothing left the file is one without vector data.
+        EXPECT_TRUE(HasMessage(d.frame, c.objects ? "Message: Some paths could not be used"
+                                                  : "Message: Error, cannot find any vector data."));
+    }
+}
+
+// Nothing that large is ever cut: an object beyond 100 m is left out, a drawing whose parts lie
+// more than 100 m apart is not imported, and the user hears why.
+TEST(SvgImport, DrawingsBeyondAHundredMetresAreTrimmedOrRefused)
+{
+    // 100 m = 283465 pt; the parser's points are 0.75 pt a pixel.
+    SvgDoc trimmed;
+    EXPECT_TRUE(trimmed.Text("<svg width='100' height='100'><rect width='10' height='10'/>"
+                             "<rect x='20' width='400000' height='10'/></svg>"));
+    ASSERT_EQ(trimmed.Objects().size(), 1u);
+    EXPECT_NEAR(trimmed.Objects()[0].bbox[2] - trimmed.Objects()[0].bbox[0], 7.5, 0.01);
+    EXPECT_TRUE(HasMessage(trimmed.frame, "Message: Parts of the drawing are larger than 100 m"));
+
+    SvgDoc refused;
+    EXPECT_FALSE(refused.Text("<svg width='100' height='100'><rect width='10' height='10'/>"
+                              "<rect x='400000' width='10' height='10'/></svg>"));
+    EXPECT_TRUE(refused.Objects().empty());
+    EXPECT_TRUE(HasMessage(refused.frame, "Message: The drawing spans more than 100 m"));
+
+    SvgDoc large;   // 90 m is a long banner, not a broken file
+    EXPECT_TRUE(large.Text("<svg width='100' height='100'><rect width='340000' height='10'/></svg>"));
+    EXPECT_EQ(large.Objects().size(), 1u);
+    EXPECT_TRUE(large.frame.messages.empty());
 }
 
 } // namespace
