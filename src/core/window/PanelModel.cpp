@@ -1,5 +1,8 @@
 #include "window/PanelModel.h"
 #include "window/LengthText.h"
+#include "window/TypedNumber.h"
+
+#include <cmath>
 
 namespace orvane {
 
@@ -165,6 +168,36 @@ double MeasuredPartner(const cDocument& doc, bool heightTyped, double typed)
 {
     double mx = NonZero(doc.measuredSize[0]), my = NonZero(doc.measuredSize[1]);
     return heightTyped ? typed * mx / my : typed * my / mx;
+}
+
+std::array<double, 2> SizeAfterSizeFields(const cDocument& doc, double w, double h)
+{
+    if (!doc.sizeIsColourSize)
+        return {w, h};
+    // The colour size scales the drawing; a side without a colour extent keeps its size.
+    return {doc.colourSize[0] != 0 ? doc.size[0] * (w / doc.colourSize[0]) : doc.size[0],
+            doc.colourSize[1] != 0 ? doc.size[1] * (h / doc.colourSize[1]) : doc.size[1]};
+}
+
+std::array<double, 2> SizeAfterPercent(const cDocument& doc, double percent)
+{
+    const double mmPerPoint = 25.4 / 72.0;
+    return {(doc.fileRange[2] - doc.fileRange[0]) * mmPerPoint * percent / 100.0,
+            (doc.fileRange[3] - doc.fileRange[1]) * mmPerPoint * percent / 100.0};
+}
+
+std::array<double, 2> SizeAfterMeasure(const cDocument& doc, double mw, double mh)
+{
+    auto old = [](float v) { return v != 0.0f ? double(v) : 0.1; };
+    return {doc.size[0] * mw / old(doc.measuredSize[0]), doc.size[1] * mh / old(doc.measuredSize[1])};
+}
+
+bool IsDrawingSize(const std::array<double, 2>& size)
+{
+    for (double s : size)
+        if (!std::isfinite(s) || s < 0 || s > kMaxLengthMm)
+            return false;
+    return size[0] > 0 || size[1] > 0;
 }
 
 }  // namespace orvane

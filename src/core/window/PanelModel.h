@@ -7,6 +7,7 @@
 #include "document/cDocument.h"
 
 #include <wx/string.h>
+#include <array>
 #include <cstdint>
 
 namespace orvane {
@@ -65,6 +66,15 @@ void SetPanelTips(PanelSink& out);
 // which field the user typed in.
 double SizePartner(const cDocument& doc, bool heightTyped, double typed);
 double MeasuredPartner(const cDocument& doc, bool heightTyped, double typed);
+
+// The drawing's size (width, height) once the panel takes what was typed: a size in the size group
+// (the colour size in colour-size mode), a scale percentage, or a measured size.
+std::array<double, 2> SizeAfterSizeFields(const cDocument& doc, double w, double h);
+std::array<double, 2> SizeAfterPercent(const cDocument& doc, double percent);
+std::array<double, 2> SizeAfterMeasure(const cDocument& doc, double mw, double mh);
+// A drawing size the program takes: no side below 0 or beyond kMaxLengthMm, and not both 0 (a
+// line has one side of 0).
+bool IsDrawingSize(const std::array<double, 2>& size);
 
 }  // namespace orvane
 

@@ -6,9 +6,11 @@
 #include "cutting/cSegments.h"
 #include "window/LengthText.h"
 #include "window/PanelModel.h"
+#include "window/TypedNumber.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -218,10 +220,50 @@ void cGui::OnSizeFieldChanged(wxCommandEvent& event)
     WriteLengthField(nullptr, height ? 10035 : 10034, SizePartner(*doc, height, typed));
 }
 
+bool cGui::TakePanelLength(int id, LengthRule rule, double current, double* value)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(FindWindowById(id, this));
+    const wxString text = field ? field->GetValue() : wxString();
+    // A field left as the panel wrote it keeps the value behind it, unrounded.
+    const wxString shown = rule == LengthRule::Percent ? FormatFixed(current, doc->decimals)
+                                                       : FormatLength(current, doc->GetUnit(), doc->decimals);
+    if (!field || text == shown) {
+        *value = current;
+        return true;
+    }
+    const TypedResult r = CheckTypedLength(text, doc->GetUnit(), doc->decimals, rule, value);
+    if (r == TypedResult::Ok)
+        return true;
+    RefusePanelField(id, LengthRefusal(r, text, rule));
+    return false;
+}
+
+void cGui::RefusePanelField(int id, const wxString& message)
+{
+    wxMessageBox(message, "Orvane", wxOK | wxICON_WARNING, this);
+    RefreshPanel();
+    if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindowById(id, this))) {
+        field->SetFocus();
+        field->SelectAll();
+    }
+}
+
 void cGui::OnSizeFieldEnter(wxCommandEvent& event)
 {
-    double h = ReadLengthField(nullptr, 10034);
-    double w = ReadLengthField(nullptr, 10035);
+    const float* shown = doc->sizeIsColourSize ? doc->colourSize : doc->size;
+    double h = 0, w = 0;
+    // The field Enter was pressed in first: with proportional typing the other one follows it.
+    const bool heightFirst = event.GetId() == 10034;
+    auto take = [&](bool height) {
+        return height ? TakePanelLength(10034, LengthRule::Size, shown[1], &h)
+                      : TakePanelLength(10035, LengthRule::Size, shown[0], &w);
+    };
+    if (!take(heightFirst) || !take(!heightFirst))
+        return;
+    if (!IsDrawingSize(SizeAfterSizeFields(*doc, w, h))) {
+        RefusePanelField(event.GetId(), SizeTooLarge());
+        return;
+    }
     doc->SetSize(w, h);
     RefreshSizeFields();
     Refresh();
@@ -264,32 +306,45 @@ void cGui::OnPanelFieldChangedB(wxCommandEvent& event)
 
 void cGui::OnPanelFieldEnterB(wxCommandEvent& event)
 {
-    ApplyScaleFields();
+    if (!ApplyScaleFields())
+        return;
+    Refresh();
     RefreshWorkArea();
     event.Skip();
 }
 
-void cGui::ApplyScaleFields()
+bool cGui::ApplyScaleFields()
 {
     if (!doc->IsLoaded())
-        return;
+        return true;
     cSegments* tiles = doc->GetSegments();
     if (ScaleMode(*doc)) {
-        auto percent = [this](int id) {
-            wxTextCtrl* t = dynamic_cast<wxTextCtrl*>(FindWindowById(id));
-            return RoundDecimals(t ? ReadNumberText(t->GetValue()) : 0.0, doc->decimals);
-        };
-        double py = percent(10044), px = percent(10045);
-        if (HasFocusById(nullptr, 10044))
-            doc->scaleFactorX = doc->scaleFactorY = float(py);
-        else if (HasFocusById(nullptr, 10045))
-            doc->scaleFactorX = doc->scaleFactorY = float(px);
+        const int focused = HasFocusById(nullptr, 10044) ? 10044 : HasFocusById(nullptr, 10045) ? 10045 : 0;
+        if (focused) {
+            const std::array<float, 2> now = doc->GetScalePercent();
+            double p = 0;
+            if (!TakePanelLength(focused, LengthRule::Percent, now[focused == 10044 ? 1 : 0], &p))
+                return false;
+            if (!IsDrawingSize(SizeAfterPercent(*doc, p))) {
+                RefusePanelField(focused, SizeTooLarge());
+                return false;
+            }
+            doc->scaleFactorX = doc->scaleFactorY = float(RoundDecimals(p, doc->decimals));
+        }
     } else {
         if (!(doc->GetModeWord1() & 0x800))
-            return;
+            return true;
+        double mh = 0, mw = 0;
+        if (!TakePanelLength(10044, LengthRule::Size, doc->measuredSize[1], &mh) ||
+            !TakePanelLength(10045, LengthRule::Size, doc->measuredSize[0], &mw))
+            return false;
+        if (!IsDrawingSize(SizeAfterMeasure(*doc, mw, mh))) {
+            RefusePanelField(HasFocusById(nullptr, 10044) ? 10044 : 10045, SizeTooLarge());
+            return false;
+        }
         float ox = doc->measuredSize[0], oy = doc->measuredSize[1];
-        doc->measuredSize[1] = float(ReadLengthField(nullptr, 10044));
-        doc->measuredSize[0] = float(ReadLengthField(nullptr, 10045));
+        doc->measuredSize[1] = float(mh);
+        doc->measuredSize[0] = float(mw);
         doc->size[0] = float(doc->size[0] * doc->measuredSize[0] / (ox != 0.0f ? ox : 0.1f));
         doc->size[1] = float(doc->size[1] * doc->measuredSize[1] / (oy != 0.0f ? oy : 0.1f));
         const float* r = doc->GetRange();
@@ -320,6 +375,7 @@ void cGui::ApplyScaleFields()
         doc->MatchColours();
     }
     RefreshPanel();
+    return true;
 }
 
 void cGui::OnPanelRadioA(wxCommandEvent& event)
@@ -339,26 +395,38 @@ void cGui::OnPanelRadioA(wxCommandEvent& event)
 
 void cGui::OnPanelFieldEnterA(wxCommandEvent& event)
 {
-    ApplyTileFields();
+    if (!ApplyTileFields())
+        return;
+    // The tiles are drawn on the work area.
+    if (workArea)
+        workArea->Refresh();
     RefreshWorkArea();
     event.Skip();
 }
 
-void cGui::ApplyTileFields()
+bool cGui::ApplyTileFields()
 {
     if (!doc->IsLoaded())
-        return;
+        return true;
     if (!FolieOffsetMode(*doc)) {
-        doc->segmSize[1] = float(ReadLengthField(nullptr, 10053));
-        doc->segmSize[0] = float(ReadLengthField(nullptr, 10054));
+        double th = 0, tw = 0;
+        if (!TakePanelLength(10053, LengthRule::Size, doc->segmSize[1], &th) ||
+            !TakePanelLength(10054, LengthRule::Size, doc->segmSize[0], &tw))
+            return false;
+        doc->segmSize[1] = float(th);
+        doc->segmSize[0] = float(tw);
         doc->RefreshTileLayouts(1);
         if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
             doc->ComputeScale(1);
             doc->MatchColours();
         }
     } else {
-        folieOffsetY = std::min(ReadLengthField(nullptr, 10053), double(doc->segmSize[1]));
-        folieOffsetX = std::min(ReadLengthField(nullptr, 10054), double(doc->segmSize[0]));
+        double oy = 0, ox = 0;
+        if (!TakePanelLength(10053, LengthRule::Offset, folieOffsetY, &oy) ||
+            !TakePanelLength(10054, LengthRule::Offset, folieOffsetX, &ox))
+            return false;
+        folieOffsetY = std::min(oy, double(doc->segmSize[1]));
+        folieOffsetX = std::min(ox, double(doc->segmSize[0]));
         {
             cPlotter plotter(doc);
             plotter.LoadDriverDefinition(manufacturer, plotterName);
@@ -374,14 +442,19 @@ void cGui::ApplyTileFields()
         doc->segmSize[1] = s[1];
     }
     RefreshTileFields();
+    return true;
 }
 
 void cGui::OnRollSizeEnter(wxCommandEvent& event)
 {
     if (!doc->IsLoaded())
         return;
-    doc->rollSize[0] = float(ReadLengthField(nullptr, 10061));
-    doc->rollSize[1] = float(ReadLengthField(nullptr, 10060));
+    double length = 0, width = 0;
+    if (!TakePanelLength(10060, LengthRule::Size, doc->rollSize[1], &length) ||
+        !TakePanelLength(10061, LengthRule::Size, doc->rollSize[0], &width))
+        return;
+    doc->rollSize[0] = float(width);
+    doc->rollSize[1] = float(length);
     if (!doc->lockedTilesize) {
         doc->segmSize[0] = doc->rollSize[0];
         doc->segmSize[1] = doc->rollSize[1];

@@ -7,6 +7,7 @@
 #include "document/cDocument.h"
 #include "document/cMainFrameLink.h"
 #include "window/KeyTable.h"
+#include "window/TypedNumber.h"
 
 #include <wx/aui/aui.h>
 #include <wx/dnd.h>
@@ -163,8 +164,15 @@ public:
     void RefreshSizeFields();
     void RefreshTileFields();
     void ArrangeCutterBitmap();
-    void ApplyScaleFields();
-    void ApplyTileFields();
+    // Both answer false when a field refused what was typed.
+    bool ApplyScaleFields();
+    bool ApplyTileFields();
+    // Reads a side-panel length field by a rule. A field left as the panel wrote it gives current;
+    // typed text that breaks the rule is refused (RefusePanelField) and answers false.
+    bool TakePanelLength(int id, orvane::LengthRule rule, double current, double* value);
+    // Tells the user why a panel field cannot take its text, shows the panel's values again and
+    // puts the focus on the field.
+    void RefusePanelField(int id, const wxString& message);
     wxPanel* GetSidePanel() const { return sidePanel; }
 
     // ---- menu bar and tool bars ----

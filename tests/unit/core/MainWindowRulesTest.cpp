@@ -245,6 +245,34 @@ TEST(PanelModel, ProportionalTyping)
     EXPECT_DOUBLE_EQ(MeasuredPartner(p.doc, false, 30), 10);
 }
 
+TEST(PanelModel, DrawingSizeAfterTypedSizesPercentagesAndMeasures)
+{
+    PanelDoc p;
+    // 720 x 360 points: a natural size of 254 x 127 mm.
+    p.doc.fileRange[0] = 0; p.doc.fileRange[1] = 0; p.doc.fileRange[2] = 720; p.doc.fileRange[3] = 360;
+    using Size = std::array<double, 2>;
+    EXPECT_EQ(SizeAfterSizeFields(p.doc, 50, 20), (Size{50, 20}));
+    EXPECT_NEAR(SizeAfterPercent(p.doc, 50)[0], 127, 1e-9);
+    EXPECT_NEAR(SizeAfterPercent(p.doc, 50)[1], 63.5, 1e-9);
+    p.doc.measuredSize[0] = 28; p.doc.measuredSize[1] = 10;
+    EXPECT_EQ(SizeAfterMeasure(p.doc, 56, 5), (Size{560, 50}));
+    // The colour size (60 x 30) scales the drawing (280 x 100); a side without colour keeps its size.
+    p.doc.sizeIsColourSize = 1;
+    EXPECT_EQ(SizeAfterSizeFields(p.doc, 120, 15), (Size{560, 50}));
+    p.doc.colourSize[1] = 0;
+    EXPECT_EQ(SizeAfterSizeFields(p.doc, 120, 15), (Size{560, 100}));
+
+    const struct {
+        Size size;
+        bool ok;
+    } cases[] = {
+        {{280, 100}, true}, {{100000, 1}, true}, {{500, 0}, true},  // a line has one side of 0
+        {{0, 0}, false}, {{-1, 5}, false}, {{100000.5, 5}, false}, {{1e30, 1}, false}, {{NAN, 5}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDrawingSize(c.size), c.ok) << c.size[0] << " x " << c.size[1];
+}
+
 // ---- menu bar ----
 
 std::vector<int> Ids(const MenuSpec& m)

@@ -1,0 +1,115 @@
+// The main window used with the mouse and the keyboard as a sign maker uses it: lengths typed into
+// the side panel, where the keyboard focus goes, and what the window shows afterwards.
+#include "CutterFrameTest.h"
+#include "RealInput.h"
+#include "window/LengthText.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+using guitest::ClickOn;
+using guitest::TypeInto;
+
+namespace {
+
+class WindowInput : public guitest::CutterFrameTest {
+protected:
+    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
+    bool Focused(int id) { return wxWindow::FindFocus() == wxWindow::FindWindowById(id, frame); }
+};
+
+TEST_F(WindowInput, SidePanelRefusesLengthsThatAreNotAboveZeroOrNotNumbers)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    const std::string size = "Type a length above 0 and up to 100 m.";
+    const struct {
+        int field;
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {10034, "0", "\"0\" is out of range. " + size},
+        {10035, "-20", "\"-20\" is out of range. " + size},
+        {10035, "q", "\"q\" is not a number. " + size},
+        {10034, "1e30", "\"1e30\" is not a number. " + size},
+        {10035, "100000,01", "\"100000,01\" is out of range. " + size},
+        {10053, "0", "\"0\" is out of range. " + size},
+        {10054, "abc", "\"abc\" is not a number. " + size},
+        {10060, "0", "\"0\" is out of range. " + size},
+        {10061, "-5", "\"-5\" is out of range. " + size},
+    };
+    const float artwork[2] = {doc.size[0], doc.size[1]};
+    const float tiles[2] = {doc.segmSize[0], doc.segmSize[1]};
+    const float roll[2] = {doc.rollSize[0], doc.rollSize[1]};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const wxString shown = Field(c.field)->GetValue();
+        guitest::MessageRecorder messages;
+        TypeInto(Field(c.field), c.text, WXK_RETURN);
+        EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
+        EXPECT_EQ(Field(c.field)->GetValue(), shown) << "the field shows its value again";
+        EXPECT_TRUE(Focused(c.field)) << "the focus stays on the refused field";
+        EXPECT_EQ(doc.size[0], artwork[0]);
+        EXPECT_EQ(doc.size[1], artwork[1]);
+        EXPECT_EQ(doc.segmSize[0], tiles[0]);
+        EXPECT_EQ(doc.segmSize[1], tiles[1]);
+        EXPECT_EQ(doc.rollSize[0], roll[0]);
+        EXPECT_EQ(doc.rollSize[1], roll[1]);
+    }
+
+    // A length that is one is taken, with a decimal comma, and the work area gets the keyboard.
+    guitest::MessageRecorder messages;
+    TypeInto(Field(10035), "140,5", WXK_RETURN);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_FLOAT_EQ(doc.size[0], 140.5f);
+    EXPECT_EQ(Field(10035)->GetValue(), "140.50");
+    EXPECT_EQ(wxWindow::FindFocus(), frame->GetWorkArea());
+}
+
+TEST_F(WindowInput, ScalePercentagesAreAboveZeroAndKeepTheDrawingWithin100Metres)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    ClickOn(wxWindow::FindWindowById(10047, frame));  // scale mode
+    ASSERT_EQ(Field(10044)->IsEnabled(), true);
+    const float artwork[2] = {doc.size[0], doc.size[1]};
+    const struct {
+        const char* text;
+        std::string message;
+    } cases[] = {
+        {"0", "\"0\" is out of range. Type a percentage above 0."},
+        {"-50", "\"-50\" is out of range. Type a percentage above 0."},
+        {"x", "\"x\" is not a number. Type a percentage above 0."},
+        {"100000", "The drawing would be larger than 100 m. Type a smaller size."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const wxString shown = Field(10044)->GetValue();
+        guitest::MessageRecorder messages;
+        TypeInto(Field(10044), c.text, WXK_RETURN);
+        EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
+        EXPECT_EQ(Field(10044)->GetValue(), shown);
+        EXPECT_EQ(doc.size[0], artwork[0]);
+        EXPECT_EQ(doc.size[1], artwork[1]);
+    }
+    guitest::MessageRecorder messages;
+    TypeInto(Field(10044), "50", WXK_RETURN);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_NEAR(doc.size[0], artwork[0] / 2, 0.01);
+}
+
+TEST_F(WindowInput, ATileSizeEnteredInTheSidePanelRepaintsTheWorkArea)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    int paints = 0;
+    frame->GetWorkArea()->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    guitest::Pump(300);
+    paints = 0;
+    TypeInto(Field(10054), "100", WXK_RETURN);
+    guitest::Pump(300);
+    EXPECT_FLOAT_EQ(doc.segmSize[0], 100.0f);
+    EXPECT_GT(paints, 0);
+}
+
+}  // namespace
