@@ -23,9 +23,9 @@ inline void ClickOn(wxWindow* w, wxPoint at = wxDefaultPosition, int button = wx
         at = wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2);
     wxUIActionSimulator sim;
     sim.MouseMove(w->ClientToScreen(at));
-    Pump(60);
+    Pump(30);
     sim.MouseClick(button);
-    Pump(150);
+    Pump(80);
 }
 
 // Clicks into a text or spin field near its left end, selects its whole text with the keyboard and
@@ -35,12 +35,12 @@ inline void TypeInto(wxWindow* field, const char* text, int keyAfter = 0)
     ClickOn(field, wxPoint(12, field->GetClientSize().y / 2));
     wxUIActionSimulator sim;
     sim.Char('a', wxMOD_CONTROL);
-    Pump(30);
+    Pump(20);
     sim.Text(text);
-    Pump(60);
+    Pump(30);
     if (keyAfter)
         sim.Char(keyAfter);
-    Pump(150);
+    Pump(80);
 }
 
 // Presses a key (with modifiers) on whatever window has the keyboard focus.

@@ -1,6 +1,7 @@
 // The tiling, size-and-scale, sign-size, job-information, preferences, TCP/IP and about dialogs
 // in real windows.
 #include "GuiTestUtil.h"
+#include "RealInput.h"
 #include "cutting/cSegments.h"
 #include "dialogs/settings/SetupDialogs.h"
 #include "document/cDocument.h"
@@ -310,6 +311,135 @@ TEST_F(SetupDialogs, CommandsOpenTheirDialogs)
     EXPECT_EQ(r, 0);
     wxTEST_DIALOG(r = RunPreferencesDialog(doc.get()), wxExpectDismissableModal<dlgsettings>(0));
     EXPECT_EQ(r, 0);
+}
+
+// Typed with the keyboard and taken with a click: sizes that are not above 0, not numbers or
+// beyond 100 m are refused with a message, and the dialog stays open.
+struct Refusal {
+    int field;
+    const char* text;
+    std::string message;
+};
+
+// Types each case into the shown dialog and clicks OK, then types the field's text back; answers
+// the messages shown.
+template <class D>
+std::vector<std::string> TypeAndRefuse(D& d, int ok, const std::vector<Refusal>& cases, bool* stayedOpen)
+{
+    guitest::MessageRecorder messages;
+    *stayedOpen = true;
+    for (const Refusal& c : cases) {
+        const wxString before = Field(&d, c.field)->GetValue();
+        guitest::TypeInto(d.FindWindow(c.field), c.text);
+        guitest::ClickOn(d.FindWindow(ok));
+        *stayedOpen = *stayedOpen && d.IsModal();
+        if (!d.IsModal())
+            break;
+        EXPECT_EQ(wxWindow::FindFocus(), d.FindWindow(c.field)) << c.text;
+        guitest::TypeInto(d.FindWindow(c.field), before.utf8_str());
+    }
+    return messages.shown;
+}
+
+const std::string kSize = "Type a length above 0 and up to 100 m.";
+
+TEST_F(SetupDialogs, TilingRefusesTileSizesAndOverlapsThatAreNotLengths)
+{
+    const std::vector<Refusal> cases = {
+        {ID_SEGMENT_WIDTH, "1e30", "\"1e30\" is not a number. " + kSize},
+        {ID_SEGMENT_WIDTH, "100000,5", "\"100000,5\" is out of range. " + kSize},
+        {ID_SEGMENT_WIDTH, "0", "\"0\" is out of range. " + kSize},
+        {ID_SEGMENT_WIDTH, "-5", "\"-5\" is out of range. " + kSize},
+        {ID_SEGMENT_HEIGHT, "abc", "\"abc\" is not a number. " + kSize},
+        {ID_SEGMENT_OVERLAPY, "x", "\"x\" is not a number. Type a length from 0 up to 100 m."},
+        {ID_SEGMENT_OVERLAPY, "-1", "\"-1\" is out of range. Type a length from 0 up to 100 m."},
+    };
+    dlgsegment d(nullptr, -1, "Tiles", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    bool stayedOpen = false;
+    std::vector<std::string> shown;
+    int r = RunModal(d, [&] {
+        guitest::Pump(200);
+        shown = TypeAndRefuse(d, ID_SEGMENT_OK, cases, &stayedOpen);
+        guitest::TypeInto(d.FindWindow(ID_SEGMENT_WIDTH), "250,5");
+        guitest::TypeInto(d.FindWindow(ID_SEGMENT_OVERLAPY), "2");
+        guitest::ClickOn(d.FindWindow(ID_SEGMENT_OK));
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::string> expected;
+    for (const Refusal& c : cases)
+        expected.push_back(c.message);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(r, 1);
+    EXPECT_FLOAT_EQ(doc->segmSize[0], 250.5f);
+    EXPECT_FLOAT_EQ(doc->segmSize[1], 1000.0f);
+    EXPECT_FLOAT_EQ(doc->overlapY, 2.0f);
+}
+
+TEST_F(SetupDialogs, SizeAndScaleRefusesSizesAndPercentagesThatAreNotAbove0OrBeyond100Metres)
+{
+    doc->measuredSize[0] = 80, doc->measuredSize[1] = 40;
+    doc->SetModeWord1(0x800);
+    const std::vector<Refusal> cases = {
+        {ID_METRIC_NEWWIDTH, "-50", "\"-50\" is out of range. " + kSize},
+        {ID_METRIC_NEWWIDTH, "1e30", "\"1e30\" is not a number. " + kSize},
+        {ID_METRIC_NEWHEIGHT, "0", "\"0\" is out of range. " + kSize},
+        {ID_METRIC_SELPERCENT, "abc", "\"abc\" is not a number. Type a percentage above 0."},
+        {ID_METRIC_NATPERCENT, "-3", "\"-3\" is out of range. Type a percentage above 0."},
+        // 80 mm of a 300 mm drawing made 30 m wide: the drawing would be 112.5 m.
+        {ID_METRIC_NEWWIDTH, "30000", "The drawing would be larger than 100 m. Type a smaller size."},
+    };
+    dlgmetric d(nullptr, -1, "Size", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    bool stayedOpen = false;
+    std::vector<std::string> shown;
+    int r = RunModal(d, [&] {
+        guitest::Pump(200);
+        shown = TypeAndRefuse(d, ID_METRIC_OK, cases, &stayedOpen);
+        guitest::TypeInto(d.FindWindow(ID_METRIC_NEWWIDTH), "139,45");
+        guitest::ClickOn(d.FindWindow(ID_METRIC_OK));
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::string> expected;
+    for (const Refusal& c : cases)
+        expected.push_back(c.message);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(r, 1);
+    EXPECT_NEAR(doc->measuredSize[0], 139.45, 1e-4);
+    EXPECT_NEAR(doc->size[0], 300 * 139.45 / 80, 1e-3);
+    EXPECT_NEAR(doc->size[1], 200 * 139.45 / 80, 1e-3);
+}
+
+TEST_F(SetupDialogs, SignSizeRefusesSizesThatAreNotLengths)
+{
+    const std::vector<Refusal> cases = {
+        {ID_SIGN_WIDTH, "0", "\"0\" is out of range. " + kSize},
+        {ID_SIGN_WIDTH, "abc", "\"abc\" is not a number. " + kSize},
+        {ID_SIGN_HEIGHT, "200000", "\"200000\" is out of range. " + kSize},
+        {ID_SIGN_HEIGHT, "1e30", "\"1e30\" is not a number. " + kSize},
+    };
+    dlgsignsize d(nullptr, -1, "Sign", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    bool stayedOpen = false;
+    std::vector<std::string> shown;
+    int r = RunModal(d, [&] {
+        guitest::Pump(200);
+        shown = TypeAndRefuse(d, ID_SIGN_OK, cases, &stayedOpen);
+        guitest::TypeInto(d.FindWindow(ID_SIGN_WIDTH), "150,5");
+        guitest::TypeInto(d.FindWindow(ID_SIGN_HEIGHT), "80");
+        guitest::ClickOn(d.FindWindow(ID_SIGN_OK));
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    EXPECT_TRUE(stayedOpen);
+    std::vector<std::string> expected;
+    for (const Refusal& c : cases)
+        expected.push_back(c.message);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(r, 1);
+    EXPECT_FLOAT_EQ(doc->size[0], 150.5f);
+    EXPECT_FLOAT_EQ(doc->size[1], 80.0f);
 }
 
 } // namespace

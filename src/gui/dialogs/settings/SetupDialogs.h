@@ -61,7 +61,8 @@ public:
               long style, cDocument* doc);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
-    void ApplyScale();
+    // False when a field refused what was typed.
+    bool ApplyScale();
 
 private:
     void CreateControls();

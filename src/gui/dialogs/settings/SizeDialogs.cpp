@@ -5,6 +5,8 @@
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
+#include "window/PanelModel.h"
+#include "window/TypedNumber.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -45,6 +47,32 @@ void ShowLength(cDocument* doc, wxTextCtrl* field, double mm)
         return;
     const int unit = doc ? doc->GetUnit() : 0;
     field->ChangeValue(wxString::Format("%.*f", setup::DisplayDecimals(unit), mm / setup::UnitMillimetres(unit)));
+}
+
+// Takes a typed length (or percentage) field by a rule, or refuses it. A field that still shows
+// current as the dialog wrote it gives current unrounded.
+bool TakeLength(cDocument* doc, wxWindow* dialog, int id, orvane::LengthRule rule, double current, double* value)
+{
+    auto* t = Get<wxTextCtrl>(dialog, id);
+    if (!t) {
+        *value = current;
+        return true;
+    }
+    const int unit = doc ? doc->GetUnit() : 0;
+    const int decimals = setup::DisplayDecimals(unit);
+    const wxString text = t->GetValue();
+    const wxString shown = rule == orvane::LengthRule::Percent
+                               ? setup::MetricModel::FormatPercent(current)
+                               : wxString::Format("%.*f", decimals, current / setup::UnitMillimetres(unit));
+    if (text == shown) {
+        *value = current;
+        return true;
+    }
+    const orvane::TypedResult r = orvane::CheckTypedLength(text, unit, decimals, rule, value);
+    if (r == orvane::TypedResult::Ok)
+        return true;
+    Refuse(dialog, id, orvane::LengthRefusal(r, text, rule));
+    return false;
 }
 
 double ReadLength(cDocument* doc, wxWindow* dialog, int id)
@@ -185,10 +213,17 @@ bool dlgsegment::ApplyTiles()
     if (!AcceptTypedFields(this))
         return false;
     setup::TilingValues v = values;
-    v.segmSize[0] = float(ReadLength(document, this, ID_SEGMENT_WIDTH));
-    v.segmSize[1] = float(ReadLength(document, this, ID_SEGMENT_HEIGHT));
-    v.overlap[0] = float(ReadLength(document, this, ID_SEGMENT_OVERLAPX));
-    v.overlap[1] = float(ReadLength(document, this, ID_SEGMENT_OVERLAPY));
+    using orvane::LengthRule;
+    double tile[2] = {0, 0}, overlap[2] = {0, 0};
+    if (!TakeLength(document, this, ID_SEGMENT_WIDTH, LengthRule::Size, document->segmSize[0], &tile[0]) ||
+        !TakeLength(document, this, ID_SEGMENT_HEIGHT, LengthRule::Size, document->segmSize[1], &tile[1]) ||
+        !TakeLength(document, this, ID_SEGMENT_OVERLAPX, LengthRule::Offset, values.overlap[0], &overlap[0]) ||
+        !TakeLength(document, this, ID_SEGMENT_OVERLAPY, LengthRule::Offset, values.overlap[1], &overlap[1]))
+        return false;
+    v.segmSize[0] = float(tile[0]);
+    v.segmSize[1] = float(tile[1]);
+    v.overlap[0] = float(overlap[0]);
+    v.overlap[1] = float(overlap[1]);
     v.weedFrame = ReadLengthSpinValue(document, Get<wxSpinCtrlDouble>(this, ID_SEGMENT_WEED));
     v.mountingFrame = ReadLengthSpinValue(document, Get<wxSpinCtrlDouble>(this, ID_SEGMENT_MOUNTSIZE));
     v.useMountingFrame = Get<wxCheckBox>(this, ID_SEGMENT_MOUNTING)->GetValue();
@@ -355,11 +390,21 @@ void dlgmetric::OnText(wxCommandEvent& event)
     ShowModel(id);
 }
 
-void dlgmetric::ApplyScale()
+bool dlgmetric::ApplyScale()
 {
-    const double nw = ReadLength(document, this, ID_METRIC_NEWWIDTH);
-    const double nh = ReadLength(document, this, ID_METRIC_NEWHEIGHT);
+    using orvane::LengthRule;
+    double p = 0, nw = 0, nh = 0;
+    // The percentages first: what is typed there makes the sizes.
+    if (!TakeLength(document, this, ID_METRIC_SELPERCENT, LengthRule::Percent, model->selectionPercent(), &p) ||
+        !TakeLength(document, this, ID_METRIC_NATPERCENT, LengthRule::Percent, model->naturalPercent(), &p) ||
+        !TakeLength(document, this, ID_METRIC_NEWWIDTH, LengthRule::Size, model->width(), &nw) ||
+        !TakeLength(document, this, ID_METRIC_NEWHEIGHT, LengthRule::Size, model->height(), &nh))
+        return false;
     const double factor = setup::ScaleFactor(nw, document->measuredSize[0]);
+    if (!orvane::IsDrawingSize({document->size[0] * factor, document->size[1] * factor})) {
+        Refuse(this, ID_METRIC_NEWWIDTH, orvane::SizeTooLarge());
+        return false;
+    }
     document->measuredSize[0] = float(nw);
     document->measuredSize[1] = float(nh);
     document->size[0] = float(document->size[0] * factor);
@@ -381,14 +426,15 @@ void dlgmetric::ApplyScale()
             document->colourSize[1] = float((t[3] - t[1]) / document->GetScaleY());
         }
     }
+    return true;
 }
 
 void dlgmetric::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_METRIC_OK:
-        ApplyScale();
-        EndModal(1);
+        if (ApplyScale())
+            EndModal(1);
         break;
     case ID_METRIC_HELP:
         document->ShowHelp(Text(document, 378), this);
@@ -514,14 +560,15 @@ bool dlgsignsize::ApplySize()
 {
     const bool colour = document->sizeIsColourSize != 0;
     const int wid = colour ? ID_SIGN_COLOURWIDTH : ID_SIGN_WIDTH, hid = colour ? ID_SIGN_COLOURHEIGHT : ID_SIGN_HEIGHT;
-    const double w = ReadLength(document, this, wid), h = ReadLength(document, this, hid);
+    using orvane::LengthRule;
+    const float* shown = colour ? colourSize : size;
+    double w = 0, h = 0;
     // A size of 0 would leave the drawing without a scale.
-    if (!(w > 0)) {
-        Refuse(this, wid, "The width must be more than 0.");
+    if (!TakeLength(document, this, wid, LengthRule::Size, shown[0], &w) ||
+        !TakeLength(document, this, hid, LengthRule::Size, shown[1], &h))
         return false;
-    }
-    if (!(h > 0)) {
-        Refuse(this, hid, "The height must be more than 0.");
+    if (!orvane::IsDrawingSize(orvane::SizeAfterSizeFields(*document, w, h))) {
+        Refuse(this, wid, orvane::SizeTooLarge());
         return false;
     }
     document->SetProportional(proportional ? 1 : 0);
