@@ -172,29 +172,88 @@ struct CutRequest {
     long copies = 1;
     long cols = 0, rows = 0;     // 0: the tiles the drawing gets when it opens
     std::vector<std::pair<wxString, wxString>> settings;   // --set KEY=VALUE, in the order given
+    wxString againstOffset;      // empty: no second cut to compare the knife's reversals with
 };
 
-// Counts the moves and cuts the job sends, and the tool-down length, from the pen positions.
+// Counts the moves and cuts the job sends and the tool-down length, from the pen positions; and,
+// from the device steps that actually go out, the cuts that go nowhere (zero-length) and the
+// knife reversals: a cut turning back by more than 160 degrees where one of the two legs is
+// 0.3 mm or shorter, the zigzag a misplaced knife-offset point makes.
 class CutCounter : public cPreviewSink {
 public:
-    void AddMove(double x, double y) override { ++moves; at[0] = x; at[1] = y; }
+    explicit CutCounter(const cPlotter* d = nullptr) : device(d) {}
+    void AddMove(double x, double y) override
+    {
+        ++moves;
+        at[0] = x;
+        at[1] = y;
+        if (device)
+            Steps(step);
+        hasLeg = false;
+    }
     void AddCut(double x, double y) override
     {
         ++cuts;
         cutMm += std::hypot(x - at[0], y - at[1]);
         at[0] = x;
         at[1] = y;
+        if (!device)
+            return;
+        int64_t s[2];
+        Steps(s);
+        if (s[0] == step[0] && s[1] == step[1]) {
+            ++zeroCuts;
+            return;
+        }
+        double leg[2] = {double(s[0] - step[0]) / device->stepsPerMm[0],
+                         double(s[1] - step[1]) / device->stepsPerMm[1]};
+        double len = std::hypot(leg[0], leg[1]);
+        if (hasLeg && std::min(len, lastLen) <= 0.3) {
+            double c = (leg[0] * lastLeg[0] + leg[1] * lastLeg[1]) / (len * lastLen);
+            if (c < std::cos(160.0 * M_PI / 180.0)) {
+                ++reversals;
+                turnsBack.push_back({double(step[0]) / device->stepsPerMm[0], double(step[1]) / device->stepsPerMm[1]});
+            }
+        }
+        lastLeg[0] = leg[0];
+        lastLeg[1] = leg[1];
+        lastLen = len;
+        hasLeg = true;
+        step[0] = s[0];
+        step[1] = s[1];
     }
-    long moves = 0, cuts = 0;
+    long moves = 0, cuts = 0, zeroCuts = 0, reversals = 0;
+    std::vector<std::pair<double, double>> turnsBack;   // where the reversals are, device mm
     double cutMm = 0;
     double at[2] = {0, 0};
+
+private:
+    // The steps the device has just sent for its pen position (absolute or relative streams).
+    void Steps(int64_t out[2]) const
+    {
+        for (int i = 0; i < 2; ++i)
+            out[i] = device->coordinateMode == 0 ? int64_t(device->currentPoint[i] + device->originOffset[i])
+                                                 : int64_t(device->currentPoint[i]);
+    }
+    const cPlotter* device;
+    int64_t step[2] = {0, 0};
+    double lastLeg[2] = {0, 0};
+    double lastLen = 0;
+    bool hasLeg = false;
 };
 
 // The cutter and port keys of the job, written into the tool's own "config.xml".
 void WriteCutSettings(const CutRequest& cut)
 {
+    // The packaged knife offset: the tool's settings are a fresh copy of the defaults until the
+    // first cut writes its own.
+    static bool first = true;
+    static wxString packagedKnifeOffset;
     cXmlStore st;
     bool defaults = st.OpenConfig();
+    if (first)
+        packagedKnifeOffset = st.GetValue("KnifeCompValue");
+    first = false;
     st.CloseConfig(defaults, true);
     if (!st.OpenConfigForUpdate())
         return;
@@ -202,6 +261,7 @@ void WriteCutSettings(const CutRequest& cut)
     st.SetValue("Manufacturer", cut.manufacturer);
     st.SetValue("PlotterName", cut.model);
     st.SetInt("NumCopies", int32_t(cut.copies));
+    st.SetValue("KnifeCompValue", packagedKnifeOffset);
     for (const auto& kv : cut.settings)
         st.SetValue(kv.first, kv.second);
     st.SaveConfig();
@@ -225,79 +285,115 @@ void SetGrid(cDocument& doc, long cols, long rows)
         }
 }
 
-// Opens the drawing and runs the direct pass to the file port; one JSON line. False on failure.
-bool CutDrawing(const wxString& path, const CutRequest& request)
+// What one cut of a drawing gave.
+struct CutOutcome {
+    std::string result = "ok";
+    std::string message;
+    long bytes = 0;
+    CutCounter counter;
+    double feedMm = 0, importMs = 0, jobMs = 0;
+};
+
+// Opens the drawing and runs the direct pass to the file port (into OUT, a temporary file named
+// on standard error, or nowhere when `keep` is false).
+CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
 {
+    CutOutcome out;
     cDocument doc;
     MessageCatcher frame;
     doc.InitDocument();
     doc.SetMainFrame(&frame);
     doc.SetBusy(true);
-    std::string result = "ok";
-    long bytes = 0;
-    CutCounter counter;
-    double feedMm = 0, jobMs = 0;
 
     auto t0 = std::chrono::steady_clock::now();
     bool opened = doc.OpenFile(path) != 0;
-    double importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    out.importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     bool anything = false;
     for (PathObject* o = doc.GetObjects(); o && !anything; o = o->nextObject)
         anything = o->firstNode != nullptr;
     if (!opened) {
-        result = "error";
+        out.result = "error";
         frame.message = "file not found";
     } else if (!anything) {
-        result = "error";
+        out.result = "error";
         if (frame.message.empty())
             frame.message = "nothing to cut in the drawing";
     }
 
-    if (result == "ok") {
+    if (out.result == "ok") {
         WriteCutSettings(request);
         if (request.cols > 0)
             SetGrid(doc, request.cols, request.rows);
         cCut cut(&doc);
+        out.counter = CutCounter(cut.GetDevice());
         if (cut.GetDevice()->GetModelName().empty() || cut.GetDevice()->GetModelName() != request.model) {
-            result = "error";
+            out.result = "error";
             frame.message = "no cutter \"" + request.model.ToStdString() + "\" of \"" +
                             request.manufacturer.ToStdString() + "\" in drivers.pkg";
         } else {
-            cut.outputTap = &counter;
+            cut.outputTap = &out.counter;
             auto t1 = std::chrono::steady_clock::now();
             cut.ProcessJob();
-            jobMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
-            feedMm = cut.fedLength;
+            out.jobMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
+            out.feedMm = cut.fedLength;
             wxString temp = cut.GetDevice()->GetPort()->GetTempPath();
             if (cut.lengthError || cut.GetDevice()->HasCommError() || temp.empty()) {
-                result = "error";
+                out.result = "error";
                 if (frame.message.empty())
                     frame.message = "the cutter's port failed";
             } else {
-                bytes = long(wxFileName::GetSize(temp).GetValue());
+                out.bytes = long(wxFileName::GetSize(temp).GetValue());
                 wxString target = request.out.empty() ? temp : request.out;
-                if (target != temp && !wxRenameFile(temp, target, true) &&
-                    !(wxCopyFile(temp, target, true) && wxRemoveFile(temp))) {
-                    result = "error";
+                if (!keep) {
+                    wxRemoveFile(temp);
+                } else if (target != temp && !wxRenameFile(temp, target, true) &&
+                           !(wxCopyFile(temp, target, true) && wxRemoveFile(temp))) {
+                    out.result = "error";
                     frame.message = "cannot write " + target.ToStdString();
-                }
-                if (request.out.empty())
+                } else if (request.out.empty()) {
                     std::fprintf(stderr, "orvane-inspect: job written to %s\n", (const char*)target.utf8_str());
+                }
             }
         }
     }
     doc.SetMainFrame(nullptr);
     doc.ExitDocument();
+    out.message = frame.message;
+    return out;
+}
 
+// Cuts the drawing and prints one JSON line; with a knife offset to compare against, cuts it with
+// that offset too and counts the reversals of the job that lie more than 1 mm from any of the
+// other's. False on failure.
+bool CutDrawing(const wxString& path, const CutRequest& request)
+{
+    CutOutcome job = CutOnce(path, request, true);
+    std::string against;
+    if (!request.againstOffset.empty() && job.result == "ok") {
+        CutRequest other = request;
+        other.settings.emplace_back("KnifeCompValue", request.againstOffset);
+        other.out.clear();
+        CutOutcome base = CutOnce(path, other, false);
+        long fresh = 0;
+        for (const auto& p : job.counter.turnsBack) {
+            bool known = false;
+            for (const auto& q : base.counter.turnsBack)
+                known = known || std::hypot(p.first - q.first, p.second - q.second) <= 1.0;
+            fresh += !known;
+        }
+        against = ", \"reversals_against\": " + std::to_string(base.counter.reversals) + ", \"new_reversals\": " +
+                  std::to_string(fresh);
+    }
+    const CutCounter& c = job.counter;
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
-                "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"feed_mm\": %s, \"import_ms\": %s, "
-                "\"job_ms\": %s}\n",
-                Json(path.ToStdString()).c_str(), result.c_str(), Json(frame.message).c_str(),
-                Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(), bytes,
-                counter.moves, counter.cuts, Number(counter.cutMm).c_str(), Number(feedMm).c_str(),
-                Number(importMs).c_str(), Number(jobMs).c_str());
+                "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"zero_cuts\": %ld, "
+                "\"reversals\": %ld%s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
+                Json(path.ToStdString()).c_str(), job.result.c_str(), Json(job.message).c_str(),
+                Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(),
+                job.bytes, c.moves, c.cuts, Number(c.cutMm).c_str(), c.zeroCuts, c.reversals, against.c_str(),
+                Number(job.feedMm).c_str(), Number(job.importMs).c_str(), Number(job.jobMs).c_str());
     std::fflush(stdout);
-    return result == "ok";
+    return job.result == "ok";
 }
 
 }
@@ -348,6 +444,11 @@ int main(int argc, char** argv)
                 bad = true;
             else
                 cut.settings.emplace_back(key, value);
+        } else if (a == "--against-knife-offset" && i + 1 < argc) {
+            cut.againstOffset = wxString::FromUTF8(argv[++i]);
+            double v;
+            if (!cut.againstOffset.ToCDouble(&v) || !(v >= 0) || v > 10)
+                bad = true;
         } else if (a == "--save-ov" && i + 1 < argc) {
             saveOv = wxString::FromUTF8(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
@@ -356,15 +457,20 @@ int main(int argc, char** argv)
             files.push_back(wxString::FromUTF8(argv[i]));
         }
     }
-    bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0 || !cut.settings.empty();
+    bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0 || !cut.settings.empty() ||
+                      !cut.againstOffset.empty();
     if (bad || files.empty() || (!saveOv.empty() && files.size() != 1) || (cutOptions && !cut.on) ||
         (cut.on && (!transforms.empty() || !saveOv.empty())) || (!cut.out.empty() && files.size() != 1)) {
         std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] [--save-ov OUT] FILE...\n"
                              "       orvane-inspect --cut MANUFACTURER MODEL [--port file:OUT] [--copies N]\n"
-                             "                      [--tiles COLSxROWS] [--set KEY=VALUE]... FILE...\n"
+                             "                      [--tiles COLSxROWS] [--set KEY=VALUE]... [--against-knife-offset MM]\n"
+                             "                      FILE...\n"
                              "  --cut runs the cut job with that cutter from drivers.pkg into a file (OUT, or a\n"
-                             "  temporary file named on standard error);\n"
+                             "  temporary file named on standard error) and counts its zero-length cuts and\n"
+                             "  knife reversals (a turn back of more than 160 degrees by a leg of 0.3 mm or less);\n"
                              "  --set stores a settings key (\"OptimizeData=1\") before the cut;\n"
+                             "  --against-knife-offset cuts each drawing again with that knife offset and counts\n"
+                             "  the job's reversals that lie more than 1 mm from any of that cut's;\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
                              "  --rotate turns clockwise, as the rotate command does;\n"
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");

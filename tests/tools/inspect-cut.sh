@@ -23,6 +23,14 @@ test "$(grep -o PD "$out/merged.plt" | wc -l)" -lt "$(grep -o PD "$out/plain.plt
 grep -q 'PD[0-9]*,[0-9]*,[0-9]*,[0-9]*' "$out/merged.plt"
 ! grep -q 'PD[0-9]*,[0-9]*,[0-9]*,[0-9]*' "$out/plain.plt"
 ! "$tool" --cut Generic "HP-GL cutter 600 mm" --set OptimizeData "$svg" 2>/dev/null
+# The knife's own faults: no cut that goes nowhere, no turn back that the drawing cut without a
+# knife offset does not have; both counts are on the line.
+line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --against-knife-offset 0 "$src/tests/fixtures/eps/cairo/art-nouveau-P3.eps")
+echo "$line"
+echo "$line" | grep -q '"zero_cuts": 0,'
+echo "$line" | grep -q '"new_reversals": 0,'
+echo "$line" | grep -q '"reversals_against": [0-9]'
+! "$tool" --cut Generic "HP-GL cutter 600 mm" --against-knife-offset much "$svg" 2>/dev/null
 # Refusals: a JSON line with a message, exit 1.
 set +e
 bad=$("$tool" --cut Nobody "No model" "$svg"); rc=$?

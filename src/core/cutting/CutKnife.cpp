@@ -1,5 +1,6 @@
 // Knife-offset corners, path overlap and frames.
 #include "cutting/cCut.h"
+#include "device/cPlotter.h"
 #include "document/cDocument.h"
 
 #include <algorithm>
@@ -31,6 +32,10 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
     if (!(offset > 0) || list.empty())
         return;
     const double sx = document->GetScaleX(), sy = document->GetScaleY();
+    auto mm = [&](const CutPoint& a, const CutPoint& b) {
+        double dx = (b.x - a.x) / sx, dy = (b.y - a.y) / sy;
+        return std::sqrt(dx * dx + dy * dy);
+    };
     // The point o millimetres from p along the direction from a to b; fallback when a == b.
     auto ahead = [&](const CutPoint& p, const CutPoint& a, const CutPoint& b, const CutPoint& fallback,
                      int64_t tag) -> CutPoint {
@@ -41,33 +46,153 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         return {p.x + dx / len * offset * sx, p.y + dy / len * offset * sy, tag};
     };
 
+    // Moves shorter than two of the cutter's steps carry no direction the knife could follow,
+    // only the noise of the drawing's numbers and of rounding to steps: such points are merged
+    // into their neighbours (the ends stay where they are).
+    const double step = 2.0 / std::max(device->stepsPerMm[0], device->stepsPerMm[1]);
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            if (mm(list[kept], list[i]) >= step || (i + 1 == list.size() && kept == 0))
+                list[++kept] = list[i];
+            else if (i + 1 == list.size())
+                list[kept] = list[i];
+        }
+        list.resize(kept + 1);
+    }
     const std::size_t n = list.size();
-    CutPointList out;
+    // A closed list ends where it starts (within the closing tolerance of path cutting): the
+    // start's incoming and the end's outgoing direction come from the real neighbours across
+    // that point, not from the zero-length step between the two copies of it.
+    const bool ring = closed && n >= 3 && std::hypot(list[n - 1].x - list[0].x, list[n - 1].y - list[0].y) <= 0.005;
+    auto prevOf = [&](std::size_t k) -> const CutPoint& {
+        if (k > 0)
+            return list[k - 1];
+        return closed ? list[ring ? n - 2 : n - 1] : list[0];
+    };
+    auto nextOf = [&](std::size_t k) -> const CutPoint& {
+        if (k + 1 < n)
+            return list[k + 1];
+        return list[ring ? 1 : 0];
+    };
+
+    // Where along the path each new point stands, in millimetres from the start: a point moved
+    // ahead by the offset stands that much further on. Where points lie closer together than the
+    // offset (flattened curves), a point the corner rule leaves in place would stand behind the
+    // knife and send it back over its own cut: such a point moves ahead with the run instead.
+    struct Placed {
+        CutPoint p;
+        double at;
+    };
+    std::vector<Placed> out;
     out.reserve(2 * n + 1);
+    double reached = -HUGE_VAL;
+    auto place = [&](const CutPoint& p, double at) {
+        out.push_back({p, at});
+        reached = std::max(reached, at);
+    };
+    double along = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const CutPoint& cur = list[k];
-        const CutPoint& next = list[k + 1 < n ? k + 1 : 0];
-        const CutPoint& prev = k > 0 ? list[k - 1] : (closed ? list[n - 1] : cur);
+        const CutPoint& next = nextOf(k);
+        const CutPoint& prev = prevOf(k);
         const bool last = k + 1 == n;
-        double d = AngleDegrees(next, cur) - AngleDegrees(cur, prev);
-        if (IsAngleInRange(d, limit)) {
-            CutPoint a = ahead(cur, prev, cur, cur, cur.tag);
-            CutPoint b = ahead(cur, cur, next, next, next.tag);
-            // The start of a closed list gets its A at the end, from the last point.
-            if (k > 0 || !closed)
-                out.push_back(a);
-            if (k == 0 || !last)
-                out.push_back(b);
-        } else {
-            if (k == 0 && !closed)
-                out.push_back(prev);
-            if (!last)
-                out.push_back(cur);
+        if (k > 0)
+            along += mm(list[k - 1], cur);
+        const bool hasIn = mm(prev, cur) > 0, hasOut = mm(cur, next) > 0;
+        const double d = AngleDegrees(next, cur) - AngleDegrees(cur, prev);
+        // An open path has no direction into its start nor out of its end: the knife swings into
+        // the first segment and runs past the last point.
+        const bool openStart = !closed && k == 0, openEnd = !closed && last && k > 0;
+        const CutPoint a = ahead(cur, prev, cur, cur, cur.tag);
+        const CutPoint b = ahead(cur, cur, next, next, next.tag);
+        if (!openStart && !openEnd && !IsAngleInRange(d, limit)) {
+            if (last)
+                continue;
+            if (!(along < reached)) {
+                place(cur, along);
+                continue;
+            }
+            // Moved ahead along the path's direction at the point (between the two segments), as
+            // one point: two would round to jogs of a device step.
+            CutPoint m = {(a.x + b.x) / 2 - cur.x, (a.y + b.y) / 2 - cur.y, cur.tag};
+            double len = std::hypot(m.x / sx, m.y / sy);
+            if (len > 0)
+                place({cur.x + m.x / len * offset, cur.y + m.y / len * offset, cur.tag}, along + offset);
+            continue;
         }
+        if (!openStart && !openEnd && std::fabs(std::remainder(d, 360.0)) <= 1.0) {
+            // Straight on: the two points would lie a few thousandths of a millimetre apart and
+            // round to a jog of one device step, forward or back; the one on the way out stands
+            // for both (at the end of a closed list the start's own point closes it).
+            if (!last)
+                place(b, hasOut ? along + offset : along);
+            continue;
+        }
+        // The start of a closed list gets its A at the end, from the last point.
+        if (k > 0 || !closed) {
+            place(a, hasIn ? along + offset : along);
+            // Where the path turns back sharply, a straight swing from A to B would pass close
+            // to the blade's own tip and turn the knife back on itself: the swing follows its
+            // arc round the corner, in chords of at most 60 degrees.
+            const double turn = std::fabs(std::remainder(d, 360.0));
+            if (hasIn && hasOut && !openStart && !openEnd && turn > 100.0) {
+                double ix = (cur.x - prev.x) / sx, iy = (cur.y - prev.y) / sy;
+                const double il = std::hypot(ix, iy);
+                ix /= il;
+                iy /= il;
+                const double ox = (next.x - cur.x) / sx, oy = (next.y - cur.y) / sy;
+                const double sense = ix * oy - iy * ox < 0 ? -1.0 : 1.0;
+                const int chords = int(std::ceil(turn / 60.0));
+                for (int c = 1; c < chords; ++c) {
+                    const double t = sense * turn * c / chords * 3.1415926535 / 180.0;
+                    const double wx = ix * std::cos(t) - iy * std::sin(t), wy = ix * std::sin(t) + iy * std::cos(t);
+                    place({cur.x + wx * offset * sx, cur.y + wy * offset * sy, cur.tag}, along + offset);
+                }
+            }
+        }
+        if (!openEnd && (k == 0 || !last))
+            place(b, hasOut ? along + offset : along);
     }
-    if (closed && !out.empty())
-        out.push_back(out.front());
-    list.swap(out);
+
+    CutPointList result;
+    result.reserve(out.size() + 1);
+    // The closing copy of the first point stands one round further on; nothing may pass it.
+    const double end = closed && !out.empty() ? along + out.front().at : HUGE_VAL;
+    // New points as close together would round to jogs of a step in any direction: the later
+    // one is left out, except where a list ends. And where the corners of
+    // tiny segments, taken one by one, would still turn the knife back on itself over a move no
+    // longer than its own swing, the point it would turn at is left out.
+    auto turnsBack = [&](const CutPoint& p, const CutPoint& q, const CutPoint& r) {
+        const double ax = (q.x - p.x) / sx, ay = (q.y - p.y) / sy, bx = (r.x - q.x) / sx, by = (r.y - q.y) / sy;
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        return la > 0 && lb > 0 && std::min(la, lb) <= 2 * offset && ax * bx + ay * by < -0.9396926 * la * lb;
+    };
+    auto push = [&](const CutPoint& p) {
+        while (result.size() >= 2 && turnsBack(result[result.size() - 2], result.back(), p))
+            result.pop_back();
+        result.push_back(p);
+    };
+    reached = -HUGE_VAL;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Placed& q = out[i];
+        if (q.at < reached || q.at > end)
+            continue;
+        reached = q.at;
+        if (!result.empty() && mm(result.back(), q.p) < step) {
+            if (i + 1 < out.size() || closed || result.size() == 1)
+                continue;
+            result.pop_back();
+        }
+        push(q.p);
+    }
+    if (closed && !result.empty()) {
+        if (result.size() > 1 && mm(result.back(), result.front()) < step)
+            result.pop_back();
+        const CutPoint first = result.front();
+        push(first);
+    }
+    list.swap(result);
 }
 
 void cCut::AddPathOverlap(CutPointList& list, double length) const

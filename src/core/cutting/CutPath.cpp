@@ -101,6 +101,9 @@ void cCut::PenUpMove(double x, double y)
 
 void cCut::PenDownLine(double x, double y)
 {
+    // A cut that does not move the knife by one step is no cut.
+    if (!device->DrawMoves(x, y))
+        return;
     device->DrawTo(x, y);
     if (previewMode && previewWindow) {
         float px, py;

@@ -213,10 +213,12 @@ bool cCut::WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed)
         *failed = port && port->HasError();
         if (*cancelled || *failed)
             return false;
-        if (done)
-            return true;
+        // Every turn runs the event loop once, the last included: what was posted to the
+        // windows while the worker ran is handled while the progress dialog still stands.
         if (frame)
             frame->RunEventLoopOnce();
+        if (done)
+            return true;
     }
 }
 

@@ -253,6 +253,15 @@ bool cPlotter::DrawToScaled(double x, double y)
     return Draw(x, y);
 }
 
+bool cPlotter::DrawMoves(double x, double y) const
+{
+    const double sx = RoundTo2(x * stepsPerMm[0]), sy = RoundTo2(y * stepsPerMm[1]);
+    if (coordinateMode == 0)
+        return Trunc(sx + originOffset[0]) != Trunc(currentPoint[0] + originOffset[0]) ||
+               Trunc(sy + originOffset[1]) != Trunc(currentPoint[1] + originOffset[1]);
+    return Trunc(sx - currentPoint[0]) != 0 || Trunc(sy - currentPoint[1]) != 0;
+}
+
 int cPlotter::SpeedToStep(int32_t v) const
 {
     // A step of 0 never passes the definition check; without a usable step there is no mapping.

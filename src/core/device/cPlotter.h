@@ -70,6 +70,9 @@ public:
     bool MoveToRaw(double x, double y);
     bool DrawTo(double x, double y);
     bool DrawToScaled(double x, double y);
+    // False when a tool-down line to (x, y) would not move the tool: the point falls on the
+    // device step the tool stands on.
+    bool DrawMoves(double x, double y) const;
     void SendRaw(const wxString& text);
     void FlushTerminator();
     void SendVelocity(int speed);

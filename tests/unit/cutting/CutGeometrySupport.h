@@ -63,6 +63,43 @@ inline std::string Moves(const std::string& bytes)
     return out;
 }
 
+// What the knife does in an HP-GL stream: tool-down moves that go nowhere, and the places
+// (millimetres) where a cut turns back by more than 160 degrees with one of its two legs 0.3 mm
+// or shorter.
+struct KnifeWalk {
+    long zeroCuts = 0;
+    std::vector<std::pair<double, double>> reversals;
+};
+inline KnifeWalk WalkKnife(const std::string& bytes)
+{
+    KnifeWalk w;
+    std::regex cmd("(PU|PD)(-?[0-9]+),(-?[0-9]+)");
+    long at[2] = {0, 0};
+    double last[2] = {0, 0}, lastLen = 0;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), cmd); it != std::sregex_iterator(); ++it) {
+        long p[2] = {std::stol((*it)[2]), std::stol((*it)[3])};
+        if ((*it)[1] == "PD") {
+            double leg[2] = {(p[0] - at[0]) / 40.0, (p[1] - at[1]) / 40.0};
+            double len = std::hypot(leg[0], leg[1]);
+            if (len == 0) {
+                ++w.zeroCuts;
+                continue;
+            }
+            if (lastLen > 0 && std::min(len, lastLen) <= 0.3 &&
+                leg[0] * last[0] + leg[1] * last[1] < std::cos(160.0 * M_PI / 180.0) * len * lastLen)
+                w.reversals.push_back({at[0] / 40.0, at[1] / 40.0});
+            last[0] = leg[0];
+            last[1] = leg[1];
+            lastLen = len;
+        } else {
+            lastLen = 0;
+        }
+        at[0] = p[0];
+        at[1] = p[1];
+    }
+    return w;
+}
+
 class CutRig {
 public:
     // scale: document units per millimetre on both axes.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -154,6 +155,67 @@ TEST(CutReadback, LetteringOverFourPanels)
     EXPECT_LT(worstMissed, tol);
     // Nothing is cut twice at the seams: the lengths agree.
     EXPECT_NEAR(Length(cut), Length(original), Length(original) * 0.002);
+}
+
+// Lettering cut with the knife offset: the knife only ever moves on (no turn back over a short
+// leg that the drawing itself, cut without the offset, does not have), no cut goes nowhere, and
+// the cut keeps to the outline within the offset.
+TEST(CutReadback, KnifeOffsetOnLetteringOnlyMovesOn)
+{
+    cuttest::CutRig rig;
+    ASSERT_EQ(rig.doc->OpenFile(testenv::Fixture("eps/cairo/art-nouveau-P3.eps")), 1);
+    const double scale = rig.doc->GetScaleX();
+    rig.doc->SetScaleY(scale);
+    long objects = 0;
+    for (PathObject* o = rig.doc->GetObjects(); o && o->firstNode; o = o->nextObject) {
+        o->flags |= OBJ_ENABLED;
+        ++objects;
+    }
+    std::vector<Seg> original = Outlines(*rig.doc, scale);
+    const float* r = rig.doc->GetRange();
+    float all[4] = {r[0] - 10, r[1] - 10, r[2] + 10, r[3] + 10};
+    std::copy(all, all + 4, rig.cut->currentTile);
+    rig.cut->mmPerUnitX = rig.cut->mmPerUnitY = 1.0 / scale;
+    auto cut = [&](double offset) {
+        rig.cut->KnifeCompValue = offset;
+        rig.cut->lastDirection = -123.0;
+        return rig.Bytes([&](cCut& c) { c.CutTile(rig.doc->GetObjects(), objects, all, 0, -1); });
+    };
+    const std::string plain = cut(0), offset = cut(0.25);
+    cuttest::KnifeWalk without = cuttest::WalkKnife(plain), with = cuttest::WalkKnife(offset);
+    EXPECT_EQ(without.zeroCuts, 0);
+    EXPECT_EQ(with.zeroCuts, 0);
+    long newReversals = 0;
+    for (const auto& p : with.reversals) {
+        bool known = false;
+        for (const auto& q : without.reversals)
+            known = known || std::hypot(p.first - q.first, p.second - q.second) <= 1.0;
+        newReversals += !known;
+    }
+    EXPECT_EQ(newReversals, 0) << with.reversals.size() << " reversals with the offset, " << without.reversals.size()
+                               << " without";
+
+    std::vector<Seg> cutSegs;
+    P at{0, 0};
+    std::regex cmd("(PU|PD)(-?[0-9]+),(-?[0-9]+)");
+    for (auto it = std::sregex_iterator(offset.begin(), offset.end(), cmd); it != std::sregex_iterator(); ++it) {
+        P p{std::stol((*it)[2]) / 40.0, std::stol((*it)[3]) / 40.0};
+        if ((*it)[1] == "PD")
+            cutSegs.push_back({at, p});
+        at = p;
+    }
+    ASSERT_GT(cutSegs.size(), original.size() / 64);
+    // Within the offset, the flattening tolerance and a device step of the outline, and the
+    // outline within the offset of the cut.
+    const double tol = 0.25 + 0.05 / scale * 3 + 0.025;
+    SegmentGrid originalGrid(original, 1.0), cutGrid(cutSegs, 1.0);
+    double worstOff = 0, worstMissed = 0;
+    for (const Seg& s : cutSegs)
+        worstOff = std::max(worstOff, originalGrid.Nearest(s.b));
+    for (const Seg& s : original)
+        worstMissed = std::max(worstMissed, cutGrid.Nearest(s.b));
+    EXPECT_LT(worstOff, tol + 0.05);
+    EXPECT_LT(worstMissed, tol);
 }
 
 // Objects whose box (grown by what knife offset, weed-frame push and lead-in can add) misses the

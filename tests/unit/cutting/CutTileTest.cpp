@@ -59,11 +59,11 @@ TEST(CutTile, Laps)
         const char* expected;
     } cases[] = {
         {"three laps of a closed path: one move", 3, 1, false,
-         "M10,10 C20,10 C20,20 C10,20 C10,10 C20,10 C20,20 C10,20 C10,10 C20,10 C20,20 C10,20 C10,10 C10,10"},
+         "M10,10 C20,10 C20,20 C10,20 C10,10 C20,10 C20,20 C10,20 C10,10 C20,10 C20,20 C10,20 C10,10"},
         {"three laps of an open path: a move before each", 3, 1, true,
          "M10,10 C20,10 C20,20 C10,20 M10,10 C20,10 C20,20 C10,20 M10,10 C20,10 C20,20 C10,20"},
         // The mark's lap 2 is not the objects' first lap: the tool stays down into lap 1.
-        {"no laps: nothing but the mark", 0, 2, false, "M50,50 C60,50 C60,60 C50,50 C60,50 C60,60 C50,50 C50,50"},
+        {"no laps: nothing but the mark", 0, 2, false, "M50,50 C60,50 C60,60 C50,50 C60,50 C60,60 C50,50"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,7 +110,7 @@ TEST(CutTile, PerfectCutLeadIn)
     rig.cut->PerfectCutLength = 2;
     // The object: a move 2 mm (4 units) below its first node (40, 20), a cut up to it, then the
     // path from its start. The weed line: no lead-in.
-    EXPECT_EQ(CutAll(rig), "M20,8 C20,10 M10,10 C20,10 C20,20 C10,20 C10,10 C10,10 M30,5 C30,45");
+    EXPECT_EQ(CutAll(rig), "M20,8 C20,10 M10,10 C20,10 C20,20 C10,20 C10,10 M30,5 C30,45");
 }
 
 TEST(CutTile, PounceLengthsAndTheirOverride)
@@ -125,11 +125,11 @@ TEST(CutTile, PounceLengthsAndTheirOverride)
     dashed->pounceValues[1] = 1;
     Enable({dashed, plain});
     // A phase that ends exactly at the segment's end is followed by the next phase's start there.
-    EXPECT_EQ(CutAll(rig), "M0,10 C4,10 M5,10 C9,10 M10,10 C10,10 M0,20 C10,20");
+    EXPECT_EQ(CutAll(rig), "M0,10 C4,10 M5,10 C9,10 M10,10 M0,20 C10,20");
     rig.cut->OverridePouncing = 1;
     rig.cut->OverridePouncing_Down = 2;
     rig.cut->OverridePouncing_Up = 3;
-    EXPECT_EQ(CutAll(rig), "M0,10 C2,10 M5,10 C7,10 M10,10 C10,10 M0,20 C10,20");
+    EXPECT_EQ(CutAll(rig), "M0,10 C2,10 M5,10 C7,10 M10,10 M0,20 C10,20");
 }
 
 TEST(CutTile, CutOrder)
@@ -223,7 +223,7 @@ TEST(CutTile, EveryObjectOfALargeJobIsCutOnce)
         float all[4] = {-1, -1, 1000, 1000};
         rig.Preview([&](cCut& c) { c.CutTile(head, n, all, 0, -1); });
         EXPECT_EQ(rig.sink.moves, n);
-        EXPECT_EQ(rig.sink.cuts, 5L * n);
+        EXPECT_EQ(rig.sink.cuts, 4L * n);
     }
 }
 
@@ -285,7 +285,7 @@ TEST(CutTile, RegistrationMarks)
     cRegMarks::SetActiveForKey(off, rig.doc->GetActiveColourKey(), false);
     (void)inside;
     (void)outside;
-    EXPECT_EQ(CutAll(rig), "M10,10 C15,10 C15,15 C10,15 C10,10 C10,10");
+    EXPECT_EQ(CutAll(rig), "M10,10 C15,10 C15,15 C10,15 C10,10");
 }
 
 TEST(CutTile, WeedAndMountingFrames)
@@ -295,7 +295,7 @@ TEST(CutTile, WeedAndMountingFrames)
     float rect[4] = {0, 0, 40, 20};
     rig.cut->WeedFrame = true;
     rig.cut->NumLaps = 2;
-    EXPECT_EQ(CutAll(rig, rect), "M0,0 C0,10 C20,10 C20,0 C0,0 C0,0 M0,0 C0,10 C20,10 C20,0 C0,0 C0,0");
+    EXPECT_EQ(CutAll(rig, rect), "M0,0 C0,10 C20,10 C20,0 C0,0 M0,0 C0,10 C20,10 C20,0 C0,0");
     // A tile cut in steps gets the step's edges.
     rig.doc->GetSegments()->GetTileFlags()[0] = 4;
     rig.cut->NumLaps = 1;
@@ -305,7 +305,7 @@ TEST(CutTile, WeedAndMountingFrames)
     rig.cut->WeedFrame = false;
     rig.doc->useMountingFrame = 1;
     rig.cut->MountingFrameSize = 3;
-    EXPECT_EQ(CutAll(rig, rect), "M-3,-3 C-3,13 C23,13 C23,-3 C-3,-3 C-3,-3");
+    EXPECT_EQ(CutAll(rig, rect), "M-3,-3 C-3,13 C23,13 C23,-3 C-3,-3");
     EXPECT_EQ(rect[0], 0);
     EXPECT_EQ(rect[3], 20);
 }
