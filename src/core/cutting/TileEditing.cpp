@@ -182,6 +182,8 @@ int32_t cSegments::CheckBorderEdit()
         const int32_t j = i + 1;
         if (borderHitKind == 2 && j < tileCount && rects[j][1] > p)
             return refuse();
+        if (!BorderEditKeepsTiles())
+            return refuse();
         if (borderEditSingle)
             StorePreview(rects[i][0], p, rects[i][2], p);
         else
@@ -207,6 +209,8 @@ int32_t cSegments::CheckBorderEdit()
             break;
         s = FindNextTileWithEdge(s, lineX);
     }
+    if (!BorderEditKeepsTiles())
+        return refuse();
     if (borderEditSingle)
         StorePreview(p, rects[i][1], p, rects[i][3]);
     else
@@ -218,13 +222,45 @@ int32_t cSegments::CheckBorderEdit()
 
 int32_t cSegments::MoveTileBorder(int32_t i, int64_t px, int64_t py, int64_t, uint8_t vertical, int32_t kind)
 {
-    if (outerBorderHit == 1 || !document || !ValidTile(i))
+    if (!document)
         return 0;
+    const double pos = vertical ? document->DeviceToDocX(double(px)) : document->DeviceToDocY(double(py));
+    MoveBorderTo(i, float(pos), vertical != 0, kind);
+    return 0;
+}
+
+void cSegments::ApplyBorderEdit()
+{
+    const int32_t i = borderEditTile;
+    if (!ValidTile(i))
+        return;
+    if (!borderEditVertical) {
+        MoveBorderTo(FindRowStart(i), borderEditPos, false, borderHitKind);
+        return;
+    }
+    if (borderEditSingle) {
+        MoveBorderTo(i, borderEditPos, true, borderHitKind);
+        return;
+    }
+    int32_t t = FindMatchingTileBackward(i);
+    if (!ValidTile(t))
+        return;
+    const float e = rects[t][2];
+    while (t >= 0) {
+        MoveBorderTo(t, borderEditPos, true, borderHitKind);
+        t = FindNextTileWithEdge(t, e);
+    }
+}
+
+void cSegments::MoveBorderTo(int32_t i, float pos, bool vertical, int32_t kind)
+{
+    if (outerBorderHit == 1 || !document || !ValidTile(i))
+        return;
     cMainFrameLink* frame = document->GetMainFrame();
     const bool shift = frame && frame->IsShiftHeld();
     const bool overlapTool = (document->modeWord2 & M1_OVERLAP) != 0;
     if (vertical) {
-        const float x = float(document->DeviceToDocX(double(px)));
+        const float x = pos;
         const int32_t j = i + 1;
         const bool hasNext = j < tileCount;
         if (kind == 3) {
@@ -239,9 +275,9 @@ int32_t cSegments::MoveTileBorder(int32_t i, int64_t px, int64_t py, int64_t, ui
             if (rects[j][0] > rects[i][2])
                 rects[i][2] = rects[j][0];
         }
-        return 0;
+        return;
     }
-    float y = float(document->DeviceToDocY(double(py)));
+    float y = pos;
     int32_t r = i;
     while (r + 1 < tileCount && Eq(rects[r + 1][3], rects[i][3]))
         ++r;
@@ -262,11 +298,51 @@ int32_t cSegments::MoveTileBorder(int32_t i, int64_t px, int64_t py, int64_t, ui
             rects[t][3] = y;
     }
     if (kind != 3 && (shift || overlapTool))
-        return 0;
+        return;
     if (hasNextRow)
         for (int32_t t = r + 1; t <= s; ++t)
             rects[t][1] = y;
-    return 0;
+}
+
+bool cSegments::BorderEditKeepsTiles()
+{
+    if (!checkRects)
+        return true;
+    const size_t n = size_t(tileCount);
+    std::memcpy(checkRects, rects, n * sizeof(rects[0]));
+    ApplyBorderEdit();
+    bool sound = true;
+    for (size_t t = 0; t < n && sound; ++t)
+        if (std::memcmp(rects[t], checkRects[t], sizeof(rects[0])) != 0)
+            sound = TileFitsTable(int32_t(t));
+    std::memcpy(rects, checkRects, n * sizeof(rects[0]));
+    return sound;
+}
+
+// Tile t has a width and a height, and shares area with no other tile except across a border it
+// reaches over (an overlap): a tile lying within another on both axes would be cut twice.
+bool cSegments::TileFitsTable(int32_t t) const
+{
+    const float* a = rects[t];
+    if (!(a[2] - a[0] > kMinExtent && a[3] - a[1] > kMinExtent))
+        return false;
+    auto within = [](float lo, float hi, float outerLo, float outerHi) {
+        return lo >= outerLo - kMinExtent && hi <= outerHi + kMinExtent;
+    };
+    for (int32_t k = 0; k < tileCount; ++k) {
+        if (k == t)
+            continue;
+        const float* b = rects[k];
+        const bool shareX = std::min(a[2], b[2]) - std::max(a[0], b[0]) > kMinExtent;
+        const bool shareY = std::min(a[3], b[3]) - std::max(a[1], b[1]) > kMinExtent;
+        if (!shareX || !shareY)
+            continue;
+        const bool nestX = within(a[0], a[2], b[0], b[2]) || within(b[0], b[2], a[0], a[2]);
+        const bool nestY = within(a[1], a[3], b[1], b[3]) || within(b[1], b[3], a[1], a[3]);
+        if (nestX && nestY)
+            return false;
+    }
+    return true;
 }
 
 // ---- walking rows and border lines ----

@@ -12,6 +12,10 @@
 
 namespace {
 
+// A tile edge lies beyond another (and a tile has a width or height) when the difference
+// exceeds this, in document units.
+constexpr float kBeyond = cSegments::kMinExtent;
+
 // Two coordinates of the table lie within 1e-5 of each other.
 bool Near(float a, float b)
 {
@@ -64,7 +68,8 @@ int cSegments::AllocBuffers()
     flags = new (std::nothrow) int32_t[kCapacity]();
     backupRects = new (std::nothrow) float[kCapacity][4]();
     backupFlags = new (std::nothrow) int32_t[kCapacity]();
-    if (HasBuffers())
+    checkRects = new (std::nothrow) float[kCapacity][4]();
+    if (HasBuffers() && checkRects)
         return 0;
     FreeBuffers();
     if (document && document->GetMainFrame())
@@ -83,6 +88,8 @@ int cSegments::FreeBuffers()
     backupRects = nullptr;
     delete[] backupFlags;
     backupFlags = nullptr;
+    delete[] checkRects;
+    checkRects = nullptr;
     return 0;
 }
 
@@ -193,6 +200,15 @@ bool cSegments::InsertTileColumn(int32_t i, float x)
     if (!HasBuffers() || tileCount >= kInsertLimit || i < 0 || i >= tileCount)
         return false;
     int64_t n = tileCount;
+    // Both parts keep a width, and neither lies inside a neighbour's overlap: a split on an
+    // existing border or inside an overlap changes nothing.
+    const float* r = rects[i];
+    if (!(x - r[0] > kBeyond && r[2] - x > kBeyond))
+        return false;
+    if (i + 1 < n && Near(rects[i + 1][1], r[1]) && !(rects[i + 1][0] - x > kBeyond))
+        return false;
+    if (i > 0 && Near(rects[i - 1][1], r[1]) && !(x - rects[i - 1][2] > kBeyond))
+        return false;
     std::memmove(rects + i + 2, rects + i + 1, size_t(n - i - 1) * sizeof(float[4]));
     std::memmove(flags + i + 2, flags + i + 1, size_t(n - i - 1) * sizeof(int32_t));
     flags[i + 1] = flags[i];
@@ -223,6 +239,22 @@ bool cSegments::InsertTileRow(int32_t i, float y)
         ++k;
     if (n + k > kInsertLimit)
         return false;
+    // Every tile of the run and every new tile keep a height, and the line does not run inside
+    // the overlap of the row above or below.
+    for (int64_t c = 0; c < k; ++c)
+        if (!(y - rects[i + c][1] > kBeyond && rects[i + c][3] - y > kBeyond))
+            return false;
+    if (!(rects[i][3] - y > kBeyond))
+        return false;
+    const int64_t above = i + k;
+    if (above < n && rects[above][1] < rects[i][3] && !(rects[above][1] - y > kBeyond))
+        return false;
+    int64_t start = i;
+    while (start > 0 && Near(rects[start - 1][1], rects[i][1]))
+        --start;
+    for (int64_t b = start - 1; b >= 0 && Near(rects[b][1], rects[start - 1][1]); --b)
+        if (rects[b][3] > rects[i][1] && !(y - rects[b][3] > kBeyond))
+            return false;
     int64_t after = i + k;
     std::memmove(rects + after + k, rects + after, size_t(n - after) * sizeof(float[4]));
     std::memmove(flags + after + k, flags + after, size_t(n - after) * sizeof(int32_t));
@@ -458,7 +490,7 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
                 bool ok = axis ? InsertTileRow(int32_t(j), at) : InsertTileColumn(int32_t(j), at);
                 if (ok)
                     ++splits;
-                else
+                else if (NoRoomToSplit(int32_t(j), axis))
                     ++refused;
             }
         }
@@ -467,8 +499,15 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
         LayoutGrid();
         refused = 0;
     }
-    ReportRefusedSplits(refused, "The tile table's %d tiles are too few for this tile size and overlap: "
-                                 "%lld tiles stay larger than the tile size.");
+    // The user is told how many tiles stay too large, not how many splits the last pass missed.
+    int64_t tooLarge = 0;
+    if (refused > 0)
+        for (int64_t j = 0; j < tileCount; ++j)
+            if (IsTooLarge(int32_t(j), 0) || IsTooLarge(int32_t(j), 1))
+                ++tooLarge;
+    ReportRefusedSplits(refused, tooLarge,
+                        "The tile table's %d tiles are too few for this tile size and overlap: "
+                        "%lld tiles stay larger than the tile size.");
 }
 
 void cSegments::SegmentLineTiling()
@@ -493,7 +532,8 @@ void cSegments::SegmentLineTiling()
                         j += 2;
                         continue;
                     }
-                    ++refused;
+                    if (NoRoomToSplit(int32_t(j), 0))
+                        ++refused;
                 }
                 ++j;
             }
@@ -504,21 +544,33 @@ void cSegments::SegmentLineTiling()
         if (!onEdge)
             for (int64_t j = 0; j < tileCount; ++j)
                 if (rects[j][1] <= y && y <= rects[j][3]) {
-                    if (!InsertTileRow(int32_t(j), y))
+                    if (!InsertTileRow(int32_t(j), y) && NoRoomToSplit(int32_t(j), 1))
                         ++refused;
                     break;
                 }
     }
-    ReportRefusedSplits(refused, "The drawing has more segment lines than the %d tiles of the tile table can hold: "
+    ReportRefusedSplits(refused, refused, "The drawing has more segment lines than the %d tiles of the tile table can hold: "
                                  "%lld splits were left out.");
 }
 
-// Tells the user once per new shortfall; the same layout computed again says nothing more.
-void cSegments::ReportRefusedSplits(int64_t refused, const char* format)
+// Tells the user once per new shortfall (the number shown in the message); the same layout
+// computed again says nothing more.
+void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* format)
 {
     if (refused > 0 && refused != refusedSplits && document->GetMainFrame())
-        document->GetMainFrame()->ShowMessageText(wxString::Format(format, kCapacity, (long long)refused), "Orvane");
+        document->GetMainFrame()->ShowMessageText(wxString::Format(format, kCapacity, (long long)shown), "Orvane");
     refusedSplits = refused;
+}
+
+// A split of tile i that the table has no room for (rather than one refused for its place).
+bool cSegments::NoRoomToSplit(int32_t i, int axis) const
+{
+    if (axis == 0)
+        return tileCount >= kInsertLimit;
+    int64_t k = 0;
+    while (i + k < tileCount && Near(rects[i + k][1], rects[i][1]))
+        ++k;
+    return tileCount + k > kInsertLimit;
 }
 
 // ---- snapshots and switching ----

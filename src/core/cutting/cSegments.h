@@ -31,6 +31,7 @@ class cSegments {
 public:
     static constexpr int kCapacity = 1024;     // room in every tile array
     static constexpr int kInsertLimit = 1023;  // insertions stop here, one short of a full grid
+    static constexpr float kMinExtent = 0.001f;  // the least width or height of a tile (document units)
 
     explicit cSegments(cDocument* doc);
     ~cSegments();
@@ -110,6 +111,9 @@ public:
     int32_t BeginBorderEdit(int32_t tile, uint8_t single, uint8_t vertical, int64_t target, float pos);
     int32_t CheckBorderEdit();
     int32_t MoveTileBorder(int32_t i, int64_t px, int64_t py, int64_t unused, uint8_t vertical, int32_t kind);
+    // What a release does with the drag stored by BeginBorderEdit: the grabbed tile's border
+    // (borderEditSingle), the row from its first tile, or the whole vertical border line.
+    void ApplyBorderEdit();
     int32_t FindRowStart(int32_t i) const;
     int32_t FindMatchingTileBackward(int32_t i) const;
     int32_t FindNextTileWithEdge(int32_t i, float x) const;
@@ -141,6 +145,7 @@ public:
     uint8_t borderEditVertical = 0;
     int64_t borderEditTarget = 0;
     float (*backupRects)[4] = nullptr;
+    float (*checkRects)[4] = nullptr;    // the table while a drag is tried
     int32_t* backupFlags = nullptr;
     float (*rects)[4] = nullptr;
     int32_t* flags = nullptr;
@@ -160,6 +165,11 @@ private:
     // From tile k on, the first tile whose right edge is tile i's; -1 when none.
     int32_t SameRightEdge(int32_t k, int32_t i) const;
     void StorePreview(double x0, double y0, double x1, double y1);
+    void MoveBorderTo(int32_t i, float pos, bool vertical, int32_t kind);
+    // True when the stored drag, released, leaves every tile it moves with a width and a height
+    // and inside no other tile; tried on the table and undone.
+    bool BorderEditKeepsTiles();
+    bool TileFitsTable(int32_t t) const;
     void RemoveTiles(int32_t at, int32_t n);
     void PurgeDegenerateTiles();
     void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty, bool repair);
@@ -167,7 +177,8 @@ private:
     void ShiftEdge(int32_t i, float d, int axis);
     bool IsTooLarge(int32_t i, int axis) const;
     float SnapTo(float c, bool vertical, bool marks);
-    void ReportRefusedSplits(int64_t refused, const char* format);
+    void ReportRefusedSplits(int64_t refused, int64_t shown, const char* format);
+    bool NoRoomToSplit(int32_t i, int axis) const;
     float EdgeOverlap(float lo, float hi, int axis, bool farSide) const;
     float TileOverlap(int32_t i, int axis, bool farSide) const;
 };

@@ -885,29 +885,17 @@ void cWorkAreaGestures::BorderRelease()
         return;
     if (shiftHeld && seg->borderHitKind == 2)
         seg->borderHitKind = 1;
-    const int64_t px = pointerX, py = pointerY;
-    const int32_t kind = seg->borderHitKind;
+    // The release checks the drag once more and then moves exactly what the check tried: the
+    // grabbed tile's border, the whole border line, or the row from its first tile.
     if (borderVertical) {
         if (seg->BeginBorderEdit(borderTile, borderSingleTile, 1, 0, pressDocX) != 0)
             return;
-        if (borderSingleTile) {
-            seg->MoveTileBorder(borderTile, px, py, 0, 1, kind);
-            return;
-        }
-        int32_t t = seg->FindMatchingTileBackward(borderTile);
-        if (t < 0 || t >= seg->GetTileCount())
-            return;
-        const float e = seg->GetTileRects()[t][2];
-        while (t >= 0) {
-            seg->MoveTileBorder(t, px, py, 0, 1, kind);
-            t = seg->FindNextTileWithEdge(t, e);
-        }
     } else {
         if (seg->BeginBorderEdit(borderTile, borderSingleTile, 0, 0, pressDocY) != 0)
             return;
         borderTile = seg->FindRowStart(borderTile);
-        seg->MoveTileBorder(borderTile, px, py, 0, 0, kind);
     }
+    seg->ApplyBorderEdit();
 }
 
 void cWorkAreaGestures::SplitRelease()

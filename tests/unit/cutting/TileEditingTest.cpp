@@ -1,8 +1,10 @@
 #include "WorkAreaFixture.h"
+#include "document/ListOps.h"
 #include "document/ModeWords.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -231,6 +233,194 @@ TEST(TileTableBounds, LastTileOfAFullTable)
     EXPECT_TRUE(s.RemoveColumnBoundary(last));
     s.RemoveTileBoundary(int32_t(s.GetTileCount() - 1));
     EXPECT_LE(s.GetTileCount(), cSegments::kCapacity);
+}
+
+} // namespace
+
+namespace {
+
+// A 3 x 3 grid of 100 x 100 tiles: rows 0..2 from the bottom, tiles 0..8.
+struct Grid33 : WorkAreaDoc {
+    Grid33() { Grid({100, 100, 100}, {100, 100, 100}); }
+};
+
+// Border drags that would leave a tile without width or height, or put one tile inside
+// another, are refused while dragging and at the release: the table stays as it was.
+TEST(TileBorderCheck, DragsThatWouldSpoilATileAreRefused)
+{
+    struct Case {
+        const char* name;
+        uint64_t mode0, mode1;
+        bool shift, control;
+        float overlapAt;             // tile 1's right edge moved there first (an overlap), 0 none
+        int64_t x0, y0, x1, y1;      // the drag in work-area pixels
+        float checkAt;               // the position BeginBorderEdit is asked about
+        int32_t tile;
+        uint8_t single, vertical;
+    };
+    const Case cases[] = {
+        {"column border past its own tile's left edge", M0_SELECT, 0, false, false, 0, 200, 50, 50, 50, 50, 1, 0, 1},
+        {"column border onto its own tile's left edge", M0_SELECT, 0, false, false, 0, 200, 50, 100, 50, 100, 1, 0, 1},
+        {"one tile's border (Ctrl) past its left edge", M0_SELECT, 0, false, true, 0, 200, 50, 60, 50, 60, 1, 1, 1},
+        {"row border past its own row's bottom", M0_SELECT, 0, false, false, 0, 50, 200, 50, 50, 50, 3, 0, 0},
+        {"row border onto its own row's bottom", M0_SELECT, 0, false, false, 0, 50, 200, 50, 100, 100, 3, 0, 0},
+        {"overlap tool: edge over the whole next tile", M0_SELECT, M1_OVERLAP, false, false, 0, 100, 50, 200, 50,
+         200, 0, 0, 1},
+        {"inner edge of an overlap past the tile's left edge", M0_SELECT, 0, false, false, 230, 200, 50, 90, 50, 90,
+         1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid33 d;
+        d.doc.modeWord1 = c.mode0;
+        d.doc.modeWord2 = c.mode1;
+        if (c.overlapAt > 0)
+            for (int t : {1, 4, 7})
+                d.seg->GetTileRects()[t][2] = c.overlapAt;
+        const Rects before = d.Tiles();
+        d.g.shiftHeld = c.shift;
+        d.g.controlHeld = c.control;
+        d.Drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(d.Tiles(), before);
+        d.doc.modeWord1 = c.mode0;
+        d.seg->borderHitKind = c.overlapAt > 0 ? 3 : 1;
+        EXPECT_EQ(d.seg->BeginBorderEdit(c.tile, c.single, c.vertical, 0, c.checkAt), 3);
+        EXPECT_EQ(d.frame.calls.back(), "StoreDragPoints(0,0,0,0)");
+    }
+}
+
+// The same drags a little less far are taken.
+TEST(TileBorderCheck, DragsThatKeepEveryTileAreTaken)
+{
+    Grid33 d;
+    d.Drag(200, 50, 101 + 5, 50);
+    EXPECT_EQ(d.Tiles()[1], (std::vector<float>{100, 0, 106, 100}));
+    EXPECT_EQ(d.Tiles()[2], (std::vector<float>{106, 0, 300, 100}));
+    Grid33 e;
+    e.Drag(50, 200, 50, 106);
+    EXPECT_EQ(e.Tiles()[3], (std::vector<float>{0, 100, 100, 106}));
+    EXPECT_EQ(e.Tiles()[6], (std::vector<float>{0, 106, 100, 300}));
+}
+
+// A segment-line object at x in a document without artwork otherwise (the snapping reads it).
+void AddSegmentLine(WorkAreaDoc& d, float x)
+{
+    PathObject* o = AllocPathObject();
+    const float box[4] = {x, 0, x, 300};
+    std::copy(box, box + 4, o->bbox);
+    o->flags = OBJ_OWN_VALUES;
+    PathNode* first = nullptr;
+    PathNode* current = nullptr;
+    orvane::AppendRingNode(o, &first, &current);
+    current->end[0] = x;
+    current->next = first;
+    d.doc.SetObjects(o);
+    const float fr[4] = {0, 0, 300, 300};
+    std::copy(fr, fr + 4, d.doc.fileRange);
+}
+
+// A split line that lies on an existing border, or inside an overlap, changes nothing.
+TEST(TileSplit, ALineOnABorderOrInsideAnOverlapChangesNothing)
+{
+    struct Case {
+        const char* name;
+        uint64_t mode1;
+        bool control;
+        float overlapAt;
+        float segmentLine;      // a segment line there (the release snaps onto it), 0 none
+        int64_t x0, y0, x1, y1;
+    };
+    const Case cases[] = {
+        {"vertical line on a column border", M1_SPLIT, false, 0, 0, 150, 50, 100, 50},
+        {"vertical line with Ctrl on a border", M1_SPLIT, true, 0, 0, 150, 50, 200, 50},
+        {"horizontal line on a row border", M1_SPLIT | M1_HORIZONTAL_SPLIT, false, 0, 0, 50, 150, 50, 100},
+        {"single-tile split on a border", M1_SINGLE_SPLIT, false, 0, 0, 150, 50, 200, 50},
+        {"line snapped onto a border by a segment line", M1_SPLIT, false, 0, 100, 150, 50, 118, 50},
+        {"vertical line inside an overlap", M1_SPLIT, false, 110, 0, 150, 50, 105, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid33 d;
+        d.doc.modeWord2 = c.mode1;
+        if (c.overlapAt > 0)
+            for (int t : {0, 3, 6})
+                d.seg->GetTileRects()[t][2] = c.overlapAt;
+        if (c.segmentLine > 0)
+            AddSegmentLine(d, c.segmentLine);
+        const Rects before = d.Tiles();
+        d.g.controlHeld = c.control;
+        d.Drag(c.x0, c.y0, c.x1, c.y1);
+        EXPECT_EQ(d.Tiles(), before);
+        d.doc.SetObjects(nullptr);
+    }
+    // Straight calls too: on an edge, or where the neighbour begins inside the tile.
+    Grid33 d;
+    const Rects before = d.Tiles();
+    EXPECT_FALSE(d.seg->InsertTileColumn(0, 100));
+    EXPECT_FALSE(d.seg->InsertTileColumn(1, 100));
+    EXPECT_FALSE(d.seg->InsertTileRow(0, 100));
+    EXPECT_FALSE(d.seg->InsertTileRow(3, 100));
+    EXPECT_EQ(d.Tiles(), before);
+    d.seg->GetTileRects()[0][2] = 110;
+    EXPECT_FALSE(d.seg->InsertTileColumn(0, 105)) << "the new tile would end before it begins";
+    EXPECT_FALSE(d.seg->InsertTileColumn(1, 105)) << "the left part would lie inside tile 0";
+    EXPECT_TRUE(d.seg->InsertTileColumn(1, 150));
+}
+
+} // namespace
+
+#include "CutJobSupport.h"
+
+namespace {
+
+// Knife length (preview cuts) and media used (the count pass) of a job, millimetres.
+struct JobLength {
+    double cut = 0, feed = 0;
+};
+
+JobLength MeasureJob(cDocument* doc)
+{
+    JobLength m;
+    {
+        cCut cut(doc);
+        m.feed = cut.GetCutLength();
+    }
+    cCut cut(doc);
+    cutjob::RecordingPreview preview;
+    cut.SetPreviewSink(&preview);
+    cut.OpenPreview();
+    double x = 0, y = 0;
+    for (const auto& p : preview.points) {
+        if (p.kind == 'C')
+            m.cut += std::hypot(p.x - x, p.y - y);
+        x = p.x;
+        y = p.y;
+    }
+    return m;
+}
+
+// Two 100 mm tiles under a 200 x 100 mm frame: a split on their common border, or a drag that
+// would turn a tile over, leaves what is cut and fed as it was.
+TEST(TileEditsAndTheCut, RefusedEditsCutAndFeedTheSame)
+{
+    cutjob::Fixture f;
+    f.Start();
+    shapes::Rect(*f.doc, 0, 0, 200, 100);
+    f.Finish();
+    f.SetTiles({{0, 0, 100, 100}, {100, 0, 200, 100}});
+    cSegments* seg = f.doc->GetSegments();
+    seg->SetRangeEnd(200, 100);
+    const JobLength before = MeasureJob(f.doc.get());
+    EXPECT_NEAR(before.cut, 600, 0.5);
+
+    EXPECT_FALSE(seg->InsertTileColumn(0, 100));
+    EXPECT_FALSE(seg->InsertTileColumn(1, 100));
+    EXPECT_EQ(seg->GetTileCount(), 2);
+    seg->borderHitKind = 1;
+    EXPECT_EQ(seg->BeginBorderEdit(0, 1, 1, 0, 0), 3);
+    const JobLength after = MeasureJob(f.doc.get());
+    EXPECT_NEAR(after.cut, before.cut, 1e-6);
+    EXPECT_NEAR(after.feed, before.feed, 1e-6);
 }
 
 } // namespace
