@@ -153,8 +153,9 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
 {
     if (!start)
         return;
-    if (lap == NumLaps || (start->flags & NODE_OPEN_END))
+    if ((lap == NumLaps && !keepToolDown) || (start->flags & NODE_OPEN_END))
         penUp = true;
+    keepToolDown = false;
     const float* clip = selectionOnly ? currentTile : rect;
     const PathObject* owner = start->owner ? start->owner : currentObject;
     const bool open = IsOpenPath(owner, start);

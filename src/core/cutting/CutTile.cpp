@@ -142,20 +142,28 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
     const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
     PathNode* start;
     penUp = true;
+    bool leadIn = false;
     if (UsePerfectCut) {
         start = o->firstNode;
         if (!(start->flags & NODE_WEED_COPY)) {
-            const float p[2] = {start->end[0], start->end[1]};
+            // The path's cut begins at the end point of the node before its start node (its
+            // lowest point once the start nodes are turned for the perfect cut): the lead-in
+            // comes up from below to exactly there, and the knife stays down into the path.
+            const PathNode* before = start->prev ? start->prev : start;
+            const float p[2] = {before->end[0], before->end[1]};
             const float q[2] = {p[0], float(p[1] - PerfectCutLength * document->GetScaleY())};
             EmitClippedSegment(p, q, rect);
+            leadIn = !penUp;
         }
     } else {
         int flag;
         start = ChooseStartNode(o->firstNode, rect, &flag);
     }
     for (int lap = NumLaps; lap >= 1; --lap) {
-        if (open)
+        const bool first = lap == NumLaps;
+        if (open && !(first && leadIn))
             penUp = true;
+        keepToolDown = first && leadIn;
         CutPath(start, rect, lap, tileIndex);
     }
 }

@@ -177,6 +177,7 @@ public:
 
     // Job state shared by the geometry steps of one job.
     bool penUp = true;                       // the next segment that reaches the tile starts with a move
+    bool keepToolDown = false;               // a lead-in ended where the next path begins
     PathObject* currentObject = nullptr;     // the object or mark being cut
     struct PounceDash {
         double start[2] = {0, 0};            // start of the current cut segment, device mm

@@ -8,6 +8,8 @@
 
 #include <wx/filefn.h>
 
+#include <regex>
+
 using cutjob::Count;
 using cutjob::Fixture;
 using cutjob::JobKeys;
@@ -486,5 +488,85 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"KnifeCompValue", "0.25"}},
                                 false}),
     [](const testing::TestParamInfo<RestoreCase>& i) { return std::string(i.param.name); });
+
+
+// ---- the perfect cut's lead-in ----
+
+// The pen moves of an HP-GL stream in millimetres: 'M' for PU, 'C' for PD.
+struct Pen {
+    char kind;
+    double x, y;
+};
+std::vector<Pen> PenMoves(const std::string& bytes)
+{
+    std::vector<Pen> v;
+    std::regex cmd("(PU|PD)(-?[0-9]+),(-?[0-9]+)");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), cmd); it != std::sregex_iterator(); ++it)
+        v.push_back({(*it)[1] == "PU" ? 'M' : 'C', std::stol((*it)[2]) / 40.0, std::stol((*it)[3]) / 40.0});
+    return v;
+}
+
+// Whatever node a shape starts at, the lead-in runs straight up to the point where its cut
+// begins, from below the shape, and the knife stays down into the path. (A lead-in is clipped to
+// the tile like every cut: below the drawing's lowest edge it needs a tile that reaches lower.)
+TEST(CutPerfectCut, TheLeadInEndsWhereTheCutBegins)
+{
+    const struct {
+        const char* name;
+        float x0, y0;
+        std::vector<shapes::Step> steps;
+    } shapes_[] = {
+        {"triangle, apex up, drawn from the apex", 50, 100, {shapes::L(100, 0), shapes::L(0, 0), shapes::L(50, 100)}},
+        {"triangle, apex down", 50, 0, {shapes::L(100, 100), shapes::L(0, 100), shapes::L(50, 0)}},
+        {"square drawn from its top right", 100, 100, {shapes::L(0, 100), shapes::L(0, 0), shapes::L(100, 0),
+                                                       shapes::L(100, 100)}},
+        {"a curve at the bottom", 0, 50, {shapes::C(0, -10, 100, -10, 100, 50), shapes::L(50, 100), shapes::L(0, 50)}},
+    };
+    for (const auto& s : shapes_) {
+        SCOPED_TRACE(s.name);
+        Fixture f(JobKeys({{"UsePerfectCut", "1"}, {"PerfectCutLength", "2"}}));
+        f.Start();
+        PathObject* o = f.doc->GetCurrentObject();
+        f.doc->PathMoveTo(s.x0, s.y0);
+        for (const shapes::Step& st : s.steps) {
+            if (st.kind == shapes::Step::Line)
+                f.doc->PathLineTo(st.p[0], st.p[1]);
+            else
+                f.doc->PathCurveTo(st.p[0], st.p[1], st.p[2], st.p[3], st.p[4], st.p[5]);
+        }
+        f.doc->PathClose(shapes::kBlack, shapes::kBlack);
+        f.Finish();
+        // Room below the shape for the lead-in: the tile reaches 5 mm lower.
+        const float* r = f.doc->GetRange();
+        const float tileBottom = r[1] - 5;
+        f.SetTiles({{r[0], tileBottom, r[2], r[3]}});
+        float bottom = o->bbox[3];
+        for (PathNode* n : shapes::Ring(o))
+            bottom = std::min(bottom, n->end[1]);
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+        const std::string bytes = Fixture::Output(cut);
+        SCOPED_TRACE(bytes);
+        std::vector<Pen> pen = PenMoves(bytes);
+        // Up to the end moves: one move, the lead-in, the path.
+        std::size_t k = 0;
+        while (k < pen.size() && pen[k].kind == 'M')
+            ++k;
+        ASSERT_GE(k, 1u);
+        ASSERT_LT(k + 3, pen.size());
+        const Pen from = pen[k - 1], to = pen[k];
+        EXPECT_NEAR(to.x, from.x, 0.025);
+        EXPECT_NEAR(to.y - from.y, 2.0, 0.05);
+        // The lead-in ends on the shape's lowest node, where its path begins.
+        EXPECT_NEAR(to.y, bottom - tileBottom, 0.05);
+        std::size_t cuts = 0;
+        while (k + cuts < pen.size() && pen[k + cuts].kind == 'C')
+            ++cuts;
+        // The path follows with the knife down and closes where it began.
+        EXPECT_GE(cuts, 4u);
+        EXPECT_NEAR(pen[k + cuts - 1].x, to.x, 0.05);
+        EXPECT_NEAR(pen[k + cuts - 1].y, to.y, 0.05);
+    }
+}
 
 } // namespace

@@ -108,9 +108,10 @@ TEST(CutTile, PerfectCutLeadIn)
     Enable({o, weed});
     rig.cut->UsePerfectCut = true;
     rig.cut->PerfectCutLength = 2;
-    // The object: a move 2 mm (4 units) below its first node (40, 20), a cut up to it, then the
-    // path from its start. The weed line: no lead-in.
-    EXPECT_EQ(CutAll(rig), "M20,8 C20,10 M10,10 C20,10 C20,20 C10,20 C10,10 M30,5 C30,45");
+    // The object: a move 2 mm (4 units) below the point where its path begins, (20, 20), the end
+    // of the node before its first node; a cut up to it, and on into the path with the knife
+    // down. The weed line: no lead-in.
+    EXPECT_EQ(CutAll(rig), "M10,8 C10,10 C20,10 C20,20 C10,20 C10,10 M30,5 C30,45");
 }
 
 TEST(CutTile, PounceLengthsAndTheirOverride)
