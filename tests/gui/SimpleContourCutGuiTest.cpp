@@ -2,6 +2,8 @@
 // cut from the first mark, and the user gets back the size, turn and not-cut flags they had;
 // implausible marks are refused before anything is cut.
 #include "CutterFrameTest.h"
+#include "LoopbackCutter.h"
+#include "device/cPort.h"
 #include "device/cPlotter.h"
 #include "dialogs/procedures/SimpleContourCut.h"
 #include "document/Records.h"
@@ -14,9 +16,12 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -179,6 +184,311 @@ TEST_F(SimpleContourCut, JogToMarkOptionsAreStoredAtOnce)
     EXPECT_EQ(st.GetValue("CloseCommunication"), "1");
     d->Destroy();
     guitest::Pump(50);
+}
+
+} // namespace
+
+// ---- the marks and the cut in the cut job's axes, with "Rotate90" set and clear ----
+
+namespace {
+
+// The user brings the laser onto a mark: the head goes to (x, y) and the step is accepted.
+class JogToMark : public wxExpectModalBase<dlg_simplecontourcut, JogToMark> {
+public:
+    JogToMark(double x, double y, int result = 1) : x(x), y(y), result(result) {}
+
+protected:
+    int OnInvoked(dlg_simplecontourcut* d) const override
+    {
+        d->SetPosition(x, y);
+        return result;
+    }
+
+private:
+    double x, y;
+    int result;
+};
+
+// The pairs of every command with the prefix in the bytes.
+std::vector<std::pair<long, long>> Points(const std::string& bytes, const std::string& prefix)
+{
+    std::vector<std::pair<long, long>> points;
+    for (size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
+        size_t p = at + prefix.size();
+        while (p < bytes.size() && bytes[p] != ';') {
+            char* end = nullptr;
+            long a = std::strtol(bytes.c_str() + p, &end, 10);
+            if (*end != ',')
+                break;
+            long b = std::strtol(end + 1, &end, 10);
+            points.push_back({a, b});
+            p = size_t(end - bytes.c_str());
+            if (bytes[p] == ',')
+                ++p;
+        }
+    }
+    return points;
+}
+
+class ThreeMarkSheet : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Rotate90", GetParam() ? "1" : "0"}, {"LaserXOffset", "0"}, {"LaserYOffset", "0"},
+                {"LaserRegmarkSize", "10"}};
+    }
+    void SetUp() override
+    {
+        CutterFrameTest::SetUp();
+        Open(guitest::Fixture("svg/three-marks.svg"));
+    }
+};
+
+// The sheet lies with the centre of mark 1 at (30, 40) mm of the device (first axis, second axis),
+// mark 2 150 mm further along the second axis, mark 3 190 mm further along the first. The circle
+// (60..140 by 40..120 mm from the sheet's corner) must be cut where it is printed: 85..165 mm on
+// the first axis and 75..155 mm on the second, whatever "Rotate90" says.
+TEST_P(ThreeMarkSheet, TheCutLandsOnThePrintedCircle)
+{
+    ASSERT_NEAR(doc.size[0], 200, 0.01);
+    ASSERT_NEAR(doc.size[1], 160, 0.01);
+    auto p = std::make_unique<cSimpleContourCut>(&doc);
+    p->wait = [](int) {};
+    p->GetPlotter()->enableLaser = "LA";
+    wxTEST_DIALOG(p->Run(), JogToMark(30, 40), JogToMark(30, 190), JogToMark(220, 40));
+    EXPECT_FLOAT_EQ(p->distance12, 160);
+    EXPECT_FLOAT_EQ(p->distance13, 200);
+    std::string procedure, cut;
+    for (const wxString& f : JobFiles()) {
+        const std::string bytes = guitest::ReadBytes(f);
+        (bytes.find("LA1;") != std::string::npos ? procedure : cut) += bytes;
+    }
+    // Each mark as the head was sent to it: first axis first.
+    for (const char* move : {"PU1200,1600;", "PU1200,7600;", "PU8800,1600;"})
+        EXPECT_NE(procedure.find(move), std::string::npos) << move << " in " << procedure;
+    const auto points = Points(cut, "PD");
+    ASSERT_FALSE(points.empty()) << cut;
+    long x0 = points[0].first, x1 = x0, y0 = points[0].second, y1 = y0;
+    for (const auto& pt : points) {
+        x0 = std::min(x0, pt.first);
+        x1 = std::max(x1, pt.first);
+        y0 = std::min(y0, pt.second);
+        y1 = std::max(y1, pt.second);
+    }
+    // 40 steps per mm; the knife offset and the flattening stay within a millimetre.
+    EXPECT_NEAR(x0, 85 * 40, 40) << cut;
+    EXPECT_NEAR(x1, 165 * 40, 40);
+    EXPECT_NEAR(y0, 75 * 40, 40);
+    EXPECT_NEAR(y1, 155 * 40, 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, ThreeMarkSheet, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+} // namespace
+
+// ---- the jog-to-mark step's own controls and keys ----
+
+namespace {
+
+class JogToMarkStep : public guitest::CutterFrameTest {
+protected:
+    void SetUp() override
+    {
+        CutterFrameTest::SetUp();
+        Open(guitest::Fixture("svg/three-marks.svg"));
+        procedure = std::make_unique<cSimpleContourCut>(&doc);
+        cPlotter* p = procedure->GetPlotter();
+        p->initialise = "INIT";
+        p->BeginJob();
+        output = p->GetPort()->GetTempPath();
+    }
+    void TearDown() override
+    {
+        procedure.reset();
+        CutterFrameTest::TearDown();
+    }
+    std::unique_ptr<dlg_simplecontourcut> Step(int n)
+    {
+        dlg_simplecontourcut::jogStepMode = 0;
+        return std::make_unique<dlg_simplecontourcut>(frame, -1, procedure->GetStepText(n), wxDefaultPosition,
+                                                      wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, &doc,
+                                                      procedure->GetPlotter(), procedure.get(), n);
+    }
+    std::string Sent() const { return guitest::ReadBytes(output); }
+    static void Press(int key)
+    {
+        wxUIActionSimulator sim;
+        sim.Char(key);
+        guitest::Pump(80);
+    }
+
+    std::unique_ptr<cSimpleContourCut> procedure;
+    wxString output;
+};
+
+TEST_F(JogToMarkStep, HasItsOwnControls)
+{
+    auto d = Step(2);
+    for (int id : {ID_SIMPLECUT_UP, ID_SIMPLECUT_LEFT, ID_SIMPLECUT_RIGHT, ID_SIMPLECUT_DOWN, ID_SIMPLECUT_ORIGIN})
+        EXPECT_NE(dynamic_cast<MyCCBitmapButton*>(d->FindWindow(id)), nullptr) << id;
+    for (int id : {ID_SIMPLECUT_X, ID_SIMPLECUT_Y})
+        EXPECT_NE(dynamic_cast<MyCCTextCtrl*>(d->FindWindow(id)), nullptr) << id;
+    EXPECT_NE(d->FindWindow(ID_SIMPLECUT_PICTURE), nullptr);
+    EXPECT_NE(d->FindWindow(ID_SIMPLECUT_ACCEPT), nullptr);
+    // None of the jog dialog's.
+    for (int id = ID_JOG_INFO; id <= ID_JOG_OK; ++id)
+        EXPECT_EQ(d->FindWindow(id), nullptr) << id;
+    EXPECT_EQ(dlg_simplecontourcut::Current(), d.get());
+    d.reset();
+    EXPECT_EQ(dlg_simplecontourcut::Current(), nullptr);
+}
+
+// Enter and the keypad's Enter, 1 and End accept the mark; Escape cancels like the close box.
+TEST_F(JogToMarkStep, AcceptAndCancelKeys)
+{
+    const struct { int key; int result; } cases[] = {
+        {WXK_RETURN, 1}, {WXK_NUMPAD_ENTER, 1}, {WXK_NUMPAD1, 1}, {WXK_NUMPAD_END, 1}, {WXK_ESCAPE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        auto d = Step(1);
+        wxWindow* x = d->FindWindow(ID_SIMPLECUT_X);
+        int r = guitest::RunModal(*d, [&] {
+            x->SetFocus();
+            guitest::Pump(80);
+            if (c.key == WXK_NUMPAD1 || c.key == WXK_NUMPAD_END || c.key == WXK_NUMPAD_ENTER) {
+                // The keypad as the field receives it, whatever the keyboard's Num Lock says.
+                wxKeyEvent down(wxEVT_KEY_DOWN);
+                down.m_keyCode = c.key;
+                down.SetEventObject(x);
+                x->GetEventHandler()->ProcessEvent(down);
+            } else {
+                Press(c.key);
+            }
+            guitest::Pump(50);
+            if (d->IsModal())
+                d->EndModal(-1);
+        });
+        EXPECT_EQ(r, c.result);
+    }
+}
+
+// Opening a step sends no initialisation (the laser stays on); a ticked option acts on the very
+// next move of the same step.
+TEST_F(JogToMarkStep, OptionsActOnTheNextMoveAndNoInitialisation)
+{
+    auto d = Step(1);
+    auto* box = dynamic_cast<wxCheckBox*>(d->FindWindow(ID_SIMPLECUT_FORCEMOVE));
+    ASSERT_NE(box, nullptr);
+    wxWindow* x = d->FindWindow(ID_SIMPLECUT_X);
+    int r = guitest::RunModal(*d, [&] {
+        box->SetValue(true);
+        wxCommandEvent e(wxEVT_CHECKBOX, ID_SIMPLECUT_FORCEMOVE);
+        e.SetInt(1);
+        e.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(e);
+        x->SetFocus();
+        guitest::Pump(80);
+        Press(WXK_UP);
+        Press(WXK_RETURN);
+    });
+    EXPECT_EQ(r, 1);
+    d.reset();
+    const std::string sent = Sent();
+    EXPECT_EQ(sent.find("INIT"), std::string::npos) << sent;
+    // Up: the first axis; the forced stroke 1 mm along the second.
+    EXPECT_NE(sent.find("PU400,0;PD400,40;PU400,0;"), std::string::npos) << sent;
+    EXPECT_EQ(guitest::ConfigKey("ForceMove"), "1");
+}
+
+} // namespace
+
+// ---- the procedure on a network cutter ----
+
+namespace {
+
+class ThreeMarkOverTcp : public guitest::CutterFrameTest {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                {"TcpPort", std::to_string(listener.port)}, {"LaserRegmarkSize", "10"}};
+    }
+    void SetUp() override
+    {
+        CutterFrameTest::SetUp();
+        Open(guitest::Fixture("svg/three-marks.svg"));
+    }
+    loopback::Listener listener{loopback::Listener::kReadAll};
+};
+
+// Class of a step that looks at what the cutter got while the step is open, then cancels.
+class WatchStep : public wxExpectModalBase<dlg_simplecontourcut, WatchStep> {
+public:
+    WatchStep(loopback::Listener* cutter, std::string* atOpen, std::string* afterMove)
+        : cutter(cutter), atOpen(atOpen), afterMove(afterMove)
+    {
+    }
+
+protected:
+    int OnInvoked(dlg_simplecontourcut* d) const override
+    {
+        *atOpen = cutter->WaitForTail("PU0,0;");
+        d->SetPosition(30, 40);
+        // The link takes a move at most every 200 ms; the step's timer sends it then.
+        guitest::Pump(400);
+        *afterMove = cutter->WaitForTail("PU1200,1600;");
+        return 0;
+    }
+
+private:
+    loopback::Listener* cutter;
+    std::string *atOpen, *afterMove;
+};
+
+TEST_F(ThreeMarkOverTcp, TheLaserAndEachMoveReachTheCutterWhileTheUserJogs)
+{
+    auto p = std::make_unique<cSimpleContourCut>(&doc);
+    p->wait = [](int) {};
+    p->GetPlotter()->enableLaser = "LA";
+    std::string atOpen, afterMove;
+    wxTEST_DIALOG(p->Run(), WatchStep(&listener, &atOpen, &afterMove));
+    p.reset();
+    EXPECT_NE(atOpen.find("LA1;"), std::string::npos) << "the laser is on before the user looks for the mark: "
+                                                       << atOpen;
+    EXPECT_EQ(afterMove.substr(afterMove.size() - 12), "PU1200,1600;");
+    const std::string all = listener.Received();
+    EXPECT_NE(all.find("PU0,0;LA0;"), std::string::npos) << all;
+    EXPECT_EQ(all.find("PD"), std::string::npos) << "cancelled: nothing is cut";
+}
+
+TEST_F(ThreeMarkOverTcp, ACutterThatNeverAcceptsIsSaidAndNothingChanges)
+{
+    loopback::Listener stalled(loopback::Listener::kNeverAccept);
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+        st.SetString("TcpPort", wxString::Format("%d", stalled.port));
+        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
+    }
+    const float size[2] = {doc.size[0], doc.size[1]};
+    auto p = std::make_unique<cSimpleContourCut>(&doc);
+    p->wait = [](int) {};
+    // The user's wait is 5 s; the test's connection gives up sooner.
+    p->GetPlotter()->GetPort()->SetStallTimeout(300);
+    int failures = 0;
+    p->tellFailure = [&failures] { ++failures; };
+    {
+        // No step opens: the hook fails on any dialog shown.
+        wxTestingModalHook hook(__FILE__, __LINE__, __WXFUNCTION__);
+        p->Run();
+        hook.CheckUnmetExpectations();
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(doc.size[0], size[0]);
+    EXPECT_EQ(doc.size[1], size[1]);
+    EXPECT_EQ(listener.connections, 0);
 }
 
 } // namespace

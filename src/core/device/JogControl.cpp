@@ -307,19 +307,19 @@ size_t FindStep(const wxString& text, const wxString& what)
 }
 }  // namespace
 
-wxString JogInfoText(const wxString& text, const wxString& unitName, double unitFactor, int decimals)
+wxString JogInfoText(const wxString& text, const wxString& unitName, double unitFactor, int decimals, bool spaced)
 {
     if (unitName != "inch" || unitFactor <= 0)
         return text;
     wxString out = text;
-    const struct { const char* what; double mm; } steps[] = {
-        {"10 mm", 10.0}, {"50 mm", 50.0}, {"1 mm", 1.0}, {"0.1 mm", 0.1}};
+    const struct { const char* number; double mm; } steps[] = {{"10", 10.0}, {"50", 50.0}, {"1", 1.0}, {"0.1", 0.1}};
     for (const auto& s : steps) {
-        size_t at = FindStep(out, s.what);
+        const wxString what = wxString(s.number) + (spaced ? " mm" : "mm");
+        size_t at = FindStep(out, what);
         if (at == wxString::npos)
             continue;
         wxString value = wxString::FromCDouble(s.mm / unitFactor, decimals) + " " + unitName;
-        out.replace(at, wxString(s.what).length(), value);
+        out.replace(at, what.length(), value);
     }
     return out;
 }

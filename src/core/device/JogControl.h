@@ -151,7 +151,9 @@ private:
 };
 
 // Language text 46 for the display unit: with "inch" the step texts "10 mm", "50 mm", "1 mm"
-// and "0.1 mm" become the step in inch, each at its first occurrence; other units leave it.
-wxString JogInfoText(const wxString& text, const wxString& unitName, double unitFactor, int decimals);
+// and "0.1 mm" become the step in inch, each at its first occurrence; other units leave it. The
+// jog-to-mark instructions write the steps without the blank ("10mm"): spaced false.
+wxString JogInfoText(const wxString& text, const wxString& unitName, double unitFactor, int decimals,
+                     bool spaced = true);
 
 }  // namespace jog

@@ -2,6 +2,8 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
+#include <utility>
+
 namespace {
 
 void CutCross(cPlotter& p)
@@ -30,6 +32,8 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     p.MoveTo(0, 0);
     p.SendPageFeed();
     p.SendAfterCut();
+    // The cross is cut while the user waits, on every link.
+    p.SendNow();
     // A cutter that failed on the cross cannot be measured against it.
     if (p.HasCommError()) {
         p.FinishJob();
@@ -42,9 +46,14 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
         steps.tell("If required, enable laser now and click Ok to start calibrating.", "Calibration");
     p.SendInitialise();
     p.SendLaserEnable(1);
+    p.SendNow();
     std::pair<double, double> head{0, 0};
     if (steps.jog)
         head = steps.jog(p);
+    // The jog hands its position over as the jog dialog moves (exchanged for the device without
+    // "Rotate90"); the cross and the cut job use the device's own axes.
+    if (!p.IsRotated90())
+        std::swap(head.first, head.second);
     p.MoveTo(0, 0);
     p.SendLaserEnable(0);
     p.SendPageFeed();

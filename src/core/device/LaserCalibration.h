@@ -15,12 +15,13 @@ struct LaserCalibrationSteps {
     std::function<void(const wxString&, const wxString&)> tell;
     // Waits before the user is asked to switch the laser on (the cutter finishes the cross).
     std::function<void(int milliseconds)> wait;
-    // Lets the user jog the head onto the cross; returns the head's position in millimetres.
+    // Lets the user jog the head onto the cross; returns the head's position in millimetres as the
+    // jog dialog shows it (X and Y exchanged for the device when "Rotate90" is clear).
     std::function<std::pair<double, double>(cPlotter&)> jog;
 };
 
 struct LaserCalibrationResult {
-    bool measured = false;        // the offsets changed
+    bool measured = false;        // the offsets changed (false: the head was left on an axis)
     bool deviceFailed = false;    // the cutter reported a failure: nothing was changed or stored
     double offsetX = 0, offsetY = 0;
 };

@@ -94,7 +94,7 @@ void cPlotter::SendNow()
 
 void cPlotter::UseUserWaits()
 {
-    if (port)
+    if (port && port->GetStallTimeout() > cPort::kUserWaitMs)
         port->SetStallTimeout(cPort::kUserWaitMs);
 }
 

@@ -91,7 +91,7 @@ public:
     // (see cPort::SendNow).
     void SendNow();
     // For a procedure the user waits on: a line or connection that stalls fails after
-    // cPort::kUserWaitMs instead of a job's longer wait.
+    // cPort::kUserWaitMs (or the port's own shorter wait) instead of a job's longer wait.
     void UseUserWaits();
 
     // ---- job framing, feeds and test cut ----

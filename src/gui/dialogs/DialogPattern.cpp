@@ -8,7 +8,9 @@
 #include "window/LengthText.h"
 
 #include <wx/evtloop.h>
+#include <wx/stopwatch.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
@@ -91,22 +93,36 @@ wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, dou
                              unsigned(Decimals(doc)));
 }
 
-void ShowDeviceFailure(wxWindow* parent, const wxString& what)
+void ShowDeviceFailure(wxWindow* parent, const wxString& what, const wxString& outcome)
 {
-    wxMessageBox("The cutter reported a failure during " + what +
-                     ". Check the cable or network connection and that the cutter is switched on.",
-                 "Cutter failure", wxOK | wxICON_ERROR, parent);
+    wxString text = "The cutter reported a failure during " + what +
+                    ". Check the cable or network connection and that the cutter is switched on.";
+    if (!outcome.empty())
+        text += "\n\n" + outcome;
+    wxMessageBox(text, "Cutter failure", wxOK | wxICON_ERROR, parent);
+}
+
+void WaitKeepingWindowsPainted(int ms)
+{
+    wxStopWatch clock;
+    while (clock.Time() < ms) {
+        PaintWhileWaiting();
+        wxMilliSleep(10);
+    }
+}
+
+void PaintWhileWaiting()
+{
+    // The cut job's worker waits too; only the GUI thread may paint.
+    if (!wxThread::IsMain())
+        return;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
 void KeepWindowsPaintedWhilePortsWait()
 {
-    cPort::SetWaitHook([] {
-        // The cut job's worker waits too; only the GUI thread may paint.
-        if (!wxThread::IsMain())
-            return;
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_UI);
-    });
+    cPort::SetWaitHook(PaintWhileWaiting);
 }
 
 void FitDialog(wxDialog* dialog, int escapeId)

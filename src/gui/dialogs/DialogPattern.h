@@ -77,7 +77,12 @@ void FitDialog(wxDialog* dialog, int escapeId);
 void AddOkHelpCancel(wxDialog* dialog, wxSizer* top, cDocument* doc, int okId, int helpId, int cancelId);
 
 // Tells the user that the cutter reported a failure during what.
-void ShowDeviceFailure(wxWindow* parent, const wxString& what);
+// outcome, when given, says what became of the user's values.
+void ShowDeviceFailure(wxWindow* parent, const wxString& what, const wxString& outcome = wxString());
+// Waits ms milliseconds while the windows keep painting (no input reaches them meanwhile).
+void WaitKeepingWindowsPainted(int ms);
 // While a port waits for a slow or stalled cutter on the GUI thread, the windows keep painting
 // (no input or timer reaches them meanwhile). Installed once at start-up.
 void KeepWindowsPaintedWhilePortsWait();
+// One turn of that: pending paints of every window are done (GUI thread only).
+void PaintWhileWaiting();

@@ -146,16 +146,28 @@ void cGui::LaserCalibration()
 {
     cPlotter device(doc);
     device.LoadDriverDefinition(manufacturer, plotterName);
+    // The user watches the cross and every jog move.
+    device.UseUserWaits();
     LaserCalibrationSteps steps;
     steps.tell = [](const wxString& text, const wxString& caption) { wxMessageBox(text, caption, wxOK, nullptr); };
-    steps.wait = [](int ms) { wxMilliSleep(unsigned(ms)); };
+    steps.wait = [this](int ms) {
+        if (procedureWait)
+            procedureWait(ms);
+        else
+            WaitKeepingWindowsPainted(ms);
+    };
     if (jogToPosition)
         steps.jog = [this](cPlotter& p) { return jogToPosition(p); };
     LaserCalibrationResult r = RunLaserCalibration(doc, device, laserXOffset, laserYOffset, steps);
     if (r.deviceFailed) {
-        ShowDeviceFailure(this, "the laser calibration");
+        ShowDeviceFailure(this, "the laser calibration", "The laser offsets were not changed.");
         return;
     }
+    if (!r.measured)
+        wxMessageBox(wxString::Format("The laser offsets were not changed: the head was left on an axis (a "
+                                      "position of 0). They stay at %s x %s mm.",
+                                      wxString::FromCDouble(laserXOffset, 2), wxString::FromCDouble(laserYOffset, 2)),
+                     "Laser calibration", wxOK | wxICON_INFORMATION, this);
     laserXOffset = r.offsetX;
     laserYOffset = r.offsetY;
     wxLogNull quiet;

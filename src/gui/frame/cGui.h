@@ -254,6 +254,9 @@ public:
     // Lets the user jog the head with the given cutter and returns where it stopped (mm); the jog
     // dialog sets it. Without it the laser calibration measures nothing.
     std::function<std::pair<double, double>(cPlotter&)> jogToPosition;
+    // The waits of the laser calibration while the cutter finishes its cross; the windows keep
+    // painting. Tests may shorten it.
+    std::function<void(int milliseconds)> procedureWait;
     cDocument* GetDocument() const { return doc; }
     wxWindow* GetWorkArea() const { return workArea; }
 

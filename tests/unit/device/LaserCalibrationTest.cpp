@@ -18,9 +18,11 @@ struct CalibrationRun {
     int waited = 0;
 };
 
-CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8)
+// The user jogs the head to (headX, headY) as the jog dialog shows it.
+CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8,
+                         const char* rotate = "1")
 {
-    WriteFilePortConfig({{"Rotate90", "0"}});
+    WriteFilePortConfig({{"Rotate90", rotate}});
     cPlotter p(nullptr);
     p.ResetDriverDefaults();
     p.startCmd = "IN";
@@ -47,17 +49,25 @@ CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double 
     return run;
 }
 
+// The laser spot lies 2.5 mm behind the knife along the device's first axis and 1 mm along its
+// second: the head stands at (22.5, 31) of the device when the spot is on the cross, and the jog
+// dialog shows that position exchanged without "Rotate90". The offsets are in the device's axes,
+// as the cut job uses them, with either setting.
 TEST(LaserCalibration, CutsTheCrossTwiceAndMeasuresTheOffset)
 {
-    CalibrationRun run = Calibrate(22.5, 31);
-    const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
-    EXPECT_EQ(run.bytes, "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU1240,900;PU0,0;LS0;PG;AC;SP0;");
-    EXPECT_TRUE(run.result.measured);
-    EXPECT_DOUBLE_EQ(run.result.offsetX, -2.5);
-    EXPECT_DOUBLE_EQ(run.result.offsetY, -1);
-    EXPECT_EQ(run.waited, 3000);
-    ASSERT_EQ(run.told.size(), 2u);
-    EXPECT_EQ(run.told[1], "If required, enable laser now and click Ok to start calibrating.");
+    for (bool rotate : {true, false}) {
+        SCOPED_TRACE(rotate);
+        CalibrationRun run = rotate ? Calibrate(22.5, 31, 7, 8, "1") : Calibrate(31, 22.5, 7, 8, "0");
+        const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
+        EXPECT_EQ(run.bytes,
+                  "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
+        EXPECT_TRUE(run.result.measured);
+        EXPECT_DOUBLE_EQ(run.result.offsetX, -2.5);
+        EXPECT_DOUBLE_EQ(run.result.offsetY, -1);
+        EXPECT_EQ(run.waited, 3000);
+        ASSERT_EQ(run.told.size(), 2u);
+        EXPECT_EQ(run.told[1], "If required, enable laser now and click Ok to start calibrating.");
+    }
 }
 
 TEST(LaserCalibration, AHeadLeftOnAnAxisKeepsTheOffsets)

@@ -1,12 +1,15 @@
 #include "dialogs/procedures/Jog.h"
+#include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
 #include "document/cMainFrameLink.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -31,7 +34,7 @@ wxBitmap Picture(cDocument* doc, const char* name)
 
 int64_t Now()
 {
-    return Jog::clock ? Jog::clock() : int64_t(wxGetLocalTimeMillis().GetValue());
+    return JogDialogBase::clock ? JogDialogBase::clock() : int64_t(wxGetLocalTimeMillis().GetValue());
 }
 
 // Without the driver's jog timer, waiting moves (held back by the link's limit) go out on this
@@ -39,9 +42,165 @@ int64_t Now()
 constexpr int kFlushTickMs = 25;
 constexpr int kJogTimerMs = 200;
 
+wxString LengthText(cDocument* doc, double mm)
+{
+    return doc ? orvane::FormatLength(mm, doc->GetUnit(), doc->decimals) : orvane::FormatLength(mm, 0, 2);
+}
+
 }  // namespace
 
-std::function<int64_t()> Jog::clock;
+std::function<int64_t()> JogDialogBase::clock;
+
+// ==== JogDialogBase =================================================================================
+
+JogDialogBase::JogDialogBase(cDocument* doc, cPlotter* plotter, int xFieldId, int yFieldId, int timer)
+    : document(doc), cutter(plotter), fieldIds{xFieldId, yFieldId}, timerId(timer)
+{
+}
+
+JogDialogBase::~JogDialogBase()
+{
+    StopJogTimer();
+}
+
+void JogDialogBase::StartJogging(jog::Controller::Options options)
+{
+    // The user watches every move: a stalled cutter must not hold the window long.
+    cutter->UseUserWaits();
+    cPort* port = cutter->GetPort();
+    options.useJogTimer = cutter->UseJogTimer();
+    int32_t baud = 9600;
+    LoadDialogSettings([&baud](const cXmlStore& st) { st.GetInt("Baud", &baud); });
+    options.minInterval = jog::MinMoveInterval(port ? port->GetDeviceType() : cPort::kNone, baud,
+                                               options.closeCommunication);
+    controller = std::make_unique<jog::Controller>(jog::DeviceOf(cutter, options.cutJobAxes), options);
+    Bind(wxEVT_TIMER, &JogDialogBase::OnJogTimer, this, timerId);
+}
+
+void JogDialogBase::StopJogTimer()
+{
+    if (jogTimer) {
+        jogTimer->Stop();
+        delete jogTimer;
+        jogTimer = nullptr;
+    }
+}
+
+void JogDialogBase::OnJogTimer(wxTimerEvent&)
+{
+    if (controller) {
+        controller->Tick(Now());
+        CheckCutter();
+    }
+}
+
+double JogDialogBase::GetJogX() const
+{
+    return controller ? controller->X() : 0.0;
+}
+
+double JogDialogBase::GetJogY() const
+{
+    return controller ? controller->Y() : 0.0;
+}
+
+bool JogDialogBase::IsRotated90() const
+{
+    return cutter && cutter->IsRotated90();
+}
+
+bool JogDialogBase::CutterFailed() const
+{
+    return controller && controller->CutterFailed();
+}
+
+void JogDialogBase::ShowPosition()
+{
+    for (int axis = 0; axis < 2; ++axis)
+        WriteLengthText(document, dynamic_cast<wxTextCtrl*>(FindWindow(fieldIds[axis])),
+                        axis == 0 ? GetJogX() : GetJogY());
+}
+
+void JogDialogBase::ApplyArrow(jog::Arrow arrow, double s)
+{
+    if (!controller)
+        return;
+    controller->ApplyArrow(arrow, s, 0.0, 0.0);
+    ShowPosition();
+}
+
+void JogDialogBase::MoveHead()
+{
+    if (!controller)
+        return;
+    controller->RequestMove(Now());
+    CheckCutter();
+}
+
+void JogDialogBase::SetPosition(double x, double y)
+{
+    if (!controller)
+        return;
+    controller->SetPosition(x, y);
+    ShowPosition();
+    MoveHead();
+}
+
+void JogDialogBase::TypePosition(int axis, double mm)
+{
+    SetPosition(axis == 0 ? mm : GetJogX(), axis == 1 ? mm : GetJogY());
+}
+
+void JogDialogBase::CommitTypedPositions()
+{
+    for (int id : fieldIds)
+        if (auto* field = dynamic_cast<JogPositionField*>(FindWindow(id)))
+            if (field->IsTyping())
+                field->CommitTyping();
+}
+
+void JogDialogBase::TellFailure()
+{
+    if (failureTold)
+        return;
+    failureTold = true;
+    ReportCutterFailure();
+}
+
+void JogDialogBase::CheckCutter(bool tellNow)
+{
+    if (failureSeen || !CutterFailed())
+        return;
+    failureSeen = true;
+    StopJogTimer();
+    ShowPosition();
+    if (tellNow) {
+        TellFailure();
+        return;
+    }
+    // The head cannot follow any more: the dialog ends once the event that found it is over (a
+    // message must not open while a button holds the mouse). A dialog not yet shown tells it when
+    // it is to be shown.
+    if (IsModal())
+        CallAfter([this] {
+            TellFailure();
+            if (IsModal())
+                EndModal(0);
+        });
+}
+
+int JogDialogBase::ShowModal()
+{
+    if (CutterFailed()) {
+        TellFailure();
+        return 0;
+    }
+    if (controller && !jogTimer) {
+        jogTimer = new wxTimer(this, timerId);
+        jogTimer->Start(cutter && cutter->UseJogTimer() ? kJogTimerMs : kFlushTickMs);
+    }
+    return wxDialog::ShowModal();
+}
 
 // ==== Jog ===========================================================================================
 
@@ -54,14 +213,14 @@ wxBEGIN_EVENT_TABLE(Jog, wxDialog)
     EVT_BUTTON(ID_JOG_UP, Jog::OnButton)
     EVT_BUTTON(ID_JOG_DOWN, Jog::OnButton)
     EVT_BUTTON(ID_JOG_ORIGIN, Jog::OnButton)
-    EVT_TIMER(ID_JOG_TIMER, Jog::OnJogTimer)
 wxEND_EVENT_TABLE()
 
 Jog::Jog() = default;
 
 Jog::Jog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
          long style, cDocument* doc, bool vinylOffset, cPlotter* plotter)
-    : document(doc), vinylOffsetMode(vinylOffset), externalCutter(plotter != nullptr), cutter(plotter)
+    : JogDialogBase(doc, plotter, ID_JOG_X, ID_JOG_Y, ID_JOG_TIMER), vinylOffsetMode(vinylOffset),
+      externalCutter(plotter != nullptr)
 {
     currentJog = this;
     Create(parent, id, caption, pos, size, style);
@@ -69,9 +228,11 @@ Jog::Jog(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint
 
 Jog::~Jog()
 {
-    FinishJogging();
+    FinishJogging(false);
     if (!externalCutter && cutter) {
-        cutter->SendAfterCut();
+        // After a failure nothing more is sent: a send outside the job would open the line again.
+        if (!CutterFailed())
+            cutter->SendAfterCut();
         cutter->FinishJob();
         delete cutter;
     }
@@ -94,16 +255,13 @@ bool Jog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const
     if (!cutter) {
         cutter = new cPlotter(document);
         cutter->LoadDriverDefinition(Manufacturer, PlotterName);
+        cutter->UseUserWaits();
         cutter->BeginJob();
     }
     jog::Controller::Options options;
-    options.useJogTimer = cutter->UseJogTimer();
     options.forceMove = ForceMove != 0;
     options.closeCommunication = CloseCommunication != 0;
-    cPort* port = cutter->GetPort();
-    options.minInterval =
-        jog::MinMoveInterval(port ? port->GetDeviceType() : cPort::kNone, Baud, options.closeCommunication);
-    controller = std::make_unique<jog::Controller>(jog::DeviceOf(cutter), options);
+    StartJogging(options);
     CreateControls();
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
@@ -121,7 +279,6 @@ void Jog::LoadSettings()
         st.GetString("Manufacturer", &Manufacturer);
         st.GetInt("ForceMove", &ForceMove);
         st.GetInt("CloseCommunication", &CloseCommunication);
-        st.GetInt("Baud", &Baud);
     });
 }
 
@@ -191,70 +348,18 @@ void Jog::CreateControls()
     yField->SetFocus();
 }
 
-void Jog::ShowPosition()
-{
-    WriteLengthText(document, static_cast<wxTextCtrl*>(FindWindow(ID_JOG_X)), GetJogX());
-    WriteLengthText(document, static_cast<wxTextCtrl*>(FindWindow(ID_JOG_Y)), GetJogY());
-}
-
 void Jog::ResetPosition()
 {
     cutter->SendInitialise();
     controller->Reset(Now());
     ShowPosition();
-    SetJogTimer(false);
-}
-
-void Jog::SetPosition(double x, double y)
-{
-    if (!controller)
-        return;
-    controller->SetPosition(x, y);
-    ShowPosition();
-    MoveHead();
-}
-
-void Jog::MoveHead()
-{
-    if (controller)
-        controller->RequestMove(Now());
+    CheckCutter();
 }
 
 void Jog::SetJogTimer(bool stop)
 {
-    if (stop) {
-        if (jogTimer) {
-            jogTimer->Stop();
-            delete jogTimer;
-            jogTimer = nullptr;
-        }
-        return;
-    }
-    if (jogTimer)
-        return;
-    jogTimer = new wxTimer(this, ID_JOG_TIMER);
-    jogTimer->Start(cutter && cutter->UseJogTimer() ? kJogTimerMs : kFlushTickMs);
-}
-
-void Jog::OnJogTimer(wxTimerEvent&)
-{
-    if (controller && !finished)
-        controller->Tick(Now());
-}
-
-double Jog::GetJogX() const
-{
-    return controller ? controller->X() : 0.0;
-}
-
-double Jog::GetJogY() const
-{
-    return controller ? controller->Y() : 0.0;
-}
-
-bool Jog::IsRotated90() const
-{
-    return cutter && cutter->IsRotated90();
+    if (stop)
+        StopJogTimer();
 }
 
 void Jog::ApplyArrow(jog::Arrow arrow, double s)
@@ -265,6 +370,11 @@ void Jog::ApplyArrow(jog::Arrow arrow, double s)
     double tileY = document ? document->segmSize[1] : 0.0;
     controller->ApplyArrow(arrow, s, tileX, tileY);
     ShowPosition();
+}
+
+void Jog::AcceptFromField()
+{
+    EndModal(1);
 }
 
 void Jog::SetJogInfoText(const wxString& text)
@@ -279,22 +389,55 @@ void Jog::SetJogInfoText(const wxString& text)
     }
 }
 
-void Jog::FinishJogging()
+void Jog::ReportCutterFailure()
+{
+    // The laser calibration reports a failure of its cutter itself.
+    if (externalCutter)
+        return;
+    wxString outcome;
+    if (vinylOffsetMode) {
+        outcome = controller && controller->AnyTaken()
+                      ? wxString::Format("The media offset is where the cutter took the last move: %s x %s %s.",
+                                         LengthText(document, GetJogX()), LengthText(document, GetJogY()),
+                                         document ? document->GetUnitName() : wxString("mm"))
+                      : wxString("The cutter took no move: the media offset was not changed.");
+    }
+    ShowDeviceFailure(IsShown() ? static_cast<wxWindow*>(this) : GetParent(), "jogging", outcome);
+}
+
+void Jog::FinishJogging(bool commitTyping)
 {
     if (finished)
         return;
+    if (commitTyping)
+        CommitTypedPositions();
     finished = true;
-    SetJogTimer(true);
+    StopJogTimer();
     // The stored or handed-back position is where the head is.
-    if (controller)
+    if (controller && !controller->CutterFailed()) {
         controller->Flush();
-    if (vinylOffsetMode && !SaveSettings())
-        ShowSettingsNotStored(this);
+        CheckCutter(true);
+    }
+    // Only a position the cutter took is stored.
+    if (vinylOffsetMode && controller && controller->AnyTaken()) {
+        offsetStored = SaveSettings();
+        if (!offsetStored)
+            ShowSettingsNotStored(this);
+    }
+}
+
+bool Jog::StoredOffset(double* x, double* y) const
+{
+    if (!offsetStored)
+        return false;
+    *x = GetJogX();
+    *y = GetJogY();
+    return true;
 }
 
 void Jog::EndModal(int retCode)
 {
-    FinishJogging();
+    FinishJogging(true);
     if (IsModal())
         wxDialog::EndModal(retCode);
     else
@@ -307,65 +450,155 @@ void Jog::OnButton(wxCommandEvent& event)
         EndModal(1);
 }
 
-// ==== MyJogTextCtrl =================================================================================
+// ==== JogPositionField ==============================================================================
 
-wxBEGIN_EVENT_TABLE(MyJogTextCtrl, wxTextCtrl)
-    EVT_KEY_UP(MyJogTextCtrl::OnKeyUp)
-    EVT_KEY_DOWN(MyJogTextCtrl::OnKeyDown)
+wxBEGIN_EVENT_TABLE(JogPositionField, wxTextCtrl)
+    EVT_KEY_UP(JogPositionField::OnKeyUp)
+    EVT_KEY_DOWN(JogPositionField::OnKeyDown)
+    EVT_KILL_FOCUS(JogPositionField::OnKillFocus)
 wxEND_EVENT_TABLE()
+
+namespace {
+
+// Keys that edit a typed position.
+bool IsTypingKey(int code)
+{
+    return (code >= '0' && code <= '9') || code == '.' || code == ',' || code == '-' || code == WXK_BACK ||
+           code == WXK_DELETE || code == WXK_HOME || code == WXK_END;
+}
+
+}  // namespace
+
+JogPositionField::JogPositionField(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name)
+    : wxTextCtrl(parent, id, value, pos, size, style, validator, name)
+{
+}
+
+int JogPositionField::Axis() const
+{
+    JogDialogBase* d = Dialog();
+    return d && d->FieldId(1) == GetId() ? 1 : 0;
+}
+
+bool JogPositionField::IsTyping() const
+{
+    JogDialogBase* d = Dialog();
+    if (!d)
+        return false;
+    const double shown = Axis() == 0 ? d->GetJogX() : d->GetJogY();
+    return GetValue() != LengthText(d->GetDocument(), shown);
+}
+
+bool JogPositionField::CommitTyping()
+{
+    JogDialogBase* d = Dialog();
+    if (!d || !IsTyping())
+        return false;
+    double typed = 0;
+    if (!marksetup::ParseNumber(std::string(GetValue().utf8_str()), &typed)) {
+        d->ShowPosition();
+        const wxString unit = d->GetDocument() ? d->GetDocument()->GetUnitName() : wxString("mm");
+        wxMessageBox("Type the position as a number in " + unit + ", for example 22.5.", "Jog",
+                     wxOK | wxICON_WARNING, d);
+        return false;
+    }
+    d->TypePosition(Axis(), ReadLengthText(d->GetDocument(), this));
+    return true;
+}
+
+void JogPositionField::OnKeyDown(wxKeyEvent& event)
+{
+    step = jog::ModeStep(Mode());
+    JogDialogBase* d = Dialog();
+    if (!d)
+        return;
+    const int code = event.GetKeyCode();
+    if (IsTypingKey(code) && !event.AltDown()) {
+        event.Skip();   // the field takes the character
+        return;
+    }
+    if (code == WXK_TAB) {
+        event.Skip();   // the focus moves on; leaving the field sends what was typed
+        return;
+    }
+    if (code == WXK_ESCAPE) {
+        if (IsTyping())
+            d->ShowPosition();
+        else
+            event.Skip();   // the dialog decides
+        return;
+    }
+    if (IsAcceptKey(code)) {
+        // Enter after typing sends the typed position; Enter on a shown position closes.
+        if (IsTyping())
+            CommitTyping();
+        else
+            d->AcceptFromField();
+        return;
+    }
+    const double s = jog::KeyStep(Mode(), event.ShiftDown(), event.ControlDown() || event.RawControlDown(),
+                                  event.AltDown());
+    const jog::Arrow arrow = jog::ArrowOfKey(code);
+    if (arrow != jog::Arrow::None) {
+        // An arrow moves on from what was typed.
+        if (IsTyping() && !CommitTyping())
+            return;
+        d->ApplyArrow(arrow, s);
+        d->MoveHead();
+    } else if (HeadOnEveryKey()) {
+        d->MoveHead();
+    }
+    // Consumed: other keys never edit the field.
+}
+
+void JogPositionField::OnKeyUp(wxKeyEvent& event)
+{
+    step = jog::ModeStep(Mode());
+    if (jog::IsModeKey(event.GetKeyCode())) {
+        CycleMode();
+        step = jog::ModeStep(Mode());
+    }
+    if (IsTypingKey(event.GetKeyCode()))
+        event.Skip();
+}
+
+void JogPositionField::OnKillFocus(wxFocusEvent& event)
+{
+    // A message box must not open inside the focus change.
+    if (IsTyping())
+        CallAfter([this] { CommitTyping(); });
+    event.Skip();
+}
+
+bool JogPositionField::IsAcceptKey(int keyCode) const
+{
+    return keyCode == WXK_RETURN || keyCode == WXK_NUMPAD_ENTER;
+}
 
 MyJogTextCtrl::MyJogTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
                              const wxSize& size, long style, const wxValidator& validator, const wxString& name,
                              cDocument* doc)
-    : wxTextCtrl(parent, id, value, pos, size, style, validator, name), document(doc)
+    : JogPositionField(parent, id, value, pos, size, style, validator, name), document(doc)
 {
 }
 
-void MyJogTextCtrl::OnKeyDown(wxKeyEvent& event)
-{
-    step = jog::ModeStep(mode);
-    Jog* jogDialog = Jog::Current();
-    if (!jogDialog)
-        return;
-    const int code = event.GetKeyCode();
-    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
-        jogDialog->EndModal(1);
-        return;
-    }
-    double s = jog::KeyStep(mode, event.ShiftDown(), event.ControlDown() || event.RawControlDown(),
-                            event.AltDown());
-    jog::Arrow arrow = jog::ArrowOfKey(code);
-    if (arrow != jog::Arrow::None)
-        jogDialog->ApplyArrow(arrow, s);
-    // The head follows the fields; an unchanged position sends nothing.
-    jogDialog->MoveHead();
-    // Consumed: the fields only show the position.
-}
+// ==== JogArrowButton ================================================================================
 
-void MyJogTextCtrl::OnKeyUp(wxKeyEvent& event)
-{
-    step = jog::ModeStep(mode);
-    if (jog::IsModeKey(event.GetKeyCode()))
-        mode = jog::NextMode(mode);
-}
-
-// ==== MyBitmapButton ================================================================================
-
-wxBEGIN_EVENT_TABLE(MyBitmapButton, wxBitmapButton)
-    EVT_MOUSE_EVENTS(MyBitmapButton::OnMouse)
-    EVT_MOUSE_CAPTURE_LOST(MyBitmapButton::OnCaptureLost)
-    EVT_TIMER(ID_JOG_REPEAT_TIMER, MyBitmapButton::OnRepeatTimer)
-wxEND_EVENT_TABLE()
-
-MyBitmapButton::MyBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
+JogArrowButton::JogArrowButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
                                const wxSize& size, long style, const wxValidator& validator, const wxString& name,
-                               cDocument* doc)
-    : wxBitmapButton(parent, id, bitmap, pos, size, style, validator, name), document(doc)
+                               int timerId)
+    : wxBitmapButton(parent, id, bitmap, pos, size, style, validator, name)
 {
-    repeatTimer = new wxTimer(this, ID_JOG_REPEAT_TIMER);
+    repeatTimer = new wxTimer(this, timerId);
+    Bind(wxEVT_LEFT_DOWN, &JogArrowButton::OnMouse, this);
+    Bind(wxEVT_LEFT_UP, &JogArrowButton::OnMouse, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &JogArrowButton::OnCaptureLost, this);
+    Bind(wxEVT_TIMER, &JogArrowButton::OnRepeatTimer, this, timerId);
 }
 
-MyBitmapButton::~MyBitmapButton()
+JogArrowButton::~JogArrowButton()
 {
     repeatTimer->Stop();
     delete repeatTimer;
@@ -373,15 +606,15 @@ MyBitmapButton::~MyBitmapButton()
         ReleaseMouse();
 }
 
-void MyBitmapButton::StartHold()
+void JogArrowButton::StartHold()
 {
-    if (!Jog::Current())
+    if (!Dialog())
         return;
     ramp.Press(Now());
     repeatTimer->Start(1);
 }
 
-void MyBitmapButton::EndHold()
+void JogArrowButton::EndHold()
 {
     bool wasHeld = ramp.IsPressed();
     repeatTimer->Stop();
@@ -390,16 +623,18 @@ void MyBitmapButton::EndHold()
         ReleaseMouse();
     if (!wasHeld)
         return;
-    if (wxWindow* x = wxWindow::FindWindowById(ID_JOG_X))
+    JogDialogBase* d = Dialog();
+    if (!d)
+        return;
+    if (wxWindow* x = wxWindow::FindWindowById(d->FieldId(0)))
         x->SetFocus();
     // Even a short click puts the head where the fields show.
-    if (Jog* jogDialog = Jog::Current())
-        jogDialog->MoveHead();
+    d->MoveHead();
 }
 
-void MyBitmapButton::OnMouse(wxMouseEvent& event)
+void JogArrowButton::OnMouse(wxMouseEvent& event)
 {
-    if (Jog::Current()) {
+    if (Dialog()) {
         if (event.LeftDown()) {
             StartHold();
             // The release comes here even when it happens outside the button.
@@ -412,15 +647,15 @@ void MyBitmapButton::OnMouse(wxMouseEvent& event)
     event.Skip();
 }
 
-void MyBitmapButton::OnCaptureLost(wxMouseCaptureLostEvent&)
+void JogArrowButton::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     EndHold();
 }
 
-void MyBitmapButton::OnRepeatTimer(wxTimerEvent&)
+void JogArrowButton::OnRepeatTimer(wxTimerEvent&)
 {
-    Jog* jogDialog = Jog::Current();
-    if (!jogDialog || !IsEnabled()) {
+    JogDialogBase* d = Dialog();
+    if (!d || !IsEnabled() || d->CutterFailed()) {
         // Nothing to move: the ramp must not grow on its own.
         repeatTimer->Stop();
         ramp.Release();
@@ -431,9 +666,16 @@ void MyBitmapButton::OnRepeatTimer(wxTimerEvent&)
     const int64_t now = Now();
     double s = ramp.Advance(now);
     if (s > 0)
-        jogDialog->ApplyArrow(jog::ArrowOfButton(GetId()), s);
-    if (ramp.HeadDue(now))
-        jogDialog->MoveHead();
+        d->ApplyArrow(ArrowOfButton(), s);
+    if (HeadOnEveryTick() ? s > 0 : ramp.HeadDue(now))
+        d->MoveHead();
+}
+
+MyBitmapButton::MyBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
+                               const wxSize& size, long style, const wxValidator& validator, const wxString& name,
+                               cDocument* doc)
+    : JogArrowButton(parent, id, bitmap, pos, size, style, validator, name, ID_JOG_REPEAT_TIMER), document(doc)
+{
 }
 
 // ==== the command ===================================================================================
@@ -445,14 +687,15 @@ int RunJogDialog(cDocument* doc)
         frame->SaveFrameSettings();
     int result;
     double x = 0, y = 0;
+    bool stored = false;
     {
         std::unique_ptr<Jog> dialog(new Jog(DialogParent(doc), -1, "Jog", wxDefaultPosition, wxDefaultSize,
                                             wxCAPTION, doc, true, nullptr));
         result = dialog->ShowModal();
-        x = dialog->GetJogX();
-        y = dialog->GetJogY();
+        dialog->EndModal(result);
+        stored = dialog->StoredOffset(&x, &y);
     }
-    if (doc) {
+    if (doc && stored) {
         doc->folieOffset[0] = float(x);
         doc->folieOffset[1] = float(y);
     }

@@ -2,6 +2,9 @@
 // keys of its two position fields, and keeps the position in millimetres. In vinyl-offset mode
 // it stores the position as the media offset when it closes. The rules (directions, steps, ramp,
 // move sequence, how often a move goes out) live in device/JogControl.h.
+//
+// JogDialogBase, JogPositionField and JogArrowButton are what the jog dialog shares with the
+// jog-to-mark step of the manual contour cut (SimpleContourCut.h).
 #pragma once
 
 #include "device/JogControl.h"
@@ -24,7 +27,73 @@ enum {
     ID_JOG_TIMER = 3011,
 };
 
-class Jog : public wxDialog {
+// The head position of a jog dialog and how it reaches the cutter: every change is sent through
+// jog::Controller, each move goes out when it is made, and a cutter that stops taking moves ends
+// the dialog at the last position the cutter took.
+class JogDialogBase : public wxDialog {
+public:
+    ~JogDialogBase() override;
+
+    double GetJogX() const;
+    double GetJogY() const;
+    cDocument* GetDocument() const { return document; }
+    cPlotter* GetPlotter() const { return cutter; }
+    bool IsRotated90() const;
+
+    // Applies an arrow by s millimetres and shows the position; the head follows with MoveHead.
+    virtual void ApplyArrow(jog::Arrow arrow, double s);
+    // The head should go where the fields say (sent now, or by the jog timer).
+    void MoveHead();
+    // Puts the position at (x, y) and sends the head there.
+    void SetPosition(double x, double y);
+    // A position typed into the field of X (axis 0) or Y (axis 1), in millimetres.
+    void TypePosition(int axis, double mm);
+    void ShowPosition();
+    // Enter in a position field.
+    virtual void AcceptFromField() = 0;
+    // The cutter stopped taking moves: nothing more is sent and the position is the last one the
+    // cutter took.
+    bool CutterFailed() const;
+    // A dialog whose cutter failed before it was shown is not shown.
+    int ShowModal() override;
+
+    // The ids of the two position fields.
+    int FieldId(int axis) const { return fieldIds[axis]; }
+
+    // Milliseconds of the clock the jog rules run on; tests may replace it.
+    static std::function<int64_t()> clock;
+
+protected:
+    JogDialogBase() = default;
+    JogDialogBase(cDocument* doc, cPlotter* plotter, int xFieldId, int yFieldId, int timerId);
+    // After the cutter is set: the controller, then the jog timer runs while the dialog lives.
+    void StartJogging(jog::Controller::Options options);
+    void StopJogTimer();
+    // Every typed position that is still waiting in a field goes out (before the dialog ends).
+    void CommitTypedPositions();
+    // Tells the user that the cutter failed, once; the dialog then ends with 0. A dialog whose
+    // caller reports the failure tells nothing.
+    virtual void ReportCutterFailure() {}
+    // After a send: a failure stops the timers and ends the dialog; with tellNow (the dialog is
+    // ending anyway) the user is told at once.
+    void CheckCutter(bool tellNow = false);
+
+    cDocument* document = nullptr;
+    cPlotter* cutter = nullptr;
+    std::unique_ptr<jog::Controller> controller;
+
+private:
+    void OnJogTimer(wxTimerEvent& event);
+
+    wxTimer* jogTimer = nullptr;
+    int fieldIds[2] = {0, 0};
+    int timerId = 0;
+    bool failureSeen = false;
+    bool failureTold = false;
+    void TellFailure();
+};
+
+class Jog : public JogDialogBase {
 public:
     Jog();
     // With plotter null the dialog makes its own cutter and opens a job on it; a given cutter
@@ -39,87 +108,127 @@ public:
     // Stores the position as "FolieOffsetX"/"FolieOffsetY"; false when "config.xml" was not written.
     bool SaveSettings();
 
-    // The head should go where the fields say (sent now or by the jog timer, see jog::Controller).
-    void MoveHead();
     void ResetPosition();
-    // Puts the position at (x, y) and sends the head there.
-    void SetPosition(double x, double y);
     void SetJogTimer(bool stop);
-    double GetJogX() const;
-    double GetJogY() const;
     void SetJogInfoText(const wxString& text);
-    // Applies an arrow by s millimetres and shows the position.
-    void ApplyArrow(jog::Arrow arrow, double s);
-    void ShowPosition();
-    cDocument* GetDocument() const { return document; }
-    bool IsRotated90() const;
+    // Tile sizes limit an increase.
+    void ApplyArrow(jog::Arrow arrow, double s) override;
+    void AcceptFromField() override;
     // Ends the run: the last move goes out, and in vinyl-offset mode the position is stored.
     void EndModal(int retCode) override;
+    // In vinyl-offset mode: the offset the dialog stored when it closed; false when it stored
+    // none (the cutter took no move, or "config.xml" could not be written).
+    bool StoredOffset(double* x, double* y) const;
 
     // The newest jog dialog; the jog controls act on it. Null while none exists.
     static Jog* Current();
-    // Milliseconds of the clock the jog rules run on; tests may replace it.
-    static std::function<int64_t()> clock;
 
 private:
     void CreateControls();
     void OnButton(wxCommandEvent& event);
-    void OnJogTimer(wxTimerEvent& event);
-    void FinishJogging();
+    void ReportCutterFailure() override;
+    // The last move goes out and in vinyl-offset mode the position is stored; typed positions
+    // still waiting in a field go out first when commitTyping.
+    void FinishJogging(bool commitTyping);
 
-    cDocument* document = nullptr;
     wxString PlotterName, Manufacturer;
     bool vinylOffsetMode = false;
     bool externalCutter = false;
-    wxTimer* jogTimer = nullptr;
-    int32_t ForceMove = 0, CloseCommunication = 0, Baud = 9600;
-    cPlotter* cutter = nullptr;
-    std::unique_ptr<jog::Controller> controller;
+    int32_t ForceMove = 0, CloseCommunication = 0;
     bool finished = false;
+    bool offsetStored = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(Jog);
     wxDECLARE_EVENT_TABLE();
 };
 
-// A position field: shows X or Y; the arrow keys move the head, keypad 5 cycles its step.
-class MyJogTextCtrl : public wxTextCtrl {
+// A position field of a jog dialog: shows X or Y. The arrow keys move the head by a step, keypad 5
+// cycles the step; a number typed into it moves the head there when Enter, Tab or a click
+// elsewhere ends the typing (Escape gives the field back its position).
+class JogPositionField : public wxTextCtrl {
+public:
+    JogPositionField(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
+                     long style, const wxValidator& validator, const wxString& name);
+    // The field holds something else than the position it shows.
+    bool IsTyping() const;
+    // Sends a typed position; a text that is no number is refused with a message and the field
+    // shows the position again. False when nothing was typed or it was refused.
+    bool CommitTyping();
+
+protected:
+    virtual JogDialogBase* Dialog() const = 0;
+    virtual int Mode() const = 0;
+    virtual void CycleMode() = 0;
+    // The keys that end the dialog with its accepting result.
+    virtual bool IsAcceptKey(int keyCode) const;
+    // A key that moves nothing still sends the head where the fields say.
+    virtual bool HeadOnEveryKey() const { return true; }
+
+    double step = 10.0;
+
+private:
+    void OnKeyDown(wxKeyEvent& event);
+    void OnKeyUp(wxKeyEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    int Axis() const;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// A position field of the jog dialog, with a step mode of its own.
+class MyJogTextCtrl : public JogPositionField {
 public:
     MyJogTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
                   long style, const wxValidator& validator, const wxString& name, cDocument* doc);
     int GetMode() const { return mode; }
 
+protected:
+    JogDialogBase* Dialog() const override { return Jog::Current(); }
+    int Mode() const override { return mode; }
+    void CycleMode() override { mode = jog::NextMode(mode); }
+
 private:
-    void OnKeyDown(wxKeyEvent& event);
-    void OnKeyUp(wxKeyEvent& event);
-
     int mode = 0;
-    double step = 10.0;
     cDocument* document = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // An arrow button that moves the head for as long as the left button is held, faster the longer.
-class MyBitmapButton : public wxBitmapButton {
+class JogArrowButton : public wxBitmapButton {
 public:
-    MyBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
-                   long style, const wxValidator& validator, const wxString& name, cDocument* doc);
-    ~MyBitmapButton() override;
+    JogArrowButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
+                   long style, const wxValidator& validator, const wxString& name, int timerId);
+    ~JogArrowButton() override;
     bool IsHeld() const { return ramp.IsPressed(); }
     // Starts and ends a hold as the mouse would.
     void StartHold();
     void EndHold();
+
+protected:
+    virtual JogDialogBase* Dialog() const = 0;
+    virtual jog::Arrow ArrowOfButton() const = 0;
+    // The head follows every tick of the hold (otherwise every kHeadInterval ms).
+    virtual bool HeadOnEveryTick() const { return false; }
 
 private:
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnRepeatTimer(wxTimerEvent& event);
 
-    cDocument* document = nullptr;
     wxTimer* repeatTimer = nullptr;
     jog::Ramp ramp;
+};
 
-    wxDECLARE_EVENT_TABLE();
+class MyBitmapButton : public JogArrowButton {
+public:
+    MyBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
+                   long style, const wxValidator& validator, const wxString& name, cDocument* doc);
+
+protected:
+    JogDialogBase* Dialog() const override { return Jog::Current(); }
+    jog::Arrow ArrowOfButton() const override { return jog::ArrowOfButton(GetId()); }
+
+private:
+    cDocument* document = nullptr;
 };
 
 // The side panel's jog command: the dialog in vinyl-offset mode; returns the modal result.

@@ -8,14 +8,16 @@
 #include "geometry/Geometry.h"
 #include "settings/cXmlStore.h"
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
-#include <wx/stopwatch.h>
-#include <wx/utils.h>
+#include <wx/stattext.h>
+#include <wx/time.h>
 
 #include <cmath>
 
@@ -28,55 +30,252 @@ constexpr long kStepInstruction[3] = {410, 411, 417};
 constexpr long kStepAccept[3] = {414, 414, 16};
 // The picture of the mark to find in each step.
 const char* const kStepPicture[3] = {"simplecut_right.png", "simplecut_left.png", "simplecut_bottom.png"};
-constexpr int ID_SIMPLECUT_PICTURE = 3901;
-constexpr int ID_SIMPLECUT_FORCEMOVE = 3911;
-constexpr int ID_SIMPLECUT_CLOSECOMM = 3912;
+
+dlg_simplecontourcut* currentStep = nullptr;
+
+wxBitmap Picture(cDocument* doc, const char* name, int side = 32)
+{
+    wxBitmap b = doc ? doc->LoadResourceBitmap("", name) : wxNullBitmap;
+    return b.IsOk() ? b : wxBitmap(side, side);
+}
 
 } // namespace
+
+// ==== the jog-to-mark step ==========================================================================
+
+int dlg_simplecontourcut::jogStepMode = 0;
+
+wxIMPLEMENT_DYNAMIC_CLASS(dlg_simplecontourcut, wxDialog);
+
+wxBEGIN_EVENT_TABLE(dlg_simplecontourcut, wxDialog)
+    EVT_CLOSE(dlg_simplecontourcut::OnCloseWindow)
+    EVT_BUTTON(ID_SIMPLECUT_ACCEPT, dlg_simplecontourcut::OnButton)
+    EVT_CHECKBOX(ID_SIMPLECUT_FORCEMOVE, dlg_simplecontourcut::OnCheckBox)
+    EVT_CHECKBOX(ID_SIMPLECUT_CLOSECOMM, dlg_simplecontourcut::OnCheckBox)
+    EVT_CHAR_HOOK(dlg_simplecontourcut::OnCharHook)
+wxEND_EVENT_TABLE()
+
+dlg_simplecontourcut::dlg_simplecontourcut() = default;
 
 dlg_simplecontourcut::dlg_simplecontourcut(wxWindow* parent, wxWindowID id, const wxString& caption,
                                            const wxPoint& pos, const wxSize& size, long style, cDocument* doc,
                                            cPlotter* plotter, cSimpleContourCut* ownerProcedure, int markStep)
-    : Jog(parent, id, caption, pos, size, style, doc, false, plotter), owner(ownerProcedure)
+    : JogDialogBase(doc, plotter, ID_SIMPLECUT_X, ID_SIMPLECUT_Y, ID_SIMPLECUT_TIMER), owner(ownerProcedure)
+{
+    currentStep = this;
+    Create(parent, id, caption, pos, size, style, markStep);
+    // The head goes to the start at once; the options, read afterwards, act from the next move.
+    jog::Controller::Options options;
+    options.cutJobAxes = true;
+    StartJogging(options);
+    ShowPosition();
+    controller->Reset(clock ? clock() : int64_t(wxGetLocalTimeMillis().GetValue()));
+    CheckCutter();
+    if (wxWindow* x = FindWindow(ID_SIMPLECUT_X))
+        x->SetFocus();
+    // Only the user's own "config.xml": without it both options stay off.
+    wxLogNull quiet;
+    cXmlStore st;
+    if (st.LoadFile(cXmlStore::GetConfigPath())) {
+        st.GetInt("ForceMove", &ForceMove);
+        st.GetInt("CloseCommunication", &CloseCommunication);
+        if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(ID_SIMPLECUT_FORCEMOVE)))
+            box->SetValue(ForceMove != 0);
+        if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(ID_SIMPLECUT_CLOSECOMM)))
+            box->SetValue(CloseCommunication != 0);
+    }
+    controller->SetForceMove(ForceMove == 1);
+    controller->SetCloseCommunication(CloseCommunication == 1);
+}
+
+dlg_simplecontourcut::~dlg_simplecontourcut()
+{
+    StopJogTimer();
+    // The head ends where the fields show.
+    if (controller && !controller->CutterFailed())
+        controller->Flush();
+    if (currentStep == this)
+        currentStep = nullptr;
+}
+
+dlg_simplecontourcut* dlg_simplecontourcut::Current()
+{
+    return currentStep;
+}
+
+bool dlg_simplecontourcut::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                  const wxSize& size, long style, int markStep)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
+    CreateControls(markStep);
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    CentreOnParent(wxBOTH);
+    return true;
+}
+
+void dlg_simplecontourcut::CreateControls(int markStep)
 {
     const int i = markStep >= 1 && markStep <= 3 ? markStep - 1 : 0;
-    if (doc) {
-        SetJogInfoText(jog::JogInfoText(doc->GetText(kStepInstruction[i]), doc->GetUnitName(), doc->UnitFactor(),
-                                        doc->decimals));
-        if (auto* ok = dynamic_cast<wxButton*>(FindWindow(ID_JOG_OK)))
-            ok->SetLabel(doc->GetText(kStepAccept[i]));
+    cDocument* doc = document;
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* book = new wxNotebook(this, wxID_ANY);
+
+    auto* jogPage = new wxPanel(book, wxID_ANY);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new wxStaticBitmap(jogPage, ID_SIMPLECUT_PICTURE, Picture(doc, kStepPicture[i], 120)), 0,
+                wxALIGN_CENTER | wxALL, 5);
+    wxString instruction = doc ? doc->GetText(kStepInstruction[i]) : wxString();
+    if (doc)
+        instruction = jog::JogInfoText(instruction, doc->GetUnitName(), doc->UnitFactor(), doc->decimals, false);
+    auto* text = new wxStaticText(jogPage, wxID_STATIC, instruction, wxDefaultPosition, wxDefaultSize,
+                                  wxBORDER_STATIC);
+    text->Wrap(360);
+    column->Add(text, 0, wxEXPAND | wxALL, 5);
+
+    auto* cross = new wxFlexGridSizer(3, 3, -8, -8);
+    auto blank = [&] { cross->Add(new wxStaticText(jogPage, wxID_STATIC, wxEmptyString)); };
+    auto arrow = [&](int id, const char* picture) {
+        cross->Add(new MyCCBitmapButton(jogPage, id, Picture(doc, picture)));
+    };
+    blank();
+    arrow(ID_SIMPLECUT_UP, "jog_up.png");
+    blank();
+    arrow(ID_SIMPLECUT_LEFT, "jog_left.png");
+    arrow(ID_SIMPLECUT_ORIGIN, "jog_origo.png");
+    arrow(ID_SIMPLECUT_RIGHT, "jog_right.png");
+    blank();
+    arrow(ID_SIMPLECUT_DOWN, "jog_down.png");
+    blank();
+    column->Add(cross, 0, wxALIGN_CENTER | wxALL, 5);
+
+    auto* fields = new wxFlexGridSizer(2, 3, -5, 0);
+    for (int axis = 0; axis < 2; ++axis) {
+        fields->Add(new wxStaticText(jogPage, wxID_STATIC, doc ? doc->GetText(axis == 0 ? 412 : 413) : wxString()),
+                    0, wxALIGN_CENTER_VERTICAL);
+        fields->AddSpacer(5);
+        fields->Add(new MyCCTextCtrl(jogPage, axis == 0 ? ID_SIMPLECUT_X : ID_SIMPLECUT_Y, wxEmptyString,
+                                     wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER),
+                    0, wxALL, 3);
     }
-    if (GetSizer()) {
-        wxBitmap picture = doc ? doc->LoadResourceBitmap("", kStepPicture[i]) : wxNullBitmap;
-        if (picture.IsOk())
-            GetSizer()->Insert(0, new wxStaticBitmap(this, ID_SIMPLECUT_PICTURE, picture), 0,
-                               wxALIGN_CENTER | wxTOP, 8);
-        // The two link options; a click stores its key at once, the next step moves with it.
-        int32_t force = 0, close = 0;
-        LoadDialogSettings([&](const cXmlStore& st) {
-            st.GetInt("ForceMove", &force);
-            st.GetInt("CloseCommunication", &close);
-        });
-        const struct { int id; const char* label; const char* key; bool on; } boxes[] = {
-            {ID_SIMPLECUT_FORCEMOVE, "Force movement by tool down.", "ForceMove", force != 0},
-            {ID_SIMPLECUT_CLOSECOMM, "Close communication between every move.", "CloseCommunication", close != 0},
-        };
-        for (const auto& b : boxes) {
-            auto* box = new wxCheckBox(this, b.id, _(b.label));
-            box->SetValue(b.on);
-            GetSizer()->Add(box, 0, wxLEFT | wxRIGHT | wxBOTTOM, 8);
-            const wxString key = b.key;
-            box->Bind(wxEVT_CHECKBOX, [this, key](wxCommandEvent& e) {
-                const int32_t on = e.IsChecked() ? 1 : 0;
-                if (!SaveDialogSettings([&](cXmlStore& st) { st.SetInt(key, on); }))
-                    ShowSettingsNotStored(this);
-            });
-        }
-        GetSizer()->Fit(this);
-        GetSizer()->SetSizeHints(this);
-    }
-    CentreOnParent(wxBOTH);
+    column->Add(fields, 0, wxALIGN_CENTER | wxALL, 5);
+    auto* accept = new wxButton(jogPage, ID_SIMPLECUT_ACCEPT, doc ? doc->GetText(kStepAccept[i]) : wxString("OK"));
+    accept->SetDefault();
+    column->Add(accept, 0, wxALIGN_CENTER | wxALL, 5);
+    jogPage->SetSizer(column);
+    book->AddPage(jogPage, "Jog");
+
+    auto* settingsPage = new wxPanel(book, wxID_ANY);
+    auto* options = new wxBoxSizer(wxVERTICAL);
+    options->Add(new wxCheckBox(settingsPage, ID_SIMPLECUT_FORCEMOVE, _("Force movement by tool down.")), 0,
+                 wxALL, 5);
+    options->Add(new wxCheckBox(settingsPage, ID_SIMPLECUT_CLOSECOMM, _("Close communication between every move.")),
+                 0, wxALL, 5);
+    settingsPage->SetSizer(options);
+    book->AddPage(settingsPage, "Settings");
+
+    top->Add(book, 1, wxEXPAND | wxALL, 5);
+    SetSizer(top);
 }
+
+void dlg_simplecontourcut::MoveBy(double dx, double dy)
+{
+    SetPosition(GetJogX() + dx, GetJogY() + dy);
+}
+
+void dlg_simplecontourcut::AcceptFromField()
+{
+    if (IsModal())
+        EndModal(1);
+}
+
+bool dlg_simplecontourcut::SaveSettings()
+{
+    const int32_t force = ForceMove, close = CloseCommunication;
+    return SaveDialogSettings([force, close](cXmlStore& st) {
+        st.SetInt("ForceMove", force);
+        st.SetInt("CloseCommunication", close);
+    });
+}
+
+void dlg_simplecontourcut::OnButton(wxCommandEvent&)
+{
+    CommitTypedPositions();
+    if (IsModal() && !CutterFailed())
+        EndModal(1);
+}
+
+void dlg_simplecontourcut::OnCheckBox(wxCommandEvent& event)
+{
+    const int32_t on = event.IsChecked() ? 1 : 0;
+    if (event.GetId() == ID_SIMPLECUT_FORCEMOVE)
+        ForceMove = on;
+    else
+        CloseCommunication = on;
+    // From the next move on, in this step already.
+    if (controller) {
+        controller->SetForceMove(ForceMove == 1);
+        controller->SetCloseCommunication(CloseCommunication == 1);
+    }
+    if (!SaveSettings())
+        ShowSettingsNotStored(this);
+}
+
+void dlg_simplecontourcut::OnCloseWindow(wxCloseEvent&)
+{
+    if (IsModal())
+        EndModal(0);
+}
+
+void dlg_simplecontourcut::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    // Escape first gives a field being typed into its position back, then cancels like the close box.
+    for (int id : {ID_SIMPLECUT_X, ID_SIMPLECUT_Y})
+        if (auto* field = dynamic_cast<JogPositionField*>(FindWindow(id)))
+            if (field->IsTyping()) {
+                ShowPosition();
+                return;
+            }
+    if (IsModal())
+        EndModal(0);
+}
+
+MyCCTextCtrl::MyCCTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
+                           const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+    : JogPositionField(parent, id, value, pos, size, style, validator, name)
+{
+}
+
+bool MyCCTextCtrl::IsAcceptKey(int keyCode) const
+{
+    return keyCode == WXK_RETURN || keyCode == WXK_NUMPAD1 || keyCode == WXK_NUMPAD_ENTER ||
+           keyCode == WXK_NUMPAD_END;
+}
+
+MyCCBitmapButton::MyCCBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos,
+                                   const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name)
+    : JogArrowButton(parent, id, bitmap, pos, size, style, validator, name, ID_SIMPLECUT_REPEAT_TIMER)
+{
+}
+
+jog::Arrow MyCCBitmapButton::ArrowOfButton() const
+{
+    switch (GetId()) {
+    case ID_SIMPLECUT_UP: return jog::Arrow::Up;
+    case ID_SIMPLECUT_LEFT: return jog::Arrow::Left;
+    case ID_SIMPLECUT_RIGHT: return jog::Arrow::Right;
+    case ID_SIMPLECUT_DOWN: return jog::Arrow::Down;
+    default: return jog::Arrow::None;
+    }
+}
+
+// ==== the procedure =================================================================================
 
 cSimpleContourCut::cSimpleContourCut(cDocument* doc) : document(doc)
 {
@@ -84,18 +283,12 @@ cSimpleContourCut::cSimpleContourCut(cDocument* doc) : document(doc)
     plotter = std::make_unique<cPlotter>(doc);
     if (!Manufacturer.empty())
         plotter->LoadDriverDefinition(Manufacturer, PlotterName);
-    wait = [](int ms) {
-        // The windows keep painting while the cutter gets ready; no input reaches them.
-        wxStopWatch clock;
-        while (clock.Time() < ms) {
-            if (wxTheApp)
-                wxSafeYield(nullptr, true);
-            wxMilliSleep(10);
-        }
-    };
+    // The windows keep painting while the cutter gets ready; no input reaches them.
+    wait = [](int ms) { WaitKeepingWindowsPainted(ms); };
     tell = [doc](const wxString& text) {
         wxMessageBox(text, "Contour cut", wxOK | wxICON_WARNING, DialogParent(doc));
     };
+    tellFailure = [doc] { ShowDeviceFailure(DialogParent(doc), "the contour cut", "Nothing was cut."); };
     jogToMark = [this](int n, MarkPoint start, MarkPoint* result) { return ShowStep(n, start, result); };
 }
 
@@ -120,6 +313,7 @@ wxString cSimpleContourCut::GetStepText(int step) const
 
 bool cSimpleContourCut::ShowStep(int n, MarkPoint start, MarkPoint* result)
 {
+    dlg_simplecontourcut::jogStepMode = 0;
     dlg_simplecontourcut dialog(DialogParent(document), -1, GetStepText(n), StoreDialogPosition(), wxDefaultSize,
                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxTAB_TRAVERSAL, document,
                                 plotter.get(), this, n);
@@ -127,7 +321,7 @@ bool cSimpleContourCut::ShowStep(int n, MarkPoint start, MarkPoint* result)
     const int r = dialog.ShowModal();
     result->x = float(dialog.GetJogX());
     result->y = float(dialog.GetJogY());
-    return r == 1;
+    return r == 1 && !dialog.CutterFailed();
 }
 
 void cSimpleContourCut::Cancel()
@@ -149,21 +343,38 @@ void cSimpleContourCut::Run()
         ownFlags.push_back({o, o->flags & OBJ_NOT_CUT});
 
     doc->segmSize[0] = doc->segmSize[1] = doc->rollSize[0] = doc->rollSize[1] = 50000.0f;
+    // The user watches every move of the procedure: each goes out when it is made, and a cutter
+    // that stalls fails soon.
+    plotter->UseUserWaits();
     plotter->BeginJob();
     plotter->SendInitialise();
     plotter->MoveTo(0, 0);
     plotter->SendPageFeed();
     plotter->SendAfterCut();
+    plotter->SendNow();
+    if (plotter->HasCommError()) {
+        plotter->FinishJob();
+        tellFailure();
+        return;
+    }
     wait(3000);
     plotter->SendInitialise();
     plotter->SendLaserEnable(1);
+    plotter->SendNow();
 
     const double m = laserRegmarkSize;
     const double W = doc->size[0], H = doc->size[1];
     MarkPoint start{0, 0};
     for (int n = 1; n <= 3; ++n) {
         MarkPoint got;
-        if (!jogToMark(n, start, &got)) {
+        const bool accepted = jogToMark(n, start, &got);
+        // Only marks the head really went to count.
+        if (plotter->HasCommError()) {
+            plotter->FinishJob();
+            tellFailure();
+            return;
+        }
+        if (!accepted) {
             Cancel();
             return;
         }
@@ -193,6 +404,9 @@ void cSimpleContourCut::Run()
     plotter->SendLaserEnable(0);
     plotter->FinishJob();
     wait(500);
+    // The marks are in the cut job's axes; its start point is handed over in the order the job
+    // reads it (exchanged without "Rotate90").
+    const bool rotate90 = plotter->IsRotated90();
 
     bool failed = false;
     {
@@ -200,7 +414,7 @@ void cSimpleContourCut::Run()
         cut.DisableCalibration();
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
-        cut.SetRollBack(targetX, targetY);
+        cut.SetRollBack(rotate90 ? targetX : targetY, rotate90 ? targetY : targetX);
         cut.ProcessJob();
         failed = cut.GetDevice() && cut.GetDevice()->HasCommError();
     }

@@ -1,0 +1,329 @@
+// The jog dialog in a real window against the links a user has: a TCP/IP cutter on 127.0.0.1
+// (one that reads, one that never accepts), a serial cutter on a pseudo-terminal (one that sends
+// XOFF) and ports that cannot be opened, with "Rotate90" set and clear; and positions typed into
+// its fields.
+#include "GuiTestUtil.h"
+#include "LoopbackCutter.h"
+#include "PtyCutter.h"
+#include "device/cPlotter.h"
+#include "device/cPort.h"
+#include "dialogs/DialogPattern.h"
+#include "dialogs/procedures/Jog.h"
+#include "document/cDocument.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+using guitest::RunModal;
+
+const std::string kGeneric = "<Manufacturer>Generic</Manufacturer><PlotterName>HP-GL cutter 600 mm</PlotterName>"
+                             "<OptimizeData>0</OptimizeData><MetricsType>0</MetricsType>"
+                             "<FolieOffsetX>77</FolieOffsetX><FolieOffsetY>66</FolieOffsetY>";
+
+std::string TcpKeys(int port)
+{
+    return "<DeviceType>8</DeviceType><PortName>TCPIP</PortName><TcpIp>127.0.0.1</TcpIp><TcpPort>" +
+           std::to_string(port) + "</TcpPort>";
+}
+
+std::string Rotate(bool on) { return std::string("<Rotate90>") + (on ? "1" : "0") + "</Rotate90>"; }
+
+// A message box whose text holds the given words; answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    explicit ExpectMessage(const wxString& words) : words(words) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* d) const override
+    {
+        EXPECT_TRUE(d->GetMessage().Contains(words)) << d->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString words;
+};
+
+class JogLinks : public testing::Test {
+protected:
+    void Open(const std::string& keys)
+    {
+        guitest::WriteConfigKeys(keys);
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+        doc->segmSize[0] = doc->segmSize[1] = 1000;
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->ExitDocument();
+    }
+    // A real key press in the window that has the focus.
+    static void Press(int key, int modifiers = wxMOD_NONE)
+    {
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        guitest::Pump(80);
+    }
+    static void Focus(wxWindow* w)
+    {
+        w->SetFocus();
+        guitest::Pump(80);
+    }
+    std::unique_ptr<cDocument> doc;
+};
+
+// ---- a network cutter moves while the user jogs ----
+
+class JogOverTcp : public JogLinks, public testing::WithParamInterface<bool> {};
+
+TEST_P(JogOverTcp, EveryKeyMovesTheHeadAtOnce)
+{
+    const bool rotate = GetParam();
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(rotate));
+    std::string during;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;SP1;PU0,0;") << "the start reaches the cutter at once";
+            Focus(yField);
+            Press(WXK_UP);
+            // Up moves the head along the device's first axis with either setting.
+            during = cutter.WaitForTail("PU400,0;");
+            Press(WXK_UP, wxMOD_SHIFT);
+            EXPECT_EQ(cutter.WaitForTail("PU2400,0;"), "IN;SP1;PU0,0;PU400,0;PU2400,0;");
+            guitest::ClickButton(&d, ID_JOG_OK);
+        });
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_EQ(during, "IN;SP1;PU0,0;PU400,0;") << "the move arrived while the dialog was open";
+    EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU400,0;PU2400,0;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 1);
+    // The offset is stored in the jog's own axes, which the cut at the offset reads back.
+    EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetX" : "FolieOffsetY"), "60.000000");
+    EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetY" : "FolieOffsetX"), "0.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, JogOverTcp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+// ---- a cutter that cannot be reached ----
+
+struct DeadCase {
+    const char* name;
+    std::string keys;   // "<stalled>" stands for the port of a listener that never accepts
+};
+
+class JogUnreachable : public JogLinks, public testing::WithParamInterface<DeadCase> {};
+
+TEST_P(JogUnreachable, IsSaidAndStoresNothing)
+{
+    loopback::Listener stalled(loopback::Listener::kNeverAccept);
+    std::string keys = GetParam().keys;
+    const std::string mark = "<stalled>";
+    if (keys.find(mark) != std::string::npos)
+        keys.replace(keys.find(mark), mark.size(), std::to_string(stalled.port));
+    Open(kGeneric + keys + Rotate(true));
+    int r = -1;
+    // The jog dialog never opens: the message says so, and the offset stays.
+    wxTEST_DIALOG(r = RunJogDialog(doc.get()), ExpectMessage("media offset was not changed"));
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "77");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "66");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, JogUnreachable,
+    testing::Values(DeadCase{"MissingSerialLine", "<DeviceType>1</DeviceType><PortName>/dev/pts/99999</PortName>"},
+                    DeadCase{"TcpWithoutAddress", "<DeviceType>8</DeviceType><PortName>TCPIP</PortName><TcpIp></TcpIp>"},
+                    DeadCase{"TcpNeverAccepts", "<DeviceType>8</DeviceType><PortName>TCPIP</PortName>"
+                                                "<TcpIp>127.0.0.1</TcpIp><TcpPort><stalled></TcpPort>"}),
+    [](const testing::TestParamInfo<DeadCase>& i) { return std::string(i.param.name); });
+
+// ---- a serial cutter that holds XOFF ----
+
+class JogXoff : public JogLinks, public testing::WithParamInterface<bool> {};
+
+TEST_P(JogXoff, EndsAtTheLastMoveTakenAndKeepsPainting)
+{
+    const bool rotate = GetParam();
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    Open(kGeneric + "<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + cutter.slave + "</PortName>" +
+         Rotate(rotate));
+    // Paints done while the port waits for the line.
+    int paints = 0;
+    bool waiting = false;
+    cPort::SetWaitHook([&waiting] {
+        waiting = true;
+        PaintWhileWaiting();
+        waiting = false;
+    });
+    double x = -1, y = -1;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        // The user's wait is 5 s; the test's line gives up sooner.
+        d.GetPlotter()->GetPort()->SetStallTimeout(400);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        wxWindow* page = yField->GetParent();
+        page->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+            if (waiting)
+                ++paints;
+            e.Skip();
+        });
+        int r = RunModal(d, [&] {
+            Focus(yField);
+            Press(WXK_UP);
+            EXPECT_EQ(cutter.Read(), "IN;SP1;PU0,0;PU400,0;");
+            ASSERT_TRUE(cutter.Write("\x13"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            guitest::Pump(100);
+            paints = 0;
+            // The next key stalls on the held line; meanwhile the dialog still paints.
+            page->Refresh();
+            wxTEST_DIALOG(Press(WXK_UP); guitest::Pump(300), ExpectMessage("media offset is where the cutter took"));
+        });
+        EXPECT_EQ(r, 0) << "the dialog ends when the cutter stops taking moves";
+        x = d.GetJogX();
+        y = d.GetJogY();
+    }
+    KeepWindowsPaintedWhilePortsWait();
+    EXPECT_GT(paints, 0);
+    // The position and the stored offset are the last move the cutter took: 10 mm, not 20.
+    EXPECT_EQ(rotate ? x : y, 10.0);
+    EXPECT_EQ(rotate ? y : x, 0.0);
+    EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetX" : "FolieOffsetY"), "10.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, JogXoff, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+// ---- typed positions ----
+
+TEST_F(JogLinks, ATypedPositionMovesTheHeadAndEnterOnAShownOneCloses)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(true));
+    double x = -1, y = -1;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), false, nullptr);
+        auto* xField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_X));
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            wxUIActionSimulator sim;
+            Focus(xField);
+            xField->SelectAll();
+            sim.Text("22.5");
+            guitest::Pump(80);
+            EXPECT_EQ(xField->GetValue(), "22.5");
+            Press(WXK_RETURN);
+            EXPECT_TRUE(d.IsModal()) << "Enter after typing moves the head; it does not close";
+            EXPECT_EQ(xField->GetValue(), "22.50");
+            EXPECT_EQ(cutter.WaitForTail("PU900,0;"), "IN;SP1;PU0,0;PU900,0;");
+            // Tab ends the typing as well.
+            Focus(yField);
+            yField->SelectAll();
+            sim.Text("31");
+            Press(WXK_TAB);
+            EXPECT_EQ(yField->GetValue(), "31.00");
+            EXPECT_EQ(cutter.WaitForTail("PU900,1240;"), "IN;SP1;PU0,0;PU900,0;PU900,1240;");
+            // Text that is no number is refused with a message; the field shows the position again.
+            Focus(xField);
+            xField->SelectAll();
+            sim.Text("2..5");
+            wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage("as a number"));
+            EXPECT_EQ(xField->GetValue(), "22.50");
+            // Enter on the position shown closes the dialog.
+            Press(WXK_RETURN);
+        });
+        EXPECT_EQ(r, 1);
+        x = d.GetJogX();
+        y = d.GetJogY();
+    }
+    EXPECT_DOUBLE_EQ(x, 22.5);
+    EXPECT_DOUBLE_EQ(y, 31.0);
+    EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU900,0;PU900,1240;PU;SP0;");
+}
+
+} // namespace
+
+// ---- the laser calibration ----
+
+#include "CutterFrameTest.h"
+#include "frame/cGui.h"
+
+namespace {
+
+// The user jogs the laser spot to (x, y) as the jog dialog shows it and closes the dialog.
+class JogHeadTo : public wxExpectModalBase<Jog, JogHeadTo> {
+public:
+    JogHeadTo(double x, double y) : x(x), y(y) {}
+
+protected:
+    int OnInvoked(Jog* d) const override
+    {
+        d->SetPosition(x, y);
+        d->EndModal(1);
+        return 1;
+    }
+
+private:
+    double x, y;
+};
+
+class LaserCalibration : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Rotate90", GetParam() ? "1" : "0"}, {"LaserXOffset", "7"}, {"LaserYOffset", "8"}};
+    }
+    void Calibrate(double x, double y, bool told)
+    {
+        frame->procedureWait = [](int) {};
+        if (told) {
+            wxTEST_DIALOG(Menu(1420), wxExpectModal<wxMessageDialog>(wxID_OK), wxExpectModal<wxMessageDialog>(wxID_OK),
+                          JogHeadTo(x, y), ExpectMessage("not changed"));
+        } else {
+            wxTEST_DIALOG(Menu(1420), wxExpectModal<wxMessageDialog>(wxID_OK), wxExpectModal<wxMessageDialog>(wxID_OK),
+                          JogHeadTo(x, y));
+        }
+    }
+};
+
+// The laser spot sits on the cross when the head stands at (22.5, 31) mm of the device; the jog
+// dialog shows that position exchanged without "Rotate90". The offsets are the same either way,
+// in the device's axes as the manual contour cut uses them.
+TEST_P(LaserCalibration, StoresTheOffsetInTheCutJobsAxes)
+{
+    if (GetParam())
+        Calibrate(22.5, 31, false);
+    else
+        Calibrate(31, 22.5, false);
+    EXPECT_EQ(guitest::ConfigKey("LaserXOffset"), "-2.500000");
+    EXPECT_EQ(guitest::ConfigKey("LaserYOffset"), "-1.000000");
+}
+
+TEST_P(LaserCalibration, AHeadLeftOnAnAxisIsSaidAndChangesNothing)
+{
+    Calibrate(22.5, 0, true);
+    EXPECT_EQ(guitest::ConfigKey("LaserXOffset"), "7.000000");
+    EXPECT_EQ(guitest::ConfigKey("LaserYOffset"), "8.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, LaserCalibration, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+} // namespace
