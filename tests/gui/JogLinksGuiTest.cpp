@@ -39,6 +39,18 @@ std::string TcpKeys(int port)
 
 std::string Rotate(bool on) { return std::string("<Rotate90>") + (on ? "1" : "0") + "</Rotate90>"; }
 
+// What the cutter got once it ends with tail, while the windows (and the jog dialog's timer, which
+// sends a move the link could not take yet) keep running.
+std::string Arrived(loopback::Listener& cutter, const std::string& tail)
+{
+    auto ends = [&] {
+        const std::string got = cutter.SoFar();
+        return got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    guitest::Pump(3000, ends);
+    return cutter.SoFar();
+}
+
 // A message box whose text holds the given words; answered with OK.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:
@@ -98,13 +110,13 @@ TEST_P(JogOverTcp, EveryKeyMovesTheHeadAtOnce)
         Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
         auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
         int r = RunModal(d, [&] {
-            EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;SP1;PU0,0;") << "the start reaches the cutter at once";
+            EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;") << "the start reaches the cutter at once";
             Focus(yField);
             Press(WXK_UP);
             // Up moves the head along the device's first axis with either setting.
-            during = cutter.WaitForTail("PU400,0;");
+            during = Arrived(cutter, "PU400,0;");
             Press(WXK_UP, wxMOD_SHIFT);
-            EXPECT_EQ(cutter.WaitForTail("PU2400,0;"), "IN;SP1;PU0,0;PU400,0;PU2400,0;");
+            EXPECT_EQ(Arrived(cutter, "PU2400,0;"), "IN;SP1;PU0,0;PU400,0;PU2400,0;");
             guitest::ClickButton(&d, ID_JOG_OK);
         });
         EXPECT_EQ(r, 1);
@@ -232,14 +244,14 @@ TEST_F(JogLinks, ATypedPositionMovesTheHeadAndEnterOnAShownOneCloses)
             Press(WXK_RETURN);
             EXPECT_TRUE(d.IsModal()) << "Enter after typing moves the head; it does not close";
             EXPECT_EQ(xField->GetValue(), "22.50");
-            EXPECT_EQ(cutter.WaitForTail("PU900,0;"), "IN;SP1;PU0,0;PU900,0;");
+            EXPECT_EQ(Arrived(cutter, "PU900,0;"), "IN;SP1;PU0,0;PU900,0;");
             // Tab ends the typing as well.
             Focus(yField);
             yField->SelectAll();
             sim.Text("31");
             Press(WXK_TAB);
             EXPECT_EQ(yField->GetValue(), "31.00");
-            EXPECT_EQ(cutter.WaitForTail("PU900,1240;"), "IN;SP1;PU0,0;PU900,0;PU900,1240;");
+            EXPECT_EQ(Arrived(cutter, "PU900,1240;"), "IN;SP1;PU0,0;PU900,0;PU900,1240;");
             // Text that is no number is refused with a message; the field shows the position again.
             Focus(xField);
             xField->SelectAll();
