@@ -6,6 +6,7 @@
 #include "document/cDocument.h"
 #include "document/ListOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -473,6 +474,36 @@ void cEpsImport::CairoPaint(bool fill)
     cairoClosed = 0;
 }
 
+// Four straight sides at right angles, as "re" draws them in any transformation.
+static bool IsRectangle(const PathObject* o)
+{
+    float p[5][2];
+    int n = 0;
+    const PathNode* first = o->firstNode;
+    const PathNode* node = first;
+    do {
+        if (!(node->flags & NODE_STRAIGHT) || n == 5)
+            return false;
+        p[n][0] = node->end[0];
+        p[n][1] = node->end[1];
+        ++n;
+        node = node->next;
+    } while (node && node != first);
+    // A closing node on the first corner adds nothing.
+    if (n == 5 && p[4][0] == p[0][0] && p[4][1] == p[0][1])
+        n = 4;
+    if (n != 4)
+        return false;
+    auto d2 = [&](int a, int b) {
+        double dx = double(p[a][0]) - p[b][0], dy = double(p[a][1]) - p[b][1];
+        return dx * dx + dy * dy;
+    };
+    double scale = std::max(d2(0, 2), d2(1, 3));
+    // Corners are written rounded to a thousandth.
+    auto same = [&](double a, double b) { return std::fabs(a - b) <= 1e-2 * scale; };
+    return scale > 0 && same(d2(0, 1), d2(2, 3)) && same(d2(1, 2), d2(3, 0)) && same(d2(0, 2), d2(1, 3));
+}
+
 // Where the text holds `word` in [from, to), or npos.
 static size_t FindText(const std::vector<char>& text, size_t from, size_t to, const char* word)
 {
@@ -565,15 +596,19 @@ void cEpsImport::CairoClip()
         if (o->firstNode)
             outline.push_back(o);
     float page[4];
-    bool pageClip = false;
-    if (outline.size() == 1 && document->CountNodes(outline[0]->firstNode) <= 5 && CairoPageBox(page)) {
+    // Cairo paints blurs, shadows and pictures as a picture inside rectangular clips: no outline
+    // to cut. A shape that clips a picture stays an outline.
+    bool noOutline = !outline.empty() && CairoClipFollower() == ClipFollower::Picture;
+    for (PathObject* o : outline)
+        noOutline = noOutline && IsRectangle(o);
+    if (!noOutline && outline.size() == 1 && document->CountNodes(outline[0]->firstNode) <= 5 && CairoPageBox(page)) {
         const float* b = outline[0]->bbox;
-        pageClip = true;
+        noOutline = true;
         for (int i = 0; i < 4; ++i)
-            pageClip = pageClip && std::fabs(b[i] - page[i]) <= 1.0f;
+            noOutline = noOutline && std::fabs(b[i] - page[i]) <= 1.0f;
     }
     for (PathObject* o : outline) {
-        if (pageClip) {
+        if (noOutline) {
             document->DeleteObject(o, &document->objects);
             continue;
         }
@@ -598,6 +633,8 @@ void cEpsImport::Perform(int64_t op)
             return;
         op = 7;
     }
+    if ((op == 0 || op == 44) && PerformNamed())
+        return;
     switch (op) {
     case 4:
         if (!skipping) {

@@ -2,6 +2,7 @@
 // importer. The operations themselves are in EpsOperations.cpp.
 #include "import/cEpsImport.h"
 #include "fileio/FileBytes.h"
+#include "import/ImportSupport.h"
 #include "import/cPdfExtract.h"
 
 #include "document/cDocument.h"
@@ -24,6 +25,9 @@ namespace {
 const char kNothingFound[] =
     "No objects could be found.\n\nMake sure the file contains vector graphic\nand is saved without the "
     "compression-flag set.";
+// Text is kept only as outlines; live text in the file is said to be missing.
+const char kTextNotImported[] = "\n\nText needs to be converted to paths.";
+const char kTextLeftOut[] = "The text of the drawing was not imported.\n\nText needs to be converted to paths.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
 
@@ -636,11 +640,21 @@ bool cEpsImport::Import(const wxString& path)
         progress.reset();
     }
 
+    // Nothing that large is cut; the reader's clamped numbers end up here too.
+    bool oversized = opened && document && DropOversizedObjects(document);
+    bool anything = false;
+    for (PathObject* o = opened && document ? document->GetObjects() : nullptr; o && !anything; o = o->nextObject)
+        anything = o->firstNode != nullptr;
     if (document && document->GetMainFrame()) {
-        if (drawnCount == 0)
-            document->GetMainFrame()->ShowMessageText(kNothingFound, "Message");
+        cMainFrameLink* frame = document->GetMainFrame();
+        // Pictures alone, or outlines taken out again, leave as little to cut as an empty file.
+        if (!anything && !oversized)
+            frame->ShowMessageText(textObjects > 0 ? wxString(kNothingFound) + kTextNotImported : wxString(kNothingFound),
+                                   "Message");
         else if (truncated)
-            document->GetMainFrame()->ShowMessageText(kTooLarge, "Message");
+            frame->ShowMessageText(kTooLarge, "Message");
+        if (anything && textObjects > 0)
+            frame->ShowMessageText(kTextLeftOut, "Message");
     }
     return true;
 }

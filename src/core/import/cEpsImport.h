@@ -79,6 +79,7 @@ public:
     static constexpr int64_t kMaxSegments = 10000000;
     void SetSegmentLimit(int64_t n) { segmentLimit = n; }
     bool WasTruncated() const { return truncated; }
+    int64_t GetTextObjectCount() const { return textObjects; }
 
 private:
     // Reading the parsed file from memory, with stdio end-of-file semantics.
@@ -140,6 +141,14 @@ private:
     bool CairoShadingColour(uint64_t* word);
     bool CairoPageBox(float box[4]);
 
+    // Pictures, patterns and text (EpsPictures.cpp).
+    enum class InlineData : uint8_t { None, Unknown, Ascii85, AsciiHex };
+    enum class ClipFollower : uint8_t { Other, Picture, Shading, Painting };
+    bool PerformNamed();
+    void SkipInlineData();
+    void SkipPatternCell();
+    ClipFollower CairoClipFollower() const;
+
     cDocument* document;
     std::unique_ptr<cProgress> progress;
     CustomColour customColours[kMaxCustomColours];
@@ -192,6 +201,9 @@ private:
     int64_t segmentLimit = kMaxSegments;
     bool truncated = false;
     int lastProgress = -1;
+    InlineData inlineData = InlineData::None;    // how the next picture's data in the file ends
+    uint64_t patternColour = 0x02000000;          // first colour of the latest pattern cell
+    int64_t textObjects = 0;                      // text the reader cannot turn into outlines
 
     // The parsed file, whole, and the reader's position in it.
     std::vector<char> text;

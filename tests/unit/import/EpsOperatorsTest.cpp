@@ -345,5 +345,126 @@ INSTANTIATE_TEST_SUITE_P(
                   "%%PageBoundingBox: 0 0 100 100\nq 0 0 100 100 rectclip 1 0 0 rg 20 0 m 30 0 l 30 10 l h f\n0 0 100 100 re W n\nQ\n",
                   {{{30, 0}, {30, 10}, {20, 0}}}, {{Rgb(255, 0, 0), kNone}}},
         CairoCase{"LineAfterCloseStartsAfresh", "0 0 m 10 0 l 10 10 l h 20 20 l 1 0 0 rg f 0 g\n",
-                  {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}}),
+                  {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
+        // A blur or shadow: two clips around a picture, whose data holds operators of its own.
+        CairoCase{"ClipsAroundAPictureAreNoOutlines",
+                  "1 0 0 rg 20 0 m 30 0 l 30 10 l h f\nq 0.5 0 59 59 re W n\nq\n0 0 61 60 re W n\n"
+                  "[ 59 0 0 -59 0.6 59 ] concat\n/cairo_ascii85_file currentfile /ASCII85Decode filter def\n"
+                  "<< /ImageType 1 /Width 8 /DataSource cairo_ascii85_file /FlateDecode filter >>\ncairo_image\n"
+                  " Gb]9[m]5[l]0 0 m 900 900 l 5 5 l f(ab\n 1e9[re]~>\nQ\nQ\n40 0 m 50 0 l 50 10 l h 0 g f\n",
+                  {{{30, 0}, {30, 10}, {20, 0}}, {{50, 0}, {50, 10}, {40, 0}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
+        // A picture clipped to a shape: the shape stays the outline to cut.
+        CairoCase{"ShapeClippingAPictureStaysAnOutline",
+                  "q 0 0 m 10 0 l 5 8 l h 0 0 m W n\n[ 10 0 0 -8 0 8 ] concat\n"
+                  "/cairo_ascii85_file currentfile /ASCII85Decode filter def\n<< /ImageType 1 >>\ncairo_image\n"
+                  " Gb]9[m]~>\nQ\n",
+                  {{{10, 0}, {5, 8}, {0, 0}}}, {{Rgb(0, 0, 0), kNone}}},
+        // The cell is drawn where the pattern paints: the filled shape, in the cell's first colour.
+        CairoCase{"PatternCellIsNotDrawnWhereItIsDefined",
+                  "/CairoPattern {\nq 0 0 1000 1000 rectclip\n  q\n0 0.6 0 rg\n800 500 m 200 800 l 200 200 l h f\n"
+                  "1 0 0 rg\n0 0 3000 3000 re f\n  Q\n Q } bind def\n<< /PatternType 1 /PaintType 1\n"
+                  "   /PaintProc { pop CairoPattern }\n>>\n[ 0.0075 0 0 0.0075 -7 -7 ]\nmakepattern setpattern\n"
+                  "10 10 60 60 re f\n0 g\n80 0 m 90 0 l 90 10 l h f\n",
+                  {{{70, 10}, {70, 70}, {10, 70}, {10, 10}}, {{90, 0}, {90, 10}, {80, 0}}},
+                  {{Rgb(0, 153, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
+        // A picture whose data was given before it (inside a pattern) reads nothing behind it.
+        CairoCase{"PictureFromGivenDataLeavesWhatFollows",
+                  "/CairoData [\n<~GanrR0l3~>] def\n<< /ImageType 1 /DataSource { cairo_data_source } >>\n"
+                  "cairo_image\n1 0 0 rg 20 0 m 30 0 l 30 10 l h f\n",
+                  {{{30, 0}, {30, 10}, {20, 0}}}, {{Rgb(255, 0, 0), kNone}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Picture data in the file behind its operator is no drawing, in any dialect: it is passed over
+// up to its filter's end marker, even where it holds operator names and an open string.
+struct PictureCase {
+    const char* name;
+    const char* file;
+    std::string body;
+};
+
+class PictureData : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureData, IsPassedOverUpToItsEndMarker)
+{
+    const PictureCase& c = GetParam();
+    Imported im;
+    im.Run(WriteTemp(c.file, Ps("", "0 0 m 10 0 l 10 10 l f\n" + c.body + "20 0 m 30 0 l 30 10 l f\n")));
+    PathCase pc{c.name, "", "", "", {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}}, {}};
+    ExpectRings(im, pc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Eps, PictureData,
+    ::testing::Values(
+        PictureCase{"Ascii85InAnEpsFile", "t.eps",
+                    "/DataSource currentfile /ASCII85Decode filter /FlateDecode filter def\n"
+                    "8 8 8 [ 8 0 0 8 0 0 ] DataSource false 3 colorimage\n9[m]5[l]0 0 m 900 900 l 5 5 l f(x\n"
+                    "3[l]1e9 0[c]~>\n"},
+        PictureCase{"Ascii85InAnIllustratorFile", "t.ai",
+                    "gsave\n/Data currentfile /ASCII85Decode filter def\n8 8 8 [ 8 0 0 8 0 0 ] Data image\n"
+                    " 9[m]5[L]0 0 m 900 900 l f(x\n~>\ngrestore\n"},
+        PictureCase{"AsciiHexInAPsFile", "t.ps",
+                    "8 8 1 [ 8 0 0 8 0 0 ] currentfile /ASCIIHexDecode filter imagemask\n"
+                    "ff 0c 1 [m] 5 5 [l] 40 40 [l] f\nff>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Live text that was not turned into outlines is not imported: the user hears so, and what is
+// there to cut stays.
+TEST(EpsText, TextObjectsAreSaidToNeedConvertingAndTheOutlinesStay)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        size_t objects;
+    } cases[] = {
+        {"Illustrator point text", "t.ai",
+         Ps("", "0 0 m 10 0 l 10 10 l f\n0 To\n1 0 0 1 100 80 0 Tp\nTP\n0 Tr\n(Sign) Tx\nTO\n"), 1},
+        {"Illustrator text only", "t.ai", Ps("", "0 To\n1 0 0 1 100 80 0 Tp\nTP\n(Sign) Tx\nTO\n"), 0},
+        {"cairo glyph runs", "t.eps",
+         Ps(kCairo, "%%EndPageSetup\n0 0 m 10 0 l 10 10 l h 0 g f\nBT\n10 0 0 -10 0 20 Tm\n/f-0-0 1 Tf\n(Sign)Tj\nET\n"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im;
+        im.Run(WriteTemp(c.file, c.text));
+        EXPECT_EQ(im.objects.size(), c.objects);
+        bool said = false;
+        for (const std::string& m : im.frame.messages)
+            said = said || m.find("Text needs to be converted to paths.") != std::string::npos;
+        EXPECT_TRUE(said);
+        EXPECT_EQ(im.NothingFound(), c.objects == 0);
+    }
+    Imported plain;
+    plain.Run(WriteTemp("t.ai", Ps("", "0 0 m 10 0 l 10 10 l f\n")));
+    EXPECT_TRUE(plain.frame.messages.empty());
+}
+
+// Nothing beyond 100 m is cut: such objects are left out, a drawing spread wider is refused, and
+// either is said.
+TEST(EpsSizes, ObjectsBeyondAHundredMetresAreLeftOutOrTheDrawingRefused)
+{
+    Imported trimmed;
+    trimmed.Run(WriteTemp("t.eps", Ps("", "0 0 m 10 0 l 10 10 l f\n0 0 m 1e12 0 l 1e12 10 l f\n")));
+    ASSERT_EQ(trimmed.objects.size(), 1u);
+    EXPECT_FLOAT_EQ(trimmed.objects[0].bbox[2], 10.0f);
+    ASSERT_EQ(trimmed.frame.messages.size(), 1u);
+    EXPECT_EQ(trimmed.frame.messages[0].rfind("Message: Parts of the drawing are larger than 100 m", 0), 0u);
+
+    Imported refused;
+    refused.Run(WriteTemp("t.eps", Ps("", "0 0 m 10 0 l 10 10 l f\n300000 0 m 300010 0 l 300010 10 l f\n")));
+    EXPECT_TRUE(refused.objects.empty());
+    ASSERT_EQ(refused.frame.messages.size(), 1u);
+    EXPECT_EQ(refused.frame.messages[0].rfind("Message: The drawing spans more than 100 m", 0), 0u);
+
+    Imported banner;   // 90 m
+    banner.Run(WriteTemp("t.eps", Ps("", "0 0 m 255118 0 l 255118 10 l f\n")));
+    EXPECT_EQ(banner.objects.size(), 1u);
+    EXPECT_TRUE(banner.frame.messages.empty());
+}
+
+}

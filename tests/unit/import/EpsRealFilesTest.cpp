@@ -18,23 +18,6 @@ namespace {
 
 bool Exists(const std::string& p) { return wxFileExists(wxString::FromUTF8(p)); }
 
-// The marks' extent as Ghostscript draws them; false when gs is missing.
-bool GhostscriptBox(const std::string& path, float box[4])
-{
-    std::string cmd = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox '" + path + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return false;
-    char line[512];
-    bool found = false;
-    while (std::fgets(line, sizeof line, p))
-        if (std::sscanf(line, "%%%%HiResBoundingBox: %f %f %f %f", &box[0], &box[1], &box[2], &box[3]) == 4)
-            found = true;
-    pclose(p);
-    return found;
-}
-
-
 const char kTkLogo[] = "/usr/share/tcltk/tk8.6/images/logo.eps";
 const char kTkPwrd[] = "/usr/share/tcltk/tk8.6/images/pwrdLogo.eps";
 
@@ -73,6 +56,7 @@ struct RealCase {
     size_t minObjects;         // 0: nothing is found
     double tolerance;          // of the extent against Ghostscript's marks (0: not compared)
     bool hasText = false;      // Illustrator text blocks, which import nothing: not shown to gs
+    bool textObjects = false;  // text objects the user is told about
 };
 
 // The file without its text: Illustrator text blocks ("... To" up to "TO") and the shows of
@@ -121,6 +105,11 @@ TEST_P(RealFiles, ImportedAsGhostscriptDrawsThem)
     }
     EXPECT_GE(im.objects.size(), c.minObjects);
     EXPECT_FALSE(im.NothingFound());
+    // Text that was not turned into outlines is said to be missing, nothing else is said.
+    bool textSaid = false;
+    for (const std::string& m : im.frame.messages)
+        textSaid = textSaid || m.find("Text needs to be converted to paths.") != std::string::npos;
+    EXPECT_EQ(textSaid, c.textObjects);
     float gs[4];
     if (c.tolerance > 0 && GhostscriptBox(c.hasText ? WithoutText(src) : src, gs)) {
         std::printf("   ghostscript %g %g %g %g\n", gs[0], gs[1], gs[2], gs[3]);
@@ -134,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RealCase{"TkLogoAsAi", kTkLogo, "logo.ai", EPS_DIALECT_DEFAULT, 30, 2},
         RealCase{"TkLogoAsPs", kTkLogo, "logo.ps", EPS_DIALECT_PS, 30, 2},
-        RealCase{"Ps2aiPathtest", "eps/ps2ai/pathtest.ai", "", EPS_DIALECT_DEFAULT, 6, 2, true},
-        RealCase{"Ps2aiIllusion", "eps/ps2ai/illusion.ai", "", EPS_DIALECT_DEFAULT, 16, 2, true},
+        RealCase{"Ps2aiPathtest", "eps/ps2ai/pathtest.ai", "", EPS_DIALECT_DEFAULT, 6, 2, true, true},
+        RealCase{"Ps2aiIllusion", "eps/ps2ai/illusion.ai", "", EPS_DIALECT_DEFAULT, 16, 2, true, true},
         RealCase{"Ps2aiClosepath", "eps/ps2ai/closepathtest.ai", "", EPS_DIALECT_DEFAULT, 2, 2},
         RealCase{"Ps2aiEofill", "eps/ps2ai/eofill.ai", "", EPS_DIALECT_DEFAULT, 1, 2},
         // Flattened PostScript spells its operators out; the ".ps" table knows only short names.
@@ -143,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"PstoeditFlatAsAi", "eps/pstoedit/pathtest-flat.ps", "pathtest.ai", EPS_DIALECT_DEFAULT, 6, 2, true},
         RealCase{"CairoInkscapeShapes", "eps/cairo/shapes-inkscape.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
         RealCase{"CairoRsvgShapes", "eps/cairo/shapes-rsvg.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
-        RealCase{"CairoInkscapeFlowGo", "eps/cairo/flow-go.eps", "", EPS_DIALECT_CAIRO, 5, 2},
+        RealCase{"CairoInkscapeFlowGo", "eps/cairo/flow-go.eps", "", EPS_DIALECT_CAIRO, 5, 2, false, true},
         RealCase{"CairoInkscapeArtNouveau", "eps/cairo/art-nouveau-P3.eps", "", EPS_DIALECT_CAIRO, 10, 2},
         // Plain fills and gradients: cairo paints a gradient by clipping to its shape and shading.
         RealCase{"CairoInkscapeGradients", "eps/cairo/gradients-inkscape.eps", "", EPS_DIALECT_CAIRO, 5, 1.5},

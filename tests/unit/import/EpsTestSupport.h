@@ -8,6 +8,7 @@
 #include "cFakeFrame.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <string>
 #include <vector>
@@ -98,6 +99,24 @@ inline std::string WriteTemp(const std::string& name, const std::string& data)
     std::string path = dir + "/" + name;
     testenv::WriteFile(path, data);
     return path;
+}
+
+// The marks' extent as Ghostscript draws them (without pictures when asked); false when gs is
+// missing or draws nothing.
+inline bool GhostscriptBox(const std::string& path, float box[4], bool withoutPictures = false)
+{
+    std::string cmd = std::string("gs -q -dSAFER -dNOPAUSE -dBATCH ") + (withoutPictures ? "-dFILTERIMAGE " : "") +
+                      "-sDEVICE=bbox '" + path + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return false;
+    char line[512];
+    bool found = false;
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "%%%%HiResBoundingBox: %f %f %f %f", &box[0], &box[1], &box[2], &box[3]) == 4)
+            found = true;
+    pclose(p);
+    return found && (box[2] > box[0] || box[3] > box[1]);
 }
 
 inline constexpr uint64_t Rgb(unsigned r, unsigned g, unsigned b)

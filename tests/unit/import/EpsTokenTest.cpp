@@ -169,7 +169,8 @@ TEST_P(CleanupTable, SliversAreRemoved)
     Imported im;
     im.Run(WriteTemp("t.ai", Ps("", GetParam().body)));
     EXPECT_EQ(im.objects.size(), GetParam().objects);
-    EXPECT_EQ(im.NothingFound(), false);
+    // Nothing left to cut is said like an empty file.
+    EXPECT_EQ(im.NothingFound(), GetParam().objects == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

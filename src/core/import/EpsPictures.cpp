@@ -1,0 +1,200 @@
+// Pictures, patterns and text in PostScript files, none of which is cut: the data of a picture
+// that follows its operator in the file is passed over by its filter's end marker, a cairo
+// pattern's cell is left out where it is defined (the shape it fills is the object, in the cell's
+// first colour), a cairo clip that only frames a picture is no outline, and text the reader
+// cannot turn into outlines is counted so that the user hears about it.
+#include "import/cEpsImport.h"
+
+#include "document/cDocument.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool IsPictureOperator(const char* t)
+{
+    return std::strcmp(t, "image") == 0 || std::strcmp(t, "colorimage") == 0 || std::strcmp(t, "imagemask") == 0 ||
+           std::strcmp(t, "cairo_image") == 0 || std::strcmp(t, "cairo_imagemask") == 0;
+}
+
+bool IsNumberToken(const char* t)
+{
+    char c = t[0];
+    return (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+}
+
+// Names that no operator table holds, and cairo's "image". True when the token was dealt with.
+bool cEpsImport::PerformNamed()
+{
+    const char* t = currentToken;
+    if (skipping || !t)
+        return false;
+    const bool cairo = dialect == EPS_DIALECT_CAIRO;
+    switch (t[0]) {
+    case 'c':
+        // The picture data that a following picture operator reads stands right behind it.
+        if (std::strcmp(t, "currentfile") == 0) {
+            inlineData = InlineData::Unknown;
+            return true;
+        }
+        break;
+    case '/':
+        if (inlineData == InlineData::Unknown && std::strcmp(t, "/ASCII85Decode") == 0) {
+            inlineData = InlineData::Ascii85;
+            return true;
+        }
+        if (inlineData == InlineData::Unknown && std::strcmp(t, "/ASCIIHexDecode") == 0) {
+            inlineData = InlineData::AsciiHex;
+            return true;
+        }
+        if (cairo && std::strcmp(t, "/CairoPattern") == 0) {
+            SkipPatternCell();
+            return true;
+        }
+        if (std::strcmp(t, "/AI11Text") == 0)
+            ++textObjects;
+        break;
+    case 's':
+        // The shape the pattern fills next takes the cell's first colour, as a gradient's
+        // shape takes its first stop's.
+        if (cairo && std::strcmp(t, "setpattern") == 0) {
+            currentCustomColour = patternColour;
+            return true;
+        }
+        break;
+    case 'B':
+    case 'T':
+        // Text: cairo's text blocks of glyph runs, Illustrator's text objects.
+        if (cairo ? std::strcmp(t, "BT") == 0 : dialect != EPS_DIALECT_AUTOCAD && std::strcmp(t, "To") == 0) {
+            ++textObjects;
+            return true;
+        }
+        break;
+    case '%':
+        if (std::strcmp(t, "%AI11_BeginTextDocument") == 0)
+            ++textObjects;
+        return false;
+    default:
+        break;
+    }
+    if (IsPictureOperator(t)) {
+        // Without a source in the file the data was given before; cairo's "image" then
+        // begins a skipped block that its "~>" ends.
+        if (inlineData == InlineData::None || inlineData == InlineData::Unknown) {
+            inlineData = InlineData::None;
+            return !(cairo && std::strcmp(t, "image") == 0);
+        }
+        SkipInlineData();
+        return true;
+    }
+    return false;
+}
+
+void cEpsImport::SkipInlineData()
+{
+    InlineData kind = inlineData;
+    inlineData = InlineData::None;
+    if (kind != InlineData::Ascii85 && kind != InlineData::AsciiHex)
+        return;
+    const char* marker = kind == InlineData::Ascii85 ? "~>" : ">";
+    while (NextToken() && !std::strstr(currentToken, marker)) {
+    }
+    // The data's last piece is no token of the drawing (it may well begin with "(").
+    if (currentToken)
+        currentToken += std::strlen(currentToken);
+}
+
+// "/CairoPattern { ... } bind def": the cell is painted where the pattern fills, never where it is
+// defined. Its first colour is kept for the shapes it fills.
+void cEpsImport::SkipPatternCell()
+{
+    int depth = 0;
+    bool opened = false;
+    bool coloured = false;
+    float numbers[3] = {0, 0, 0};
+    int count = 0;
+    patternColour = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
+    while (NextToken()) {
+        const char* t = currentToken;
+        for (const char* p = t; *p; ++p) {
+            if (*p == '{') {
+                ++depth;
+                opened = true;
+            } else if (*p == '}') {
+                --depth;
+            }
+        }
+        if (opened && depth <= 0)
+            break;
+        if (IsNumberToken(t)) {
+            numbers[0] = numbers[1];
+            numbers[1] = numbers[2];
+            numbers[2] = float(std::strtod(t, nullptr));
+            ++count;
+            continue;
+        }
+        if (!coloured && count >= 3 && std::strcmp(t, "rg") == 0) {
+            patternColour = MakeColourWord(UnitToByte(numbers[0]), UnitToByte(numbers[1]), UnitToByte(numbers[2]),
+                                           COLOUR_GIVEN);
+            coloured = true;
+        } else if (!coloured && count >= 1 && std::strcmp(t, "g") == 0) {
+            uint8_t v = UnitToByte(numbers[2]);
+            patternColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
+            coloured = true;
+        }
+        count = 0;
+    }
+    ClearOperands();
+    if (currentToken)
+        currentToken += std::strlen(currentToken);
+}
+
+// What a clip in a cairo file is for, from the first token behind it that paints: a picture
+// (a blur, a shadow, a photo), a shading (a gradient), or anything else that paints.
+cEpsImport::ClipFollower cEpsImport::CairoClipFollower() const
+{
+    constexpr size_t kWindow = 65536;
+    auto classify = [](const char* t, size_t n) {
+        char tok[20];
+        if (n >= sizeof tok)
+            return ClipFollower::Other;
+        std::memcpy(tok, t, n);
+        tok[n] = 0;
+        if (IsPictureOperator(tok))
+            return ClipFollower::Picture;
+        if (std::strcmp(tok, "shfill") == 0)
+            return ClipFollower::Shading;
+        for (const char* paint : {"f", "f*", "S", "Tj", "TJ"})
+            if (std::strcmp(tok, paint) == 0)
+                return ClipFollower::Painting;
+        return ClipFollower::Other;
+    };
+    auto scan = [&](const char* p, const char* end, ClipFollower* found) {
+        while (p < end) {
+            while (p < end && (std::isspace(static_cast<unsigned char>(*p)) || *p == '[' || *p == ']'))
+                ++p;
+            const char* start = p;
+            while (p < end && !std::isspace(static_cast<unsigned char>(*p)) && *p != '[' && *p != ']' && *p)
+                ++p;
+            if (p == start)
+                return false;
+            ClipFollower f = classify(start, size_t(p - start));
+            if (f != ClipFollower::Other) {
+                *found = f;
+                return true;
+            }
+        }
+        return false;
+    };
+    ClipFollower found = ClipFollower::Other;
+    if (tokenPos && scan(tokenPos, tokenPos + std::strlen(tokenPos), &found))
+        return found;
+    size_t end = readPos + kWindow < text.size() ? readPos + kWindow : text.size();
+    if (readPos < end)
+        scan(text.data() + readPos, text.data() + end, &found);
+    return found;
+}

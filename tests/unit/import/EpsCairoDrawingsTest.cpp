@@ -1,0 +1,248 @@
+// EPS files as Inkscape and rsvg-convert write them (through cairo) from drawings made here: blur
+// and shadow fallbacks, embedded pictures, pattern fills and text. What is imported must be what
+// Ghostscript draws, pictures left aside, allowing for half the widest stroke.
+#include "EpsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace epstest;
+
+namespace {
+
+enum class Tool { Inkscape, Rsvg };
+
+const char* ToolName(Tool t) { return t == Tool::Inkscape ? "inkscape" : "rsvg-convert"; }
+
+bool HaveTool(Tool t)
+{
+    return wxFileExists(t == Tool::Inkscape ? "/usr/bin/inkscape" : "/usr/bin/rsvg-convert") &&
+           wxFileExists("/usr/bin/gs");
+}
+
+// The EPS file the program writes from this drawing; empty when it wrote none.
+std::string MakeEps(Tool tool, const std::string& svg)
+{
+    std::string in = WriteTemp("drawing.svg", svg);
+    std::string out = in.substr(0, in.size() - 4) + ".eps";
+    std::string cmd = tool == Tool::Inkscape
+                          ? "inkscape '" + in + "' --export-type=eps --export-filename='" + out + "' >/dev/null 2>&1"
+                          : "rsvg-convert -f eps -o '" + out + "' '" + in + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0 || !wxFileExists(wxString::FromUTF8(out)))
+        return std::string();
+    return out;
+}
+
+std::string Base64(const std::string& bytes)
+{
+    static const char abc[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size())
+            v |= uint32_t(uint8_t(bytes[i + 2]));
+        out += abc[(v >> 18) & 63];
+        out += abc[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? abc[(v >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? abc[v & 63] : '=';
+    }
+    return out;
+}
+
+// A photo-like picture: noise compresses badly, so its data written as text holds every
+// character, brackets, digits and operator names included.
+std::string NoisePngDataUri(int w, int h)
+{
+    std::string raw;
+    uint32_t state = 12345;
+    for (int y = 0; y < h; ++y) {
+        raw += char(0);
+        for (int x = 0; x < w * 3; ++x) {
+            state = state * 1103515245u + 12345u;
+            raw += char(state >> 23);
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(packedSize);
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        std::string td = type + data;
+        return be32(uint32_t(data.size())) + td +
+               be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(td.data()), uInt(td.size()))));
+    };
+    std::string ihdr = be32(uint32_t(w)) + be32(uint32_t(h)) + std::string{8, 2, 0, 0, 0};
+    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) +
+                      chunk("IEND", std::string());
+    return "data:image/png;base64," + Base64(png);
+}
+
+std::string Svg(const std::string& size, const std::string& body)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + size + ">" +
+           body + "</svg>";
+}
+
+struct Drawing {
+    const char* name;
+    std::string svg;
+    size_t objects;            // cut objects expected
+    double tolerance;          // of the imported box against Ghostscript's: half the widest stroke
+};
+
+std::vector<Drawing> Drawings()
+{
+    const std::string photo = NoisePngDataUri(320, 240);
+    return {
+        {"BlurredCircleBesideAFramedSquareAndACurve",
+         Svg("width='200' height='150' viewBox='0 0 200 150'",
+             "<defs><filter id='b' x='-0.5' y='-0.5' width='2' height='2'><feGaussianBlur stdDeviation='4'/>"
+             "</filter></defs>"
+             "<circle cx='60' cy='70' r='30' fill='#336699' filter='url(#b)'/>"
+             "<rect x='110' y='40' width='60' height='60' fill='#cc3300' stroke='#000' stroke-width='2'/>"
+             "<path d='M20 130 C60 100 140 160 180 130' fill='none' stroke='#000' stroke-width='3'/>"),
+         3, 1.5},
+        {"ShadowedGroupBesideAPlainSquare",
+         Svg("width='220' height='160' viewBox='0 0 220 160'",
+             "<defs><filter id='s' x='-0.3' y='-0.3' width='1.6' height='1.6'>"
+             "<feDropShadow dx='4' dy='4' stdDeviation='3'/></filter></defs>"
+             "<g filter='url(#s)'><path d='M30 30 L190 30 L110 130 Z' fill='#ffcc00'/></g>"
+             "<rect x='150' y='120' width='40' height='30' fill='#0066cc'/>"),
+         1, 0.5},
+        {"PhotoBesideAnOrangePanel",
+         Svg("width='160' height='120' viewBox='0 0 160 120'",
+             "<image x='10' y='10' width='80' height='60' xlink:href='" + photo + "'/>"
+             "<rect x='100' y='20' width='50' height='80' fill='#ff8800'/>"),
+         1, 0.5},
+        {"TwoPhotosInsideAFrame",
+         Svg("width='200' height='120' viewBox='0 0 200 120'",
+             "<rect x='5' y='5' width='190' height='110' fill='none' stroke='#000' stroke-width='2'/>"
+             "<image x='10' y='10' width='80' height='60' xlink:href='" + photo + "'/>"
+             "<image x='110' y='40' width='70' height='50' xlink:href='" + photo + "' transform='rotate(5 140 60)'/>"),
+         1, 1.0},
+        {"PatternFilledSquareAndCircle",
+         Svg("width='200' height='100' viewBox='0 0 200 100'",
+             "<defs><pattern id='dots' width='10' height='10' patternUnits='userSpaceOnUse'>"
+             "<circle cx='5' cy='5' r='3' fill='#009900'/></pattern>"
+             "<pattern id='stripes' width='8' height='8' patternUnits='userSpaceOnUse' patternTransform='rotate(45)'>"
+             "<rect width='4' height='8' fill='#0000ff'/><path d='M0 0 L8 8' stroke='#ff0000'/></pattern></defs>"
+             "<circle cx='50' cy='50' r='40' fill='url(#dots)'/>"
+             "<rect x='110' y='10' width='80' height='80' fill='url(#stripes)' stroke='#000' stroke-width='2'/>"),
+         3, 1.0},
+        {"PhotoPatternFillsACircle",
+         Svg("width='120' height='100' viewBox='0 0 120 100'",
+             "<defs><pattern id='p' width='20' height='15' patternUnits='userSpaceOnUse'>"
+             "<image width='20' height='15' xlink:href='" + photo + "'/></pattern></defs>"
+             "<circle cx='50' cy='50' r='40' fill='url(#p)'/><rect x='95' y='10' width='20' height='80' fill='#333'/>"),
+         2, 0.5},
+    };
+}
+
+class CairoDrawings : public ::testing::TestWithParam<Tool> {};
+
+TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
+{
+    Tool tool = GetParam();
+    if (!HaveTool(tool))
+        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
+    for (const Drawing& d : Drawings()) {
+        SCOPED_TRACE(d.name);
+        std::string eps = MakeEps(tool, d.svg);
+        ASSERT_FALSE(eps.empty()) << ToolName(tool) << " wrote no EPS";
+        Imported im;
+        im.Run(eps);
+        ASSERT_EQ(im.dialect, EPS_DIALECT_CAIRO);
+        EXPECT_EQ(im.objects.size(), d.objects);
+        EXPECT_FALSE(im.NothingFound());
+        float gs[4];
+        ASSERT_TRUE(GhostscriptBox(eps, gs, true));
+        auto e = im.Extent();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(e[i], gs[i], d.tolerance) << "side " << i << " (Ghostscript " << gs[0] << " " << gs[1]
+                                                  << " " << gs[2] << " " << gs[3] << ", imported " << e[0] << " "
+                                                  << e[1] << " " << e[2] << " " << e[3] << ")";
+    }
+}
+
+// A pattern's cell is drawn where the pattern paints, not where it is defined: the filled shape
+// is the object, in the pattern's first colour.
+TEST_P(CairoDrawings, PatternFillsCutTheShapeInThePatternsFirstColour)
+{
+    Tool tool = GetParam();
+    if (!HaveTool(tool))
+        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
+    std::string eps = MakeEps(tool, Svg("width='100' height='100' viewBox='0 0 100 100'",
+                                        "<defs><pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+                                        "<circle cx='5' cy='5' r='3' fill='#009900'/><rect width='2' height='2' "
+                                        "fill='#ff0000'/></pattern></defs>"
+                                        "<rect x='10' y='10' width='80' height='80' fill='url(#p)'/>"));
+    ASSERT_FALSE(eps.empty());
+    Imported im;
+    im.Run(eps);
+    ASSERT_EQ(im.objects.size(), 1u);
+    EXPECT_EQ(im.objects[0].fill, Rgb(0, 153, 0));
+    EXPECT_EQ(im.objects[0].nodes.size(), 4u);
+    // 80 user units are 60 points.
+    EXPECT_NEAR(im.objects[0].bbox[2] - im.objects[0].bbox[0], 60.0, 0.1);
+    EXPECT_NEAR(im.objects[0].bbox[3] - im.objects[0].bbox[1], 60.0, 0.1);
+}
+
+// Pictures are not cut: a drawing of pictures only is a file with nothing to cut, and is said so.
+TEST_P(CairoDrawings, PicturesAloneAreAFileWithNothingToCut)
+{
+    Tool tool = GetParam();
+    if (!HaveTool(tool))
+        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
+    std::string photo = NoisePngDataUri(40, 30);
+    std::string eps = MakeEps(tool, Svg("width='100' height='80' viewBox='0 0 100 80'",
+                                        "<image x='10' y='10' width='80' height='60' xlink:href='" + photo + "'/>"
+                                        "<g filter='url(#b)'><circle cx='50' cy='40' r='20'/></g>"
+                                        "<defs><filter id='b'><feGaussianBlur stdDeviation='3'/></filter></defs>"));
+    ASSERT_FALSE(eps.empty());
+    Imported im;
+    im.Run(eps);
+    EXPECT_TRUE(im.objects.empty());
+    EXPECT_TRUE(im.NothingFound());
+}
+
+// Text Inkscape wrote with its font is not imported: the user hears so, the rest stays. What
+// rsvg-convert writes as outlines is cut like any outline.
+TEST_P(CairoDrawings, TextIsSaidToNeedConvertingToPaths)
+{
+    Tool tool = GetParam();
+    if (!HaveTool(tool))
+        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
+    std::string eps = MakeEps(tool, Svg("width='200' height='80' viewBox='0 0 200 80'",
+                                        "<rect x='10' y='10' width='30' height='30' fill='#cc0000'/>"
+                                        "<text x='60' y='40' font-family='sans-serif' font-size='24'>Sign</text>"));
+    ASSERT_FALSE(eps.empty());
+    Imported im;
+    im.Run(eps);
+    if (tool == Tool::Rsvg) {
+        EXPECT_GT(im.objects.size(), 4u);   // the square and the letters
+        EXPECT_TRUE(im.frame.messages.empty());
+        return;
+    }
+    EXPECT_EQ(im.objects.size(), 1u);
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_NE(im.frame.messages[0].find("Text needs to be converted to paths."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Eps, CairoDrawings, ::testing::Values(Tool::Inkscape, Tool::Rsvg),
+                         [](const auto& info) { return std::string(info.param == Tool::Inkscape ? "Inkscape" : "Rsvg"); });
+
+}
