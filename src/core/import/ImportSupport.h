@@ -1,6 +1,8 @@
 // Small helpers shared by the drawing readers.
 #pragma once
 
+#include "window/TypedNumber.h"
+
 #include <wx/string.h>
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +24,7 @@ void ReportUnreadable(cDocument* doc, const wxString& path);
 
 // No cutter takes a drawing beyond 100 m; objects that large come from broken files (or from
 // numbers a reader had to clamp). In points, the unit of the drawing readers.
-constexpr double kMaxDrawingSpan = 100000.0 / 25.4 * 72.0;
+constexpr double kMaxDrawingSpan = orvane::kMaxLengthMm / 25.4 * 72.0;
 
 // Takes the objects larger than kMaxDrawingSpan either way out of the main list; when the rest
 // still spans more than that, takes everything out. Tells the user what was left out and
