@@ -1,6 +1,7 @@
 // The cutter and connection dialog, the calibration dialog and the jog dialog in real windows,
 // with the cutter behind the file port; and the first start that asks for a cutter.
 #include "GuiTestUtil.h"
+#include "RealInput.h"
 #include "app/OrvaneApp.h"
 #include "dialogs/procedures/Jog.h"
 #include "dialogs/procedures/calibcutter.h"
@@ -267,13 +268,15 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
         EXPECT_EQ(length->GetValue(), "500.00");
         Click(&d, ID_CALIB_CUT);
         EXPECT_FALSE(Enabled(&d, ID_CALIB_CUT)) << "one test cut per opening";
-        // Not a number, or 0: refused, the dialog stays and the field has the focus.
+        // Not a number, or 0: refused with a message, the dialog stays and the field has the focus.
+        guitest::MessageRecorder messages;
         length->SetValue("abc");
         Click(&d, ID_CALIB_OK);
         EXPECT_TRUE(d.IsModal());
         length->SetValue("0");
         Click(&d, ID_CALIB_OK);
         EXPECT_TRUE(d.IsModal());
+        EXPECT_EQ(messages.shown.size(), 2u);
         EXPECT_EQ(Key("CalibrationXratio"), "0");
         length->SetValue("501,5");
         width->SetValue("299.4");
@@ -284,6 +287,31 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
     EXPECT_EQ(Key("CalibrationYratio"), "299.400000");
     // The rectangle of 500 x 300 mm at 40 steps per mm, then the feed of RollBackX past it.
     EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
+}
+
+TEST_F(CutterDialogs, CalibrationSaysWhyItRefusesAMeasureTypedWithTheKeyboard)
+{
+    Open(kRolandGx24 + kFilePort + "<CalibrationXratio>0</CalibrationXratio><CalibrationYratio>0</CalibrationYratio>");
+    calibcutter d(nullptr, -1, "Calibrate", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    guitest::MessageRecorder messages;
+    bool stayedOpen = false, focused = false;
+    int r = RunModal(d, [&] {
+        guitest::Pump(200);
+        guitest::TypeInto(d.FindWindow(ID_CALIB_LENGTH), "abc");
+        guitest::ClickOn(d.FindWindow(ID_CALIB_OK));
+        stayedOpen = d.IsModal();
+        focused = wxWindow::FindFocus() == d.FindWindow(ID_CALIB_LENGTH);
+        guitest::TypeInto(d.FindWindow(ID_CALIB_LENGTH), "500,4");
+        guitest::ClickOn(d.FindWindow(ID_CALIB_OK));
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(messages.shown,
+              std::vector<std::string>{"\"abc\" is not a number. Type a length above 0 and up to 100 m."});
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("CalibrationXratio"), "500.400000");
 }
 
 TEST_F(CutterDialogs, CalibrationReadsTheDisplayUnit)
@@ -298,8 +326,10 @@ TEST_F(CutterDialogs, CalibrationReadsTheDisplayUnit)
         // One stored value is kept as it is; only both at 0 take the nominal sizes.
         EXPECT_EQ(length->GetValue(), "19.7441");
         EXPECT_EQ(width->GetValue(), "0.0000");
+        guitest::MessageRecorder messages;
         Click(&d, ID_CALIB_OK);
         EXPECT_TRUE(d.IsModal()) << "a width of 0 is refused";
+        EXPECT_EQ(messages.shown.size(), 1u);
         width->SetValue("11.8");
         length->SetValue("19.7");
         Click(&d, ID_CALIB_OK);

@@ -4,8 +4,10 @@
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
+#include "window/TypedNumber.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -134,6 +136,25 @@ void calibcutter::CutCalibrationRect()
     calibration::CutRectangle(*cutter, GetNominalLength(), GetNominalWidth(), feed);
 }
 
+namespace {
+
+// Tells the user why a measured length is refused and puts the focus on its field.
+void RefuseMeasure(wxDialog* dialog, cDocument* doc, wxTextCtrl* field)
+{
+    double mm = 0;
+    const wxString text = field->GetValue();
+    orvane::TypedResult r = orvane::CheckTypedLength(text, doc ? doc->GetUnit() : 0, doc ? doc->decimals : 2,
+                                                     orvane::LengthRule::Size, &mm);
+    if (r == orvane::TypedResult::Ok)
+        r = orvane::TypedResult::OutOfRange;
+    wxMessageBox(orvane::LengthRefusal(r, text, orvane::LengthRule::Size), dialog->GetTitle(),
+                 wxOK | wxICON_WARNING, dialog);
+    field->SetFocus();
+    field->SelectAll();
+}
+
+}  // namespace
+
 bool calibcutter::ReadFields()
 {
     double values[2] = {0, 0};
@@ -141,18 +162,16 @@ bool calibcutter::ReadFields()
     for (int i = 0; i < 2; ++i) {
         auto* field = static_cast<wxTextCtrl*>(FindWindow(ids[i]));
         double shown = 0;
-        if (!field || !calibration::ParseMeasured(field->GetValue(), &shown)) {
-            if (field) {
-                field->SetFocus();
-                field->SelectAll();
-            }
+        if (!field)
+            return false;
+        if (!calibration::ParseMeasured(field->GetValue(), &shown)) {
+            RefuseMeasure(this, document, field);
             return false;
         }
         double mm = document ? document->FromUnit(shown) : shown;
         values[i] = RoundDecimals(mm, document ? document->decimals : 2);
         if (values[i] <= 0) {
-            field->SetFocus();
-            field->SelectAll();
+            RefuseMeasure(this, document, field);
             return false;
         }
     }
