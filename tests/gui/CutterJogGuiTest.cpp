@@ -123,7 +123,7 @@ TEST_F(CutterDialogs, PortKindFollowsThePortAndIsStoredByItsRules)
         EXPECT_EQ(Choice(&d, ID_PLOTTER_BAUD)->GetStringSelection(), "19200");
 
         // TCP/IP asks for the address; the serial settings no longer apply.
-        wxTEST_DIALOG(Pick(&d, ID_PLOTTER_PORT, "TCP/IP"), wxExpectDismissableModal<dlgtcp>(0));
+        wxTEST_DIALOG(Pick(&d, ID_PLOTTER_PORT, "TCP/IP"), wxExpectDismissableModal<dlgtcp>(1));
         EXPECT_EQ(Choice(&d, ID_PLOTTER_PORT)->GetStringSelection(), "TCP/IP");
         EXPECT_FALSE(Enabled(&d, ID_PLOTTER_BAUD));
         EXPECT_FALSE(Enabled(&d, ID_PLOTTER_RTS));
@@ -148,6 +148,53 @@ TEST_F(CutterDialogs, PortKindFollowsThePortAndIsStoredByItsRules)
     EXPECT_EQ(Key("UseWindowsSetting"), "7") << "carried through unchanged";
     EXPECT_EQ(Key("CurveResolution"), "40");
     EXPECT_EQ(Key("Manufacturer"), "Roland");
+}
+
+// The TCP/IP dialog opened over the cutter dialog.
+dlgtcp* ShownTcpDialog()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* tcp = dynamic_cast<dlgtcp*>(w); tcp && tcp->IsModal())
+            return tcp;
+    return nullptr;
+}
+
+TEST_F(CutterDialogs, TcpIpLeftWithEscapeCancelOrTheCloseBoxKeepsThePortAsItWas)
+{
+    Open(kRolandGx24 + "<PortName>/dev/ttyCUTTER9</PortName><DeviceType>1</DeviceType><TcpIp>-</TcpIp>");
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    int r = RunModal(d, [&] {
+        for (int way = 0; way < 3; ++way) {
+            SCOPED_TRACE(way);
+            bool shown = false;
+            wxTheApp->CallAfter([&] {
+                guitest::Pump(200);
+                dlgtcp* tcp = ShownTcpDialog();
+                shown = tcp != nullptr;
+                if (!tcp)
+                    return;
+                if (way == 0)
+                    guitest::PressKey(WXK_ESCAPE);
+                else if (way == 1)
+                    guitest::ClickOn(tcp->FindWindow(ID_TCP_CANCEL));
+                else
+                    tcp->Close();  // what the window manager's close box asks for
+                guitest::Pump(100);
+                if (ShownTcpDialog()) {
+                    ADD_FAILURE() << "the TCP/IP dialog stayed open";
+                    tcp->EndModal(1);
+                }
+            });
+            Pick(&d, ID_PLOTTER_PORT, "TCP/IP");
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(Choice(&d, ID_PLOTTER_PORT)->GetStringSelection(), "/dev/ttyCUTTER9");
+            EXPECT_TRUE(Enabled(&d, ID_PLOTTER_BAUD)) << "the serial settings apply again";
+        }
+        Click(&d, ID_PLOTTER_OK);
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("PortName"), "/dev/ttyCUTTER9");
+    EXPECT_EQ(Key("DeviceType"), "1");
 }
 
 TEST_F(CutterDialogs, StoredPortsShowAsSaved)
@@ -218,6 +265,26 @@ TEST_F(CutterDialogs, AModelPickKeepsTheUsersCalibrationUnlessTheyAgree)
         EXPECT_EQ(Key("CalibrationXratio"), "500.000000") << "Yes takes the model's nominal length";
         EXPECT_EQ(Key("LaserXOffset"), "0.000000");
     }
+}
+
+TEST_F(CutterDialogs, TheModelQuestionNamesTheModelAsTheUserPickedIt)
+{
+    Open(kRolandGx24 + kFilePort + "<CalibrationXratio>501.5</CalibrationXratio><CalibrationYratio>299</CalibrationYratio>");
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    guitest::MessageRecorder messages;
+    RunModal(d, [&] {
+        guitest::Pump(200);
+        // The model list opened with the mouse; the next model taken with the keyboard.
+        guitest::ClickOn(d.FindWindow(ID_PLOTTER_MODEL));
+        guitest::PressKey(WXK_DOWN);
+        guitest::PressKey(WXK_RETURN);
+        guitest::Pump(200);
+        EXPECT_EQ(Choice(&d, ID_PLOTTER_MODEL)->GetStringSelection(), "Roland GX-300");
+        Click(&d, ID_PLOTTER_CANCEL);
+    });
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], "Replace your length calibration and laser pointer offsets with the values of "
+                                 "Roland GX-300?\n\nChoose No to keep your own values.");
 }
 
 TEST_F(CutterDialogs, CancelStoresNothingAndAnUnwritableConfigIsSaid)

@@ -286,4 +286,12 @@ KeepRule DecideUserValues(const wxString& openedManufacturer, const wxString& op
     return (calibrated || laserOwn) ? KeepRule::Ask : KeepRule::Replace;
 }
 
+wxString ModelTitle(const wxString& manufacturer, const wxString& model)
+{
+    const wxString maker = manufacturer.Strip(wxString::both);
+    if (maker.empty() || model.Lower().StartsWith(maker.Lower()))
+        return model;
+    return maker + " " + model;
+}
+
 }  // namespace cutter

@@ -107,4 +107,8 @@ KeepRule DecideUserValues(const wxString& openedManufacturer, const wxString& op
                           const wxString& manufacturer, const wxString& model, const UserValues& current,
                           const UserValues& openedDefaults);
 
+// The name a question shows for a model: the model's name, which mostly holds the maker already
+// ("Roland GX-300"), else the maker and the model ("Generic HP-GL cutter 600 mm").
+wxString ModelTitle(const wxString& manufacturer, const wxString& model);
+
 }  // namespace cutter

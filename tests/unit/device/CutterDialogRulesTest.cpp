@@ -247,6 +247,23 @@ TEST(CutterSettingsTable, AModelPickKeepsOrAsksForTheUsersValues)
 
 // ---- calibration ----
 
+TEST(CutterSettingsTable, ModelTitlesNameTheMakerOnce)
+{
+    const struct {
+        const char* maker;
+        const char* model;
+        const char* title;
+    } cases[] = {
+        {"Roland", "Roland GX-300", "Roland GX-300"},
+        {"Graphtec", "graphtec CE6000-60", "graphtec CE6000-60"},
+        {"Generic", "HP-GL cutter 600 mm", "Generic HP-GL cutter 600 mm"},
+        {"GCC", "Expert 24", "GCC Expert 24"},
+        {"", "Cutter", "Cutter"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cutter::ModelTitle(c.maker, c.model), c.title) << c.model;
+}
+
 TEST(Calibration, InstructionTextTakesTheNominalSizes)
 {
     const wxString text = "Cut the test rectangle (300 x 500 mm, 11.81 x 19.68 inch), then 300 again.";

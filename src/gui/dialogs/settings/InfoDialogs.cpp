@@ -118,6 +118,7 @@ wxIMPLEMENT_CLASS(dlgtcp, wxDialog);
 
 wxBEGIN_EVENT_TABLE(dlgtcp, wxDialog)
     EVT_BUTTON(ID_TCP_OK, dlgtcp::OnOk)
+    EVT_BUTTON(ID_TCP_CANCEL, dlgtcp::OnOk)
 wxEND_EVENT_TABLE()
 
 dlgtcp::dlgtcp(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
@@ -131,8 +132,7 @@ bool dlgtcp::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
 {
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
-    GetSizer()->Fit(this);
-    GetSizer()->SetSizeHints(this);
+    FitDialog(this, ID_TCP_CANCEL);
     Centre();
     LoadDialogSettings([this](const cXmlStore& st) {
         st.GetString("TcpIp", &address);
@@ -153,14 +153,21 @@ void dlgtcp::CreateControls()
     box->Add(new wxStaticText(p, wxID_STATIC, _("Port:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     box->Add(new wxTextCtrl(p, ID_TCP_PORT, "", wxDefaultPosition, wxSize(100, -1)), 0, wxALL, 3);
     top->Add(box, 0, wxEXPAND | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, ID_TCP_OK, "Ok");
     ok->SetDefault();
-    top->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
+    buttons->Add(ok, 0, wxALL, 3);
+    buttons->Add(new wxButton(this, ID_TCP_CANCEL, _("Cancel")), 0, wxALL, 3);
+    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 2);
     SetSizer(top);
 }
 
 void dlgtcp::OnOk(wxCommandEvent& event)
 {
+    if (event.GetId() == ID_TCP_CANCEL) {
+        EndModal(0);
+        return;
+    }
     if (event.GetId() != ID_TCP_OK)
         return;
     const wxString a = static_cast<wxTextCtrl*>(FindWindow(ID_TCP_ADDRESS))->GetValue();

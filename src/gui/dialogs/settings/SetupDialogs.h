@@ -183,7 +183,7 @@ private:
 };
 
 // ---- TCP/IP address ----
-enum { ID_TCP_ADDRESS = 4100, ID_TCP_PORT = 4101, ID_TCP_OK = 4102 };
+enum { ID_TCP_ADDRESS = 4100, ID_TCP_PORT = 4101, ID_TCP_OK = 4102, ID_TCP_CANCEL = 4103 };
 
 class dlgtcp : public wxDialog {
 public:
@@ -191,6 +191,8 @@ public:
            long style);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
+    // OK stores the address and ends with 1; Cancel (also Escape and the close box) stores nothing
+    // and ends with 0.
     void OnOk(wxCommandEvent& event);
 
     wxString address, port;

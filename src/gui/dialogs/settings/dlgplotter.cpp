@@ -355,6 +355,7 @@ void dlgplotter::FillControls()
         ports->Append(stored);
         ports->SetSelection(int(ports->GetCount()) - 1);
     }
+    shownPort = ports->GetSelection();
 
     WriteLengthSpinValue(document, spin(ID_PLOTTER_KNIFE), KnifeCompValue);
     choice(ID_PLOTTER_ROTATION)->SetSelection(Rotate90 != 0 ? 1 : 0);
@@ -457,7 +458,7 @@ void dlgplotter::ApplyModelDefaults()
         break;
     case cutter::KeepRule::Ask:
         if (wxMessageBox("Replace your length calibration and laser pointer offsets with the values of " +
-                             Manufacturer + " " + PlotterName + "?\n\nChoose No to keep your own values.",
+                             cutter::ModelTitle(Manufacturer, PlotterName) + "?\n\nChoose No to keep your own values.",
                          "Confirm", wxYES_NO | wxICON_QUESTION, this) == wxYES)
             SetUserValues(offered);
         break;
@@ -593,8 +594,13 @@ void dlgplotter::OnChoice(wxCommandEvent& event)
         break;
     case ID_PLOTTER_PORT:
         UpdateSerialControls(2);
-        if (Selected(choice(ID_PLOTTER_PORT)).Contains("TCP"))
-            RunTcpDialog(document);
+        // A TCP/IP port without an address stored is no port: leaving the address dialog any other
+        // way than OK keeps the port chosen before.
+        if (Selected(choice(ID_PLOTTER_PORT)).Contains("TCP") && RunTcpDialog(document) != 1) {
+            choice(ID_PLOTTER_PORT)->SetSelection(shownPort);
+            UpdateSerialControls(2);
+        }
+        shownPort = choice(ID_PLOTTER_PORT)->GetSelection();
         break;
     case ID_PLOTTER_HANDSHAKE: {
         cutter::Lines lines{RTS != 0, CTS != 0, DTR != 0, DSR != 0};

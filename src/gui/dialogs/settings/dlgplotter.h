@@ -72,6 +72,8 @@ private:
     cDocument* document = nullptr;
     bool ready = false;
     bool selectionChanged = false;
+    // The port entry chosen before the last pick.
+    int shownPort = wxNOT_FOUND;
     // The cutter the dialog opened with, its user values then and the defaults now in force.
     wxString openedManufacturer, openedModel;
     cutter::UserValues openedValues, lastDefaults;
