@@ -3,6 +3,11 @@
 #include "CutterFrameTest.h"
 #include "RealInput.h"
 #include "window/LengthText.h"
+#include "window/MenuModel.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
@@ -110,6 +115,35 @@ TEST_F(WindowInput, ATileSizeEnteredInTheSidePanelRepaintsTheWorkArea)
     guitest::Pump(300);
     EXPECT_FLOAT_EQ(doc.segmSize[0], 100.0f);
     EXPECT_GT(paints, 0);
+}
+
+// Answers the file dialog with Cancel without showing it, keeping the filters it offered.
+class FileDialogSeen : public wxModalDialogHook {
+public:
+    FileDialogSeen() { Register(); }
+    ~FileDialogSeen() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* files = dynamic_cast<wxFileDialog*>(dialog);
+        if (!files)
+            return wxID_NONE;
+        wildcards.push_back(files->GetWildcard().ToStdString());
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> wildcards;
+};
+
+TEST_F(WindowInput, OpenOffersEveryDrawingThenEachFormat)
+{
+    FileDialogSeen seen;
+    wxAuiToolBar* bar = frame->GetMainToolBar();
+    wxRect r = bar->GetToolRect(ID_OPEN);
+    ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    guitest::Pump(200);
+    ASSERT_EQ(seen.wildcards.size(), 1u);
+    EXPECT_EQ(seen.wildcards[0], orvane::OpenFileWildcard().ToStdString());
+    EXPECT_NE(seen.wildcards[0].find("|HPGL (.plt)|*.plt;*.hpgl;*.dmpl"), std::string::npos);
 }
 
 }  // namespace

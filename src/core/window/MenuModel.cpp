@@ -68,4 +68,15 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
     return bar;
 }
 
+wxString OpenFileWildcard()
+{
+    return "All supported formats|*.ov;*.OV;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg"
+           "|Orvane (.ov)|*.ov;*.OV"
+           "|Adobe Illustrator (.ai)|*.ai"
+           "|EPS (.eps)|*.eps;*.ps;*.epsf;*.epi;*.epsi"
+           "|SVG (.svg)|*.svg"
+           "|DXF (.dxf)|*.dxf"
+           "|HPGL (.plt)|*.plt;*.hpgl;*.dmpl";
+}
+
 }  // namespace orvane

@@ -36,4 +36,8 @@ bool NameContains(const wxString& name, const wxString& text);
 
 std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<wxString(long)>& text);
 
+// The filters the Open command offers: every drawing the program reads first, then each format
+// on its own.
+wxString OpenFileWildcard();
+
 }  // namespace orvane

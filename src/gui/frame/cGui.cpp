@@ -7,6 +7,7 @@
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
 #include "window/ColourBarModel.h"
+#include "window/MenuModel.h"
 #include "dialogs/settings/dlgplotter.h"
 
 #include <wx/app.h>
@@ -601,8 +602,7 @@ void cGui::OnCutterSettings(wxCommandEvent&)
 
 void cGui::OnOpen(wxCommandEvent&)
 {
-    wxString path = doc->OpenFileDialog(
-        "All supported formats | *.ov;*.OV;*.ov;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg");
+    wxString path = doc->OpenFileDialog(orvane::OpenFileWildcard());
     if (!path.empty())
         CallAfter([this, path] { doc->OpenFile(path); });
 }

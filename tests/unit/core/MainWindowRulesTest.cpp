@@ -317,6 +317,27 @@ TEST(MenuModel, RecentFileNamesAreShownAsText)
     EXPECT_EQ(file.items.back().caption.Find('\t'), wxNOT_FOUND);
 }
 
+TEST(MenuModel, OpenOffersAllDrawingsThenEachFormat)
+{
+    wxArrayString parts = wxSplit(OpenFileWildcard(), '|', '\0');
+    ASSERT_EQ(parts.size() % 2, 0u);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        names.push_back(parts[i].ToStdString());
+        // No blanks around the patterns: the file chooser would take them as part of the name.
+        EXPECT_EQ(parts[i + 1], parts[i + 1].Strip(wxString::both)) << parts[i];
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"All supported formats", "Orvane (.ov)", "Adobe Illustrator (.ai)",
+                                               "EPS (.eps)", "SVG (.svg)", "DXF (.dxf)", "HPGL (.plt)"}));
+    // Every single format's patterns are among all the drawings.
+    wxArrayString all = wxSplit(parts[1], ';', '\0');
+    for (size_t i = 3; i < parts.size(); i += 2)
+        for (const wxString& pattern : wxSplit(parts[i], ';', '\0'))
+            EXPECT_NE(all.Index(pattern), wxNOT_FOUND) << pattern;
+    for (const char* pattern : {"*.pdf", "*.svg", "*.ai", "*.plt"})
+        EXPECT_NE(all.Index(pattern), wxNOT_FOUND) << pattern;
+}
+
 TEST(MenuModel, ContourCutEntriesPerModel)
 {
     const struct {
