@@ -1,5 +1,6 @@
 // The cut dialog, the cut preview and the after-cut feed dialog in real windows.
 #include "GuiTestUtil.h"
+#include "RealInput.h"
 #include "cutting/PreviewModel.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -346,6 +348,48 @@ wxImage Snapshot(wxWindow* w)
     mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
     mem.SelectObject(wxNullBitmap);
     return bmp.ConvertToImage();
+}
+
+TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
+{
+    WriteCutterConfig();
+    cDocument doc;
+    PreviewFrameLink link;
+    link.doc = &doc;
+    doc.SetMainFrame(&link);
+    ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
+    doc.rollSize[0] = 600;
+    doc.rollSize[1] = 1000;
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
+        wxString title;
+        bool played = false, stopped = false, directionsTicked = false;
+        dialog.CallAfter([&] {
+            guitest::Pump(300);
+            guitest::ClickOn(dialog.FindWindow(ID_CUT_PREVIEW));
+            guitest::Pump(500);
+            auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
+            if (preview) {
+                title = preview->GetTitle();
+                auto* directions = Find<wxCheckBox>(preview, ID_PRV_DIRECTIONS);
+                const bool wasTicked = directions->GetValue();
+                guitest::ClickOn(directions, wxPoint(8, directions->GetSize().y / 2));
+                directionsTicked = directions->GetValue() != wasTicked;
+                guitest::ClickOn(preview->FindWindow(ID_PRV_PLAY));
+                played = preview->IsPlaying() || preview->GetFrameIndex() > 0;
+                guitest::ClickOn(preview->FindWindow(ID_PRV_STOP));
+                stopped = !preview->IsPlaying();
+            }
+            dialog.EndModal(ID_CUT_CLOSE);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(title, "Cut preview");
+        EXPECT_TRUE(directionsTicked) << "a click on the preview's check box";
+        EXPECT_TRUE(played) << "a click on Play";
+        EXPECT_TRUE(stopped) << "a click on Stop";
+    }
+    EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
+    doc.SetMainFrame(nullptr);
 }
 
 TEST(CutPreview, PlaysToTheEndAndDrawsTheJobWhereItIs)

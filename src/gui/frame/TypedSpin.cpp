@@ -1,37 +1,22 @@
 #include "frame/TypedSpin.h"
+#include "frame/GtkCalls.h"
 
 #include <wx/bookctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 
 namespace typedspin {
 
-namespace {
-
-// wxWidgets has no call for these two; GTK is loaded with wxGTK, so they are looked up in the
-// running program.
-template <class F>
-F GtkFunction(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-}  // namespace
-
 void TakeAllCharacters(wxWindow* spin)
 {
-    static auto setNumeric = GtkFunction<void (*)(void*, int)>("gtk_spin_button_set_numeric");
-    if (setNumeric && spin && spin->GetHandle())
-        setNumeric(spin->GetHandle(), 0);
+    gtkcalls::SetSpinNumeric(spin, false);
 }
 
 double HeldValue(const wxWindow* spin)
 {
-    static auto getValue = GtkFunction<double (*)(void*)>("gtk_spin_button_get_value");
-    return getValue && spin && spin->GetHandle() ? getValue(spin->GetHandle()) : 0.0;
+    return gtkcalls::SpinValue(spin);
 }
 
 }  // namespace typedspin

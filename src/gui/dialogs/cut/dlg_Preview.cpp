@@ -1,4 +1,5 @@
 #include "dialogs/cut/dlg_Preview.h"
+#include "frame/GtkCalls.h"
 #include "dialogs/cut/PreviewCanvas.h"
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
@@ -363,7 +364,10 @@ void ClosePreviewWindow()
 dlg_Preview* CreatePreviewWindow(cDocument* doc, wxWindow* parent, double mediaY, double mediaX)
 {
     ClosePreviewWindow();
-    auto* preview = new dlg_Preview(parent, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, doc);
+    auto* preview = new dlg_Preview(parent, "Cut preview", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+                                    doc);
+    // Opened from the cut dialog, the preview must take clicks while that dialog's modal grab lasts.
+    gtkcalls::OwnWindowGroup(preview);
     preview->SetMediaSize(mediaY, mediaX);
     return preview;
 }

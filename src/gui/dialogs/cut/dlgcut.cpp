@@ -497,7 +497,9 @@ void dlgcut::FeedCommand()
 
 void dlgcut::PreviewCommand()
 {
-    ValidateAndStore();
+    // The preview reads what is stored: values the dialog refused are not previewed.
+    if (!ValidateAndStore())
+        return;
     cCut preview(document);
     if (segmentJob)
         preview.SetSegmentJob();
