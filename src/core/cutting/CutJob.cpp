@@ -132,8 +132,8 @@ void cCut::FeedToNextTile(int i, int feedMode)
                            : GetTileLengthY(i) * document->GetScaleY() * mmPerUnitY + TileDistance;
     if (countMode)
         return;
-    if (device->coordinateMode == 0 && !StepbyStepCutting && device->language != 7)
-        feed += Rotate90 ? mediaOffsetX : mediaOffsetY;
+    if (FeedCarriesMediaOffset())
+        feed += mediaOffsetX;
     if (feedMode == 0 || feedMode == 2) {
         if (device->IsRotated90())
             PenUpMove(feed, 0);
@@ -209,10 +209,19 @@ void cCut::EndMoves()
     device->SendAfterCut();
 }
 
+double cCut::MediaLength() const
+{
+    return (Rotate90 ? document->rollSize[0] : document->rollSize[1]) - mediaOffsetX + 0.5;
+}
+
+bool cCut::FeedCarriesMediaOffset() const
+{
+    return device->coordinateMode == 0 && !StepbyStepCutting && device->language != 7;
+}
+
 bool cCut::LengthsUsable() const
 {
-    double media = Rotate90 ? document->rollSize[0] - mediaOffsetX + 0.5 : document->rollSize[1] - mediaOffsetY + 0.5;
-    if (!(media > 0))
+    if (!(MediaLength() > 0))
         return false;
     if (StepbyStepCutting && !(StepByStepLength > 0))
         return false;
@@ -494,8 +503,7 @@ void cCut::ProcessJob()
                 entryOrigin[1] -= seg->GetOverlapYMin(int32_t(t));
             }
             E = Rotate90 ? (R[2] - R[0]) / scaleX : (R[3] - R[1]) / scaleY;
-            const double M = Rotate90 ? document->rollSize[0] - mediaOffsetX + 0.5
-                                      : document->rollSize[1] - mediaOffsetY + 0.5;
+            const double M = MediaLength();
             double L = M;
             if (!countMode && StepbyStepCutting && StepByStepLength > 0 && StepByStepLength <= M)
                 L = StepByStepLength;
@@ -508,15 +516,13 @@ void cCut::ProcessJob()
             if (orderList[k + 1] != -1) {
                 const int64_t next = orderList[k + 1];
                 double needed = crossLength(t) + stackOffset + crossLength(next) + TileDistance;
+                // Beside the media offset across the roll (media offset y with "Rotate90" set or
+                // clear).
                 double available = Rotate90 ? document->segmSize[1] - (mediaOffsetY + stackClearance)
-                                            : document->segmSize[0];
+                                            : document->segmSize[0] - mediaOffsetY;
                 if (mounting) {
                     available -= 2 * MountingFrameSize;
                     needed += 2 * MountingFrameSize;
-                }
-                if (!countMode) {
-                    mediaOffsetX = 0;
-                    ComputeStartOffset();
                 }
                 stackedWithNext = StackTiles && available >= needed;
             } else {
@@ -642,6 +648,12 @@ void cCut::ProcessJob()
                 device->ResetOriginX();
             else if (!countMode)
                 FeedToNextTile(int(groupWidest), (tileFlags[groupWidest] & TILE_IN_STEPS) ? 2 : 0);
+            // The media offset along the feed places the pass's first group behind the media
+            // already used; when its feed carried the offset, every later group just follows it.
+            if (!countMode && mediaOffsetX != 0 && FeedCarriesMediaOffset() && !device->ModelNameContains("Wild")) {
+                mediaOffsetX = 0;
+                ComputeStartOffset();
+            }
             k = groupStart + highestSlot;
             tileFlags[t] |= TILE_DONE;
             stackedCut = 0;

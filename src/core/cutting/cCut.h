@@ -97,6 +97,11 @@ private:
     void EndMoves();
     // False when the media length, the step length or a tile size is 0 or less.
     bool LengthsUsable() const;
+    // The media left along the feed behind the media offset (media offset x lies along the feed,
+    // y across it, with "Rotate90" set or clear).
+    double MediaLength() const;
+    // The feed after a group adds the media offset along the feed (absolute coordinates only).
+    bool FeedCarriesMediaOffset() const;
     void FinishWorker();
     // The watch loop of the interactive cut: true when the worker ended by itself.
     bool WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed);

@@ -569,4 +569,62 @@ TEST(CutPerfectCut, TheLeadInEndsWhereTheCutBegins)
     }
 }
 
+
+// ---- cutting at the media offset ----
+
+// The media offset along the feed puts the job's first entry behind the media already used; the
+// entries after it follow it. One copy, two copies and two tiles along the feed all start at the
+// offset and never cut into the used media; beside an offset across the roll, copies are stacked
+// only as far as the media is wide. With "Rotate90" set the feed runs along the cutter's first
+// axis, with it clear along the second.
+TEST(CutMediaOffset, TheFirstEntryStartsAtTheOffsetAndTheRestFollow)
+{
+    const struct {
+        const char* name;
+        const char* copies;
+        const char* stack;
+        int tiles;
+        double along, across;     // the media offset
+        double alongFrom, alongTo; // where the cuts lie along the feed, mm
+        double acrossTo;           // and how far across the roll they reach
+    } cases[] = {
+        {"one copy", "1", "0", 1, 300, 0, 300, 400, 100},
+        {"two copies", "2", "0", 1, 300, 0, 300, 300 + 100 + 2 + 100, 100},
+        {"two tiles along the feed", "1", "0", 2, 300, 0, 300, 300 + 50 + 2 + 50, 100},
+        {"copies to stack beside an offset across the roll", "2", "1", 1, 0, 450, 0, 100 + 2 + 100, 550},
+    };
+    for (bool rotate : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rotate ? ", Rotate90" : ""));
+            Fixture f(JobKeys({{"Rotate90", rotate ? "1" : "0"}, {"NumCopies", c.copies}, {"StackTiles", c.stack}}));
+            // Media 600 mm wide and 5 m long.
+            const int alongAxis = rotate ? 0 : 1;
+            f.doc->rollSize[alongAxis] = f.doc->segmSize[alongAxis] = 5000;
+            f.doc->rollSize[1 - alongAxis] = f.doc->segmSize[1 - alongAxis] = 600;
+            f.Start();
+            shapes::Rect(*f.doc, 0, 0, 100, 100);
+            f.Finish();
+            if (c.tiles == 2)
+                f.SetTiles(rotate ? std::vector<std::array<float, 4>>{{0, 0, 50, 100}, {50, 0, 100, 100}}
+                                  : std::vector<std::array<float, 4>>{{0, 0, 100, 50}, {0, 50, 100, 100}});
+            cCut cut(f.doc.get());
+            cut.SetRollBack(c.along, c.across);
+            cut.ProcessJob();
+            const std::string bytes = Fixture::Output(cut);
+            SCOPED_TRACE(bytes);
+            double lo = 1e9, hi = -1e9, across = -1e9;
+            for (const Pen& p : PenMoves(bytes))
+                if (p.kind == 'C') {
+                    const double a = rotate ? p.x : p.y, b = rotate ? p.y : p.x;
+                    lo = std::min(lo, a);
+                    hi = std::max(hi, a);
+                    across = std::max(across, b);
+                }
+            EXPECT_NEAR(lo, c.alongFrom, 0.05);
+            EXPECT_NEAR(hi, c.alongTo, 0.05);
+            EXPECT_NEAR(across, c.acrossTo, 0.05);
+        }
+    }
+}
+
 } // namespace
