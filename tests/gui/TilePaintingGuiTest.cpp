@@ -91,10 +91,21 @@ TEST(TilePainting, BordersOverlapsAndSwitchedOffTiles)
         EXPECT_GT(CountColumn(img, 60, 5, 95, Ink::Red), 10);
     }
     {
-        // A locked tile is neither cut nor crossed out.
+        // A locked tile is not cut either: it is crossed out like a switched-off one, and so is a
+        // locked tile that is also switched off; the tile beside it that is cut is not.
         Canvas c;
+        c.Tiles({{{0, 0, 50, 100}}, {{50, 0, 100, 100}}});
+        for (int32_t locked : {int32_t(TILE_LOCKED), int32_t(TILE_LOCKED | TILE_NOT_CUT)}) {
+            c.seg.GetTileFlags()[0] = 0;
+            c.seg.GetTileFlags()[1] = locked;
+            wxImage img = c.Paint();
+            EXPECT_TRUE(Is(Ink::Blue, img, 60, 80)) << locked;
+            EXPECT_TRUE(Is(Ink::Blue, img, 60, 20)) << locked;
+            EXPECT_FALSE(Is(Ink::Blue, img, 10, 80)) << locked;
+            EXPECT_FALSE(Is(Ink::Blue, img, 10, 20)) << locked;
+        }
         c.Tiles({{{0, 0, 100, 100}}});
-        c.seg.GetTileFlags()[0] = TILE_LOCKED;
+        c.seg.GetTileFlags()[0] = 0;
         wxImage img = c.Paint();
         EXPECT_FALSE(Is(Ink::Blue, img, 50, 50));
         // Without tiles nothing is drawn.

@@ -16,6 +16,7 @@
 #include "dialogs/procedures/SimpleContourCut.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "cutting/cCut.h"
+#include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "dialogs/settings/dlgplotter.h"
 #include "dialogs/procedures/Jog.h"
@@ -210,6 +211,28 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
              s.Take(wxString::Format("workarea-mode%d", m), s.frame);
          }
          s.doc->DeselectAll();
+         s.frame->SelectToolMode(0);
+     }},
+    {"tiles-not-cut",
+     [](Shots& s) {
+         // The tiles tool on a drawing split into tiles: tile 1 switched off, tile 2 locked (as a
+         // stored drawing may bring it); both are crossed out, as neither is cut.
+         cSegments* tiles = s.doc->GetSegments();
+         const float keep[2] = {s.doc->segmSize[0], s.doc->segmSize[1]};
+         s.doc->segmSize[0] = s.doc->size[0] / 2.5f;
+         s.doc->segmSize[1] = s.doc->size[1] / 1.5f;
+         tiles->RedrawTiles();
+         s.frame->SelectToolMode(1);
+         if (tiles->GetTileCount() > 2) {
+             tiles->GetTileFlags()[1] = TILE_NOT_CUT;
+             tiles->GetTileFlags()[2] = TILE_LOCKED;
+         }
+         s.frame->GetWorkArea()->Refresh();
+         s.Pump(300);
+         s.Take("tiles-not-cut", s.frame);
+         s.doc->segmSize[0] = keep[0];
+         s.doc->segmSize[1] = keep[1];
+         tiles->RedrawTiles();
          s.frame->SelectToolMode(0);
      }},
     {"tiling-dialog", [](Shots& s) { ShowDialog<dlgsegment>(s, "tiling-dialog", s.doc->GetText(254), s.doc); }},

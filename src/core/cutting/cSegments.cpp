@@ -55,6 +55,25 @@ void ShiftGridEdge(GridAxis& a, size_t k, float d, float limit)
             v = v - d;
 }
 
+// A drawing size that can be laid out: numbers above 0.
+bool UsableSize(float w, float h)
+{
+    return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
+}
+
+// A tile size that splits the drawing; anything else (0.1 mm or less, not a number, infinite)
+// gives one tile over the drawing.
+bool HasTileSize(float tx, float ty)
+{
+    return tx > 0.1f && ty > 0.1f && std::isfinite(tx) && std::isfinite(ty);
+}
+
+// More tiles than the table holds; each count is checked first, so the product cannot wrap.
+bool TooManyTiles(int64_t nx, int64_t ny)
+{
+    return nx > cSegments::kCapacity || ny > cSegments::kCapacity || nx * ny > cSegments::kCapacity;
+}
+
 } // namespace
 
 cSegments::cSegments(cDocument* d) : document(d) {}
@@ -282,16 +301,16 @@ void cSegments::LayoutGrid()
         return;
     cDocument* doc = document;
     float W = doc->size[0], H = doc->size[1];
-    if (Near(W, 0) || Near(H, 0))
+    if (Near(W, 0) || Near(H, 0) || !UsableSize(W, H))
         return;
     float Wr = float(RoundDecimals(W, 2)), Hr = float(RoundDecimals(H, 2));
     float Tx = doc->segmSize[0], Ty = doc->segmSize[1];
     int64_t nx = 1, ny = 1;
-    if (!(Tx <= 0.1f || Ty <= 0.1f)) {
+    if (HasTileSize(Tx, Ty)) {
         nx = CeilCount(Wr / Tx);
         ny = CeilCount(Hr / Ty);
     }
-    if (nx * ny > kCapacity) {
+    if (TooManyTiles(nx, ny)) {
         // Far more tiles than the table holds: the size goes back to the drawing's own.
         const float* fr = doc->fileRange;
         doc->size[0] = float(fr[2] - fr[0]) * 25.4f / 72.0f;
@@ -302,6 +321,10 @@ void cSegments::LayoutGrid()
     doc->UsableScales(sx, sy);
     const float* r = doc->GetRange();
     float w = float(double(Tx) * sx), h = float(double(Ty) * sy);
+    if (!HasTileSize(Tx, Ty)) {
+        w = r[2] - r[0];    // one tile: its edges are the range's
+        h = r[3] - r[1];
+    }
     float maxX = -1e20f, maxY = -1e20f;
     for (int64_t row = 0; row < ny; ++row)
         for (int64_t c = 0; c < nx; ++c) {
@@ -327,7 +350,7 @@ void cSegments::ComputeTiles()
         return;
     cDocument* doc = document;
     float W = doc->size[0], H = doc->size[1];
-    if (Near(W, 0) || Near(H, 0))
+    if (Near(W, 0) || Near(H, 0) || !UsableSize(W, H))
         return;
     tileCount = 1;
     float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
@@ -338,13 +361,20 @@ void cSegments::ComputeTiles()
     }
     LayoutGrid();
     int64_t nx = 1, ny = 1;
-    bool sized = !(Tx <= 0.1f || Ty <= 0.1f);
+    bool sized = HasTileSize(Tx, Ty);
     if (sized) {
         nx = CeilCount(A / Tx);
         ny = CeilCount(B / Ty);
     }
-    if (nx * ny > kCapacity)
+    if (TooManyTiles(nx, ny)) {
+        // No grid fits the table: one tile over the whole drawing rather than whatever tile 0
+        // held before, which could lie beside the drawing and cut nothing.
+        if (tileCount == 1) {
+            std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
+            flags[0] = 0;
+        }
         return;
+    }
     if (nx < 1 || ny < 1) {
         tileCount = 0;
         std::fill(flags, flags + kCapacity, 0);
@@ -365,6 +395,10 @@ void cSegments::GridCompensation(int nx, int ny, float A, float B, float Tx, flo
     doc->UsableScales(sx, sy);
     // Both axes from the rounded tile size, so x and y follow the same rule.
     float w = float(sx * Tx), h = float(sy * Ty);
+    if (!repair) {
+        w = r[2] - r[0];    // one tile: its edges are the range's
+        h = r[3] - r[1];
+    }
     GridAxis ax, ay;
     ax.lo.resize(size_t(nx));
     ax.hi.resize(size_t(nx));
@@ -571,6 +605,58 @@ bool cSegments::NoRoomToSplit(int32_t i, int axis) const
     while (i + k < tileCount && Near(rects[i + k][1], rects[i][1]))
         ++k;
     return tileCount + k > kInsertLimit;
+}
+
+// ---- tile sizes the table can hold ----
+
+int64_t cSegments::TilesForSize(float tx, float ty) const
+{
+    const float W = document->size[0], H = document->size[1];
+    if (!UsableSize(W, H) || Near(W, 0) || Near(H, 0) || !HasTileSize(tx, ty))
+        return 1;
+    auto count = [](float a, float t, float b, float u) {
+        const int64_t nx = CeilCount(a / t), ny = CeilCount(b / u);
+        return TooManyTiles(nx, ny) ? int64_t(kCapacity) + 1 : nx * ny;
+    };
+    // The plain grid counts from sizes rounded to two decimals, the tiling from sizes and tile
+    // sizes rounded to one; both must fit.
+    const int64_t grid = count(float(RoundDecimals(W, 2)), tx, float(RoundDecimals(H, 2)), ty);
+    const float Tx = float(RoundDecimals(tx, 1)), Ty = float(RoundDecimals(ty, 1));
+    const int64_t tiling = HasTileSize(Tx, Ty)
+                               ? count(float(RoundDecimals(W, 1)), Tx, float(RoundDecimals(H, 1)), Ty)
+                               : 1;
+    return std::max(grid, tiling);
+}
+
+std::array<float, 2> cSegments::SmallestTileSize(float tx, float ty, bool growX, bool growY) const
+{
+    auto fits = [this](float x, float y) { return TilesForSize(x, y) <= kCapacity; };
+    if (fits(tx, ty) || !(tx > 0 && ty > 0 && std::isfinite(tx) && std::isfinite(ty)))
+        return {tx, ty};
+    const float W = document->size[0], H = document->size[1];
+    // With one side kept, the other may not be able to help (the kept side alone gives more rows
+    // or columns than the table holds): then both grow.
+    auto sizeAt = [&](double k, bool gx, bool gy) {
+        return std::array<float, 2>{float(gx ? tx * k : tx), float(gy ? ty * k : ty)};
+    };
+    const double top = std::max({1.0, double(W) / tx, double(H) / ty}) * 2 + 1;
+    if (!growX && !growY)
+        growX = growY = true;
+    if (!fits(sizeAt(top, growX, growY)[0], sizeAt(top, growX, growY)[1]))
+        growX = growY = true;
+    double lo = 1, hi = top;
+    for (int step = 0; step < 60; ++step) {
+        const double mid = (lo + hi) / 2;
+        const auto s = sizeAt(mid, growX, growY);
+        (fits(s[0], s[1]) ? hi : lo) = mid;
+    }
+    // Up to the next tenth of a millimetre, as the tile size is shown and typed.
+    auto up = [](float v) { return float(std::ceil(double(v) * 10.0 - 1e-6) / 10.0); };
+    std::array<float, 2> s = sizeAt(hi, growX, growY);
+    s = {growX ? up(s[0]) : tx, growY ? up(s[1]) : ty};
+    for (int guard = 0; guard < 100 && !fits(s[0], s[1]); ++guard)
+        s = {growX ? s[0] + 0.1f : s[0], growY ? s[1] + 0.1f : s[1]};
+    return s;
 }
 
 // ---- snapshots and switching ----

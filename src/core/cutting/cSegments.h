@@ -74,6 +74,13 @@ public:
     float GetOverlapXMin(int32_t i) const;
     float GetOverlapY(int32_t i) const;
     float GetOverlapYMin(int32_t i) const;
+    // Tiles a tile size of tx x ty millimetres gives the drawing at its present size (the larger
+    // of the plain grid's and the tiling's counts); kCapacity + 1 for any count beyond the table.
+    int64_t TilesForSize(float tx, float ty) const;
+    // The smallest tile size from (tx, ty) up, in steps of 0.1 mm, whose tiles fit the table: only
+    // the sides asked to grow grow (both in proportion when both do, or when one alone cannot
+    // make the tiles fit).
+    std::array<float, 2> SmallestTileSize(float tx, float ty, bool growX, bool growY) const;
     // Splits (segment lines, or tiles too large for the tile size) that found the table full at
     // the last tiling; 0 when all fitted.
     int64_t GetRefusedSplits() const { return refusedSplits; }

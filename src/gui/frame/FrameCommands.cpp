@@ -285,6 +285,9 @@ void cGui::OnSegmentSettings(wxCommandEvent&)
 void cGui::OnCreateTiles(wxCommandEvent&)
 {
     orvane::FolieOffsetMode(*doc) = 0;
+    // A tile size the table cannot hold keeps the tiles there are.
+    if (!TileSizeFits(doc->segmSize[0], doc->segmSize[1], 10054, 10053))
+        return;
     if (cSegments* seg = doc->GetSegments())
         seg->RedrawTiles();
     RefreshAll();

@@ -404,6 +404,20 @@ void cGui::OnPanelFieldEnterA(wxCommandEvent& event)
     event.Skip();
 }
 
+// A tile size whose tiles the table cannot hold for this drawing is refused with the smallest
+// size that fits; the tiles stay as they are. The sides that changed are the ones to grow.
+bool cGui::TileSizeFits(float w, float h, int widthField, int heightField)
+{
+    cSegments* tiles = doc->GetSegments();
+    if (!tiles || tiles->TilesForSize(w, h) <= cSegments::kCapacity)
+        return true;
+    const bool wChanged = w != doc->segmSize[0], hChanged = h != doc->segmSize[1];
+    const std::array<float, 2> least = tiles->SmallestTileSize(w, h, wChanged || !hChanged, hChanged || !wChanged);
+    RefusePanelField(hChanged && !wChanged ? heightField : widthField,
+                     TooManyTilesText({w, h}, least, doc->GetUnit(), doc->decimals));
+    return false;
+}
+
 bool cGui::ApplyTileFields()
 {
     if (!doc->IsLoaded())
@@ -412,6 +426,8 @@ bool cGui::ApplyTileFields()
         double th = 0, tw = 0;
         if (!TakePanelLength(10053, LengthRule::Size, doc->segmSize[1], &th) ||
             !TakePanelLength(10054, LengthRule::Size, doc->segmSize[0], &tw))
+            return false;
+        if (!TileSizeFits(float(tw), float(th), 10054, 10053))
             return false;
         doc->segmSize[1] = float(th);
         doc->segmSize[0] = float(tw);
@@ -452,6 +468,9 @@ void cGui::OnRollSizeEnter(wxCommandEvent& event)
     double length = 0, width = 0;
     if (!TakePanelLength(10060, LengthRule::Size, doc->rollSize[1], &length) ||
         !TakePanelLength(10061, LengthRule::Size, doc->rollSize[0], &width))
+        return;
+    // The media size becomes the tile size unless that is locked: its tiles must fit the table.
+    if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
         return;
     doc->rollSize[0] = float(width);
     doc->rollSize[1] = float(length);

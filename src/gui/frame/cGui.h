@@ -167,6 +167,7 @@ public:
     // Both answer false when a field refused what was typed.
     bool ApplyScaleFields();
     bool ApplyTileFields();
+    bool TileSizeFits(float w, float h, int widthField, int heightField);
     // Reads a side-panel length field by a rule. A field left as the panel wrote it gives current;
     // typed text that breaks the rule is refused (RefusePanelField) and answers false.
     bool TakePanelLength(int id, orvane::LengthRule rule, double current, double* value);

@@ -134,14 +134,15 @@ void cSegments::CrossOutInactiveTiles(wxDC& dc, int heightPx)
     if (!Paintable(this))
         return;
     TilePainter p(this, dc, heightPx);
+    // Every tile that is not cut is crossed out: switched off, or locked.
     for (int64_t i = 0; i < tileCount; ++i)
-        if (flags[i] & TILE_NOT_CUT)
+        if (flags[i] & TILE_SKIP)
             p.CrossOut(i);
 }
 
 void cSegments::CrossOutTile(int32_t i, wxDC& dc, int heightPx)
 {
-    if (!Paintable(this) || i < 0 || i >= tileCount || (flags[i] & TILE_LOCKED))
+    if (!Paintable(this) || i < 0 || i >= tileCount)
         return;
     TilePainter(this, dc, heightPx).CrossOut(i);
 }

@@ -675,3 +675,143 @@ TEST_F(Segments, HostileDrawingFileAskingForTooManyTiles)
 }
 
 }  // namespace
+
+namespace {
+
+// Drawing sizes that are not numbers, infinite or not above 0 lay out nothing and leave the table
+// as it was; a tile size that is no number gives one tile over the drawing. No count is formed
+// from such sizes (a product of two huge counts could wrap round to a small one and write past
+// the table).
+TEST_F(Segments, SizesThatAreNoNumbersLayOutNothing)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case {
+        const char* name;
+        float w, h, segW, segH;
+    };
+    const Case cases[] = {
+        {"drawing size not a number", nan, nan, 100, 100},
+        {"drawing width not a number", nan, 80, 100, 100},
+        {"drawing size infinite", inf, inf, 100, 100},
+        {"drawing size below 0", -250, -80, 100, 100},
+        {"tile size not a number", 250, 80, nan, nan},
+        {"tile size infinite", 250, 80, inf, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork(250, 80);
+        SetTiles({{{1, 2, 3, 4}}, {{3, 2, 5, 4}}});
+        doc->size[0] = c.w;
+        doc->size[1] = c.h;
+        doc->segmSize[0] = c.segW;
+        doc->segmSize[1] = c.segH;
+        seg->LayoutGrid();
+        if (std::isfinite(c.segW))
+            EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{1, 2, 3, 4}, {3, 2, 5, 4}}));
+        else
+            EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{0, 0, 250, 80}})) << "one tile over the drawing";
+        seg->ComputeTiles();
+        for (const auto& t : Tiles())
+            for (float v : t)
+                EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GE(seg->GetTileCount(), 1);
+        EXPECT_LE(seg->GetTileCount(), cSegments::kCapacity);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A 556 x 155 mm drawing: which tile sizes the table holds, and the smallest one that fits when
+// a side or both grow from what was typed.
+TEST_F(Segments, TileSizesTheTableCanHold)
+{
+    Artwork(556, 155);
+    EXPECT_EQ(seg->TilesForSize(100, 100), 12);
+    EXPECT_EQ(seg->TilesForSize(0.1f, 0.1f), 1) << "no tile size: one tile";
+    EXPECT_GT(seg->TilesForSize(5, 5), cSegments::kCapacity);
+    EXPECT_GT(seg->TilesForSize(0.2f, 0.2f), cSegments::kCapacity);
+    struct Case {
+        const char* name;
+        float tx, ty;
+        bool growX, growY;
+        float wantX, wantY;
+    };
+    const Case cases[] = {
+        // 5 mm rows give 31 rows: at most 33 columns, 556 / 33 = 16.85.
+        {"the width grows", 5, 5, true, false, 16.9f, 5},
+        // 112 columns of 5 mm: at most 9 rows, 155 / 9 = 17.2.
+        {"the height grows", 5, 5, false, true, 5, 17.3f},
+        // 60 x 17 = 1020 tiles; at 9.2 mm 61 x 17 = 1037.
+        {"both grow in proportion", 5, 5, true, true, 9.3f, 9.3f},
+        // 0.15 mm rows alone are 1034: no width helps, so both grow.
+        {"a side alone cannot help", 5, 0.15f, true, false, 0, 0},
+        {"a size that fits stays", 100, 100, true, true, 100, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto s = seg->SmallestTileSize(c.tx, c.ty, c.growX, c.growY);
+        EXPECT_LE(seg->TilesForSize(s[0], s[1]), cSegments::kCapacity);
+        if (c.wantX > 0) {
+            EXPECT_NEAR(s[0], c.wantX, 1e-4);
+            EXPECT_NEAR(s[1], c.wantY, 1e-4);
+            // A tenth of a millimetre less on the grown sides no longer fits.
+            if (s[0] != c.tx || s[1] != c.ty) {
+                EXPECT_GT(seg->TilesForSize(s[0] - (c.growX ? 0.1f : 0), s[1] - (c.growY ? 0.1f : 0)),
+                          cSegments::kCapacity);
+            }
+        } else {
+            EXPECT_GT(s[0], c.tx);
+            EXPECT_GT(s[1], c.ty);
+        }
+    }
+    // What the tiling makes of the smallest size: every tile within the table.
+    const auto least = seg->SmallestTileSize(5, 5, true, false);
+    doc->segmSize[0] = least[0];
+    doc->segmSize[1] = least[1];
+    seg->ComputeTiles();
+    EXPECT_LE(seg->GetTileCount(), cSegments::kCapacity);
+    EXPECT_EQ(seg->TilesExtent(), (std::array<float, 4>{0, 0, 556, 155}));
+}
+
+// A tiling asked for more tiles than the table holds leaves one tile over the whole drawing, not
+// the previous table's first tile (which could lie beside the drawing and cut nothing).
+TEST_F(Segments, TooManyTilesLeaveOneTileOverTheDrawing)
+{
+    Artwork(556, 155);
+    SetTiles({{{-500, -500, -400, -400}}, {{-400, -500, -300, -400}}});
+    doc->segmSize[0] = doc->segmSize[1] = 5;
+    seg->ComputeTiles();
+    EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{0, 0, 556, 155}}));
+    EXPECT_EQ(seg->GetTileFlags()[0], 0);
+}
+
+} // namespace
+
+namespace {
+
+// When the table is too small for a tile size and overlap, the message counts the tiles that stay
+// larger than the tile size, not the splits the last repair pass could not make.
+TEST_F(Segments, TableFullMessageCountsTheTilesThatStayTooLarge)
+{
+    for (float side : {3200.0f, 2990.0f}) {
+        SCOPED_TRACE(side);
+        frame.messages.clear();
+        seg->SetOverlap(0, 0);
+        seg->ComputeTiles();
+        Artwork(side, side);
+        seg->SetOverlap(2.5f, 2.5f);
+        seg->ComputeTiles();
+        int64_t tooLarge = 0;
+        for (int32_t i = 0; i < seg->GetTileCount(); ++i)
+            tooLarge += (seg->IsColumnTooWide(i) || seg->IsRowTooHigh(i)) ? 1 : 0;
+        ASSERT_GT(tooLarge, 0);
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_NE(frame.messages[0].find(": " + std::to_string(tooLarge) + " tiles stay larger"), std::string::npos)
+            << frame.messages[0] << " (" << tooLarge << " tiles too large, " << seg->GetRefusedSplits()
+            << " splits refused)";
+    }
+}
+
+} // namespace

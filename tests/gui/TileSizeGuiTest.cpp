@@ -1,0 +1,83 @@
+// The tile size in the side panel: a size whose tiles the tile table cannot hold for the drawing
+// is refused with the smallest size that fits, and the tiles and the cut stay as they were.
+#include "CutterFrameTest.h"
+#include "RealInput.h"
+#include "cutting/cCut.h"
+#include "cutting/cSegments.h"
+
+#include <gtest/gtest.h>
+#include <wx/textctrl.h>
+
+using guitest::ClickOn;
+using guitest::TypeInto;
+
+namespace {
+
+class TileSize : public guitest::CutterFrameTest {
+protected:
+    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
+    std::vector<std::vector<float>> Tiles()
+    {
+        std::vector<std::vector<float>> t;
+        cSegments* s = doc.GetSegments();
+        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
+            const float* r = s->GetTileRects()[i];
+            t.push_back({r[0], r[1], r[2], r[3]});
+        }
+        return t;
+    }
+    // Millimetres of media the cut would use, as the count pass measures them.
+    double Feed()
+    {
+        cCut cut(&doc);
+        return cut.GetCutLength();
+    }
+};
+
+TEST_F(TileSize, ASizeNeedingMoreTilesThanTheTableHoldsIsRefusedWithTheSmallestThatFits)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    // The drawing 556 mm wide (198.6 mm high in its proportions), tiles of 200 x 200 mm.
+    TypeInto(Field(10035), "556", WXK_RETURN);
+    TypeInto(Field(10054), "200", WXK_RETURN);
+    TypeInto(Field(10053), "200", WXK_RETURN);
+    ASSERT_NEAR(doc.size[1], 198.6, 0.05);
+    ASSERT_FLOAT_EQ(doc.segmSize[0], 200);
+    ASSERT_FLOAT_EQ(doc.segmSize[1], 200);
+    const auto tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    const double feed = Feed();
+    EXPECT_GT(feed, 500);
+
+    const struct {
+        int field;
+        const char* text;
+        std::string message;
+    } cases[] = {
+        // 1112 columns; 0.6 mm gives 927.
+        {10054, "0,5",
+         "A tile size of 0.50 x 200.00 mm needs more tiles than the 1024 the tile table holds for this drawing. "
+         "The smallest tile size for this drawing is 0.60 x 200.00 mm."},
+        // 3 columns of 1324 rows; at most 341 rows: 198.6 / 341 = 0.58.
+        {10053, "0,15",
+         "A tile size of 200.00 x 0.15 mm needs more tiles than the 1024 the tile table holds for this drawing. "
+         "The smallest tile size for this drawing is 200.00 x 0.60 mm."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        guitest::MessageRecorder messages;
+        TypeInto(Field(c.field), c.text, WXK_RETURN);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], c.message);
+        EXPECT_FLOAT_EQ(doc.segmSize[0], 200) << "the tile size stays";
+        EXPECT_FLOAT_EQ(doc.segmSize[1], 200);
+        EXPECT_EQ(Tiles(), tiles) << "the tiles stay";
+        EXPECT_EQ(Field(10054)->GetValue(), "200.00");
+    }
+    // "Create tiles" afterwards keeps the tiling too, and the cut is the cut of before.
+    ClickOn(wxWindow::FindWindowById(10058, frame));
+    EXPECT_EQ(Tiles(), tiles);
+    EXPECT_DOUBLE_EQ(Feed(), feed);
+}
+
+}  // namespace
