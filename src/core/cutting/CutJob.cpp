@@ -373,6 +373,9 @@ void cCut::ProcessJob()
             device->SendVelocity(CutSpeed);
             device->SendForce(CutPressure);
         }
+        // Nothing in the cut itself waits for the user or the cutter: its stream goes out in
+        // blocks, and the rest of it when the pass ends.
+        device->HoldOutput(true);
     }
 
     BuildWorkingCopy();
@@ -683,6 +686,8 @@ void cCut::ProcessJob()
     }
 
     // ---- pass end ----
+    // The feed dialog may follow: the cutter has the whole cut before the user sees it.
+    device->HoldOutput(false);
     counting = false;
     restoreDocument();
     if (lengthError && !countMode && !threaded)

@@ -4,7 +4,9 @@
 #include "device/cPort.h"
 #include "settings/cXmlStore.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -145,15 +147,52 @@ void cPlotter::SendSingle(const wxString& command)
     Send(command + terminator);
 }
 
-wxString cPlotter::FormatPair(int64_t a, int64_t b) const
+std::size_t cPlotter::FormatPair(int64_t a, int64_t b, char* out) const
 {
     if (swapAxis)
         std::swap(a, b);
-    char buf[48];
-    char* end = std::to_chars(buf, buf + 24, a).ptr;
+    char* end = std::to_chars(out, out + 24, a).ptr;
     *end++ = ',';
-    end = std::to_chars(end, buf + sizeof buf, b).ptr;
-    return wxString::FromAscii(buf, std::size_t(end - buf));
+    end = std::to_chars(end, out + 48, b).ptr;
+    return std::size_t(end - out);
+}
+
+void cPlotter::SendPieces(std::initializer_list<Piece> pieces)
+{
+    if (outputStopped || !port)
+        return;
+    char text[1024];
+    std::size_t n = 0;
+    bool plain = true;
+    for (const Piece& p : pieces) {
+        if (p.wide) {
+            const wchar_t* w = p.wide->wc_str();
+            for (std::size_t i = 0, len = p.wide->length(); i < len; ++i) {
+                plain = plain && uint32_t(w[i]) < 128;
+                if (n < sizeof text)
+                    text[n++] = char(w[i]);
+            }
+        } else {
+            std::size_t k = std::min(p.length, sizeof text - n);
+            std::memcpy(text + n, p.bytes, k);
+            n += k;
+        }
+    }
+    if (plain) {
+        port->SendBytes(text, n);
+        return;
+    }
+    // A command string with other characters takes the port's own conversion.
+    wxString wide;
+    for (const Piece& p : pieces)
+        wide += p.wide ? *p.wide : wxString::FromAscii(p.bytes, p.length);
+    port->SendString(wide);
+}
+
+void cPlotter::HoldOutput(bool hold)
+{
+    if (port)
+        port->HoldOutput(hold);
 }
 
 bool cPlotter::MoveTo(double x, double y)
@@ -171,12 +210,12 @@ bool cPlotter::MoveToRaw(double x, double y)
 {
     double sx = RoundTo2(x * stepsPerMm[0]);
     double sy = RoundTo2(y * stepsPerMm[1]);
-    wxString text;
-    if (optimizeData && terminatorPending) {
-        text += terminator;
+    static const wxString none;
+    const bool pending = optimizeData && terminatorPending;
+    if (pending)
         terminatorPending = 0;
-    }
     int64_t a, b;
+    const wxString* mode;
     if (coordinateMode == 0) {
         currentPoint[0] = sx;
         currentPoint[1] = sy;
@@ -185,23 +224,23 @@ bool cPlotter::MoveToRaw(double x, double y)
         movePosition[1] = float(ay / stepsPerMm[1]);
         a = Trunc(ax);
         b = Trunc(ay);
-        if (!cutAbsolute.empty())
-            text += cutAbsolute + terminator;
+        mode = &cutAbsolute;
     } else {
         // The current point follows the steps actually sent, so truncation never accumulates.
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
         movePosition[0] = float(double(a) / stepsPerMm[0]);
         movePosition[1] = float(double(b) / stepsPerMm[1]);
-        if (!cutRelative.empty())
-            text += cutRelative + terminator;
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
+        mode = &cutRelative;
     }
     // A stopped device (a preview) only follows the positions.
     if (!outputStopped) {
-        text += toolUp + FormatPair(a, b) + terminator;
-        Send(text);
+        char pair[48];
+        std::size_t n = FormatPair(a, b, pair);
+        const wxString& modeEnd = mode->empty() ? none : terminator;
+        SendPieces({pending ? terminator : none, *mode, modeEnd, toolUp, Piece(pair, n), terminator});
     }
     drawOpen = 0;
     return true;
@@ -230,14 +269,15 @@ bool cPlotter::Draw(double x, double y)
         currentPoint[1] += double(b);
     }
     if (!outputStopped) {
-        wxString text;
+        char pair[49];
+        pair[0] = ',';
+        std::size_t n = FormatPair(a, b, pair + 1);
         if (!optimizeData)
-            text = toolDown + FormatPair(a, b) + terminator;
+            SendPieces({toolDown, Piece(pair + 1, n), terminator});
         else if (!drawOpen)
-            text = toolDown + FormatPair(a, b);
+            SendPieces({toolDown, Piece(pair + 1, n)});
         else
-            text = "," + FormatPair(a, b);
-        Send(text);
+            SendPieces({Piece(pair, n + 1)});
     }
     drawOpen = 1;
     return true;

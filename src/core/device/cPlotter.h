@@ -4,6 +4,8 @@
 // deletes it. Positions arrive in millimetres; the cutter receives decimal device steps.
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
 #include <vector>
 
@@ -73,6 +75,8 @@ public:
     // False when a tool-down line to (x, y) would not move the tool: the point falls on the
     // device step the tool stands on.
     bool DrawMoves(double x, double y) const;
+    // The job's stream collects in the port's buffer while held (cPort::HoldOutput).
+    void HoldOutput(bool hold);
     void SendRaw(const wxString& text);
     void FlushTerminator();
     void SendVelocity(int speed);
@@ -180,7 +184,18 @@ private:
     void SendSingle(const wxString& command);
     void Send(const wxString& text);
     bool Draw(double x, double y);
-    wxString FormatPair(int64_t a, int64_t b) const;
+    // A piece of a move or line: a command string of the definition, or numbers and commas.
+    struct Piece {
+        Piece(const wxString& s) : wide(&s) {}
+        Piece(const char* b, std::size_t n) : bytes(b), length(n) {}
+        const wxString* wide = nullptr;
+        const char* bytes = nullptr;
+        std::size_t length = 0;
+    };
+    // Sends the pieces as one text; built as bytes, without a wide string, when they are ASCII.
+    void SendPieces(std::initializer_list<Piece> pieces);
+    // "a,b" (or "b,a" with "SwapAxis") into out, which holds 48 characters; returns the length.
+    std::size_t FormatPair(int64_t a, int64_t b, char* out) const;
     wxString CheckDefinition() const;
     // Questions and messages go through the main window, which shows them on the GUI thread.
     bool Ask(const wxString& text, const wxString& caption);

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -235,39 +236,88 @@ void cPort::SendString(const wxString& text)
 {
     if (abortFlag)
         return;
+    bool openedHere = OpenForText();
     std::string bytes = ToDeviceBytes(text);
-    // A text outside a job brackets itself; a file stream exists only inside a job.
-    bool openedHere = false;
-    if (!openFlag && deviceType != kFile) {
-        OpenPort();
-        openedHere = true;
-    }
-    if (errorFlag == 0) {
-        if (deviceType == kFile) {
-            if (fileStream && fileStream->Write(bytes.data(), bytes.size()) != bytes.size())
-                SetError();
-        } else if (spoolFile) {
-            wxCharBuffer local = text.Left(1023).mb_str(wxConvLocal);
-            std::size_t n = local.length();
-            if (n == 0 && !bytes.empty()) {
-                local = wxCharBuffer(bytes.c_str());
-                n = bytes.size();
-            }
-            if (spoolFile->Write(local.data(), n) != n)
-                SetError();
-        } else if (deviceType == kTcpIp) {
-            tcpBuffer += bytes;
-        } else if (deviceType == kUsb) {
-            if (!bytes.empty() &&
-                !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), outPipe))
-                SetError();
-        } else if (deviceType == kSerial && line) {
-            if (!SerialWriteBytes(line, bytes.data(), bytes.size()))
-                SetError();
+    // The spool file receives the text in the local 8-bit encoding.
+    if (spoolFile && deviceType != kFile) {
+        wxCharBuffer local = text.Left(1023).mb_str(wxConvLocal);
+        if (local.length() > 0 || bytes.empty()) {
+            Put(local.data(), local.length(), openedHere);
+            return;
         }
+    }
+    Put(bytes.data(), bytes.size(), openedHere);
+}
+
+void cPort::SendBytes(const char* bytes, std::size_t length)
+{
+    if (abortFlag)
+        return;
+    bool openedHere = OpenForText();
+    Put(bytes, std::min<std::size_t>(length, 1023), openedHere);
+}
+
+bool cPort::OpenForText()
+{
+    // A text outside a job brackets itself; a file stream exists only inside a job.
+    if (openFlag || deviceType == kFile)
+        return false;
+    OpenPort();
+    return true;
+}
+
+void cPort::Put(const char* bytes, std::size_t length, bool openedHere)
+{
+    if (errorFlag == 0) {
+        outBuffer.append(bytes, length);
+        if (!holding || openedHere || outBuffer.size() >= BlockSize())
+            FlushOutput();
     }
     if (openedHere)
         EndJob();
+}
+
+std::size_t cPort::BlockSize() const
+{
+    // A serial line or a USB cutter gets blocks of the size the spool replay sends; files and
+    // the TCP/IP job collect more.
+    if (!spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb))
+        return 1024;
+    return 65536;
+}
+
+void cPort::HoldOutput(bool hold)
+{
+    holding = hold;
+    if (!hold)
+        FlushOutput();
+}
+
+void cPort::FlushOutput()
+{
+    // What was sent before an abort still goes out, as it did while every text went out at once.
+    if (!outBuffer.empty() && errorFlag == 0)
+        Deliver(outBuffer.data(), outBuffer.size());
+    outBuffer.clear();
+}
+
+void cPort::Deliver(const char* bytes, std::size_t length)
+{
+    if (deviceType == kFile) {
+        if (fileStream && fileStream->Write(bytes, length) != length)
+            SetError();
+    } else if (spoolFile) {
+        if (spoolFile->Write(bytes, length) != length)
+            SetError();
+    } else if (deviceType == kTcpIp) {
+        tcpBuffer.append(bytes, length);
+    } else if (deviceType == kUsb) {
+        if (length > 0 && !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe))
+            SetError();
+    } else if (deviceType == kSerial && line) {
+        if (!SerialWriteBytes(line, bytes, length))
+            SetError();
+    }
 }
 
 void cPort::ReplaySpool(bool keep)
@@ -311,6 +361,8 @@ void cPort::EndJob()
     if (!openFlag)
         return;
     wxLogNull noLog;
+    FlushOutput();
+    holding = false;
     openFlag = false;
     switch (deviceType) {
     case kSerial:
@@ -361,6 +413,7 @@ void cPort::SendNow()
     if (!openFlag || abortFlag || errorFlag != 0)
         return;
     wxLogNull noLog;
+    FlushOutput();
     if (spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb)) {
         if (deviceType == kUsb || line)
             ReplaySpool(true);
@@ -379,6 +432,7 @@ void cPort::SendNow()
 
 wxString cPort::ReadReply()
 {
+    FlushOutput();
     if (deviceType == kUsb) {
         bool failed = false;
         wxString reply = usb->BulkRead(inPipe, &failed);

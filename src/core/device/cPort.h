@@ -50,6 +50,15 @@ public:
     void OpenPort();
     // At most 1023 characters; characters of code 128 and above go out as "_".
     void SendString(const wxString& text);
+    // The same for text that is already 8-bit with no character above 127 (the cutter's own
+    // commands): no wide string is made on the way.
+    void SendBytes(const char* bytes, std::size_t length);
+    // While a job holds its output, texts collect in the port's buffer and go out in blocks
+    // the link takes: when a block is full, before a reply is read, when the hold ends and
+    // when the job ends. Otherwise (procedures the user watches, texts outside a job) every
+    // text goes out as it is sent.
+    void HoldOutput(bool hold);
+    void FlushOutput();
     void EndJob();
     // Sends what the port has collected so far at once, on every kind of link: a TCP/IP port
     // connects (and keeps the connection to the end of the job), a spooling port writes its spool
@@ -141,6 +150,14 @@ private:
     // The 17 keys as saved, in saving order.
     std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
+    // Opens the port for a text sent outside a job; true when it did.
+    bool OpenForText();
+    // Buffers one text; a port opened for this text alone is ended again at once.
+    void Put(const char* bytes, std::size_t length, bool openedHere);
+    // Hands bytes to the link of the port kind.
+    void Deliver(const char* bytes, std::size_t length);
+    // How much the buffer collects before it goes out while the output is held.
+    std::size_t BlockSize() const;
     void SetError() { errorFlag = 1; }
     void SetSerialReadTimeout(int32_t tenths);
     bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);
@@ -187,6 +204,8 @@ private:
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
     int tcpSocket = -1;             // the connection SendNow opened for the rest of the job
+    std::string outBuffer;          // texts not yet handed to the link
+    bool holding = false;
     int32_t readTenths = 10;
     int stallTimeoutMs = 30000;
 };

@@ -1,5 +1,6 @@
 // The interactive cut: the worker thread, its watch loop, cancel, a cutter on 127.0.0.1 that
 // takes the whole job or drops it, and the end of the job on the GUI thread.
+#include "../device/CutterPeer.h"
 #include "CutJobSupport.h"
 #include "LoopbackCutter.h"
 
@@ -159,6 +160,34 @@ TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
     std::string out = Fixture::Output(cut);
     EXPECT_EQ(out.find("PG;"), std::string::npos) << out;
     EXPECT_NE(out.find("PU;SP0;"), std::string::npos) << out;
+}
+
+// The cut goes out in blocks; the feed dialog opens only once the cutter on the line has all of
+// it, and the end command follows the dialog.
+TEST(CutThread, TheFeedDialogOpensOnceTheCutterHasTheWholeCut)
+{
+    plottertest::CutterPeer peer("", {});
+    Fixture f(JobKeys({{"ShowFeedDialog", "1"}, {"DeviceType", "1"}, {"PortName", peer.slave}}));
+    class Frame : public CutFrame {
+    public:
+        explicit Frame(plottertest::CutterPeer& p) : peer(p) {}
+        void RunCutStatusDialog(cPlotter* d, double w, double l) override
+        {
+            atDialog = peer.Received();
+            CutFrame::RunCutStatusDialog(d, w, l);
+        }
+        plottertest::CutterPeer& peer;
+        std::string atDialog;
+    } frame(peer);
+    f.doc->SetMainFrame(&frame);
+    f.Sheet(100, 120);
+    {
+        cCut cut(f.doc.get());
+        EXPECT_TRUE(cut.Cut());
+    }
+    ASSERT_EQ(frame.feedDialog.size(), 2u);
+    EXPECT_NE(frame.atDialog.find("PD"), std::string::npos) << frame.atDialog;
+    EXPECT_EQ(peer.Received(), frame.atDialog + "PU;SP0;");
 }
 
 TEST(CutThread, AJobThatEndsBeforeTheFirstLookEndsNormally)

@@ -89,6 +89,12 @@ TEST(PlotterStream, BytesOnTheWire)
         {"FOISON speed and force", [](cPlotter& p) { Minimal(p); p.velocityCmd = "FOISON"; p.forceCmd = "FOISON"; },
          [](cPlotter& p) { p.SendVelocity(30); p.SendVelocity(12); p.SendVelocity(9); p.SendForce(125); },
          "P1;US13;VS13;P1;US10;VS10;P1;US9;VS9;P1;!FS125;"},
+        {"command strings with characters above 127", [](cPlotter& p) {
+             Minimal(p); p.toolUp = wxString::FromUTF8("P\xC3\xBC"); p.toolDown = wxString::FromUTF8("\xE2\x82\xAC");
+             p.terminator = wxString::FromUTF8(";\xC3\xA9"); p.optimizeData = 1;
+         },
+         [](cPlotter& p) { p.MoveToRaw(1, 2); p.DrawTo(3, 4); p.DrawTo(5, 6); p.MoveToRaw(0, 0); },
+         "P_40,80;__120,160,200,240;_P_0,0;_"},
         {"merged run ended by speed", [](cPlotter& p) { Minimal(p); p.optimizeData = 1; p.velocityCmd = "VS"; },
          [](cPlotter& p) { p.DrawTo(1, 1); p.SendVelocity(3); }, "PD40,40;VS3;"},
     };
