@@ -2,6 +2,7 @@
 // everything sent has reached the cutter before a reply is read, when the hold ends and when
 // the job ends. Without a hold every text goes out as it is sent.
 #include "CutterPeer.h"
+#include "LoopbackCutter.h"
 #include "PortTestSupport.h"
 #include "TestEnv.h"
 #include "device/cPort.h"
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 using plottertest::CutterPeer;
 using porttest::Keys;
@@ -86,6 +89,25 @@ TEST(PortHold, EndOfTheJobSendsTheRest)
     port.SendString("PG;");
     EXPECT_EQ(peer.Received(), "IN;PU10,10;PG;");
     port.EndJob();
+}
+
+// A move the user watches, sent while a job holds its output, still reaches a cutter on the
+// network at once.
+TEST(PortHold, SendNowSendsWhatIsHeld)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    WriteConfig({{"DeviceType", "8"}, {"TcpIp", "127.0.0.1"}, {"TcpPort", std::to_string(cutter.port)}});
+    cPort port;
+    port.OpenPort();
+    port.HoldOutput(true);
+    port.SendString("IN;PU0,0;");
+    port.SendNow();
+    for (int i = 0; i < 200 && cutter.connections == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(cutter.connections, 1);
+    port.SendString("PU;SP0;");
+    port.EndJob();
+    EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU;SP0;");
 }
 
 struct FileCase {
