@@ -101,10 +101,47 @@ void cWeedlines::IntersectBezierLine(int axis, const double px[4], const double 
     }
 }
 
+namespace {
+
+// Positions along the scan line closer than this are one place.
+bool SamePlace(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(a) + std::fabs(b)); }
+
+// Which side of the line a point lies on: -1, 1, or 0 on the line.
+int Side(const float p[2], int axis, double s)
+{
+    const double v = double(p[axis == 0 ? 0 : 1]) - s;
+    return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+// The side from which the outline reaches node n, and the side to which it leaves it: the first
+// of the segment's points (control points, then the far end) off the line; 0 when the segment
+// before (after) lies on the line.
+int SideBefore(const PathNode* n, int axis, double s)
+{
+    const PathNode* p = n->prev ? n->prev : n;
+    for (const float* q : {n->incoming, p->outgoing, p->end})
+        if (int side = Side(q, axis, s))
+            return side;
+    return 0;
+}
+
+int SideAfter(const PathNode* n, int axis, double s)
+{
+    const PathNode* x = n->next ? n->next : n;
+    for (const float* q : {n->outgoing, x->incoming, x->end})
+        if (int side = Side(q, axis, s))
+            return side;
+    return 0;
+}
+
+} // namespace
+
 int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s)
 {
     crossings.clear();
-    std::vector<double> own;
+    std::vector<double> own, corners;
+    std::vector<std::pair<double, double>> spans;   // each object's extent on the line
+    const int along = axis == 0 ? 1 : 0;
     int32_t index = 0;
     for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject, ++index) {
         if (!TakesPart(o))
@@ -114,7 +151,23 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         if (!(lo <= s && s <= hi))
             continue;
         own.clear();
+        corners.clear();
+        // Nodes on the line count by the way the outline passes them: once where it goes to the
+        // other side, twice at a tip it only touches, once next to a piece lying on the line
+        // (that piece's ends are its crossings).
         PathNode* n = o->firstNode;
+        do {
+            if (Side(n->end, axis, s) == 0) {
+                const int before = SideBefore(n, axis, s), after = SideAfter(n, axis, s);
+                const int times = (before != 0 && before == after) ? 2 : 1;
+                for (int k = 0; k < times; ++k)
+                    own.push_back(n->end[along]);
+                corners.push_back(n->end[along]);
+            }
+            n = n->next;
+        } while (n && n != o->firstNode);
+        // Crossings inside the segments; a root at a node on the line is that node, counted above.
+        n = o->firstNode;
         do {
             const PathNode* p = n->prev ? n->prev : n;
             const double px[4] = {p->end[0], p->outgoing[0], n->incoming[0], n->end[0]};
@@ -122,33 +175,54 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
             double r[3];
             int k = 0;
             IntersectBezierLine(axis, px, py, r, k, s);
-            own.insert(own.end(), r, r + k);
+            for (int i = 0; i < k; ++i) {
+                bool atCorner = false;
+                for (double c : corners)
+                    atCorner = atCorner || SamePlace(r[i], c);
+                if (!atCorner)
+                    own.push_back(r[i]);
+            }
             n = n->next;
         } while (n && n != o->firstNode);
-        // Two segments of one object meeting on the line cross it once.
         std::sort(own.begin(), own.end());
-        own.erase(std::unique(own.begin(), own.end()), own.end());
         for (double v : own)
             crossings.push_back({v, index});
+        if (!own.empty())
+            spans.push_back({own.front(), own.back()});
     }
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
 
     positions.clear();
-    if (shortMode || detailedMode || invertedMode) {
+    if (shortMode) {
         for (const Crossing& c : crossings)
-            if (positions.empty() || positions.back() != c.position)
+            if (positions.empty() || !SamePlace(positions.back(), c.position))
                 positions.push_back(c.position);
-    } else {
-        // Each pair spans one object's whole extent on the line; objects inside it are passed over.
+    } else if (detailedMode || invertedMode) {
+        // Inside and outside alternate at every crossing: crossings at one place (an exit and an
+        // entry where two shapes touch, a touched tip) cancel in pairs.
         for (size_t i = 0; i < crossings.size();) {
-            size_t last = i;
-            for (size_t j = i + 1; j < crossings.size(); ++j)
-                if (crossings[j].object == crossings[i].object)
-                    last = j;
-            positions.push_back(crossings[i].position);
-            positions.push_back(crossings[last].position);
-            i = last + 1;
+            size_t j = i;
+            while (j < crossings.size() && SamePlace(crossings[j].position, crossings[i].position))
+                ++j;
+            if ((j - i) % 2 == 1)
+                positions.push_back(crossings[i].position);
+            i = j;
+        }
+    } else {
+        // Each pair spans the extent of objects on the line; objects inside it, touching it or
+        // reaching into it from there are passed over, so no line runs through any of them.
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+                             return a.first < b.first;
+                         });
+        for (const auto& e : spans) {
+            if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
+                positions.back() = std::max(positions.back(), e.second);
+                continue;
+            }
+            positions.push_back(e.first);
+            positions.push_back(e.second);
         }
     }
     count = int64_t(positions.size());
@@ -204,7 +278,9 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
 
     std::vector<std::pair<double, double>> lines;
     if (n == 0) {
-        lines.push_back({R0, R1});
+        // Inverted lines run inside shapes: a line inside none gets none.
+        if (!invertedMode || shortMode)
+            lines.push_back({R0, R1});
     } else if (shortMode) {
         double v = axis == 0 ? doc->DeviceToDocY(mouseY) : doc->DeviceToDocX(mouseX);
         int64_t i = 0;
@@ -224,6 +300,10 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
             lines.push_back({c[i], c[i + 1]});
         lines.push_back({c[r + 1], R1});
     }
+    // A line from a place to the same place (a crossing on the range's edge) would cut a point.
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::pair<double, double>& l) { return SamePlace(l.first, l.second); }),
+                lines.end());
     for (const auto& l : lines)
         AddLine(axis, l.first, l.second, s, lineFlags);
 

@@ -240,35 +240,94 @@ TEST_F(Weedlines, CubicLineIntersectionTable)
     }
 }
 
-TEST_F(Weedlines, InvertedLinesDropAnUnpairedCrossing)
+TEST_F(Weedlines, InvertedLinesRunOnlyInsideShapes)
 {
-    // The line y = 10 touches the triangle's apex once and crosses the rectangle twice: three
-    // positions, so the last has no partner and gets no line.
-    Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
-    Enabled(Rect(*doc, 20, 0, 30, 20));
-    Range(0, 0, 30, 20);
-    doc->SetModeWord2(0x800);
-    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 10), 1);
-    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{5, 20}}));
-
-    // A single touching position gives nothing at all.
-    SetUp();
+    // The line y = 10 only touches the triangle's apex: inside no shape, so no inverted line (and
+    // no line from a stale start).
     Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
     Range(0, 0, 30, 20);
     doc->SetModeWord2(0x800);
     EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 10), 0);
     EXPECT_EQ(doc->GetWeedLineList(), nullptr);
+    // Lower down it crosses the triangle: one line inside it.
+    EXPECT_EQ(weed->BuildWeedLines(1, 0, 0, 5), 1);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{2.5f, 7.5f}}));
 }
 
-TEST_F(Weedlines, OddCountsInNormalModePassOverTheLastPosition)
+// A scan line through a tip of a shape that it only touches (the shape stays on one side) counts
+// the tip twice, which is as if not at all; through a corner where the outline passes to the other
+// side, once. Detailed and inverted lines then lie in the gaps and inside the shapes as they should.
+TEST_F(Weedlines, ATouchedTipCountsTwiceAndACornerPassedThroughOnce)
 {
-    // Detailed mode keeps every distinct position: apex touch, then two crossings of the rectangle.
-    Enabled(Path(*doc, 0, 0, {L(10, 0), L(5, 10), L(0, 0)}));
-    Enabled(Rect(*doc, 20, 0, 30, 20));
-    Range(0, 0, 40, 20);
-    doc->SetModeWord2(0x200);
-    weed->BuildWeedLines(1, 0, 0, 10);
-    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{0, 5}, {20, 40}}));
+    struct Case {
+        const char* name;
+        int axis;
+        double s;
+        uint64_t mode1;
+        std::vector<Span> lines;
+    };
+    // A diamond with its corners at (15, 0), (20, 5), (15, 10), (10, 5), and a rectangle
+    // 25..35 x 0..20 beside it; the range 0..40 x 0..20.
+    const Case cases[] = {
+        {"detailed, top tip touched from below", 1, 10, 0x200, {{0, 25}, {35, 40}}},
+        {"inverted, top tip touched from below", 1, 10, 0x800, {{25, 35}}},
+        {"normal, top tip touched from below", 1, 10, 0, {{0, 15}, {15, 25}, {35, 40}}},
+        {"detailed, through the side corners", 1, 5, 0x200, {{0, 10}, {20, 25}, {35, 40}}},
+        {"inverted, through the side corners", 1, 5, 0x800, {{10, 20}, {25, 35}}},
+        {"detailed, vertical line through the right tip", 0, 20, 0x200, {{0, 20}}},
+        // The bottom corner lies on the range's edge: no line from there to there.
+        {"detailed, vertical line through top and bottom corners", 0, 15, 0x200, {{10, 20}}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Enabled(Path(*doc, 15, 0, {L(20, 5), L(15, 10), L(10, 5), L(15, 0)}));
+        Enabled(Rect(*doc, 25, 0, 35, 20));
+        Range(0, 0, 40, 20);
+        doc->SetModeWord2(c.mode1);
+        weed->BuildWeedLines(c.axis, 0, 0, c.s);
+        EXPECT_EQ(Spans(doc->GetWeedLineList(), c.axis == 0 ? 1 : 0), c.lines) << c.name;
+        TearDown();
+    }
+}
+
+// Objects that touch on the scan line: the exit of one and the entry of the next at the same
+// place close the one and open the other, whichever comes first in the list; no line runs through
+// either, and none is built between them.
+TEST_F(Weedlines, TouchingObjectsPairByObjectInEitherListOrder)
+{
+    struct Case {
+        const char* name;
+        uint64_t mode1;
+        std::vector<Span> lines;
+    };
+    const Case cases[] = {
+        {"normal", 0, {{0, 10}, {40, 60}, {70, 80}}},
+        {"detailed", 0x200, {{0, 10}, {40, 60}, {70, 80}}},
+        {"inverted", 0x800, {{10, 40}, {60, 70}}},
+    };
+    for (const Case& c : cases)
+        for (bool bFirst : {true, false}) {
+            SetUp();
+            // A = 10..20, B = 20..40, C = 60..70, all 0..10 high; the line y = 5.
+            if (bFirst)
+                Enabled(Rect(*doc, 20, 0, 40, 10));
+            Enabled(Rect(*doc, 10, 0, 20, 10));
+            if (!bFirst)
+                Enabled(Rect(*doc, 20, 0, 40, 10));
+            Enabled(Rect(*doc, 60, 0, 70, 10));
+            Range(0, 0, 80, 10);
+            doc->SetModeWord2(c.mode1);
+            weed->BuildWeedLines(1, 0, 0, 5);
+            EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), c.lines) << c.name << (bFirst ? ", B listed first" : "");
+            TearDown();
+        }
+    // Two objects overlapping on the line: no line runs through the one that sticks out.
+    SetUp();
+    Enabled(Rect(*doc, 10, 0, 30, 10));
+    Enabled(Rect(*doc, 20, 2, 50, 8));
+    Range(0, 0, 80, 10);
+    weed->BuildWeedLines(1, 0, 0, 5);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), (std::vector<Span>{{0, 10}, {50, 80}}));
 }
 
 TEST_F(Weedlines, PathCloseModeBuildsIntoTheExtraListAndLeavesTheRange)
@@ -312,10 +371,12 @@ TEST_F(AutoWeed, OneLineThroughTheMiddleOfEachRowAndNoneTwice)
     EXPECT_EQ(doc->GetModeWord1() & 0x204, 0x204u);
     EXPECT_EQ(doc->GetModeWord2() & 0x200, 0u);
     EXPECT_EQ(LineHeights(), (std::vector<float>{6, 26}));
-    // Each row's line runs in the gaps between the letters: four pieces per row.
-    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0).size(), 8u);
+    // Each row's line runs in the gaps between the letters; the letters at the range's edges
+    // leave no piece of no length there.
+    const std::vector<Span> gaps = {{10, 15}, {25, 30}, {10, 15}, {25, 30}};
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), gaps);
     weed->AutoWeedLines(0, 0);
-    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0).size(), 8u);
+    EXPECT_EQ(Spans(doc->GetWeedLineList(), 0), gaps);
 }
 
 TEST_F(AutoWeed, BetweenTheRowsOneFullLengthLine)
