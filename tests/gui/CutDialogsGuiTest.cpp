@@ -25,6 +25,7 @@
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include <fstream>
 #include <set>
@@ -497,6 +498,36 @@ std::string PortBytes(cPlotter& p)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+TEST(FeedDialog, OpensWithTheKeyboardInTheOffsetField)
+{
+    WriteCutterConfig("<FolieOffsetY>10</FolieOffsetY>");
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    device.BeginJob();
+    wxWindow* focused = nullptr;
+    wxString typed;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        dialog.CallAfter([&] {
+            guitest::Pump(300);
+            focused = wxWindow::FindFocus();
+            // Typed straight away, the number replaces the offset shown.
+            guitest::PointAt(&dialog);
+            wxUIActionSimulator sim;
+            sim.Text("25");
+            guitest::Pump(100);
+            typed = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET)->GetValue();
+            dialog.EndModal(ID_CUTSTATUS_CLOSE);
+        });
+        dialog.ShowModal();
+        EXPECT_EQ(focused, dialog.FindWindow(ID_CUTSTATUS_OFFSET));
+    }
+    EXPECT_EQ(typed, "25");
+    device.FinishJob();
 }
 
 TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)

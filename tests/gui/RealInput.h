@@ -28,6 +28,17 @@ inline void ClickOn(wxWindow* w, wxPoint at = wxDefaultPosition, int button = wx
     Pump(80);
 }
 
+// Moves the pointer over a window without clicking. Without a window manager the X server gives
+// the keyboard to the window under the pointer, as a window manager gives it to the window shown.
+inline void PointAt(wxWindow* w)
+{
+    if (!w)
+        return;
+    wxUIActionSimulator sim;
+    sim.MouseMove(w->ClientToScreen(wxPoint(w->GetClientSize().x / 2, w->GetClientSize().y / 2)));
+    Pump(50);
+}
+
 // Clicks into a text or spin field near its left end, selects its whole text with the keyboard and
 // types text over it; Enter and Tab are pressed after it when asked.
 inline void TypeInto(wxWindow* field, const char* text, int keyAfter = 0)

@@ -125,6 +125,11 @@ void dlgcutstatus::FillControls()
     bool locked = document && document->lockedTilesize;
     for (int id : {ID_CUTSTATUS_TAKEOFFERED, ID_CUTSTATUS_TAKECURRENT, ID_CUTSTATUS_OFFSET})
         FindWindow(id)->Enable(!locked);
+    // The offset is what the user comes to type: the keyboard starts there, the number selected.
+    if (!locked) {
+        offsetField->SetFocus();
+        offsetField->SelectAll();
+    }
     ConfirmOffset();
 }
 
