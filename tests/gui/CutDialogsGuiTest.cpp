@@ -20,6 +20,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -355,15 +356,21 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
 {
     WriteCutterConfig();
     cDocument doc;
+    doc.InitDocument();
     PreviewFrameLink link;
     link.doc = &doc;
     doc.SetMainFrame(&link);
     ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
-    doc.rollSize[0] = 600;
-    doc.rollSize[1] = 1000;
+    doc.rollSize[0] = doc.segmSize[0] = 600;
+    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    // The program's cut dialog belongs to the main window.
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "Orvane", wxPoint(20, 20), wxSize(900, 700));
+    owner->Show();
+    guitest::Pump(200);
     {
-        dlgcut dialog(nullptr, -1, "Cut", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
+        dlgcut dialog(owner, -1, "Cut", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
         wxString title;
+        int64_t frames = 0;
         bool played = false, stopped = false, directionsTicked = false;
         dialog.CallAfter([&] {
             guitest::Pump(300);
@@ -372,25 +379,33 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
             auto* preview = dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW));
             if (preview) {
                 title = preview->GetTitle();
+                frames = preview->GetLastFrameIndex();
                 auto* directions = Find<wxCheckBox>(preview, ID_PRV_DIRECTIONS);
                 const bool wasTicked = directions->GetValue();
                 guitest::ClickOn(directions, wxPoint(8, directions->GetSize().y / 2));
+                guitest::Pump(500, [&] { return directions->GetValue() != wasTicked; });
                 directionsTicked = directions->GetValue() != wasTicked;
                 guitest::ClickOn(preview->FindWindow(ID_PRV_PLAY));
-                played = preview->IsPlaying() || preview->GetFrameIndex() > 0;
+                guitest::Pump(500, [&] { return preview->IsPlaying(); });
+                played = preview->IsPlaying();
                 guitest::ClickOn(preview->FindWindow(ID_PRV_STOP));
-                stopped = !preview->IsPlaying();
+                guitest::Pump(500, [&] { return !preview->IsPlaying(); });
+                stopped = !preview->IsPlaying() && preview->GetFrameIndex() < preview->GetLastFrameIndex();
             }
             dialog.EndModal(ID_CUT_CLOSE);
         });
         dialog.ShowModal();
         EXPECT_EQ(title, "Cut preview");
+        EXPECT_GT(frames, 100) << "the drawing's job is in the preview";
         EXPECT_TRUE(directionsTicked) << "a click on the preview's check box";
         EXPECT_TRUE(played) << "a click on Play";
-        EXPECT_TRUE(stopped) << "a click on Stop";
+        EXPECT_TRUE(stopped) << "a click on Stop before the end";
     }
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
+    owner->Destroy();
+    guitest::Pump(100);
     doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
 }
 
 TEST(CutPreview, PlaysToTheEndAndDrawsTheJobWhereItIs)

@@ -6,7 +6,10 @@
 #include "window/MenuModel.h"
 
 #include <wx/aui/auibar.h>
+#include <wx/ffile.h>
 #include <wx/filedlg.h>
+#include "frame/ColorToolBar.h"
+#include "workarea/ovWorkArea.h"
 #include <wx/modalhook.h>
 
 #include <gtest/gtest.h>
@@ -115,6 +118,101 @@ TEST_F(WindowInput, ATileSizeEnteredInTheSidePanelRepaintsTheWorkArea)
     guitest::Pump(300);
     EXPECT_FLOAT_EQ(doc.segmSize[0], 100.0f);
     EXPECT_GT(paints, 0);
+}
+
+// A drawing of 40 squares, each in a colour of its own.
+wxString ManyColours(const wxString& folder)
+{
+    wxString svg = folder + "/many.svg";
+    wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"10mm\" viewBox=\"0 0 400 10\">";
+    for (int i = 0; i < 40; ++i)
+        s += wxString::Format("<rect x=\"%d\" y=\"0\" width=\"8\" height=\"8\" fill=\"#%02x%02x80\"/>", i * 10, i * 6,
+                              255 - i * 6);
+    s += "</svg>";
+    wxFFile(svg, "wb").Write(s);
+    return svg;
+}
+
+int ColourButtons(wxAuiToolBar* bar)
+{
+    int n = 0;
+    while (bar->FindTool(ID_COLOUR_BUTTON + n))
+        ++n;
+    return n;
+}
+
+TEST_F(WindowInput, TheColourBarKeepsItsButtonsWhenItScrolls)
+{
+    frame->SetSize(30, 30, 1300, 850);
+    guitest::Pump(300);
+    Open(ManyColours(home));
+    guitest::Pump(300);
+    ColorToolBar* bar = frame->GetColorToolBar();
+    const int rows = doc.colourRows;
+    ASSERT_GT(rows, 2);
+    ASSERT_LT(rows, 40);
+    EXPECT_EQ(ColourButtons(bar), rows);
+    for (int click = 1; click <= 3; ++click) {
+        SCOPED_TRACE(click);
+        wxRect r = bar->GetToolRect(ID_COLOUR_DOWN);
+        ASSERT_FALSE(r.IsEmpty());
+        ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+        EXPECT_EQ(frame->colorBarFirstRow, click) << "each click scrolls one row";
+        EXPECT_EQ(doc.colourRows, rows);
+        EXPECT_EQ(ColourButtons(bar), rows) << "the bar keeps its buttons";
+    }
+    wxRect up = bar->GetToolRect(ID_COLOUR_UP);
+    ClickOn(bar, up.GetPosition() + wxPoint(up.width / 2, up.height / 2));
+    EXPECT_EQ(frame->colorBarFirstRow, 2);
+    EXPECT_EQ(ColourButtons(bar), rows);
+}
+
+// Where the keyboard is: the window with the focus, or its parent when a control's inner part has it.
+wxWindow* KeyboardAt()
+{
+    return wxWindow::FindFocus();
+}
+
+TEST_F(WindowInput, ShortcutKeysReachTheWorkAreaAfterTheBarsAreUsed)
+{
+    frame->SetSize(30, 30, 1300, 850);
+    guitest::Pump(300);
+    Open(ManyColours(home));
+    guitest::Pump(300);
+    ovWorkArea* area = dynamic_cast<ovWorkArea*>(frame->GetWorkArea());
+    ColorToolBar* colours = frame->GetColorToolBar();
+    const float size[2] = {doc.size[0], doc.size[1]};
+    const wxString width = Field(10035)->GetValue();
+    auto typeFive = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(KeyboardAt(), area) << "the work area has the keyboard";
+        guitest::PressKey('5');
+        EXPECT_EQ(Field(10035)->GetValue(), width) << "nothing typed into the width";
+        EXPECT_EQ(doc.size[0], size[0]);
+        EXPECT_EQ(doc.size[1], size[1]);
+    };
+    auto clickTool = [&](wxAuiToolBar* bar, int id) {
+        wxRect r = bar->GetToolRect(id);
+        ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    };
+
+    // A click into a size field and back onto the drawing.
+    ClickOn(Field(10035));
+    EXPECT_EQ(KeyboardAt(), Field(10035));
+    ClickOn(area);
+    typeFive("a click on the drawing");
+    // F9 with the pointer resting on the colour bar, which is rebuilt under it.
+    guitest::PointAt(colours);
+    guitest::PressKey(WXK_F9);
+    typeFive("F9 over the colour bar");
+    clickTool(colours, ID_COLOUR_DOWN);
+    typeFive("scrolling the colour bar");
+    clickTool(colours, ID_SHOWFILL);
+    typeFive("the filled view tool");
+    clickTool(colours, ID_COLOUR_BUTTON + 1);
+    typeFive("a colour button");
+    clickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT);
+    typeFive("the tools bar");
 }
 
 // Answers the file dialog with Cancel without showing it, keeping the filters it offered.

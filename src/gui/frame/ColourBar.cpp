@@ -1,11 +1,14 @@
 // The colour bar's content and its tools: which colours are cut.
 #include "frame/ColorToolBar.h"
 #include "frame/cGui.h"
+#include "frame/FrameAuiManager.h"
 #include "cutting/cSegments.h"
 #include "window/ColourBarModel.h"
 #include "window/PanelModel.h"
 
 #include <wx/image.h>
+
+#include <algorithm>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ColorToolBar, wxAuiToolBar);
 
@@ -44,7 +47,7 @@ void cGui::BuildColorBar()
                      doc->GetText(170), wxITEM_CHECK);
         bar->AddTool(ID_ALLCOLOURS, wxString(), doc->LoadResourceBitmap(wxString(), "showallcolors.png"),
                      doc->GetText(171), wxITEM_NORMAL);
-        int rows = ColourBarRows(bar->GetClientSize().y);
+        int rows = ColourBarRows(ColourBarRoom());
         doc->colourRows = rows;
         int count = doc->GetColourCount();
         ColourBarLayout l = LayoutColourBar(count, rows, colorBarFirstRow);
@@ -69,11 +72,22 @@ void cGui::BuildColorBar()
     bar->Refresh();
 }
 
+int cGui::ColourBarRoom() const
+{
+    // The bar shrinks to its tools when it is laid out; the room it has is its dock's.
+    auto* manager = dynamic_cast<cFrameAuiManager*>(auiManager);
+    const int dock = manager ? manager->DockHeight("color") : 0;
+    const int own = colorToolBar ? colorToolBar->GetClientSize().y : 0;
+    return std::max(dock, own);
+}
+
 void cGui::OnColorBarScroll(wxCommandEvent& event)
 {
     colorBarFirstRow = ScrollColourBar(colorBarFirstRow, event.GetId() == ID_COLOUR_DOWN, doc->GetColourCount(),
                                        doc->colourRows);
     BuildColorBar();
+    if (workArea)
+        workArea->SetFocus();
 }
 
 void cGui::UpdateColourSizeFromTiles()

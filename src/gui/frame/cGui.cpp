@@ -1,6 +1,7 @@
 #include "frame/cGui.h"
 #include "dialogs/DialogPattern.h"
 #include "frame/ColorToolBar.h"
+#include "frame/FrameAuiManager.h"
 #include "workarea/ovWorkArea.h"
 #include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
@@ -89,7 +90,7 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
     doc->SetMainFrame(this);
     LoadFrameSettings();
     ReadPlotterLimits();
-    auiManager = new wxAuiManager(nullptr, wxAUI_MGR_DEFAULT);
+    auiManager = new cFrameAuiManager(nullptr, wxAUI_MGR_DEFAULT);
     CreateFrame(parent, id, title, pos, size, style);
     BindFrameCommands();
     ApplyLayout();
@@ -279,7 +280,7 @@ void cGui::OnFrameSize(wxSizeEvent& event)
         area->ResetOverlay();
     doc->ComputeScale(2);
     int old = doc->colourRows;
-    int rows = orvane::ColourBarRows(colorToolBar ? colorToolBar->GetClientSize().y : 0);
+    int rows = orvane::ColourBarRows(ColourBarRoom());
     doc->colourRows = rows;
     // Rebuilt when the colours do not all fit now, and also when they did not before: a bar that
     // was too short while a file was read then shows its colours once it has its height.
@@ -295,7 +296,7 @@ void cGui::OnFrameSize(wxSizeEvent& event)
 
 void cGui::OnFrameMaximize(wxMaximizeEvent& event)
 {
-    doc->colourRows = orvane::ColourBarRows(colorToolBar->GetClientSize().y);
+    doc->colourRows = orvane::ColourBarRows(ColourBarRoom());
     BuildColorBar();
     if (workArea)
         workArea->SetFocus();

@@ -96,6 +96,8 @@ public:
     void UpdateTitle() override;
     void BuildMenuBar() override;
     void BuildColorBar() override;
+    // The height the colour bar may fill, in pixels.
+    int ColourBarRoom() const;
     void ResetColorBarScroll() override { colorBarFirstRow = 0; }
     void EnablePanelControls(bool on) override;
     void StoreDragPoints(int64_t x0, int64_t y0, int64_t x1, int64_t y1) override;

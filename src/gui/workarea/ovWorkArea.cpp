@@ -179,6 +179,10 @@ void ovWorkArea::OnMouse(wxMouseEvent& event)
         kind = M::RightUp;
     else if (t == wxEVT_MOTION)
         kind = M::Motion;
+    // A click on the drawing takes the keyboard back from the side panel's fields: the
+    // shortcut keys are the work area's.
+    if ((kind == M::LeftDown || kind == M::RightDown || t == wxEVT_MIDDLE_DOWN) && !HasFocus())
+        SetFocus();
     // GTK reports a second press of a double click as a double-click event only: it is a press
     // like any other, but the first press already holds the capture.
     if (kind == M::LeftDown && gestures.dragging)
