@@ -28,8 +28,11 @@ public:
     {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         shown.push_back((box ? box->GetMessage() : wxString("?")).ToStdString());
+        if (box && (box->GetMessageDialogStyle() & wxYES_NO))
+            return answerYes ? wxID_YES : wxID_NO;
         return wxID_OK;
     }
+    bool answerYes = true;
     void Exit(wxDialog*) override {}
     std::vector<std::string> shown;
 };
@@ -145,6 +148,36 @@ TEST_F(CutJobGui, CancelInTheProgressDialogStopsTheJob)
     wxRemoveFile(out);
     EXPECT_EQ(sent.find("PG;"), std::string::npos);
     EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
+}
+
+// A cutter that reads printed marks asks from the job's worker whether they were found: the
+// question comes up in the window while the job runs. When the port cannot open, the job ends
+// with the device message and no question waits for an answer.
+TEST_F(CutJobGui, AMarkQuestionIsAskedInTheWindowOrNotAtAll)
+{
+    for (bool portOpens : {true, false}) {
+        SCOPED_TRACE(portOpens ? "file port" : "USB without a cutter");
+        porttest::WriteConfig({{"DeviceType", portOpens ? "6" : "2"}, {"Manufacturer", "Foison"},
+                               {"PlotterName", "Foison C24"}, {"Rotate90", "0"}, {"NumCopies", "1"},
+                               {"ShowFeedDialog", "0"}});
+        Drawing(20);
+        doc.contourCutRequest = 1;
+        hook.shown.clear();
+        bool ok;
+        {
+            cCut cut(&doc);
+            ok = cut.Cut();
+            if (portOpens)
+                wxRemoveFile(cut.GetDevice()->GetPort()->GetTempPath());
+        }
+        guitest::Pump(50);
+        EXPECT_EQ(FindProgress(), nullptr);
+        EXPECT_EQ(ok, portOpens);
+        if (portOpens)
+            EXPECT_EQ(hook.shown, std::vector<std::string>{"Is the marks detected properly?"});
+        else
+            EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kDeviceFailureText});
+    }
 }
 
 } // namespace

@@ -219,6 +219,13 @@ bool cCut::FeedCarriesMediaOffset() const
     return device->coordinateMode == 0 && !StepbyStepCutting && device->language != 7;
 }
 
+wxString cCut::CopiesLimitedText() const
+{
+    return wxString::Format("%d copies were asked for; one job holds no more than %d copies of its %d tiles, "
+                            "and %d were cut.",
+                            copiesAsked, NumCopies, activeTileCount, NumCopies);
+}
+
 bool cCut::LengthsUsable() const
 {
     if (!(MediaLength() > 0))
@@ -291,6 +298,13 @@ void cCut::ProcessJob()
             ++activeTileCount;
     if (NumCopies < 1)
         NumCopies = 1;
+    // The order list holds every copy of every tile: a count of copies that would not fit is cut
+    // down to what does, and the user is told.
+    const int64_t fitting = std::max<int64_t>(1, kMaxOrderEntries / std::max<int64_t>(1, activeTileCount));
+    if (NumCopies > fitting) {
+        copiesAsked = NumCopies;
+        NumCopies = int32_t(fitting);
+    }
     orderCapacity = int32_t(int64_t(NumCopies) * activeTileCount + 1);
     std::vector<int64_t> orderStore(size_t(orderCapacity), 0), stepStore(size_t(orderCapacity), 0);
     orderList = orderStore.data();
@@ -692,6 +706,8 @@ void cCut::ProcessJob()
     restoreDocument();
     if (lengthError && !countMode && !threaded)
         ShowText(kBadLengthText);
+    if (!countMode && !threaded && NumCopies < copiesAsked)
+        ShowText(CopiesLimitedText());
     if (countMode || threaded)
         return;
     EndMoves();

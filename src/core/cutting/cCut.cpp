@@ -10,7 +10,10 @@
 #include <wx/log.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 const char* const cCut::kCancelText =
     "You have cancelled the data transfer to the cutter!\n\nNow in order to stop the machine from cutting, click\n"
@@ -24,11 +27,11 @@ const char* const cCut::kBadLengthText =
     "The job cannot be cut: the media length, the step length or a tile size is 0 or less.\n\n"
     "Check the media size and the step length.";
 
-namespace {
-
-// The frame as the worker sees it while a threaded pass runs: the work area's view rectangle
-// as it was when the job started, questions and messages handed to the real frame (which shows
-// them on the GUI thread and makes the worker wait), and no refresh of any window.
+// The frame as the worker sees it while a threaded pass runs: the work area's view rectangle as
+// it was when the job started, no refresh of any window, and questions and messages handed over
+// to the watch loop, which shows them on the GUI thread. The worker waits for an answer only
+// while the watch runs: once it has ended (the job done, cancelled or failed), every question
+// is refused at once, also one already waiting, and messages not yet shown follow the job.
 class cWorkerFrameLink : public cMainFrameLink {
 public:
     explicit cWorkerFrameLink(cMainFrameLink* real) : frame(real)
@@ -37,14 +40,103 @@ public:
             frame->GetViewRect(view);
     }
     void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = view[i]; }
-    void ShowMessage(long n) override { if (frame) frame->ShowMessage(n); }
-    void ShowMessageText(const wxString& t, const wxString& c) override { if (frame) frame->ShowMessageText(t, c); }
-    bool AskYesNo(const wxString& t, const wxString& c) override { return frame && frame->AskYesNo(t, c); }
+    // What the worker says after the watch has ended answers a refusal nobody saw: it is
+    // dropped.
+    void ShowMessage(long n) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (frame && !closed)
+            messages.push_back({n, wxString(), wxString()});
+    }
+    void ShowMessageText(const wxString& t, const wxString& c) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (frame && !closed)
+            messages.push_back({0, t, c});
+    }
+    bool AskYesNo(const wxString& t, const wxString& c) override
+    {
+        if (wxThread::IsMain())
+            return frame && frame->AskYesNo(t, c);
+        std::unique_lock<std::mutex> lock(mutex);
+        if (frame && !closed) {
+            question = Question{t, c, false, false};
+            asking = true;
+            answered.wait(lock, [this] { return question.done || closed; });
+            asking = false;
+            if (question.done)
+                return question.yes;
+        }
+        unaskedRefusal = true;
+        return false;
+    }
+    // A question was refused without being shown (no window, or the watch had ended).
+    bool RefusedUnasked()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return unaskedRefusal;
+    }
+
+    // On the GUI thread, each turn of the watch loop: shows the messages and the question the
+    // worker has handed over.
+    void Serve()
+    {
+        ShowMessages();
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!asking || question.done || closed)
+            return;
+        Question q = question;
+        lock.unlock();
+        bool yes = frame->AskYesNo(q.text, q.caption);
+        lock.lock();
+        question.yes = yes;
+        question.done = true;
+        answered.notify_all();
+    }
+    // The watch has ended: from now on nothing waits for a window.
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = true;
+        answered.notify_all();
+    }
+    // On the GUI thread once the worker has ended.
+    void ShowMessages()
+    {
+        std::vector<Message> shown;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            shown.swap(messages);
+        }
+        for (const Message& m : shown) {
+            if (m.number)
+                frame->ShowMessage(m.number);
+            else
+                frame->ShowMessageText(m.text, m.caption);
+        }
+    }
 
 private:
+    struct Question {
+        wxString text, caption;
+        bool yes = false, done = false;
+    };
+    struct Message {
+        long number;
+        wxString text, caption;
+    };
     cMainFrameLink* frame;
     int64_t view[4] = {0, 0, 0, 0};
+    std::mutex mutex;
+    std::condition_variable answered;
+    Question question;
+    bool asking = false;
+    bool closed = false;
+    bool unaskedRefusal = false;
+    std::vector<Message> messages;
 };
+
+namespace {
 
 } // namespace
 
@@ -195,7 +287,7 @@ void cCut::FinishWorker()
     t->Delete();
 }
 
-bool cCut::WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed)
+bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* cancelled, bool* failed)
 {
     cPort* port = device->GetPort();
     for (;;) {
@@ -215,8 +307,10 @@ bool cCut::WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed)
             return false;
         // Every turn runs the event loop once, the last included: what was posted to the
         // windows while the worker ran is handled while the progress dialog still stands.
-        if (frame)
+        if (frame) {
+            link->Serve();
             frame->RunEventLoopOnce();
+        }
         if (done)
             return true;
     }
@@ -225,6 +319,12 @@ bool cCut::WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed)
 bool cCut::Cut()
 {
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    // A length that cannot end the job refuses it before anything reaches the cutter.
+    if (!LengthsUsable()) {
+        ShowText(kBadLengthText);
+        ResetNumCopies();
+        return false;
+    }
     {
         wxLogNull quiet;
         device->BeginJob();
@@ -272,15 +372,19 @@ bool cCut::Cut()
     }
 
     bool cancelled = false, failed = false;
-    bool ended = WatchWorker(frame, &cancelled, &failed);
+    bool ended = WatchWorker(frame, &workerLink, &cancelled, &failed);
     if (!ended) {
         abort = true;
         if (cancelled)
             device->GetPort()->Abort();
     }
+    // A question the worker still waits for is refused: a job that is over waits for no window.
+    workerLink.Close();
     FinishWorker();
     document->SetMainFrame(frame);
     document->SetBusy(wasBusy);
+    if (frame)
+        workerLink.ShowMessages();
 
     bool ok = false;
     if (ended && !lengthError && !device->HasCommError()) {
@@ -299,12 +403,18 @@ bool cCut::Cut()
         ok = !device->HasCommError();
         if (!ok)
             ShowText(kDeviceFailureText);
+        else if (NumCopies < copiesAsked)
+            ShowText(CopiesLimitedText());
     } else {
         if (frame)
             frame->ProgressEnd();
+        if (ended && lengthError)
+            ShowText(kBadLengthText);
         if (cancelled)
             ShowText(kCancelText);
-        if (failed || device->HasCommError())
+        // A mark reading refused because the job had stopped is no failure of the cutter.
+        const bool portFailed = device->GetPort() && device->GetPort()->HasError();
+        if (failed || portFailed || (device->markRefused && !workerLink.RefusedUnasked()))
             ShowText(kDeviceFailureText);
         device->FinishJob();
     }

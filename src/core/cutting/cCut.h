@@ -22,6 +22,7 @@ class cDocument;
 class cMainFrameLink;
 class cPlotter;
 class cPreviewSink;
+class cWorkerFrameLink;
 class wxWindow;
 struct PathObject;
 struct PathNode;
@@ -86,6 +87,11 @@ public:
     int64_t BuildOrderList();
     // Set when a pass ended because of a length of 0 or less (the message was shown).
     bool lengthError = false;
+    // The most tile entries (copies times tiles) one pass takes; more copies are cut down.
+    static constexpr int64_t kMaxOrderEntries = int64_t(1) << 20;
+    // The copies a pass was asked for when they had to be cut down to what fits (else 1).
+    int32_t copiesAsked = 1;
+    wxString CopiesLimitedText() const;
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
     static const char* const kCancelText;
@@ -104,7 +110,7 @@ private:
     bool FeedCarriesMediaOffset() const;
     void FinishWorker();
     // The watch loop of the interactive cut: true when the worker ended by itself.
-    bool WatchWorker(cMainFrameLink* frame, bool* cancelled, bool* failed);
+    bool WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* cancelled, bool* failed);
     void ShowText(const wxString& text);
 
 public:

@@ -232,6 +232,15 @@ TEST_P(CutBadLength, EndsWithAMessageAndSendsNothing)
     // An estimate says nothing and returns no length.
     EXPECT_EQ(cut.GetCutLength(), 0.0);
     EXPECT_EQ(frame.messages.size(), 1u);
+    // The interactive cut says the same and sends nothing.
+    cutjob::CutFrame watching;
+    f.doc->SetMainFrame(&watching);
+    cCut threaded(f.doc.get());
+    EXPECT_FALSE(threaded.Cut());
+    EXPECT_EQ(watching.messages, std::vector<std::string>{std::string("Orvane: ") + cCut::kBadLengthText});
+    EXPECT_EQ(Fixture::Output(threaded), "");
+    EXPECT_EQ(f.doc->GetObjects(), head);
+    EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CutBadLength,
@@ -624,6 +633,34 @@ TEST(CutMediaOffset, TheFirstEntryStartsAtTheOffsetAndTheRestFollow)
             EXPECT_NEAR(hi, c.alongTo, 0.05);
             EXPECT_NEAR(across, c.acrossTo, 0.05);
         }
+    }
+}
+
+// More copies than one job can hold (a hand-edited "config.xml") are cut down to what it holds,
+// and the user is told; nothing overflows.
+TEST(CutCopies, ACountBeyondWhatAJobHoldsIsCutDownAndSaid)
+{
+    Fixture f(JobKeys({{"NumCopies", "2147483647"}, {"StackTiles", "1"}}));
+    cutjob::CutFrame frame;
+    f.doc->SetMainFrame(&frame);
+    f.Start();
+    shapes::Rect(*f.doc, 0, 0, 2, 2);
+    f.Finish();
+    f.SetTiles({{0, 0, 1, 2}, {1, 0, 2, 2}});
+    const int32_t fits = int32_t(cCut::kMaxOrderEntries / 2);
+    {
+        cCut cut(f.doc.get());
+        EXPECT_GT(cut.GetCutLength(), 0.0);
+        EXPECT_EQ(cut.NumCopies, fits);
+        EXPECT_TRUE(frame.messages.empty());
+    }
+    {
+        cCut cut(f.doc.get());
+        cut.OpenPreview();
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(frame.messages[0], "Orvane: 2147483647 copies were asked for; one job holds no more than " +
+                                         std::to_string(fits) + " copies of its 2 tiles, and " + std::to_string(fits) +
+                                         " were cut.");
     }
 }
 

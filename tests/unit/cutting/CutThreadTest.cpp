@@ -8,6 +8,10 @@
 
 #include <wx/filename.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 using cutjob::Count;
@@ -37,6 +41,62 @@ public:
     }
     std::thread::id gui = std::this_thread::get_id();
     std::atomic<int> offThread{0};
+};
+
+// Answers like the main window: a question asked on another thread is handed to the GUI thread
+// and waits until the event loop there shows it.
+class GuiThreadFrame : public CutFrame {
+public:
+    bool AskYesNo(const wxString& text, const wxString& caption) override
+    {
+        if (std::this_thread::get_id() == gui)
+            return CutFrame::AskYesNo(text, caption);
+        std::unique_lock<std::mutex> lock(m);
+        waiting = true;
+        shown.wait(lock, [this] { return !waiting; });
+        return answer;
+    }
+    void RunEventLoopOnce() override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (waiting) {
+            questions.push_back("asked on the worker");
+            answer = answerYes;
+            waiting = false;
+            shown.notify_all();
+        }
+    }
+    std::thread::id gui = std::this_thread::get_id();
+    std::mutex m;
+    std::condition_variable shown;
+    bool waiting = false, answer = false;
+};
+
+// A test that would hang ends the test program with a failure instead, after a minute.
+class HangGuard {
+public:
+    HangGuard() : watcher([this] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!over.wait_for(lock, std::chrono::seconds(60), [this] { return done; })) {
+            std::fprintf(stderr, "the cut job hung\n");
+            std::_Exit(3);
+        }
+    }) {}
+    ~HangGuard()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        over.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable over;
+    bool done = false;
+    std::thread watcher;
 };
 
 // A sheet of n small squares in rows, copied as often as asked: a job of some megabytes.
@@ -217,6 +277,57 @@ TEST(CutThread, DestroyingTheControllerWaitsForItsWorker)
     // The drawing is the document's own again.
     EXPECT_NE(f.doc->GetObjects(), nullptr);
     EXPECT_EQ(f.doc->GetObjects()->nextObject != nullptr, true);
+}
+
+// A cutter that reads printed marks asks the user from the job's worker whether they were found.
+// The question is shown on the GUI thread while the job runs; a job that fails (a port that
+// cannot open) or is cancelled before it is answered refuses it and never waits for a window.
+TEST(CutThread, AMarkQuestionIsAnsweredOnTheGuiThreadOrRefused)
+{
+    const struct {
+        const char* name;
+        bool usbWithoutCutter;
+        bool cancelAtOnce;
+        bool yes;
+        bool ok;
+        std::vector<std::string> questions;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"answered yes: the job is cut", false, false, true, true,
+         {"Confirm: Is the marks detected properly?"}, {}},
+        {"answered no: the reading is refused", false, false, false, false,
+         {"Confirm: Is the marks detected properly?"},
+         {"Message: Click the reset-button on the cutter.", std::string("Orvane: ") + cCut::kDeviceFailureText}},
+        {"a port that cannot open", true, false, true, false, {}, {std::string("Orvane: ") + cCut::kDeviceFailureText}},
+        {"cancelled at once", false, true, true, false, {}, {std::string("Orvane: ") + cCut::kCancelText}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keys keys = JobKeys({{"Manufacturer", "Foison"}, {"PlotterName", "Foison C24"}});
+        if (c.usbWithoutCutter)
+            for (auto& k : keys)
+                if (k.first == "DeviceType")
+                    k.second = "2";
+        Fixture f(keys);
+        GuiThreadFrame frame;
+        frame.answerYes = c.yes;
+        frame.cancelWhen = [&c] { return c.cancelAtOnce; };
+        f.doc->SetMainFrame(&frame);
+        f.Sheet(100, 100);
+        f.doc->contourCutRequest = 1;
+        bool ok;
+        {
+            HangGuard guard;
+            cCut cut(f.doc.get());
+            ok = cut.Cut();
+            if (!c.usbWithoutCutter)
+                wxRemoveFile(cut.GetDevice()->GetPort()->GetTempPath());
+        }
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(frame.questions, c.questions);
+        EXPECT_EQ(frame.messages, c.messages);
+        EXPECT_EQ(f.doc->GetMainFrame(), &frame);
+    }
 }
 
 } // namespace
