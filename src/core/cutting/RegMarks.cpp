@@ -68,6 +68,20 @@ void cRegMarks::SetActiveForKey(PathObject* mark, uint64_t k, bool on)
         bits[k >> 3] |= uint8_t(1u << (k & 7));
 }
 
+void cRegMarks::SetOffFlag(PathObject* mark) const
+{
+    if (InActiveColor(mark))
+        mark->flags |= OBJ_MARK_OFF;
+    else
+        mark->flags &= ~uint64_t(OBJ_MARK_OFF);
+}
+
+void cRegMarks::SyncMarkFlags() const
+{
+    for (PathObject* m = doc->GetMarks(); m; m = m->nextObject)
+        SetOffFlag(m);
+}
+
 void cRegMarks::SetActiveColorBit(PathObject* mark, int32_t on)
 {
     int64_t k = KeyBit();
@@ -324,9 +338,8 @@ int cRegMarks::SyncMarkAtPoint(int64_t px, int64_t py)
     PathObject* m = HitTestMark(px, py);
     if (!m)
         return 1;
-    int64_t k = KeyBit();
-    if (k >= 0)
-        SetActiveForKey(m, uint64_t(k), !(m->flags & OBJ_MARK_OFF));
+    // Whether the mark is off is its bit for the active colours; the flag only repeats it.
+    SetOffFlag(m);
     if (m->flags & OBJ_MARK_OFF) {
         cMainFrameLink* f = doc->GetMainFrame();
         bool held = f && (f->IsControlHeld() || f->IsShiftHeld());

@@ -1,5 +1,6 @@
 // Read-only questions to the tile table: tile sizes in millimetres, rows, the tiled area, whether a
 // path lies inside a rectangle, and the snapping of a dragged border to segment lines and marks.
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
@@ -119,7 +120,7 @@ float cSegments::SnapTo(float c, bool vertical, bool marks)
         return result;
     }
     for (const PathObject* m = doc->GetMarks(); m && m->firstNode; m = m->nextObject) {
-        if ((m->flags & OBJ_MARK_OFF) || !RectsOverlap(m->bbox, doc->viewRect))
+        if ((doc->GetRegMarks() && doc->GetRegMarks()->InActiveColor(m)) || !RectsOverlap(m->bbox, doc->viewRect))
             continue;
         unsigned id = m->orderNumber & 0xFFFF;
         const PathNode* ref = m->firstNode->next;

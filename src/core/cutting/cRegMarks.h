@@ -41,6 +41,10 @@ public:
     // Bit set = the mark is off for the active colour combination.
     void SetActiveColorBit(PathObject* mark, int32_t on);
     int32_t InActiveColor(const PathObject* mark) const;
+    // The off flag (0x400) of a mark, or of every mark, set from its bit for the active colour
+    // combination: the bit decides, the flag repeats it for the drawing file.
+    void SetOffFlag(PathObject* mark) const;
+    void SyncMarkFlags() const;
     // Switches a mark off (on=false) or on for the colour combination of the given key.
     static void SetActiveForKey(PathObject* mark, uint64_t key, bool on);
     void ActivateAllMarks();

@@ -105,6 +105,9 @@ int cDocument::MatchColours()
             (active[0].count(o->fillColour & ~kBit27) || active[1].count(o->strokeColour & ~kBit27)))
             o->flags |= OBJ_ENABLED;
     }
+    // The marks' off flags follow the combination of colours now active.
+    if (regMarks)
+        regMarks->SyncMarkFlags();
     ComputeRange();
     return ComputeScale(1);
 }

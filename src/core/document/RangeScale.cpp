@@ -246,7 +246,7 @@ std::array<float, 4> cDocument::GetEnabledBounds() const
     }
     if (fitArea)
         for (PathObject* m = marks; m; m = m->nextObject)
-            if (m->firstNode && !(m->flags & OBJ_MARK_OFF))
+            if (m->firstNode && !(regMarks && regMarks->InActiveColor(m)))
                 UnionRect(b.data(), m->bbox);
     return b;
 }

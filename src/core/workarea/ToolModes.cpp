@@ -1,4 +1,5 @@
 #include "workarea/ToolModes.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cWeedlines.h"
 #include "document/ModeWords.h"
 #include "geometry/Geometry.h"
@@ -247,7 +248,7 @@ double WidthAtAngle(const cDocument* doc, double degrees)
             widen(o);
     if (doc->GetFitArea())
         for (const PathObject* m = doc->GetMarks(); m; m = m->nextObject)
-            if (m->firstNode && !(m->flags & OBJ_MARK_OFF))
+            if (m->firstNode && !(doc->GetRegMarks() && doc->GetRegMarks()->InActiveColor(m)))
                 widen(m);
     return hi >= lo ? hi - lo : 0.0;
 }

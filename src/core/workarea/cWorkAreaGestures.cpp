@@ -514,7 +514,7 @@ void cWorkAreaGestures::OnLeftDown()
                 marks->ToggleMarkAtPoint(px, py);
         } else if (marks) {
             PathObject* m = marks->HitTestMark(px, py);
-            if (m && (m->flags & OBJ_MARK_OFF))
+            if (m && marks->InActiveColor(m))
                 marks->ToggleMarkAtPoint(px, py);
             else
                 Mode0() |= M0_RUBBER_BAND;

@@ -213,6 +213,7 @@ TEST(Range, FitAreaCountsEnabledObjectsAndMarksThatAreOn)
 TEST(Range, EnabledBounds)
 {
     cDocument doc;
+    doc.regMarks = new cRegMarks(&doc);
     StartList(doc);
     PathObject* a = Rect(doc, 0, 0, 10, 10);
     PathObject* b = Rect(doc, 20, -5, 30, 5);
@@ -225,7 +226,8 @@ TEST(Range, EnabledBounds)
     PathObject* m = Rect(doc, -10, 0, -5, 1);
     doc.AppendMarkObject();
     PathObject* m2 = Rect(doc, 0, 50, 1, 60);
-    m2->flags |= OBJ_MARK_OFF;
+    // Switched off for the active colours (no colour table: key 0); the bit decides, not the flag.
+    cRegMarks::SetActiveForKey(m2, doc.GetActiveColourKey(), false);
     EXPECT_EQ(doc.GetEnabledBounds()[0], 0);
     doc.fitArea = 1;
     EXPECT_EQ(doc.GetEnabledBounds(), (std::array<float, 4>{-10, -5, 30, 10}));

@@ -342,3 +342,53 @@ TEST_F(RegMarks, SizeControlsUnsnappedMarks)
 }
 
 } // namespace
+
+#include "workarea/cWorkAreaGestures.h"
+#include "workarea/ToolModes.h"
+
+namespace {
+
+// A mark switched off while only colour 0 is active is on again when every colour is active: its
+// off flag follows the colour combination, and everything that asks whether a mark is off (the
+// marks tool's press, the delete tool, the fit range, border snapping, the turn for the least
+// width) gets the answer the cut and the painting get.
+TEST_F(RegMarks, AMarkIsOnOrOffTheSameForEveryoneAfterTheColoursChange)
+{
+    doc->viewRect[0] = doc->viewRect[1] = 0;
+    doc->viewRect[2] = 400;
+    doc->viewRect[3] = 300;
+    marks->AddMarkAt(250, 150);          // a diamond beside the drawing, 245..255 x 145..155
+    PathObject* m = LastMark();
+    Colours(3, {0});
+    doc->MatchColours();
+    EXPECT_EQ(marks->ToggleMarkAtPoint(250, 150), 1);
+    ASSERT_NE(marks->InActiveColor(m), 0);
+    Colours(3, {0, 1, 2});
+    doc->MatchColours();
+    ASSERT_EQ(marks->InActiveColor(m), 0) << "on for every colour, as placed";
+    EXPECT_EQ(m->flags & OBJ_MARK_OFF, 0u);
+
+    doc->fitArea = 1;
+    EXPECT_EQ(doc->GetEnabledBounds()[2], 255.0f) << "the fit range takes the mark in";
+    EXPECT_EQ(doc->GetSegments()->SnapToMarkLine(260, true), 250.0f) << "borders snap to it";
+    EXPECT_NEAR(toolmodes::WidthAtAngle(doc.get(), 0), 10.0, 1e-3) << "its width counts";
+
+    // A press of the marks tool on it places a new mark; it does not switch this one off.
+    cWorkAreaGestures g(doc.get());
+    g.SetClientSize(400, 300);
+    doc->SetModeWord1(0x10);
+    doc->SetModeWord2(0);
+    g.HandleMouse(cWorkAreaGestures::Mouse::LeftDown, 250, 300 - 1 - 150);
+    g.HandleMouse(cWorkAreaGestures::Mouse::LeftUp, 250, 300 - 1 - 150);
+    EXPECT_EQ(marks->InActiveColor(m), 0);
+    EXPECT_NE(LastMark(), m) << "a new mark was placed";
+
+    // The delete tool switches a mark that is on off first; it does not delete it.
+    doc->SetModeWord2(0x20000);
+    marks->SyncMarkAtPoint(250, 150);
+    EXPECT_EQ(doc->GetMarks(), m);
+    EXPECT_NE(marks->InActiveColor(m), 0);
+    EXPECT_NE(m->flags & OBJ_MARK_OFF, 0u);
+}
+
+} // namespace

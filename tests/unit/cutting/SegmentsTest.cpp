@@ -2,6 +2,7 @@
 // segment lines, queries and snapping.
 #include "document/cDocument.h"
 #include "document/ListOps.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cFakeFrame.h"
 #include "TestEnv.h"
@@ -582,6 +583,9 @@ TEST_F(Segments, Snapping)
         PathObject* m = AllocPathObject();
         m->orderNumber = id;
         m->flags = flags;
+        // A mark is off by its bit for the active colours; the flag repeats it.
+        if (flags & OBJ_MARK_OFF)
+            cRegMarks::SetActiveForKey(m, doc->GetActiveColourKey(), false);
         std::memcpy(m->bbox, bbox, sizeof m->bbox);
         PathNode* first = nullptr;
         PathNode* current = nullptr;
