@@ -25,11 +25,24 @@ bool HasNodes(const PathObject* list)
 
 } // namespace
 
+namespace {
+
+// 10 to the power e; up to 10^22 the powers are exact doubles, read from a table (every device
+// step of a cut is rounded here).
+double PowerOfTen(int e)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    return e >= 0 && e <= 22 ? kPowers[e] : std::pow(10.0, e);
+}
+
+}  // namespace
+
 double RoundDecimals(double value, int decimals)
 {
-    double up = std::pow(10.0, decimals + 1);
+    double up = PowerOfTen(decimals + 1);
     double t = (value * up + (value < 0 ? -5.0 : 5.0)) / 10.0;
-    return std::trunc(t) / std::pow(10.0, decimals);
+    return std::trunc(t) / PowerOfTen(decimals);
 }
 
 // A line or a point has no extent on one axis, so its scale cannot be read from it there: the

@@ -32,6 +32,25 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundDecimalsTable,
                                            RoundCase{1000000.05, 1, 1000000.1}, RoundCase{31.35780, 4, 31.3578},
                                            RoundCase{12.3456, 3, 12.346}));
 
+// Device steps and stored sizes depend on every bit of the rounding: it is the same as scaling
+// by pow(10, n) for values of every size, sign and number of decimals.
+TEST(RoundDecimals, BitForBitThePowerOfTenFormula)
+{
+    auto reference = [](double v, int d) {
+        double t = (v * std::pow(10.0, d + 1) + (v < 0 ? -5.0 : 5.0)) / 10.0;
+        return std::trunc(t) / std::pow(10.0, d);
+    };
+    uint64_t seed = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        double v = double(int64_t(seed >> 11) - (int64_t(1) << 52)) / double(uint64_t(1) << (seed % 60));
+        for (int d : {-3, -1, 0, 1, 2, 3, 4, 6, 9, 15, 21, 22, 25}) {
+            double a = RoundDecimals(v, d), b = reference(v, d);
+            ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << v << " to " << d << " decimals";
+        }
+    }
+}
+
 struct UnitCase {
     int unit;
     const char* name;
