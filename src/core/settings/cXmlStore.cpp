@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 namespace {
 
@@ -61,6 +63,8 @@ cXmlStore::~cXmlStore()
 
 void cXmlStore::SetLoaded()
 {
+    loadedPath.clear();
+    modified = false;
     wxXmlNode* root = document->GetRoot();
     cursor = root ? root->GetChildren() : nullptr;
     depth = 0;
@@ -76,6 +80,7 @@ bool cXmlStore::LoadFile(const wxString& path)
     if (!wxFileExists(path) || !document->Load(path, "UTF-8"))
         return false;
     SetLoaded();
+    loadedPath = path;
     return true;
 }
 
@@ -96,6 +101,8 @@ void cXmlStore::Close()
 {
     delete document;
     document = nullptr;
+    loadedPath.clear();
+    modified = false;
     depth = 0;
 }
 
@@ -104,16 +111,28 @@ bool cXmlStore::Save(const wxString& path)
     if (!document || !document->GetRoot())
         return false;
     wxLogNull quiet;
+    wxMemoryOutputStream text;
+    if (!document->Save(text, 2))
+        return false;
+    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
+    const char* bytes = static_cast<const char*>(buffer->GetBufferStart());
+    const std::size_t length = std::size_t(text.GetLength());
+    // The same settings again leave the file as it is.
+    {
+        wxFile old;
+        if (wxFileExists(path) && old.Open(path) && old.Length() == wxFileOffset(length)) {
+            std::string have(length, '\0');
+            if (old.Read(&have[0], length) == ssize_t(length) && have.compare(0, length, bytes, length) == 0)
+                return true;
+        }
+    }
     // A crash or a full disk mid-save must never leave a broken file in place of a good one.
     wxString tmp = path + ".tmp";
     bool ok;
     {
         wxFile file;
         ok = file.Create(tmp, true, wxS_IRUSR | wxS_IWUSR);
-        if (ok) {
-            wxFileOutputStream out(file);
-            ok = out.IsOk() && document->Save(out, 2);
-        }
+        ok = ok && file.Write(bytes, length) == length;
         // On disk before the rename, or a power cut could still leave an empty file behind.
         ok = ok && file.Flush() && file.Close();
     }
@@ -281,15 +300,19 @@ void cXmlStore::SetValue(const wxString& key, const wxString& value)
     if (!document)
         return;
     if (wxXmlNode* n = FindKey(key)) {
-        if (n->GetChildren())
+        if (!n->GetChildren())
+            n->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+        else if (n->GetChildren()->GetContent() != value)
             n->GetChildren()->SetContent(value);
         else
-            n->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+            return;
+        modified = true;
         return;
     }
     wxXmlNode* root = document->GetRoot();
     if (!root)
         return;
+    modified = true;
     wxXmlNode* el = new wxXmlNode(wxXML_ELEMENT_NODE, key);
     el->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
     root->InsertChild(el, root->GetChildren());
@@ -502,7 +525,8 @@ bool cXmlStore::OpenConfigForUpdate()
 
 void cXmlStore::SaveConfig()
 {
-    if (document && document->GetRoot())
+    // Settings read from "config.xml" and set to the values they had are not written again.
+    if (document && document->GetRoot() && (modified || loadedPath != GetConfigPath()))
         Save(GetConfigPath());
     Close();
 }

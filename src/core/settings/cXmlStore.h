@@ -110,4 +110,6 @@ private:
     wxString memberFilter;
     int32_t memberCount = 0;
     bool defaultsLoaded = false;
+    wxString loadedPath;      // the file the document was read from (empty: a stream)
+    bool modified = false;    // a setter changed the document since it was read
 };

@@ -4,6 +4,7 @@
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/utils.h>
@@ -340,6 +341,28 @@ TEST(XmlStoreSave, KeepsOrderDefaultsAndIndentAndReplacesTheFileWhole)
     wxArrayString files;
     wxDir::GetAllFiles(dir, &files);
     EXPECT_EQ(files.size(), 1u) << "only config.xml, no temporary left over";
+}
+
+// Settings saved again unchanged (every job ends by storing its copy count) leave the file as
+// it is: no new file is written and renamed over it.
+TEST(XmlStoreSave, UnchangedSettingsLeaveTheFileAlone)
+{
+    wxString path = testenv::MakeTempDir() + "/config.xml";
+    testenv::WriteFile(path.ToStdString(), Xml("<c>\n  <NumCopies>1</NumCopies>\n</c>\n"));
+    struct stat before, after;
+    ASSERT_EQ(stat(path.fn_str(), &before), 0);
+    cXmlStore st;
+    ASSERT_TRUE(st.LoadFile(path));
+    st.SetInt("NumCopies", 1);
+    ASSERT_TRUE(st.Save(path));
+    ASSERT_EQ(stat(path.fn_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    st.SetInt("NumCopies", 2);
+    ASSERT_TRUE(st.Save(path));
+    ASSERT_EQ(stat(path.fn_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(testenv::ReadFile(path.ToStdString()), Xml("<c>\n  <NumCopies>2</NumCopies>\n</c>\n"));
+    EXPECT_FALSE(wxFileExists(path + ".tmp"));
 }
 
 TEST(XmlStoreSave, NothingLoadedWritesNothing)
