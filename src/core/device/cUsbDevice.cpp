@@ -31,11 +31,19 @@ const cUsbDevice::Api& cUsbDevice::RealApi() { return kRealApi; }
 
 void cUsbDevice::SetApi(const Api* replacement) { currentApi = replacement ? replacement : &kRealApi; }
 
-cUsbDevice::cUsbDevice() : api(currentApi)
+cUsbDevice::cUsbDevice() : api(currentApi) {}
+
+bool cUsbDevice::Start()
 {
-    initialised = api->init(nullptr) == 0;
-    if (initialised)
-        api->set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, LIBUSB_LOG_LEVEL_NONE);
+    // The library (with its device monitor) starts when a link first looks for a device: a port
+    // that writes a file or talks TCP/IP never starts it.
+    if (!started) {
+        started = true;
+        initialised = api->init(nullptr) == 0;
+        if (initialised)
+            api->set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, LIBUSB_LOG_LEVEL_NONE);
+    }
+    return initialised;
 }
 
 cUsbDevice::~cUsbDevice()
@@ -127,7 +135,7 @@ void cUsbDevice::ScanAltSetting(const struct libusb_interface_descriptor& alt)
 bool cUsbDevice::Open()
 {
     Close();
-    if (!initialised)
+    if (!Start())
         return false;
     interfaceNumber = 0;
     inEndpoint = outEndpoint = 0;
@@ -254,7 +262,7 @@ wxString cUsbDevice::BulkRead(int32_t pipe, bool* failed)
 template <typename Use>
 bool cUsbDevice::WithDevice(int64_t vendor, int64_t product, Use use)
 {
-    if (!initialised)
+    if (!Start())
         return false;
     libusb_device** list = nullptr;
     ssize_t count = api->get_device_list(nullptr, &list);

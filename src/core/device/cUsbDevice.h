@@ -75,7 +75,11 @@ private:
     template <typename Use>
     bool WithDevice(int64_t vendor, int64_t product, Use use);
 
+    // Starts the library once; false when it could not start.
+    bool Start();
+
     const Api* api;
+    bool started = false;
     bool initialised = false;
     libusb_device** deviceList = nullptr;
     libusb_device_handle* handle = nullptr;

@@ -313,6 +313,13 @@ TEST_F(FakeBus, LibraryLifeAndQuietLog)
     {
         cUsbDevice a;
         cUsbDevice b;
+        cUsbDevice unused;
+        // A link that never looks for a device (a port writing a file) does not start the library.
+        EXPECT_EQ(state.inits, 0);
+        a.SetIds(0x1234, 0x0100);
+        a.Open();
+        a.Open();
+        b.IsPresent(0x1234, 0x0100);
         EXPECT_EQ(state.inits, 2);
     }
     EXPECT_EQ(state.exits, 2);
