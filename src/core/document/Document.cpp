@@ -10,9 +10,11 @@
 #include <wx/filefn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <type_traits>
 
 cDocument::cDocument()
 {
@@ -119,8 +121,13 @@ void cDocument::InitDocument()
 
 bool cDocument::AllocTables()
 {
-    if (!tileLayouts)
-        tileLayouts = new TileLayoutSlot[kTileLayoutSlots]();
+    // Zeroed pages from the system: a slot costs memory only once it is used, and a document
+    // that never remembers a layout never touches most of the table.
+    static_assert(std::is_trivial<TileLayoutSlot>::value, "slots are zero-filled memory");
+    if (!tileLayouts) {
+        tileLayouts = static_cast<TileLayoutSlot*>(std::calloc(kTileLayoutSlots, sizeof(TileLayoutSlot)));
+        reachedSlots = 0;
+    }
     usedSlots = 0;
     if (!colourTable)
         colourTable = new ColourEntry[kMaxColours]();
@@ -133,12 +140,13 @@ void cDocument::FreeTables()
 {
     // The working slot keeps its buffers through every clear; they go with the table.
     if (tileLayouts)
-        for (int i = 0; i < kTileLayoutSlots; ++i) {
+        for (int i : UsedSlotIndices()) {
             delete[] tileLayouts[i].tileRects;
             delete[] tileLayouts[i].tileFlags;
         }
-    delete[] tileLayouts;
+    std::free(tileLayouts);
     tileLayouts = nullptr;
+    reachedSlots = 0;
     delete[] colourTable;
     colourTable = nullptr;
     delete[] colourBackup;
@@ -181,7 +189,7 @@ void cDocument::ClearViewHistory()
 void cDocument::ClearDocument()
 {
     if (tileLayouts)
-        for (int i = 0; i < kTileLayoutSlots; ++i)
+        for (int i : UsedSlotIndices())
             if (i != kWorkingSlot && tileLayouts[i].tileRects)
                 EmptyTileLayoutSlot(i);
     usedSlots = 0;

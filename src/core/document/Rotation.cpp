@@ -148,7 +148,7 @@ void cDocument::Mirror()
         return;
     // A list that two slots share is still mirrored only once.
     std::unordered_set<const PathObject*> done;
-    for (int i = 0; i < kTileLayoutSlots; ++i) {
+    for (int i : UsedSlotIndices()) {
         PathObject* w = tileLayouts[i].weedLines;
         if (!w || w == weedLines || !done.insert(w).second)
             continue;

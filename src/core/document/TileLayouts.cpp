@@ -21,7 +21,7 @@ int cDocument::FindTileLayout(uint64_t key) const
 {
     if (!tileLayouts)
         return -1;
-    for (int i = 0; i < kRememberedSlots; ++i)
+    for (int i = 0; i < ReachedRememberedSlots(); ++i)
         if (tileLayouts[i].tileRects && tileLayouts[i].key == key)
             return i;
     return -1;
@@ -32,7 +32,7 @@ static void ReleaseWeedList(cDocument* doc, PathObject* list, int except)
 {
     if (!list || list == doc->weedLines)
         return;
-    for (int i = 0; i < kTileLayoutSlots; ++i)
+    for (int i : doc->UsedSlotIndices())
         if (i != except && doc->tileLayouts[i].weedLines == list)
             return;
     doc->DeleteObjectList(list);
@@ -42,7 +42,7 @@ void cDocument::ReplaceSlotWeedList(PathObject* from, PathObject* to)
 {
     if (!tileLayouts || !from)
         return;
-    for (int i = 0; i < kTileLayoutSlots; ++i)
+    for (int i : UsedSlotIndices())
         if (tileLayouts[i].weedLines == from)
             tileLayouts[i].weedLines = to;
 }
@@ -70,6 +70,7 @@ int cDocument::AllocTileLayout(uint64_t k)
 {
     if (!tileLayouts || k >= uint64_t(kTileLayoutSlots))
         return 0;
+    ReachSlot(int(k));
     TileLayoutSlot& s = tileLayouts[k];
     if (k != uint64_t(kWorkingSlot)) {
         if (s.tileRects)
@@ -215,7 +216,7 @@ void cDocument::ClearTileLayouts()
         return;
     }
     int kept = 0;
-    for (int i = 0; i < kRememberedSlots; ++i) {
+    for (int i = 0; i < ReachedRememberedSlots(); ++i) {
         TileLayoutSlot& s = tileLayouts[i];
         if (!s.tileRects)
             continue;
@@ -236,7 +237,7 @@ void cDocument::ClearTileLayouts()
 void cDocument::ForgetTileLayouts()
 {
     if (tileLayouts)
-        for (int i = 0; i < kRememberedSlots; ++i)
+        for (int i = 0; i < ReachedRememberedSlots(); ++i)
             if (tileLayouts[i].tileRects)
                 EmptyTileLayoutSlot(i);
     usedSlots = 0;
@@ -330,7 +331,7 @@ int cDocument::RefreshTileLayouts(int mode)
         scratch.weedLines = weedLines;
         CopyCurrentTiles(this, scratch);
         PathObject* current = weedLines;
-        for (int i = 0; i < kRememberedSlots; ++i) {
+        for (int i = 0; i < ReachedRememberedSlots(); ++i) {
             if (!tileLayouts[i].tileRects)
                 continue;
             int k = FindTileLayout(tileLayouts[i].key);

@@ -129,7 +129,36 @@ public:
     uint64_t GetModeWord2() const { return modeWord2; }
     void SetModeWord2(uint64_t v) { modeWord2 = v; }
     TileLayoutSlot* GetTileLayoutSlot(int i) const
-    { return (tileLayouts && i >= 0 && i < kTileLayoutSlots) ? &tileLayouts[i] : nullptr; }
+    {
+        if (!tileLayouts || i < 0 || i >= kTileLayoutSlots)
+            return nullptr;
+        ReachSlot(i);
+        return &tileLayouts[i];
+    }
+    // The slot indices a walk over the tile-layout table visits, ascending: the remembered slots
+    // up to the highest one ever handed out, then the working and the scratch slot. The rest of
+    // the table was never touched (its memory is not even mapped yet).
+    class SlotRange {
+    public:
+        struct Iterator {
+            int i, reached;
+            int operator*() const { return i; }
+            Iterator& operator++()
+            {
+                i = (i + 1 >= reached && i < kWorkingSlot) ? kWorkingSlot : i + 1;
+                return *this;
+            }
+            bool operator!=(const Iterator& o) const { return i != o.i; }
+        };
+        explicit SlotRange(int reached) : reached(reached) {}
+        Iterator begin() const { return {reached > 0 ? 0 : kWorkingSlot, reached}; }
+        Iterator end() const { return {kTileLayoutSlots, reached}; }
+    private:
+        int reached;
+    };
+    SlotRange UsedSlotIndices() const { return SlotRange(int(reachedSlots)); }
+    // The remembered slots (below the working slot) that may be in use: [0, this).
+    int ReachedRememberedSlots() const { return int(reachedSlots); }
 
     // ---- settings: core keys ----
     void LoadSettings();
@@ -424,6 +453,13 @@ public:
     PathNode* firstNode = nullptr;
     uint32_t nextObjectNumber = 0;
     uint64_t usedSlots = 0;
+    // One past the highest remembered slot ever handed out (at most kWorkingSlot).
+    mutable int reachedSlots = 0;
+    void ReachSlot(int i) const
+    {
+        if (i < kWorkingSlot && i >= reachedSlots)
+            reachedSlots = i + 1;
+    }
 
     FrameFactory frameFactory;
 

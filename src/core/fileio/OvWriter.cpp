@@ -293,7 +293,9 @@ int cDocument::WriteDocument(const wxString& requested)
     WriteObjectList(w, objects);
     WriteObjectList(w, marks);
     WriteObjectList(w, weedLines);
-    for (int k = 0; k < kTileLayoutSlots && tileLayouts; ++k) {
+    for (int k : UsedSlotIndices()) {
+        if (!tileLayouts)
+            break;
         const TileLayoutSlot& s = tileLayouts[k];
         if (!s.tileRects)
             continue;

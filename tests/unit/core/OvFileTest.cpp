@@ -708,6 +708,30 @@ TEST_F(TileLayouts, DroppedTilesKeepEveryCombinationsWeedLines)
     }
 }
 
+// A layout stored far up the table (a drawing file may name any slot) is found, turned with the
+// drawing and given back like one at the start.
+TEST_F(TileLayouts, ALayoutFarUpTheTableIsFoundAndMirrored)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    AddMarkAndWeedLine(a);
+    PathObject* remembered = a->GetWeedLineList();
+    ASSERT_NE(remembered, nullptr);
+    const float x = remembered->firstNode->end[0];
+    a->GetSegments()->SetTileCount(2);
+    ASSERT_EQ(a->SaveTileLayout(40000), 1);
+    a->SetWeedLineList(nullptr);
+    a->GetSegments()->SetTileCount(1);
+    EXPECT_EQ(a->FindTileLayout(40000), 40000);
+    const float* r = a->GetRange();
+    const float mirrored = r[0] + r[2] - x;
+    a->Mirror();
+    EXPECT_FLOAT_EQ(remembered->firstNode->end[0], mirrored);
+    EXPECT_EQ(a->LoadTileLayout(40000), 1);
+    EXPECT_EQ(a->GetWeedLineList(), remembered);
+    EXPECT_EQ(a->GetSegments()->GetTileCount(), 2);
+}
+
 TEST_F(TileLayouts, TableFullStartsOver)
 {
     a->GetSegments()->SetTileCount(1);
