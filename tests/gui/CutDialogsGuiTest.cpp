@@ -15,6 +15,7 @@
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
@@ -327,6 +328,46 @@ TEST(CutDialog, ADrawingsEstimatesFollowTheCopiesAndCutStoresWhatTheJobCuts)
         cut.ProcessJob();
         EXPECT_EQ(CountOf(JobBytes(cut), "PD"), 3 * CountOf(one, "PD"));
     }
+    doc.SetMainFrame(nullptr);
+    doc.ExitDocument();
+}
+
+// "Cut tiles..." estimates the job it will cut: each colour its own tile, one after the other.
+TEST(CutDialog, ASegmentJobOpensWithTheSegmentJobsLength)
+{
+    WriteCutterConfig("<ShowFeedDialog>0</ShowFeedDialog><StackTiles>0</StackTiles>");
+    cDocument doc;
+    doc.InitDocument();
+    PreviewFrameLink link;
+    link.doc = &doc;
+    doc.SetMainFrame(&link);
+    ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
+    doc.rollSize[0] = doc.segmSize[0] = 600;
+    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    double plain = 0, segments = 0;
+    // One copy, as the dialog opens.
+    {
+        cCut cut(&doc);
+        cut.SetNumCopies(1);
+        plain = cut.GetCutLength();
+    }
+    {
+        cCut cut(&doc);
+        cut.SetNumCopies(1);
+        cut.SetSegmentJob();
+        segments = cut.GetCutLength();
+    }
+    ASSERT_GT(segments, plain + 10) << "the drawing has several colours";
+    double shown = -1;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<dlgcut*>(w)) {
+                shown = ReadLengthText(&doc, Find<wxTextCtrl>(d, ID_CUT_LENGTH));
+                Click(d, ID_CUT_CLOSE);
+            }
+    });
+    RunCutDialog(&doc, "Cut tiles", true);
+    EXPECT_NEAR(shown, segments, 0.01);
     doc.SetMainFrame(nullptr);
     doc.ExitDocument();
 }

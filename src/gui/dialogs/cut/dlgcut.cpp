@@ -380,6 +380,17 @@ bool dlgcut::ValidateAndStore()
     return true;
 }
 
+void dlgcut::SetSegmentJob()
+{
+    if (segmentJob)
+        return;
+    segmentJob = true;
+    if (ready) {
+        ShowFittedCountNow();
+        UpdateLength();
+    }
+}
+
 double dlgcut::DryRunLength(int32_t copies)
 {
     ++dryRuns;

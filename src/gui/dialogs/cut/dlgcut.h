@@ -46,7 +46,8 @@ public:
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
-    void SetSegmentJob() { segmentJob = true; }
+    // Every estimate, the ones the dialog already shows included, is then made for the segment job.
+    void SetSegmentJob();
     void LoadSettings();
     bool SaveSettings();
     bool ValidateAndStore();
