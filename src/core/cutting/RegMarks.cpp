@@ -82,6 +82,29 @@ void cRegMarks::SyncMarkFlags() const
         SetOffFlag(m);
 }
 
+int cRegMarks::CountMarksOutsideTiles() const
+{
+    const cSegments* seg = doc->GetSegments();
+    if (!seg || seg->GetTileCount() < 1)
+        return 0;
+    float t[4];
+    seg->TilesExtent(t);
+    const float tol = cSegments::kMinExtent;
+    int n = 0;
+    for (const PathObject* m = doc->GetMarks(); m; m = m->nextObject)
+        if (m->firstNode && !InActiveColor(m) &&
+            (m->bbox[0] < t[0] - tol || m->bbox[1] < t[1] - tol || m->bbox[2] > t[2] + tol || m->bbox[3] > t[3] + tol))
+            ++n;
+    return n;
+}
+
+wxString cRegMarks::MarksOutsideQuestion(int count)
+{
+    const wxString what = count == 1 ? wxString("1 registration mark lies") : wxString::Format("%d registration marks lie", count);
+    return what + " outside the drawing's tiles and would not be cut (or not whole). Switch on \"Fit area\" to "
+                  "cut marks beside the drawing with it.\n\nCut without them?";
+}
+
 void cRegMarks::SetActiveColorBit(PathObject* mark, int32_t on)
 {
     int64_t k = KeyBit();

@@ -3,6 +3,8 @@
 // cutter's own mark readings use.
 #pragma once
 #include "cutting/cObjectList.h"
+
+#include <wx/string.h>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -45,6 +47,11 @@ public:
     // combination: the bit decides, the flag repeats it for the drawing file.
     void SetOffFlag(PathObject* mark) const;
     void SyncMarkFlags() const;
+    // Marks on for the active colours that reach outside the tiles: the cut cuts each tile's part
+    // of the drawing only, so these are not cut (or not whole).
+    int CountMarksOutsideTiles() const;
+    // The question before a cut when some are.
+    static wxString MarksOutsideQuestion(int count);
     // Switches a mark off (on=false) or on for the colour combination of the given key.
     static void SetActiveForKey(PathObject* mark, uint64_t key, bool on);
     void ActivateAllMarks();

@@ -122,6 +122,12 @@ void cGui::OnTilesMenu(wxCommandEvent&)
 
 void cGui::RunCutCommand(bool segmentJob)
 {
+    // Marks the user placed beside the drawing are not cut unless the tiles take them in: the
+    // user hears it before anything is sent, and may stop.
+    if (cRegMarks* marks = doc->GetRegMarks())
+        if (int n = marks->CountMarksOutsideTiles())
+            if (!AskYesNo(cRegMarks::MarksOutsideQuestion(n), "Orvane"))
+                return;
     const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
     if (r != kCutDialogCut && r != kCutDialogOk)
         return;

@@ -392,3 +392,26 @@ TEST_F(RegMarks, AMarkIsOnOrOffTheSameForEveryoneAfterTheColoursChange)
 }
 
 } // namespace
+
+namespace {
+
+// Which marks the cut would leave out: on, and reaching beyond the tiles (0..200 x 0..100).
+TEST_F(RegMarks, MarksOutsideTheTilesAreCounted)
+{
+    doc->SetModeWord2(0x2000);   // the free mark tool: placed where clicked, no snapping
+    marks->AddMarkAt(150, 50);
+    EXPECT_EQ(marks->CountMarksOutsideTiles(), 0);
+    marks->AddMarkAt(250, 50);   // beside the drawing
+    EXPECT_EQ(marks->CountMarksOutsideTiles(), 1);
+    marks->AddMarkAt(198, 20);   // half across the right edge: not cut whole
+    EXPECT_EQ(marks->CountMarksOutsideTiles(), 2);
+    marks->ToggleMarkAtPoint(250, 50);
+    EXPECT_EQ(marks->CountMarksOutsideTiles(), 1) << "a mark switched off is not missed";
+    Tiles({{0, 0, 100, 100}, {100, 0, 260, 100}});
+    EXPECT_EQ(marks->CountMarksOutsideTiles(), 0);
+    EXPECT_EQ(cRegMarks::MarksOutsideQuestion(2),
+              "2 registration marks lie outside the drawing's tiles and would not be cut (or not whole). "
+              "Switch on \"Fit area\" to cut marks beside the drawing with it.\n\nCut without them?");
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// Registration marks placed beside the drawing and the Cut command: the user is asked before a cut
+// that would leave them out, No sends nothing, and with "Fit area" on they are cut with the drawing.
+#include "CutterFrameTest.h"
+#include "cutting/cRegMarks.h"
+#include "dialogs/cut/dlgcut.h"
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+namespace {
+
+class MarksOutside : public guitest::CutterFrameTest {
+protected:
+    // Tool-down moves in the job files written so far, and how many files.
+    size_t Cuts(const std::string& bytes)
+    {
+        size_t n = 0;
+        for (size_t at = bytes.find("PD"); at != std::string::npos; at = bytes.find("PD", at + 2))
+            ++n;
+        return n;
+    }
+    // The job file the last cut wrote (the one not seen before).
+    std::string NewestJob()
+    {
+        std::string bytes;
+        for (const wxString& f : JobFiles())
+            if (seen.Index(f) == wxNOT_FOUND) {
+                seen.Add(f);
+                bytes = guitest::ReadBytes(f);
+            }
+        return bytes;
+    }
+    wxArrayString seen;
+};
+
+TEST_F(MarksOutside, TheCutAsksBeforeLeavingOutMarksBesideTheDrawing)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    // A cut without marks, to compare with.
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
+    ASSERT_EQ(JobFiles().size(), 1u);
+    const size_t plain = Cuts(NewestJob());
+    ASSERT_GT(plain, 0u);
+
+    // A free mark well right of the drawing.
+    const float* r = doc.GetRange();
+    doc.SetModeWord2(0x2000);
+    doc.GetRegMarks()->AddMarkAt(int64_t(doc.DocToDeviceX(r[2] + (r[2] - r[0]) * 0.2)),
+                                 int64_t(doc.DocToDeviceY((r[1] + r[3]) / 2)));
+    doc.SetModeWord2(0);
+    ASSERT_EQ(doc.GetRegMarks()->CountMarksOutsideTiles(), 1);
+
+    // No: nothing is sent, and the cut dialog does not open.
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectModal<wxMessageDialog>(wxNO));
+    EXPECT_EQ(JobFiles().size(), 1u);
+    // Yes: the drawing is cut without the mark.
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectModal<wxMessageDialog>(wxYES), wxExpectDismissableModal<dlgcut>(2342));
+    ASSERT_EQ(JobFiles().size(), 2u);
+    EXPECT_EQ(Cuts(NewestJob()), plain);
+
+    // With "Fit area" on the tiles take the mark in: no question, and the mark is cut too.
+    doc.ToggleFitArea();
+    ASSERT_EQ(doc.GetRegMarks()->CountMarksOutsideTiles(), 0);
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
+    ASSERT_EQ(JobFiles().size(), 3u);
+    EXPECT_GT(Cuts(NewestJob()), plain);
+}
+
+}  // namespace
