@@ -381,6 +381,26 @@ TEST_F(CutterDialogs, CalibrationSaysWhyItRefusesAMeasureTypedWithTheKeyboard)
     EXPECT_EQ(Key("CalibrationXratio"), "500.400000");
 }
 
+// A measured width of 30 against the 300 mm rectangle (a missing digit) would make every later
+// cut ten times as wide: it is asked about, No keeps the dialog open, Yes stores it.
+TEST_F(CutterDialogs, CalibrationAsksAboutAMeasurementFarFromTheRectangle)
+{
+    Open(kRolandGx24 + kFilePort + "<CalibrationXratio>0</CalibrationXratio><CalibrationYratio>0</CalibrationYratio>");
+    calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    auto* width = static_cast<wxTextCtrl*>(d.FindWindow(ID_CALIB_WIDTH));
+    int r = RunModal(d, [&] {
+        width->SetValue("30");
+        wxTEST_DIALOG(Click(&d, ID_CALIB_OK), wxExpectModal<wxMessageDialog>(wxID_NO));
+        EXPECT_TRUE(d.IsModal());
+        EXPECT_EQ(Key("CalibrationYratio"), "0");
+        EXPECT_EQ(wxWindow::FindFocus(), width);
+        wxTEST_DIALOG(Click(&d, ID_CALIB_OK), wxExpectModal<wxMessageDialog>(wxID_YES));
+    });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(Key("CalibrationYratio"), "30.000000");
+    EXPECT_EQ(Key("CalibrationXratio"), "500.000000");
+}
+
 TEST_F(CutterDialogs, CalibrationReadsTheDisplayUnit)
 {
     Open(kRolandGx24 + kFilePort + "<CalibrationXratio>501.5</CalibrationXratio><CalibrationYratio>0</CalibrationYratio>");

@@ -2,6 +2,7 @@
 // frame command on a drawing, Cut sends the set-up, the job and (Roland) the reset through the
 // file port, and typed values are checked before anything goes out.
 #include "CutterFrameTest.h"
+#include "LoopbackCutter.h"
 #include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
 #include "dialogs/procedures/MarkDialogs.h"
@@ -24,6 +25,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -99,6 +103,29 @@ protected:
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// The bounds of the tool-down points of a job, in steps: x0, x1 (first axis), y0, y1.
+std::array<long, 4> CutBounds(const std::string& job)
+{
+    std::array<long, 4> b = {LONG_MAX, LONG_MIN, LONG_MAX, LONG_MIN};
+    for (size_t at = job.find("PD"); at != std::string::npos; at = job.find("PD", at + 1)) {
+        const char* p = job.c_str() + at + 2;
+        while (*p && *p != ';') {
+            char* end = nullptr;
+            long a = std::strtol(p, &end, 10);
+            if (*end != ',')
+                break;
+            long c = std::strtol(end + 1, &end, 10);
+            b[0] = std::min(b[0], a);
+            b[1] = std::max(b[1], a);
+            b[2] = std::min(b[2], c);
+            b[3] = std::max(b[3], c);
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
+    return b;
+}
+
+
 // How many of the files hold part.
 int Count(const std::vector<std::string>& files, const std::string& part)
 {
@@ -143,7 +170,7 @@ TEST_F(MarkDialogs, RolandSendsSetupJobAndResetInThreeJobs)
 TEST_F(MarkDialogs, BadValuesKeepTheDialogOpenAndSendNothing)
 {
     struct Case { int menu; int field; const char* text; int cut; } cases[] = {
-        {1421, ID_ROLAND_W, "abc", ID_ROLAND_CUT},       {1421, ID_ROLAND_BASEX, "-1", ID_ROLAND_CUT},
+        {1421, ID_ROLAND_W, "abc", ID_ROLAND_CUT},       {1421, ID_ROLAND_BASEX, "x1", ID_ROLAND_CUT},
         {1422, ID_GRAPHTEC_LENGTH, "0", ID_GRAPHTEC_CUT}, {1422, ID_GRAPHTEC_DISTX, "1x", ID_GRAPHTEC_CUT},
         {1423, ID_GCC_LENGTH, "", ID_GCC_CUT},           {1424, ID_SUMMA_SIZEX, "-2", ID_SUMMA_CUT},
         {1424, ID_SUMMA_MARKERS, "0", ID_SUMMA_CUT},
@@ -234,6 +261,7 @@ TEST_F(MarkDialogs, GccMarkDistancesComeFromTheArtwork)
 
 TEST_F(MarkDialogs, SummaSendsTheMarkersInsideTheJobWithItsOwnEnd)
 {
+    Open(Fixture("svg/summa-sheet.svg"));
     int counter = -1;
     wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa* d) {
                       Type(d, ID_SUMMA_SIZEX, "3");
@@ -279,6 +307,19 @@ TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
                   }),
                   wxExpectModal<wxMessageDialog>(wxOK));
     EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "0");
+    // A cutter that never accepts: the set-up gives up and the message comes once.
+    loopback::Listener stalled(loopback::Listener::kNeverAccept);
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+        st.SetString("TcpPort", wxString::Format("%d", stalled.port));
+        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
+    }
+    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                      Press(d, ID_ROLAND_CUT);
+                      EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "0");
+                  }),
+                  wxExpectModal<wxMessageDialog>(wxOK));
 }
 
 } // namespace
@@ -300,16 +341,16 @@ TEST_F(MarkDialogs, SummaMeasuresThePrintedMarkersAndKeepsThemOutOfTheCut)
     EXPECT_NEAR(found.sizeY, 3.0, 0.05);
     EXPECT_NEAR(found.extentX, 101.5, 0.1);
     EXPECT_EQ(markers, "3");
-    // The six markers are printed, not cut; the circle is cut.
-    int notCut = 0, cut = 0;
-    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
-        (o->flags & OBJ_NOT_CUT) ? ++notCut : ++cut;
-    EXPECT_EQ(notCut, 6);
-    EXPECT_GE(cut, 1);
     std::vector<std::string> files = TakeJobs();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(Has(files[0], "SET MARKER_X_N=3.\r\n")) << files[0];
-    EXPECT_TRUE(Has(files[0], "PD"));
+    // The six markers are printed, not cut: only the circle is, 60 mm across.
+    const std::array<long, 4> b = CutBounds(files[0]);
+    EXPECT_NEAR(b[1] - b[0], 2400, 40) << files[0];
+    EXPECT_NEAR(b[3] - b[2], 2400, 40);
+    // Closed after the cut, the drawing has its markers back for any later cut.
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        EXPECT_FALSE(o->flags & OBJ_NOT_CUT);
 }
 
 TEST_F(MarkDialogs, SummaClosedWithoutACutGivesTheDrawingBack)
@@ -331,6 +372,98 @@ TEST_F(MarkDialogs, SummaClosedWithoutACutGivesTheDrawingBack)
     EXPECT_EQ(notCut, 1) << "only the user's own choice stays";
     EXPECT_TRUE(own->flags & OBJ_NOT_CUT);
     EXPECT_TRUE(TakeJobs().empty());
+}
+
+} // namespace
+
+// ---- the mark distances are the cut job's extent on each axis, with "Rotate90" set and clear ----
+
+namespace {
+
+std::string JobWith(const std::vector<std::string>& files, const std::string& part)
+{
+    for (const auto& f : files)
+        if (Has(f, part))
+            return f;
+    return std::string();
+}
+
+class MarkDistances : public MarkDialogs, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override { return {{"Rotate90", GetParam() ? "1" : "0"}}; }
+    void SetUp() override
+    {
+        MarkDialogs::SetUp();
+        // 200 x 160 mm with marks in three corners.
+        Open(Fixture("svg/three-marks.svg"));
+    }
+};
+
+TEST_P(MarkDistances, GraphtecAndGccSendTheJobsExtent)
+{
+    ASSERT_EQ(FrameRotate90(&doc), GetParam());
+    wxTEST_DIALOG(Menu(1422), Steps<dlg_graphtec>([&](dlg_graphtec* d) {
+                      EXPECT_EQ(Field(d, ID_GRAPHTEC_DISTX), "200.00");
+                      EXPECT_EQ(Field(d, ID_GRAPHTEC_DISTY), "160.00");
+                      Press(d, ID_GRAPHTEC_CUT);
+                  }));
+    std::vector<std::string> files = TakeJobs();
+    EXPECT_EQ(Count(files, "TB123,8000,6400,"), 1);
+    std::array<long, 4> b = CutBounds(JobWith(files, "PD"));
+    EXPECT_NEAR(b[1] - b[0], 8000, 40) << "first axis";
+    EXPECT_NEAR(b[3] - b[2], 6400, 40) << "second axis";
+
+    wxTEST_DIALOG(Menu(1423), Steps<dlg_gcc>([&](dlg_gcc* d) {
+                      Type(d, ID_GCC_LENGTH, "5");
+                      Press(d, ID_GCC_CUT);
+                  }));
+    files = TakeJobs();
+    EXPECT_EQ(Count(files, "\x1B.D1;8000;6400:"), 1);
+    b = CutBounds(JobWith(files, "PD"));
+    EXPECT_NEAR(b[1] - b[0], 8000, 40);
+    EXPECT_NEAR(b[3] - b[2], 6400, 40);
+}
+
+TEST_P(MarkDistances, SummaSendsWholeSteps)
+{
+    ASSERT_EQ(doc.OpenFile(Fixture("svg/summa-sheet.svg")), 1);
+    frame->RefreshAll();
+    wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa* d) { Press(d, ID_SUMMA_CUT); }));
+    std::vector<std::string> files = TakeJobs();
+    ASSERT_EQ(files.size(), 1u);
+    // From the first marker's left edge to the second's right edge less one marker: 98.5 mm.
+    EXPECT_TRUE(Has(files[0], "SET MARKER_X_DIS=3940.\r\nSET MARKER_Y_DIS=3880.\r\n")) << files[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, MarkDistances, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+TEST_F(MarkDialogs, RolandSendsABaseBelowZero)
+{
+    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                      Type(d, ID_ROLAND_BASEX, "-5");
+                      Type(d, ID_ROLAND_BASEY, "-2.5");
+                      Press(d, ID_ROLAND_CUT);
+                      EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "1");
+                  }));
+    std::vector<std::string> files = TakeJobs();
+    EXPECT_EQ(Count(files, "@PJL DO CROPMARK -200,-100,"), 1);
+}
+
+// A drawing without printed markers: the dialog says so, sends nothing, counts nothing, and gives
+// every object back when it closes.
+TEST_F(MarkDialogs, SummaRefusesADrawingWithoutMarkers)
+{
+    std::string counter;
+    wxTEST_DIALOG(Menu(1424), Steps<dlg_summa>([&](dlg_summa* d) {
+                      Press(d, ID_SUMMA_CUT);
+                      counter = std::string(Field(d, ID_SUMMA_COUNTER).utf8_str());
+                  }),
+                  wxExpectModal<wxMessageDialog>(wxOK));
+    EXPECT_EQ(counter, "0");
+    EXPECT_TRUE(TakeJobs().empty());
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        EXPECT_FALSE(o->flags & OBJ_NOT_CUT);
 }
 
 } // namespace

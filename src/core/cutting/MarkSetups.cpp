@@ -51,7 +51,7 @@ int64_t MmToSteps(double mm, double stepsPerMm)
         return INT64_MAX;
     if (v <= -9.2e18)
         return INT64_MIN;
-    return int64_t(v);
+    return int64_t(std::round(v));
 }
 
 bool ParseNumber(const std::string& text, double* value)
@@ -134,12 +134,6 @@ std::string RolandReset()
     return "\x1B%-12345X@PJL RESET \n@PJL ENTER LANGUAGE = RESET \n";
 }
 
-void CutterAxisDistances(bool rotate90, double width, double height, double* x, double* y)
-{
-    *x = rotate90 ? width : height;
-    *y = rotate90 ? height : width;
-}
-
 // ---- Graphtec ----
 
 std::string GraphtecSetup(const GraphtecValues& v, double sx, double sy)
@@ -202,6 +196,7 @@ SummaMarkers MeasureSummaMarkers(const std::vector<std::array<float, 4>>& boxes,
         if (touches(b, corner)) {
             m.sizeX = (double(b[2]) - b[0]) / sx;
             m.sizeY = (double(b[3]) - b[1]) / sy;
+            m.cornerFound = true;
         }
     const double MX = m.sizeX * sx, MY = m.sizeY * sy;
     if (!(MX > 0) || !(MY > 0) || !std::isfinite(MX) || !std::isfinite(MY))
@@ -218,6 +213,7 @@ SummaMarkers MeasureSummaMarkers(const std::vector<std::array<float, 4>>& boxes,
                 if (touches(b, probe) && markerWide(b)) {
                     m.extentX = (double(b[2]) - r[0]) / sx;
                     found = true;
+                    m.secondFound = true;
                     break;
                 }
             probe[0] = float(probe[0] + MX);
@@ -240,6 +236,18 @@ SummaMarkers MeasureSummaMarkers(const std::vector<std::array<float, 4>>& boxes,
         }
     }
     return m;
+}
+
+const char* CheckSummaMarkers(const SummaMarkers& markers, double dX, double dY)
+{
+    if (!markers.cornerFound)
+        return "No printed marker was found at the lower left corner of the drawing.";
+    if (!markers.secondFound)
+        return "No second printed marker of the same size was found along the bottom of the drawing.";
+    // On a drawing without markers the "marker" is the whole artwork: no distance between two.
+    if (!(dX > 0) || !(dY > 0))
+        return "The markers of the drawing are no distance apart: it holds no printed markers to read.";
+    return nullptr;
 }
 
 // ---- manual three-mark contour cut ----

@@ -11,7 +11,8 @@
 
 namespace marksetup {
 
-// Millimetres to device steps, truncated toward zero (never rounded).
+// Millimetres to device steps, rounded to the nearest step (half away from zero): a length that
+// is a whole number of steps stays one, however it was stored or typed.
 int64_t MmToSteps(double mm, double stepsPerMm);
 
 // ---- typed values ----
@@ -41,11 +42,6 @@ void RolandStartSize(double artworkWidth, double artworkHeight, double* w, doubl
 std::string RolandSetup(double baseX, double baseY, double w, double l);
 // The PJL job that gives the cutter back its own language.
 std::string RolandReset();
-
-// ---- mark distances in the cutter's axis order ----
-// The artwork's width and height as the cutter's X and Y distances: (width, height) with
-// "Rotate90", (height, width) without it.
-void CutterAxisDistances(bool rotate90, double width, double height, double* x, double* y);
 
 // ---- Graphtec ----
 struct GraphtecValues {
@@ -80,7 +76,12 @@ struct SummaMarkers {
     double sizeX = 2.0, sizeY = 2.0;   // mm
     double extentX = 0, extentY = 0;   // mm: range's left edge to the second marker's right edge; height
     int markersX = 2;
+    bool cornerFound = false;          // an object lies on the range's lower left corner
+    bool secondFound = false;          // a second marker of its width lies along X
 };
+// Why the markers cannot be read for a cut; null when they can: a marker at the corner, a second
+// one along X, and marker distances (dX, dY, mm) above 0.
+const char* CheckSummaMarkers(const SummaMarkers& markers, double dX, double dY);
 // boxes: the bounding boxes (x0, y0, x1, y1, document units) of the objects that have geometry, in
 // list order; range: the document range; sx, sy: document units per mm; the artwork's size in mm.
 // Searches are bounded: a marker size of 0 or a range of a million marker widths ends them.

@@ -68,4 +68,9 @@ bool ParseMeasured(const wxString& text, double* value)
     return true;
 }
 
+bool FarFromNominal(double measured, double nominal)
+{
+    return std::fabs(measured - nominal) > 0.1 * std::fabs(nominal);
+}
+
 }  // namespace calibration

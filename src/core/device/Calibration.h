@@ -21,4 +21,8 @@ void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
 // a number above 0 (with "," or "." as separator, blanks around it allowed).
 bool ParseMeasured(const wxString& text, double* value);
 
+// A measured length more than 10 % away from the nominal one: most likely a mistyped digit, so the
+// user is asked before it is stored (it would rescale every later cut by as much).
+bool FarFromNominal(double measured, double nominal);
+
 }  // namespace calibration

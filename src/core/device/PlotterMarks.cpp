@@ -110,11 +110,20 @@ bool cPlotter::ParseTenethReply(const wxString& reply, double points[8])
         r.Replace(marker, "");
     r.Replace(";", ",");
     std::vector<std::string> fields = SplitReplyFields(std::string(r.mb_str(wxConvISO8859_1)));
-    if (fields.size() < 3)
-        return false;
-    for (std::size_t i = 0; i < 8 && i < fields.size(); ++i) {
-        // A field without a leading number counts 0; the reply's units are 40 per millimetre.
-        points[i] = cXmlStore::ParseDouble(wxString(fields[i].c_str(), wxConvISO8859_1)) / 40.0;
+    // Every mark the reading turns and places the artwork by must be there: a missing one would
+    // count as a mark at 0,0 and turn the artwork by a made-up angle. The reply's units are 40 per
+    // millimetre.
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (i >= fields.size())
+            return false;
+        const char* text = fields[i].c_str();
+        while (*text == ' ' || *text == '\t')
+            ++text;
+        char* end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (end == text || !std::isfinite(v))
+            return false;
+        points[i] = v / 40.0;
     }
     return true;
 }

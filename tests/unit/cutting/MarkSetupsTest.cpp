@@ -31,9 +31,10 @@ TEST(MarkSetups, RolandCropMarkSetupAndReset)
               "\x1B" "E\x1B%0B\x1B%-12345X@PJL RESET \n@PJL DO CROPMARK 400,800,6800,8400 \n"
               "@PJL ENTER LANGUAGE = CAMMGL3 \n");
     EXPECT_EQ(RolandReset(), "\x1B%-12345X@PJL RESET \n@PJL ENTER LANGUAGE = RESET \n");
-    // Truncated toward zero, never rounded; the 0.025 mm unit is the same for every model.
-    EXPECT_NE(RolandSetup(0, 0, 170.03, 0.024).find("CROPMARK 0,0,6801,0 \n"), std::string::npos);
-    EXPECT_NE(RolandSetup(-0.03, 0, 1, 1).find("CROPMARK -1,0,40,40 \n"), std::string::npos);
+    // Rounded to the nearest step; the 0.025 mm unit is the same for every model; a base below 0
+    // goes out with its sign.
+    EXPECT_NE(RolandSetup(0, 0, 170.03, 0.024).find("CROPMARK 0,0,6801,1 \n"), std::string::npos);
+    EXPECT_NE(RolandSetup(-0.03, -5, 1, 1).find("CROPMARK -1,-200,40,40 \n"), std::string::npos);
     // Large values are written whole (64-bit, whatever the platform's long is).
     EXPECT_NE(RolandSetup(0, 0, 1e12, 1).find("CROPMARK 0,0,40000000000000,40 \n"), std::string::npos);
 }
@@ -114,21 +115,10 @@ TEST(MarkSetups, GccWorkedExampleAndCommandOrder)
     }
 }
 
-TEST(MarkSetups, MarkDistancesFollowTheCutterAxes)
-{
-    double x = 0, y = 0;
-    CutterAxisDistances(true, 300, 200, &x, &y);
-    EXPECT_EQ(x, 300);
-    EXPECT_EQ(y, 200);
-    CutterAxisDistances(false, 300, 200, &x, &y);
-    EXPECT_EQ(x, 200);
-    EXPECT_EQ(y, 300);
-}
-
 TEST(MarkSetups, SummaMarkerSetup)
 {
     const std::string s = SummaSetup(9.99, 100, 3.0, 2.0, 4, 40, 20);
-    EXPECT_EQ(Visible(s), ";:ECN <ESC>;@:<CR><LF>SET MARKER_X_DIS=399.<CR><LF>SET MARKER_Y_DIS=2000.<CR><LF>"
+    EXPECT_EQ(Visible(s), ";:ECN <ESC>;@:<CR><LF>SET MARKER_X_DIS=400.<CR><LF>SET MARKER_Y_DIS=2000.<CR><LF>"
                           "SET MARKER_X_SIZE=120.<CR><LF>SET MARKER_Y_SIZE=40.<CR><LF>SET MARKER_X_N=4.<CR><LF>"
                           "LOAD_MARKERS.<CR><LF>END.<CR><LF>");
 }
@@ -155,8 +145,35 @@ TEST(MarkSetups, TypedValuesAreCheckedBeforeTheyAreSent)
     EXPECT_TRUE(Meets(0, Need::NotNegative));
     EXPECT_FALSE(Meets(0, Need::Positive));
     EXPECT_FALSE(Meets(-1, Need::NotNegative));
-    EXPECT_EQ(MmToSteps(9.99, 40), 399);
-    EXPECT_EQ(MmToSteps(-9.99, 40), -399);
+}
+
+// A length that is a whole number of steps stays one, even when it comes from a 32-bit size or a
+// subtraction that lands a hair below it.
+TEST(MarkSetups, StepsAreRoundedNotTruncated)
+{
+    const struct { double mm; int64_t steps; } cases[] = {
+        {9.99, 400},   {-9.99, -400}, {9.987, 399},  {0.0124, 0},  {0.0125, 1}, {-0.0125, -1},
+        {double(179.99999f), 7200}, {101.5 - 3.0, 3940}, {double(220.0f) - 1e-9, 8800},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MmToSteps(c.mm, 40), c.steps) << c.mm;
+    EXPECT_EQ(MmToSteps(std::nan(""), 40), 0);
+}
+
+TEST(MarkSetups, SummaMarkersThatCannotBeRead)
+{
+    SummaMarkers m;
+    m.cornerFound = true;
+    m.secondFound = true;
+    EXPECT_EQ(CheckSummaMarkers(m, 98.5, 97), nullptr);
+    EXPECT_NE(CheckSummaMarkers(m, 0, 97), nullptr) << "the whole artwork taken for a marker";
+    EXPECT_NE(CheckSummaMarkers(m, 98.5, 0), nullptr);
+    EXPECT_NE(CheckSummaMarkers(m, -1, 97), nullptr);
+    m.secondFound = false;
+    EXPECT_NE(CheckSummaMarkers(m, 98.5, 97), nullptr) << "no second marker";
+    m.secondFound = true;
+    m.cornerFound = false;
+    EXPECT_NE(CheckSummaMarkers(m, 98.5, 97), nullptr) << "nothing at the corner";
 }
 
 TEST(MarkSetups, SkewOfTheMeasuredMarks)
@@ -256,10 +273,17 @@ TEST(MarkSetups, SummaMarkersAreFoundOnTheSheet)
     EXPECT_NEAR(m.extentX, 101.5, 1e-4);
     EXPECT_EQ(m.extentY, 100);
     EXPECT_EQ(m.markersX, 3);
+    EXPECT_TRUE(m.cornerFound);
+    EXPECT_TRUE(m.secondFound);
     // A wide bar at the bottom is no marker: the second marker is not found.
     boxes[1] = Box{985, 0, 1500, 30};
     m = MeasureSummaMarkers(boxes, range, 10, 10, 200, 100);
-    EXPECT_EQ(m.extentX, 200);
+    EXPECT_EQ(m.extentX, 200) << "the marker at the far corner";
+    // The whole artwork on the corner (a drawing without markers): nothing to search along X.
+    m = MeasureSummaMarkers({Box{0, 0, 2000, 1000}, Box{500, 500, 600, 600}}, range, 10, 10, 200, 100);
+    EXPECT_TRUE(m.cornerFound);
+    EXPECT_FALSE(m.secondFound);
+    EXPECT_EQ(m.extentX - m.sizeX, 0.0);
 }
 
 TEST(MarkSetups, SummaSearchEndsOnEmptyOrDegenerateDrawings)
@@ -271,6 +295,7 @@ TEST(MarkSetups, SummaSearchEndsOnEmptyOrDegenerateDrawings)
     EXPECT_EQ(m.sizeX, 2);
     EXPECT_EQ(m.extentX, 200);
     EXPECT_EQ(m.markersX, 0);
+    EXPECT_FALSE(m.cornerFound);
     // A corner object of zero size (no division by zero, no endless probing).
     m = MeasureSummaMarkers({Box{0, 0, 0, 0}}, range, 10, 10, 200, 100);
     EXPECT_EQ(m.sizeX, 0);

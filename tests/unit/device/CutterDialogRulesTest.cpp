@@ -296,6 +296,18 @@ TEST(Calibration, MeasuredValuesMustBeNumbersAboveZero)
     }
 }
 
+// A measurement 10 % or more off the test rectangle is asked about before it is stored.
+TEST(Calibration, MeasurementsFarFromTheRectangle)
+{
+    const struct { double measured, nominal; bool far; } cases[] = {
+        {300, 300, false}, {299.4, 300, false}, {270, 300, false}, {330, 300, false},
+        {269.9, 300, true}, {330.1, 300, true}, {30, 300, true},  {3000, 300, true},
+        {501.5, 500, false}, {50.15, 500, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(calibration::FarFromNominal(c.measured, c.nominal), c.far) << c.measured << " of " << c.nominal;
+}
+
 TEST(Calibration, RectangleStreamIsTheSameWithAndWithoutRotate90)
 {
     ScopedDriverPackage pkg({{"t.xml", Definition("Test",

@@ -167,8 +167,16 @@ TEST(PlotterMarks, TenethReadsTheMarksBack)
         {"four points", {{{spec}}}, 300, true, 10, 10, std::atan(1.0 / 300) * 180 / M_PI},
         {"four points in two pieces", {{{"P1:400,400;P2:2", "0400,400;P3:20400,12400;P4:440,12400;OVER;"}, 0, 100}},
          300, true, 10, 10, std::atan(1.0 / 300) * 180 / M_PI},
-        {"three numbers, the rest 0", {{{"P1:400,400;P2:20400;"}}}, 300, true, 10, 10, std::atan(-10.0 / 300) * 180 / M_PI},
-        {"seven numbers", {{{"400,400,1,2,3,4,1600"}}}, 300, true, 10, 10, std::atan(30.0 / 300) * 180 / M_PI},
+        {"eight numbers without the markers", {{{"400,400,1,2,3,4,1600,12400"}}}, 300, true, 10, 10,
+         std::atan(30.0 / 300) * 180 / M_PI},
+        // A mark missing would stand at 0,0 and turn the artwork by a made-up angle.
+        {"three numbers", {{{"P1:400,400;P2:20400;"}}}, 300, false, 0, 0, 0},
+        {"two marks and CR LF", {{{"P1:400,400;P2:800,400;\r\n"}}}, 300, false, 0, 0, 0},
+        {"one mark and a blank", {{{"P1:400,400; \r\n"}}}, 300, false, 0, 0, 0},
+        {"three marks", {{{"P1:400,400;P2:20400,400;P3:20400,12400;OVER;"}}}, 300, false, 0, 0, 0},
+        {"seven numbers", {{{"400,400,1,2,3,4,1600"}}}, 300, false, 0, 0, 0},
+        {"a mark that is no number", {{{"P1:400,400;P2:20400,400;P3:20400,12400;P4:ab,12400;OVER;"}}}, 300, false,
+         0, 0, 0},
         {"a question mark", {{{"?"}}}, 300, false, 0, 0, 0},
         {"two numbers", {{{"P1:400,400;"}}}, 300, false, 0, 0, 0},
         // A line end is no field, whichever the cutter sends.

@@ -180,7 +180,10 @@ void ArtworkMarkDistances(cDocument* doc, double* x, double* y)
 {
     const bool partial = doc->CountActiveColours() != doc->GetColourCount();
     const float* s = partial ? doc->colourSize : doc->size;
-    marksetup::CutterAxisDistances(FrameRotate90(doc), double(s[0]), double(s[1]), x, y);
+    // The cut job sends the drawing's width along the cutter's first axis and its height along
+    // the second, with "Rotate90" set or clear; the marks frame what it cuts.
+    *x = double(s[0]);
+    *y = double(s[1]);
 }
 
 bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
@@ -197,6 +200,7 @@ bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
         dev->FinishJob();
         failed = failed || dev->HasCommError();
     }
+    const bool setupFailed = failed;
     if (!failed) {
         if (!steps.endCmd.empty())
             dev->endCmd = wxString::FromAscii(steps.endCmd.c_str());
@@ -208,8 +212,9 @@ bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
         failed = dev->HasCommError() || cut.lengthError;
     }
     // The cutter was told to read marks in another language: give it its own back even after a
-    // failed cut.
-    if (!steps.reset.empty()) {
+    // failed cut. A set-up that never reached it needs no reset (and a cutter that could not be
+    // reached is not waited for twice).
+    if (!steps.reset.empty() && !setupFailed) {
         dev->BeginJob();
         dev->SendRaw(wxString::From8BitData(steps.reset.data(), steps.reset.size()));
         dev->FinishJob();
@@ -323,8 +328,8 @@ void dlg_rolandgx24::OnButton(wxCommandEvent& event)
     case ID_ROLAND_CUT: {
         if (!ReadCheckedLength(this, document, ID_ROLAND_W, Need::Positive, &w) ||
             !ReadCheckedLength(this, document, ID_ROLAND_L, Need::Positive, &l) ||
-            !ReadCheckedLength(this, document, ID_ROLAND_BASEX, Need::NotNegative, &baseX) ||
-            !ReadCheckedLength(this, document, ID_ROLAND_BASEY, Need::NotNegative, &baseY))
+            !ReadCheckedLength(this, document, ID_ROLAND_BASEX, Need::Any, &baseX) ||
+            !ReadCheckedLength(this, document, ID_ROLAND_BASEY, Need::Any, &baseY))
             return;
         MarkCutSteps steps;
         const std::string setup = marksetup::RolandSetup(baseX, baseY, w, l);
@@ -778,9 +783,10 @@ void dlg_summa::CreateControls()
 
 dlg_summa::~dlg_summa()
 {
-    // On a drawing that is no marker sheet the "markers" can be the whole artwork: closing
-    // without a cut must not leave it out of every later cut.
-    if (cutSent || excluded.empty())
+    // The marker rows are printed, not cut, only while the dialog cuts them away. On a drawing
+    // that is no marker sheet the "markers" can be the whole artwork: closing, after a cut or
+    // without one, must not leave it out of every later cut.
+    if (excluded.empty())
         return;
     for (PathObject* o = document->GetObjects(); o; o = o->nextObject)
         if (std::find(excluded.begin(), excluded.end(), o) != excluded.end())
@@ -839,6 +845,10 @@ void dlg_summa::OnButton(wxCommandEvent& event)
         if (markers.extentX <= 0.1)
             markers.extentX = document->size[0];
         const double dX = markers.extentX - mX, dY = markers.extentY - mY;
+        if (const char* refusal = marksetup::CheckSummaMarkers(markers, dX, dY)) {
+            Refuse(this, nullptr, wxString::FromUTF8(refusal) + _(" Nothing was sent to the cutter."));
+            return;
+        }
         MarkCutSteps steps;
         steps.setup = [=](const cPlotter& dev) {
             return marksetup::SummaSetup(dX, dY, mX, mY, n, dev.stepsPerMm[0], dev.stepsPerMm[1]);
@@ -847,7 +857,6 @@ void dlg_summa::OnButton(wxCommandEvent& event)
         steps.endCmd = marksetup::kSummaEndCmd;
         if (SendMarkCut(document, this, steps))
             ++counter;
-        cutSent = true;
         SetInt(this, ID_SUMMA_COUNTER, counter);
         break;
     }

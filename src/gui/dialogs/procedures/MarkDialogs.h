@@ -161,7 +161,7 @@ class dlg_summa : public wxDialog {
 public:
     dlg_summa(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
               long style, cDocument* doc);
-    // A dialog closed without a cut gives the drawing its objects back.
+    // Closing gives the drawing back the objects taken for printed markers.
     ~dlg_summa() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
@@ -175,9 +175,8 @@ private:
     cDocument* document;
     marksetup::SummaMarkers markers;
     int32_t counter = 0;
-    // Objects this dialog took out of the cut as printed markers, and whether a cut went out.
+    // Objects this dialog took out of the cut as printed markers.
     std::vector<PathObject*> excluded;
-    bool cutSent = false;
     wxDECLARE_CLASS(dlg_summa);
     wxDECLARE_EVENT_TABLE();
 };

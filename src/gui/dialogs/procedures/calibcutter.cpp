@@ -4,6 +4,7 @@
 #include "dialogs/DialogPattern.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
 #include "window/TypedNumber.h"
 
 #include <wx/button.h>
@@ -180,6 +181,36 @@ bool calibcutter::ReadFields()
     return true;
 }
 
+bool calibcutter::ConfirmFarValues()
+{
+    const struct { int id; const char* what; double measured, nominal; } values[] = {
+        {ID_CALIB_WIDTH, "width", measuredWidth, GetNominalWidth()},
+        {ID_CALIB_LENGTH, "length", measuredLength, GetNominalLength()},
+    };
+    const wxString unit = document ? document->GetUnitName() : wxString("mm");
+    auto shown = [this](double mm) {
+        return orvane::FormatLength(mm, document ? document->GetUnit() : 0, document ? document->decimals : 2);
+    };
+    for (const auto& v : values) {
+        if (!calibration::FarFromNominal(v.measured, v.nominal))
+            continue;
+        wxMessageDialog ask(this,
+                            wxString::Format("The measured %s of %s %s differs from the test rectangle's %s %s by "
+                                             "more than 10 %%: every later cut would be scaled by as much.\n\n"
+                                             "Store it all the same?",
+                                             v.what, shown(v.measured), unit, shown(v.nominal), unit),
+                            "Calibration", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        if (ask.ShowModal() != wxID_YES) {
+            if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(v.id))) {
+                field->SetFocus();
+                field->SelectAll();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
 void calibcutter::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
@@ -195,7 +226,7 @@ void calibcutter::OnButton(wxCommandEvent& event)
         ShowValues();
         break;
     case ID_CALIB_OK:
-        if (!ReadFields())
+        if (!ReadFields() || !ConfirmFarValues())
             return;
         if (!SaveCalibration()) {
             ShowSettingsNotStored(this);

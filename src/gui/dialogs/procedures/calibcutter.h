@@ -30,6 +30,9 @@ public:
     void CutCalibrationRect();
     // Takes the two fields; false (and the focus on the field) when one is not a number above 0.
     bool ReadFields();
+    // A measured value more than 10 % from the nominal size is stored only when the user says so;
+    // false leaves the dialog open with the focus on that field.
+    bool ConfirmFarValues();
 
     double GetMeasuredLength() const { return measuredLength; }
     double GetMeasuredWidth() const { return measuredWidth; }
