@@ -648,4 +648,33 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     EXPECT_NE(bytes.find("PU4400,1000;PG;"), std::string::npos) << bytes;
 }
 
+// A Roland cutter takes no new origin (absolute coordinates, no page feed): after a job that ended
+// 2 m along the media, rolling back moves the head back by RollBackY only, and the next job's
+// start along the feed is stored with the offset across.
+TEST(FeedDialog, ACutterWithoutAPageFeedKeepsTheNextJobBehindTheFinishedOne)
+{
+    WriteCutterConfig("<RollBackX>110</RollBackX><RollBackY>90</RollBackY><FolieOffsetY>10</FolieOffsetY>"
+                      "<FolieOffsetX>0</FolieOffsetX>");
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Roland", "Roland GX-24");
+    device.BeginJob();
+    device.AdvanceOrigin(false, 2000 * device.stepsPerMm[0]);
+    int result = -1;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        dialog.CallAfter([&] { Click(&dialog, ID_CUTSTATUS_BACKFEED); });
+        result = dialog.ShowModal();
+    }
+    device.FinishJob();
+    EXPECT_EQ(result, 1);
+    std::string bytes = PortBytes(device);
+    // Forward by RollBackX to 2110 mm, back by RollBackY to 2020 mm, across to the offset there.
+    EXPECT_NE(bytes.find("PU84400,400;PU80800,0;PU80800,400;"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("PU0,"), std::string::npos) << bytes;
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "2020.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "10.000000");
+}
+
 }  // namespace

@@ -7,33 +7,60 @@ bool MoveToFeedOffset(cPlotter& device, float rollBackX, double offset)
     return !device.HasCommError();
 }
 
-int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk)
+bool CutterTakesNewOrigin(const cPlotter& device)
+{
+    return device.coordinateMode != 0 || !device.pageFeed.empty();
+}
+
+double HeadAlongFeed(const cPlotter& device)
+{
+    const int axis = device.IsRotated90() ? 0 : 1;
+    return (device.currentPoint[axis] + device.originOffset[axis]) / device.stepsPerMm[axis];
+}
+
+int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
+                      double* nextAlong)
 {
     // Back by RollBackY from the forward position, in single precision as the lengths are kept.
     const float back = rollBackX - rollBackY;
+    const bool newOrigin = CutterTakesNewOrigin(device);
+    double along = 0;
     int result = 1;
     switch (id) {
     case kFeedSetOriginAndFeed:
-        device.ResetOriginX();
-        device.ResetOriginY();
-        device.MoveTo(0, 0);
-        device.SendPageFeed();
-        device.MoveTo(0, offset);
+        if (newOrigin) {
+            device.ResetOriginX();
+            device.ResetOriginY();
+            device.MoveTo(0, 0);
+            device.SendPageFeed();
+            device.MoveTo(0, offset);
+        } else {
+            device.MoveTo(rollBackX, offset);
+            along = HeadAlongFeed(device);
+        }
         break;
     case kFeedRollBackAndCutOff:
     case kFeedRollBackAndFeed:
         device.MoveTo(back, 0);
-        device.ResetOriginX();
-        device.ResetOriginY();
+        if (newOrigin) {
+            device.ResetOriginX();
+            device.ResetOriginY();
+        } else {
+            along = HeadAlongFeed(device);
+        }
         if (id == kFeedRollBackAndCutOff)
             device.SendCutoff();
         else
             device.SendPageFeed();
-        device.MoveTo(0, offset);
+        device.MoveTo(newOrigin ? 0 : back, offset);
         break;
     case kFeedClose:
-        device.ResetOriginX();
-        device.ResetOriginY();
+        if (newOrigin) {
+            device.ResetOriginX();
+            device.ResetOriginY();
+        } else {
+            along = HeadAlongFeed(device);
+        }
         device.SendPageFeed();
         result = 0;
         break;
@@ -42,5 +69,7 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
         return -1;
     }
     *deviceOk = !device.HasCommError();
+    if (nextAlong)
+        *nextAlong = along;
     return result;
 }

@@ -14,6 +14,17 @@ enum AfterCutButton {
 // The media forward by rollBackX, the head across to offset. False when the device failed.
 bool MoveToFeedOffset(cPlotter& device, float rollBackX, double offset);
 
+// A cutter takes a new origin with its page feed, and one with relative coordinates has its origin
+// wherever the head stands. An absolute-coordinate cutter without a page feed keeps the origin the
+// user set: its head must not go back there over the finished work; the next job starts behind
+// it through the media offset along the feed instead.
+bool CutterTakesNewOrigin(const cPlotter& device);
+// Where the head stands along the feed, in millimetres from the cutter's own origin.
+double HeadAlongFeed(const cPlotter& device);
+
 // Sends the button's sequence. Returns the dialog's result (1, or 0 for kFeedClose), or -1 for an id
-// that ends nothing. *deviceOk is false when the device reported a failure.
-int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk);
+// that ends nothing. *deviceOk is false when the device reported a failure. *nextAlong receives the
+// media offset along the feed at which the next job starts: 0 when the cutter took the new origin,
+// else the chosen origin's distance from the cutter's own.
+int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
+                      double* nextAlong = nullptr);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 namespace {
 
 TEST(AfterCutFeed, EachButtonSendsItsSequence)
@@ -34,12 +37,67 @@ TEST(AfterCutFeed, EachButtonSendsItsSequence)
         p.BeginJob();
         EXPECT_TRUE(MoveToFeedOffset(p, c.rollBackX, 10.0));
         bool ok = false;
-        EXPECT_EQ(RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok), c.result);
+        double along = -1;
+        EXPECT_EQ(RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok, &along), c.result);
         EXPECT_TRUE(ok);
+        if (c.result >= 0) {
+            EXPECT_EQ(along, 0.0) << "the page feed gives the cutter its new origin";
+        }
         p.FinishJob();
         wxString path = p.GetPort()->GetTempPath();
         EXPECT_EQ(testenv::ReadFile(path.ToStdString()), c.bytes);
         wxRemoveFile(path);
+    }
+}
+
+// A cutter in absolute coordinates without a page feed (the Roland definitions) keeps the origin
+// the user set: after a job that ended 2 m along the media, no button drives the head back over the
+// finished work; the next job's media offset along the feed carries the new origin instead.
+TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
+{
+    struct Case {
+        const char* name;
+        const char* rotate;
+        int id;
+        double along;        // the next job's offset along the feed, mm
+    } cases[] = {
+        {"origin here and feed", "1", kFeedSetOriginAndFeed, 2000 + 110},
+        {"roll back and cut off", "1", kFeedRollBackAndCutOff, 2000 + 20},
+        {"roll back and feed", "1", kFeedRollBackAndFeed, 2000 + 20},
+        {"close", "1", kFeedClose, 2000 + 110},
+        {"without Rotate90", "0", kFeedRollBackAndFeed, 2000 + 20},
+    };
+    for (const char* model : {"Roland GX-24", "Roland CX-24"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(model) + ": " + c.name);
+            plottertest::WriteFilePortConfig({{"Rotate90", c.rotate}, {"Manufacturer", "Roland"}, {"PlotterName", model}});
+            cPlotter p(nullptr);
+            p.LoadDriverDefinition("Roland", model);
+            ASSERT_TRUE(p.pageFeed.empty());
+            EXPECT_FALSE(CutterTakesNewOrigin(p));
+            p.BeginJob();
+            // A finished job: its feeds moved the origin 2 m along the media.
+            p.AdvanceOrigin(false, 2000 * p.stepsPerMm[c.rotate[0] == '1' ? 0 : 1]);
+            EXPECT_TRUE(MoveToFeedOffset(p, 110, 10.0));
+            bool ok = false;
+            double along = -1;
+            RunAfterCutButton(p, c.id, 20.0, 110, 90, &ok, &along);
+            EXPECT_TRUE(ok);
+            EXPECT_NEAR(along, c.along, 0.025);
+            p.FinishJob();
+            wxString path = p.GetPort()->GetTempPath();
+            const std::string bytes = testenv::ReadFile(path.ToStdString());
+            wxRemoveFile(path);
+            // Every move stays at least 2 m along the media.
+            std::regex move("PU(-?[0-9]+),(-?[0-9]+)");
+            int moves = 0;
+            for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), move); it != std::sregex_iterator(); ++it) {
+                const long along = std::stol((*it)[c.rotate[0] == '1' ? 1 : 2]);
+                EXPECT_GE(along, 2000 * 40) << bytes;
+                ++moves;
+            }
+            EXPECT_GE(moves, 1);
+        }
     }
 }
 

@@ -38,7 +38,7 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
 
 dlgcutstatus::~dlgcutstatus()
 {
-    FolieOffsetX = 0.0;
+    FolieOffsetX = nextAlong;
     FolieOffsetY = ReadLengthText(document, offsetField);
     SaveSettings();
 }
@@ -138,6 +138,8 @@ void dlgcutstatus::ConfirmOffset()
     if (!device)
         return;
     MoveToFeedOffset(*device, RollBackX, ReadLengthText(document, offsetField));
+    if (!CutterTakesNewOrigin(*device))
+        nextAlong = HeadAlongFeed(*device);
     CheckDevice();
 }
 
@@ -165,7 +167,8 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
     if (!device)
         return;
     bool ok = true;
-    int result = RunAfterCutButton(*device, id, ReadLengthText(document, offsetField), RollBackX, RollBackY, &ok);
+    int result =
+        RunAfterCutButton(*device, id, ReadLengthText(document, offsetField), RollBackX, RollBackY, &ok, &nextAlong);
     CheckDevice();
     if (result >= 0)
         EndModal(result);

@@ -43,6 +43,8 @@ private:
     float RollBackX = 0, RollBackY = 0;
     double offeredOffset = 0;
     double FolieOffsetX = 0, FolieOffsetY = 0;
+    // The next job's media offset along the feed: 0 when the cutter takes the new origin.
+    double nextAlong = 0;
     wxTextCtrl* offeredField = nullptr;
     wxTextCtrl* currentField = nullptr;
     wxTextCtrl* offsetField = nullptr;
