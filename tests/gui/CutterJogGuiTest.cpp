@@ -557,35 +557,74 @@ TEST_F(CutterDialogs, CommandsOpenTheDialogs)
 
 // ---- the first start ----
 
+// Turns the drawing on the cutter and keeps the model.
+class TurnOnly : public wxExpectModalBase<dlgplotter, TurnOnly> {
+public:
+    explicit TurnOnly(const char* rotation) : rotation(rotation) {}
+
+protected:
+    int OnInvoked(dlgplotter* d) const override
+    {
+        Pick(d, ID_PLOTTER_ROTATION, rotation);
+        d->ReadControls();
+        return 1;
+    }
+    const char* rotation;
+};
+
 class ChooseRoland : public wxExpectModalBase<dlgplotter, ChooseRoland> {
+public:
+    explicit ChooseRoland(const char* rotation = nullptr) : rotation(rotation) {}
+
 protected:
     int OnInvoked(dlgplotter* d) const override
     {
         Pick(d, ID_PLOTTER_MANUFACTURER, "Roland");
+        if (rotation)
+            Pick(d, ID_PLOTTER_ROTATION, rotation);
         d->ReadControls();
         return 2;
     }
+    const char* rotation;
 };
 
+// The chosen model's media size: "RollSizeX" lies along the cutter's first axis, the model's
+// length with the drawing turned on the cutter (90 deg), its width without.
 TEST(FirstStart, AsksForACutterAndStoresTheOneChosen)
 {
-    wxString data = guitest::FreshHome();
-    OrvaneApp& app = wxGetApp();
-    bool started = false;
-    wxTEST_DIALOG(started = app.CallOnInit(), wxExpectModal<wxMessageDialog>(wxYES), ChooseRoland());
-    ASSERT_TRUE(started);
-    EXPECT_EQ(Key("Manufacturer"), "Roland");
-    EXPECT_EQ(Key("PlotterName"), "Roland CX-24") << "the first model of the list";
-    auto* frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
-    ASSERT_NE(frame, nullptr);
-    guitest::Pump(300);
-    // The frame shows the cutter just chosen.
-    auto* status = dynamic_cast<wxStatusBar*>(wxWindow::FindWindowById(ID_STATUSBAR));
-    ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->GetStatusText(0).StartsWith("Roland - Roland CX-24")) << status->GetStatusText(0);
-    frame->Close(true);
-    guitest::Pump(500, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
-    app.OnExit();
+    for (const char* rotation : {"90 deg", "0 deg"}) {
+        SCOPED_TRACE(rotation);
+        wxString data = guitest::FreshHome();
+        OrvaneApp& app = wxGetApp();
+        bool started = false;
+        wxTEST_DIALOG(started = app.CallOnInit(), wxExpectModal<wxMessageDialog>(wxYES), ChooseRoland(rotation));
+        ASSERT_TRUE(started);
+        EXPECT_EQ(Key("Manufacturer"), "Roland");
+        EXPECT_EQ(Key("PlotterName"), "Roland CX-24") << "the first model of the list";
+        auto* frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+        ASSERT_NE(frame, nullptr);
+        const bool turned = std::string(rotation) == "90 deg";
+        cDocument* doc = frame->GetDocument();
+        EXPECT_EQ(doc->rollSize[0], turned ? 25000.0f : 584.0f);
+        EXPECT_EQ(doc->rollSize[1], turned ? 584.0f : 25000.0f);
+        // Turned the other way on the same cutter, the media keeps its length and width.
+        const float roll[2] = {doc->rollSize[0], doc->rollSize[1]}, tile[2] = {doc->segmSize[0], doc->segmSize[1]};
+        wxCommandEvent settings(wxEVT_MENU, ID_CUTTER_SETTINGS);
+        wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(settings), TurnOnly(turned ? "0 deg" : "90 deg"));
+        EXPECT_EQ(Key("Rotate90"), turned ? "0" : "1");
+        EXPECT_EQ(doc->rollSize[0], roll[1]);
+        EXPECT_EQ(doc->rollSize[1], roll[0]);
+        EXPECT_EQ(doc->segmSize[0], tile[1]);
+        EXPECT_EQ(doc->segmSize[1], tile[0]);
+        guitest::Pump(300);
+        // The frame shows the cutter just chosen.
+        auto* status = dynamic_cast<wxStatusBar*>(wxWindow::FindWindowById(ID_STATUSBAR));
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->GetStatusText(0).StartsWith("Roland - Roland CX-24")) << status->GetStatusText(0);
+        frame->Close(true);
+        guitest::Pump(500, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
+        app.OnExit();
+    }
 }
 
 }  // namespace

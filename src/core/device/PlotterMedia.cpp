@@ -146,10 +146,8 @@ void cPlotter::PollMediaSize()
         }
         double width = 0, length = 0;
         if (ParseMediaReply(reply, &width, &length)) {
-            if (document) {
-                document->rollSize[0] = float(width);
-                document->rollSize[1] = float(length);
-            }
+            if (document)
+                document->SetRollSize(length, width, rotate90 != 0);
             return;
         }
     }

@@ -272,6 +272,12 @@ std::array<float, 2> cDocument::CalcSegmentSize() const
     return {round1(double(rollSize[0] - folieOffset[0])), round1(double(rollSize[1] - folieOffset[1]))};
 }
 
+void cDocument::SetRollSize(double length, double width, bool rotate90)
+{
+    rollSize[0] = float(rotate90 ? length : width);
+    rollSize[1] = float(rotate90 ? width : length);
+}
+
 double cDocument::UnitFactor() const
 {
     return metricsType == 2 ? 25.4 : metricsType == 1 ? 10.0 : 1.0;

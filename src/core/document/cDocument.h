@@ -239,6 +239,9 @@ public:
     std::array<float, 4> GetEnabledBounds() const;
     // Tile width and height in mm from the roll size less the media offset.
     std::array<float, 2> CalcSegmentSize() const;
+    // The media's length along the feed and width across it as the roll size: "RollSizeX" lies
+    // along the cutter's first axis, the length with "Rotate90" set, the width with it clear.
+    void SetRollSize(double length, double width, bool rotate90);
     void SetUnit(int32_t u) { metricsType = u; }
     int32_t GetUnit() const { return metricsType; }
     double ToUnit(double mm) const { return mm / UnitFactor(); }

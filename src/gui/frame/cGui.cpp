@@ -581,16 +581,23 @@ void cGui::ReadPlotterLimits()
 void cGui::OnCutterSettings(wxCommandEvent&)
 {
     SaveFrameSettings();
+    const int32_t rotateBefore = rotate90;
     const int r = RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
     if (r == 2) {
         // A new model: the media is as long and wide as the model allows, and the tiles follow.
-        doc->segmSize[0] = doc->rollSize[0] = float(cutterMaxLength);
-        doc->segmSize[1] = doc->rollSize[1] = float(cutterMaxWidth);
+        doc->SetRollSize(cutterMaxLength, cutterMaxWidth, rotate90 != 0);
+        doc->segmSize[0] = doc->rollSize[0];
+        doc->segmSize[1] = doc->rollSize[1];
         auto seg = doc->CalcSegmentSize();
         doc->segmSize[0] = seg[0];
         doc->segmSize[1] = seg[1];
+        RefreshPanel();
+    } else if ((rotate90 != 0) != (rotateBefore != 0)) {
+        // The same media turned on the cutter's axes: its sizes keep their length and width.
+        std::swap(doc->rollSize[0], doc->rollSize[1]);
+        std::swap(doc->segmSize[0], doc->segmSize[1]);
         RefreshPanel();
     }
     UpdateTitle();

@@ -27,6 +27,38 @@ std::vector<int64_t> Tiles(const std::vector<cCut::EntryRecord>& log)
 
 // ---- settings ----
 
+// A fresh install cuts with the packaged settings ("Rotate90" set): the roll is 600 mm wide across
+// the feed and 5 m long along it, so copies of a sign 284 mm across stack two to a row.
+TEST(CutSettings, AFreshInstallLaysCopiesAcrossTheRollsWidth)
+{
+    testenv::UseFreshHome();
+    cDocument doc;
+    doc.InitDocument();
+    EXPECT_EQ(doc.rollSize[0], 5000.0f);   // along the feed
+    EXPECT_EQ(doc.rollSize[1], 600.0f);    // across it
+    EXPECT_EQ(doc.segmSize[0], 5000.0f);
+    EXPECT_EQ(doc.segmSize[1], 600.0f);
+    shapes::StartList(doc);
+    shapes::Rect(doc, 0, 0, 100, 284);
+    doc.NormaliseImport();
+    doc.SetScaleX(1.0);
+    doc.SetScaleY(1.0);
+    const float* r = doc.GetRange();
+    doc.size[0] = r[2] - r[0];
+    doc.size[1] = r[3] - r[1];
+    cSegments* seg = doc.GetSegments();
+    seg->SetTileCount(1);
+    std::copy(r, r + 4, seg->GetTileRects()[0]);
+    seg->GetTileFlags()[0] = 0;
+    cCut cut(&doc);
+    ASSERT_TRUE(cut.Rotate90);
+    cut.SetNumCopies(17);
+    cut.SetStackTiles(true);
+    // Nine rows of 100 mm along the feed, the packaged spacing between them.
+    EXPECT_NEAR(cut.GetCutLength(), 9 * 100 + 8 * cut.TileDistance, 0.01);
+    doc.ExitDocument();
+}
+
 TEST(CutSettings, MissingConfigReadsThePackagedDefaultsAndWritesNothing)
 {
     testenv::UseFreshHome();

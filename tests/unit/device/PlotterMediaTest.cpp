@@ -62,11 +62,14 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
         // Five real tries: the query goes out five times although nothing ever comes back.
         {"a silent cutter", "HP", {}, -1, -1, 5},
     };
+    bool rotate = false;
     for (const MediaCase& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every other case with "Rotate90" set: the roll size's x then lies along the feed.
+        rotate = !rotate;
         CutterPeer peer("OH;", c.answers);
         ASSERT_FALSE(peer.slave.empty());
-        WriteConfig({{"DeviceType", "1"}, {"PortName", peer.slave}});
+        WriteConfig({{"DeviceType", "1"}, {"PortName", peer.slave}, {"Rotate90", rotate ? "1" : "0"}});
         ScopedDriverPackage package({{"Cut.xml", kCutters}});
         cDocument doc;
         doc.rollSize[0] = 11;
@@ -87,8 +90,9 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
             EXPECT_FLOAT_EQ(doc.rollSize[0], 11);
             EXPECT_FLOAT_EQ(doc.rollSize[1], 22);
         } else {
-            EXPECT_FLOAT_EQ(doc.rollSize[0], c.width);
-            EXPECT_FLOAT_EQ(doc.rollSize[1], c.length);
+            ASSERT_EQ(p.IsRotated90(), rotate);
+            EXPECT_FLOAT_EQ(doc.rollSize[0], rotate ? c.length : c.width);
+            EXPECT_FLOAT_EQ(doc.rollSize[1], rotate ? c.width : c.length);
         }
         // Missing answers are no failure of the line.
         EXPECT_FALSE(p.HasCommError());
