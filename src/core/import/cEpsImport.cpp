@@ -93,66 +93,6 @@ void cEpsImport::Progress(int value)
 
 // ---- reading ----
 
-int cEpsImport::GetChar()
-{
-    if (readPos >= text.size()) {
-        eofFlag = true;
-        return EOF;
-    }
-    return static_cast<unsigned char>(text[readPos++]);
-}
-
-void cEpsImport::UngetChar()
-{
-    if (readPos > 0)
-        --readPos;
-}
-
-char* cEpsImport::ReadLine(char* buffer, int bufSize)
-{
-    if (bufSize < 1 || eofFlag)
-        return nullptr;
-    const size_t room = size_t(bufSize - 1);
-    const size_t left = text.size() - readPos;
-    const char* start = text.data() + readPos;
-    size_t scan = left < room ? left : room;
-    // The line runs up to the first CR or LF within reach.
-    size_t n = 0;
-    while (n < scan && start[n] != '\r' && start[n] != '\n')
-        ++n;
-    std::memcpy(buffer, start, n);
-    readPos += n;
-    if (n < scan) {
-        // A line end: CR, LF or CR LF, stored as "\n" when there is room for it.
-        int c = GetChar();
-        if (c == '\r') {
-            int d = GetChar();
-            if (d != '\n' && d != EOF)
-                UngetChar();
-        }
-        buffer[n++] = '\n';
-        buffer[n] = 0;
-        return buffer;
-    }
-    if (n == room) {
-        buffer[n] = 0;
-        // A line end right behind a full buffer belongs to this line.
-        int c = GetChar();
-        if (c == '\r') {
-            int d = GetChar();
-            if (d != '\n' && d != EOF)
-                UngetChar();
-        } else if (c != '\n' && c != EOF) {
-            UngetChar();
-        }
-        return buffer;
-    }
-    // The end of the text.
-    GetChar();
-    buffer[n] = 0;
-    return n > 0 ? buffer : nullptr;
-}
-
 // ---- producer detection ----
 
 int64_t cEpsImport::DetectCreator(const wxString& path)
@@ -356,58 +296,12 @@ void cEpsImport::CheckCustomColourNames(const char* line)
 
 // ---- tokens ----
 
-namespace {
-inline bool IsDelimiter(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '[' || c == ']'; }
-}
-
-char* cEpsImport::Tokenize(char* start)
-{
-    char* p = start;
-    while (*p && IsDelimiter(*p))
-        ++p;
-    if (!*p) {
-        tokenPos = p;
-        return nullptr;
-    }
-    char* tok = p;
-    while (*p && !IsDelimiter(*p))
-        ++p;
-    if (*p) {
-        *p = 0;
-        ++p;
-    }
-    tokenPos = p;
-    return tok;
-}
-
-char* cEpsImport::FirstToken(char* line)
-{
-    if (std::strstr(line, "[]") || std::strstr(line, "[ ]"))
-        emptyDashSeen = 1;
-    if (line[0] == '%' && std::strlen(line) >= 32) {
-        tokenPos = line + std::strlen(line);
-        return nullptr;
-    }
-    return Tokenize(line);
-}
-
 char* cEpsImport::NextToken()
 {
-    char* buf = lineBuffer.get();
-    if (tokenPos) {
-        if (char* tok = Tokenize(tokenPos))
-            return currentToken = tok;
-    }
-    for (;;) {
-        if (!ReadLine(buf, 4096)) {
-            tokenPos = nullptr;
-            return currentToken = nullptr;
-        }
+    return cEpsReader::NextToken([this](char* line) {
         if (customCount > 0)
-            CheckCustomColourNames(buf);
-        if (char* tok = FirstToken(buf))
-            return currentToken = tok;
-    }
+            CheckCustomColourNames(line);
+    });
 }
 
 char* cEpsImport::SkipString(char* token)
@@ -447,25 +341,6 @@ void cEpsImport::ClearOperands()
     operandIndex = 0;
 }
 
-namespace {
-// ParseNumber for the plain decimal tokens of drawings, without its copy of the text; the rare
-// tokens with a comma or a hexadecimal prefix go to ParseNumber itself.
-double ReadNumber(const char* token)
-{
-    const char* end = token;
-    while (*end)
-        ++end;
-    for (const char* p = token; p < end; ++p)
-        if (*p == ',' || *p == 'x' || *p == 'X')
-            return ParseNumber(token);
-    double d = 0;
-    auto r = std::from_chars(token, end, d);
-    if (r.ec != std::errc() || !std::isfinite(d))
-        return 0.0;
-    return d;
-}
-}
-
 int64_t cEpsImport::LookupOperator()
 {
     bareOperator = 0;
@@ -473,9 +348,7 @@ int64_t cEpsImport::LookupOperator()
         return 1;
     if (!skipping) {
         for (;;) {
-            char c = currentToken[0];
-            bool number = (c >= '0' && c <= '9') || c == '-' || c == '.';
-            if (!number)
+            if (!IsNumber(currentToken))
                 break;
             Push(float(ReadNumber(currentToken)));
             ++operandCount;
@@ -512,8 +385,11 @@ void cEpsImport::ParseBody()
     cairoSubpaths.clear();
     pageBoxRead = 0;
 
+    // The share read changes only when a line is read, not from token to token.
+    size_t progressAt = size_t(-1);
     for (;;) {
-        if (fileLength > 0) {
+        if (fileLength > 0 && readPos != progressAt) {
+            progressAt = readPos;
             int pct = int((int64_t(readPos) * 100) / fileLength);
             if (pct != lastProgress)
                 Progress(pct);
@@ -571,7 +447,7 @@ bool cEpsImport::Import(const wxString& path)
         char* line = lineBuffer.get();
         currentToken = nullptr;
         tokenPos = nullptr;
-        if (ReadLine(line, 4096)) {
+        if (ReadLine(line, kLineLength)) {
             if (customCount > 0)
                 CheckCustomColourNames(line);
             currentToken = FirstToken(line);

@@ -13,6 +13,8 @@
 
 #include <wx/string.h>
 
+#include "import/cEpsReader.h"
+
 class cDocument;
 class cProgress;
 struct PathObject;
@@ -43,7 +45,7 @@ const EpsOperator* EpsOperatorTable(int dialect);
 // Operation of a name in a dialect's table (first matching row), 0 when absent.
 int64_t EpsLookupName(int dialect, const char* name);
 
-class cEpsImport {
+class cEpsImport : private cEpsReader {
 public:
     explicit cEpsImport(cDocument* doc);
     ~cEpsImport();
@@ -67,7 +69,6 @@ public:
     const std::string& GetParsePath() const { return parsePath; }
 
     static constexpr int kOperandStackSize = 4096;
-    static constexpr int kLineBufferSize = 4608;
     static constexpr int kMaxCustomColours = 1024;
     static constexpr int kMatrixStackDepth = 256;
     // Arcs are split in halves at most this deep (1024 pieces: 256 full turns).
@@ -82,11 +83,6 @@ public:
     int64_t GetTextObjectCount() const { return textObjects; }
 
 private:
-    // Reading the parsed file from memory, with stdio end-of-file semantics.
-    int GetChar();
-    void UngetChar();
-    bool AtEnd() const { return eofFlag; }
-    char* ReadLine(char* buffer, int bufSize);
 
     int64_t DetectCreator(const wxString& path);
     void ReadCustomColors(const std::string& path);
@@ -97,8 +93,6 @@ private:
     {
         return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16);
     }
-    char* FirstToken(char* line);
-    char* Tokenize(char* start);
     char* NextToken();
     char* SkipString(char* token);
     int64_t LookupOperator();
@@ -173,7 +167,6 @@ private:
     int32_t dashPending = 0;
     std::string parsePath;
     std::unique_ptr<float[]> operands;
-    std::unique_ptr<char[]> lineBuffer;
     uint8_t operandIndex = 0;
     int64_t fileLength = 0;
     int64_t bodyOffset = 0;
@@ -182,8 +175,6 @@ private:
     int32_t producerMarker = 0;
     int32_t skipping = 0;
     int32_t bareOperator = 0;
-    int32_t emptyDashSeen = 0;
-    char* currentToken = nullptr;
     double dashValues[2] = {0, 0};
     int32_t groupDepth = 0;
     int operandCount = 0;
@@ -205,9 +196,4 @@ private:
     uint64_t patternColour = 0x02000000;          // first colour of the latest pattern cell
     int64_t textObjects = 0;                      // text the reader cannot turn into outlines
 
-    // The parsed file, whole, and the reader's position in it.
-    std::vector<char> text;
-    size_t readPos = 0;
-    bool eofFlag = false;
-    char* tokenPos = nullptr;    // where the tokenizer goes on in the line buffer
 };

@@ -1,0 +1,75 @@
+// The reader under the PostScript importer: the parsed file held whole in memory, read line by
+// line (a line ends at CR, LF or CR LF; stdio's end-of-file rules) into a line buffer and split
+// into tokens at blanks, line ends and brackets. Tabs do not split, and a zero byte ends what is
+// read of a line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class cEpsReader {
+public:
+    static constexpr int kLineBufferSize = 4608;
+    // A longer line is read in pieces of this many characters.
+    static constexpr int kLineLength = 4096;
+
+    // Reads bytes from their start.
+    void SetText(std::vector<char> bytes);
+
+    // The next token, or null at the end of the text. onLine(line) sees every line read, before
+    // it is split.
+    template <class OnLine>
+    char* NextToken(OnLine onLine)
+    {
+        char* buf = lineBuffer.get();
+        if (tokenPos) {
+            if (char* tok = Tokenize(tokenPos))
+                return currentToken = tok;
+        }
+        for (;;) {
+            if (!ReadLine(buf, kLineLength)) {
+                tokenPos = nullptr;
+                return currentToken = nullptr;
+            }
+            onLine(buf);
+            if (char* tok = FirstToken(buf))
+                return currentToken = tok;
+        }
+    }
+    char* NextToken()
+    {
+        return NextToken([](char*) {});
+    }
+
+    // A number token as drawings write it; a comma counts as the decimal point and "0x" starts
+    // a hexadecimal number. A token that is no number reads 0.
+    static double ReadNumber(const char* token);
+    // A token the importer reads as a number: it starts with a digit, "-" or ".".
+    static bool IsNumber(const char* token)
+    {
+        const char c = token[0];
+        return (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    int GetChar();
+    void UngetChar();
+    bool AtEnd() const { return eofFlag; }
+    // At most bufSize - 1 characters of the next line, with its line end as "\n" when there is
+    // room for it; null at the end of the text.
+    char* ReadLine(char* buffer, int bufSize);
+    // The first token of a line just read; a comment line of 32 characters or more has none.
+    // Notes an empty dash array ("[]" or "[ ]") in the line.
+    char* FirstToken(char* line);
+    // The token at start, or null when only delimiters are left; the line is split in place.
+    char* Tokenize(char* start);
+
+    std::vector<char> text;
+    size_t readPos = 0;
+    bool eofFlag = false;
+    char* tokenPos = nullptr;          // where the tokenizer goes on in the line buffer
+    char* currentToken = nullptr;
+    std::unique_ptr<char[]> lineBuffer;
+    int32_t emptyDashSeen = 0;
+};
