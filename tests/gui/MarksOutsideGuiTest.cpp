@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
+#include "RealInput.h"
 
 namespace {
 
@@ -65,6 +67,39 @@ TEST_F(MarksOutside, TheCutAsksBeforeLeavingOutMarksBesideTheDrawing)
     wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
     ASSERT_EQ(JobFiles().size(), 3u);
     EXPECT_GT(Cuts(NewestJob()), plain);
+}
+
+}  // namespace
+
+namespace {
+
+// F7 on the work area deletes the marks; with "Fit area" on the size in the side panel is the
+// drawing's own again at once, not the size with the marks until the next F8.
+TEST_F(MarksOutside, F7MeasuresTheDrawingWithoutTheMarks)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    doc.ToggleFitArea();
+    frame->RefreshPanel();
+    auto* width = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(10035, frame));
+    ASSERT_NE(width, nullptr);
+    const wxString plain = width->GetValue();
+    const float* r = doc.GetRange();
+    doc.SetModeWord2(0x2000);
+    doc.GetRegMarks()->AddMarkAt(int64_t(doc.DocToDeviceX(r[2] + (r[2] - r[0]) * 0.2)),
+                                 int64_t(doc.DocToDeviceY((r[1] + r[3]) / 2)));
+    doc.SetModeWord2(0);
+    frame->RefreshPanel();
+    ASSERT_NE(width->GetValue(), plain) << "the mark widens the drawing with the fit area on";
+
+    wxWindow* area = frame->GetWorkArea();
+    guitest::ClickOn(area, wxPoint(5, 5));
+    area->SetFocus();
+    guitest::Pump(50);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F7);
+    guitest::Pump(200);
+    EXPECT_EQ(doc.GetMarks(), nullptr);
+    EXPECT_EQ(width->GetValue(), plain);
 }
 
 }  // namespace

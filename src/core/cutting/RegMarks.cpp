@@ -323,8 +323,13 @@ void cRegMarks::AddMarkAt(int64_t px, int64_t py)
     doc->SetRange(R);
     const bool freeTool = (doc->GetModeWord2() & kFreeMarkTool) != 0;
     const bool shift = doc->GetMainFrame() && doc->GetMainFrame()->IsShiftHeld();
-    if (freeTool && !shift)
-        Recompute(true);
+    if (freeTool && !shift) {
+        // The mark may widen the fit range; where it does not, the user's tiles stay.
+        if (cSegments* seg = doc->GetSegments())
+            seg->KeepTilesAcross([this] { Recompute(true); });
+        else
+            Recompute(true);
+    }
 }
 
 PathObject* cRegMarks::HitTestMark(int64_t px, int64_t py) const

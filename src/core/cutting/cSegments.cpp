@@ -591,6 +591,8 @@ void cSegments::SegmentLineTiling()
 // computed again says nothing more.
 void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* format)
 {
+    if (quiet)
+        return;
     if (refused > 0 && refused != refusedSplits && document->GetMainFrame())
         document->GetMainFrame()->ShowMessageText(wxString::Format(format, kCapacity, (long long)shown), "Orvane");
     refusedSplits = refused;
@@ -659,6 +661,93 @@ std::array<float, 2> cSegments::SmallestTileSize(float tx, float ty, bool growX,
     return s;
 }
 
+// ---- keeping the user's tiles ----
+
+namespace {
+
+// Everything of the table a tiling changes, to put back.
+struct TableCopy {
+    int64_t count = 0;
+    std::vector<float> rects;
+    std::vector<int32_t> flags;
+    float rangeEnd[2] = {0, 0};
+    int64_t refused = 0;
+    float size[2] = {0, 0};
+
+    void Take(const cSegments& s, const cDocument& d)
+    {
+        count = s.tileCount;
+        rects.assign(&s.rects[0][0], &s.rects[0][0] + 4 * cSegments::kCapacity);
+        flags.assign(s.flags, s.flags + cSegments::kCapacity);
+        rangeEnd[0] = s.rangeEnd[0];
+        rangeEnd[1] = s.rangeEnd[1];
+        refused = s.refusedSplits;
+        size[0] = d.size[0];
+        size[1] = d.size[1];
+    }
+    void Put(cSegments& s) const
+    {
+        s.tileCount = count;
+        std::copy(rects.begin(), rects.end(), &s.rects[0][0]);
+        std::copy(flags.begin(), flags.end(), s.flags);
+        s.rangeEnd[0] = rangeEnd[0];
+        s.rangeEnd[1] = rangeEnd[1];
+        s.refusedSplits = refused;
+    }
+    bool Same(const cSegments& s) const
+    {
+        if (s.tileCount != count)
+            return false;
+        const size_t n = size_t(count);
+        return std::equal(&s.rects[0][0], &s.rects[0][0] + 4 * n, rects.begin()) &&
+               std::equal(s.flags, s.flags + n, flags.begin());
+    }
+};
+
+} // namespace
+
+bool cSegments::IsFreshTiling()
+{
+    if (!HasBuffers())
+        return true;
+    TableCopy now;
+    now.Take(*this, *document);
+    quiet = true;
+    ComputeTiles();
+    quiet = false;
+    const bool fresh = now.Same(*this);
+    now.Put(*this);
+    document->size[0] = now.size[0];
+    document->size[1] = now.size[1];
+    return fresh;
+}
+
+void cSegments::KeepTilesAcross(const std::function<void()>& edit)
+{
+    if (!HasBuffers()) {
+        edit();
+        return;
+    }
+    TableCopy before;
+    before.Take(*this, *document);
+    float range[4];
+    std::copy(document->GetRange(), document->GetRange() + 4, range);
+    const double sx = document->GetScaleX(), sy = document->GetScaleY();
+    const bool edited = !IsFreshTiling();
+    edit();
+    const float* r = document->GetRange();
+    const bool sameArea = std::equal(range, range + 4, r) && document->GetScaleX() == sx && document->GetScaleY() == sy;
+    if (sameArea) {
+        before.Put(*this);
+        return;
+    }
+    if (edited && !before.Same(*this) && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(
+            "The drawing's area changed, so its tiles were laid out anew: borders you moved, split lines "
+            "and tiles you switched off are gone.",
+            "Orvane");
+}
+
 // ---- snapshots and switching ----
 
 void cSegments::SnapshotTiles()
@@ -719,10 +808,11 @@ static void TileSizeFromMedia(cDocument* doc)
     doc->segmSize[1] = seg[1];
 }
 
-void cSegments::RefreshTiles()
+void cSegments::RefreshTiles(bool keepTileSize)
 {
     cDocument* doc = document;
-    TileSizeFromMedia(doc);
+    if (!keepTileSize)
+        TileSizeFromMedia(doc);
     SnapshotTiles();
     doc->ComputeScale(1);
     doc->MatchColours();

@@ -13,6 +13,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class cDocument;
 class wxDC;
@@ -91,9 +92,16 @@ public:
     bool IsSnapshotHeld() const { return snapshotHeld != 0; }
     void DeactivateAllTiles();
     void ActivateAllTiles();
-    void RefreshTiles();
+    // keepTileSize: the tile size stays as the user left it (not taken from the media).
+    void RefreshTiles(bool keepTileSize = false);
     void RedrawTiles();
     void ResizeTiles();
+    // Runs an edit that lays the tiles out anew in passing (colour matching, a new scale). Where
+    // the drawing's area and scale stay as they were, the tiles come back as the user left them;
+    // where they change and the user had edited the tiles, the user is told they were laid out anew.
+    void KeepTilesAcross(const std::function<void()>& edit);
+    // True when the table holds what a tiling of the drawing as it is now would make.
+    bool IsFreshTiling();
 
     // ---- queries and snapping ----
     float GetColumnWidthMm(int32_t i) const;
@@ -162,6 +170,7 @@ public:
     int32_t borderHitKind = 0;
     int32_t outerBorderHit = 0;
     int64_t refusedSplits = 0;
+    bool quiet = false;    // a trial tiling tells the user nothing
     float lastSegmentSnap = 0;
     float lastMarkSnap = 0;
 

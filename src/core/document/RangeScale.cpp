@@ -306,6 +306,22 @@ double cDocument::OffsetFromFirstTile(double v) const
     return v - segments->GetTileRects()[0][0];
 }
 
+void cDocument::DeleteAllMarks()
+{
+    if (!marks)
+        return;
+    auto drop = [this] {
+        while (marks)
+            DeleteMark(marks);
+        MatchColours();
+        UpdateColourSelection();
+    };
+    if (segments)
+        segments->KeepTilesAcross(drop);
+    else
+        drop();
+}
+
 void cDocument::RetileOnExtentChange()
 {
     auto round2 = [](double v) { return std::trunc((v * 1000.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 100.0; };

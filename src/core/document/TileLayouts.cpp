@@ -297,8 +297,9 @@ void cDocument::ToggleFitArea()
         segments->SnapshotTiles();
     ClearTileLayouts();
     MatchColours();
+    // A tile size the user typed stays; switching the fit area is no reason to take the media's.
     if (segments)
-        segments->RefreshTiles();
+        segments->RefreshTiles(true);
     bool all = AllColoursActive();
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;

@@ -196,6 +196,9 @@ public:
     int DeleteMainObject(PathObject* o) { return DeleteObject(o, &objects); }
     int DeleteWeedLine(PathObject* o) { return DeleteObject(o, &weedLines); }
     int DeleteMark(PathObject* o) { return DeleteObject(o, &marks); }
+    // Deletes every registration mark; with the fit area on the drawing is measured again without
+    // them (and its tiles follow where its area changes).
+    void DeleteAllMarks();
     int DeleteExtraObject(PathObject* o) { return DeleteObject(o, &extraObjects); }
     int IsDuplicate(PathObject* a, PathObject* b, uint32_t mode);
     long FindDuplicates(PathObject* o, const float rect[4], uint32_t mode);

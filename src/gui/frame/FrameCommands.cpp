@@ -106,8 +106,8 @@ void cGui::OnDeleteMarks(wxCommandEvent&)
 {
     if (!doc->IsLoaded())
         return;
-    while (doc->GetMarks())
-        doc->DeleteMark(doc->GetMarks());
+    doc->DeleteAllMarks();
+    RefreshPanel();
     RefreshAll();
 }
 
