@@ -15,6 +15,7 @@
 #include <wx/checkbox.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -163,6 +164,16 @@ TEST_F(SimpleContourCut, TheFrameCommandRunsThreeJogStepsAndKeepsTheTileSizes)
 } // namespace
 
 namespace {
+
+// The packaged cutter has no laser switch: its Cut menu offers no contour cut with the laser, the
+// laser calibration stays (a laser may be switched on at the cutter).
+TEST_F(SimpleContourCut, TheMenuOffersTheLaserCutOnlyWithALaserSwitch)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->FindItem(1419), nullptr);
+    EXPECT_NE(bar->FindItem(1420), nullptr);
+}
 
 TEST_F(SimpleContourCut, JogToMarkOptionsAreStoredAtOnce)
 {

@@ -46,6 +46,8 @@ public:
     void StopOutput();
     bool HasVelocityCmd() const { return !velocityCmd.empty(); }
     bool HasForceCmd() const { return !forceCmd.empty(); }
+    // The definition gives the command that switches a laser pointer on and off.
+    bool HasLaser() const { return !enableLaser.empty(); }
     bool ShowFeedDialogAllowed() const { return !(actAsPrinterDriver && noDialogAfterCut); }
     bool UseJogTimer() const { return useJogTimer != 0; }
     bool IsKaxingContourCut() const { return kaxingContourcut != 0; }

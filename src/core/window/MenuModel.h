@@ -25,6 +25,8 @@ struct MenuInputs {
     // Asked only when needed: the driver definition's "SagaContourcut" and "KaxingContourcut".
     std::function<bool()> sagaContourCut;
     std::function<bool()> kaxingContourCut;
+    // Asked only when needed: the driver definition can switch a laser pointer ("Enable_Laser").
+    std::function<bool()> hasLaser;
 };
 
 // A name shown in a menu as it is: "&" stays a character, control characters become blanks

@@ -345,6 +345,7 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         bool saga, kaxing;
         std::vector<int> entries;
         const char* arms;
+        bool laser = false;
     } cases[] = {
         {"Roland gx-24", false, false, {1421}, nullptr},
         {"Roland GX-24/GX-300", false, false, {1421}, nullptr},  // one entry, not two
@@ -353,6 +354,8 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         {"Summa D60", false, false, {1424}, nullptr},
         {"Cutter", false, true, {1425}, "Kaxing Contour cut"},
         {"Cutter", false, false, {}, nullptr},
+        // The contour cut with the laser only where the cutter can switch one.
+        {"Cutter", false, false, {}, nullptr, true},
     };
     for (const auto& c : cases) {
         MenuInputs in;
@@ -361,10 +364,11 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         int asked = 0;
         in.sagaContourCut = [&] { ++asked; return c.saga; };
         in.kaxingContourCut = [&] { return c.kaxing; };
+        in.hasLaser = [&] { return c.laser; };
         std::vector<MenuSpec> bar = BuildMenuModel(in, Text);
         ASSERT_EQ(bar.size(), 5u);
         std::vector<int> ids = Ids(bar[2]);
-        std::vector<int> want = {1416, 1419, 1420};
+        std::vector<int> want = c.laser ? std::vector<int>{1416, 1419, 1420} : std::vector<int>{1416, 1420};
         want.insert(want.end(), c.entries.begin(), c.entries.end());
         want.push_back(1426);
         EXPECT_EQ(ids, want) << c.model;
