@@ -405,6 +405,8 @@ int main(int argc, char** argv)
         return 1;
     wxLog::EnableLogging(false);
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
+    // The tool moves each job's file where it was asked to, or names it, or removes it itself.
+    cPort::KeepFiles(true);
     Transforms transforms;
     std::vector<wxString> files;
     wxString saveOv;

@@ -59,11 +59,15 @@ public:
     CutterOutput()
     {
         wxGetEnv("TMPDIR", &previous);
-        char tmpl[] = "/tmp/orvane-out-XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = (wxFileName::GetTempDir() + "/orvane-out-XXXXXX").ToStdString();
+        dir = mkdtemp(&tmpl[0]);
         wxSetEnv("TMPDIR", dir);
     }
-    ~CutterOutput() { wxSetEnv("TMPDIR", previous.empty() ? wxString("/tmp") : previous); }
+    ~CutterOutput()
+    {
+        wxSetEnv("TMPDIR", previous.empty() ? wxString("/tmp") : previous);
+        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+    }
     std::string Bytes() const
     {
         wxArrayString files;

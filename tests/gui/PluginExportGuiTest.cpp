@@ -7,6 +7,7 @@
 #include "GuiTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/ffile.h>
@@ -65,8 +66,8 @@ bool ExportThroughPlugin(const char* drawing)
 // A home folder with a blank and a double quote: the path must reach the program whole.
 wxString UseQuotedHome()
 {
-    char tmpl[] = "/tmp/orvane-gui-XXXXXX";
-    wxString home = wxString(mkdtemp(tmpl)) + "/home \"quoted\" and blank";
+    std::string tmpl = (wxFileName::GetTempDir() + "/orvane-gui-XXXXXX").ToStdString();
+    wxString home = wxString(mkdtemp(&tmpl[0])) + "/home \"quoted\" and blank";
     wxMkdir(home, 0700);
     wxSetEnv("HOME", home);
     wxUnsetEnv("XDG_DATA_HOME");

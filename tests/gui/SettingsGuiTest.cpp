@@ -72,8 +72,8 @@ public:
     explicit ScopedBundle(const Members& members)
     {
         wxGetEnv("ORVANE_BUNDLE_DIR", &previous);
-        char tmpl[] = "/tmp/orvane-gui-bundle-XXXXXX";
-        dir = mkdtemp(tmpl);
+        std::string tmpl = (wxFileName::GetTempDir() + "/orvane-gui-bundle-XXXXXX").ToStdString();
+        dir = mkdtemp(&tmpl[0]);
         wxMkdir(dir + "/Resources");
         wxFFileOutputStream file(dir + "/Resources/res.pkg", "wb");
         wxZipOutputStream zip(file);

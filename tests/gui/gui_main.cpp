@@ -1,7 +1,8 @@
 // Entry of the GUI tests: the real application object on the X display given by xvfb-run, a
-// private HOME, and the resources of the build tree. Tests start the program with CallOnInit.
+// private HOME and temporary folder, and the resources of the build tree. Tests start the program with CallOnInit.
 #include "app/OrvaneApp.h"
 #include "GuiTestUtil.h"
+#include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
 #include "settings/cXmlStore.h"
 
@@ -24,8 +25,8 @@ namespace guitest {
 
 wxString FreshHome()
 {
-    char tmpl[] = "/tmp/orvane-gui-XXXXXX";
-    wxString home = mkdtemp(tmpl);
+    std::string tmpl = (wxFileName::GetTempDir() + "/orvane-gui-XXXXXX").ToStdString();
+    wxString home = mkdtemp(&tmpl[0]);
     wxSetEnv("HOME", home);
     wxSetEnv("XDG_DATA_HOME", home + "/.local/share");
     return home + "/.local/share/Orvane";
@@ -81,6 +82,13 @@ int main(int argc, char** argv)
     // Line by line into a pipe too, so a crash still shows which test was running.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     testing::InitGoogleTest(&argc, argv);
+    // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
+    // read after the ports are gone) goes into one folder of this run, removed at its end.
+    std::string run = (wxFileName::GetTempDir() + "/orvane-gui-run-XXXXXX").ToStdString();
+    if (!mkdtemp(&run[0]))
+        return 1;
+    wxSetEnv("TMPDIR", wxString(run));
+    cPort::KeepFiles(true);
     guitest::FreshHome();
     wxString res = ORVANE_TEST_RESOURCES;
     wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));
@@ -93,5 +101,6 @@ int main(int argc, char** argv)
     KeepWindowsPaintedWhilePortsWait();
     int rc = RUN_ALL_TESTS();
     wxEntryCleanup();
+    wxFileName::Rmdir(wxString(run), wxPATH_RMDIR_RECURSIVE);
     return rc;
 }

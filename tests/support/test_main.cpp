@@ -1,5 +1,6 @@
 // Entry of the headless test programs: wxWidgets' base library, the zip handler of the virtual
-// file system, the bundled resources of the build tree and a private HOME.
+// file system, the bundled resources of the build tree, a private HOME and a private temporary
+// folder.
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
     wxString res = testenv::ResourcesDir();
     wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));
+    // What the tests leave in the temporary folder (the file port's jobs among it) goes into one
+    // folder of this run, removed at its end.
+    wxSetEnv("TMPDIR", testenv::MakeTempDir("orvane-run"));
     testenv::UseFreshHome();
     return RUN_ALL_TESTS();
 }

@@ -67,6 +67,18 @@ cPort::cPort()
     usb = std::make_unique<cUsbDevice>();
 }
 
+namespace {
+bool keepPortFiles = false;
+
+void RemovePortFile(const wxString& path)
+{
+    if (!keepPortFiles && !path.empty() && wxFileExists(path))
+        wxRemoveFile(path);
+}
+}  // namespace
+
+void cPort::KeepFiles(bool keep) { keepPortFiles = keep; }
+
 cPort::~cPort()
 {
     SavePortSettings();
@@ -75,6 +87,10 @@ cPort::~cPort()
     while (openLines)
         SerialClose(openLines);
     spoolFile.reset();
+    if (deviceType == kFile) {
+        wxLogNull quiet;
+        RemovePortFile(tempPath);
+    }
 }
 
 void cPort::LoadPortSettings()
@@ -212,6 +228,7 @@ void cPort::OpenPort()
         connected = true;
         break;
     case kFile: {
+        RemovePortFile(tempPath);
         auto file = std::make_unique<wxFile>();
         tempPath = wxFileName::CreateTempFileName("ov", file.get());
         if (tempPath.empty() || !file->IsOpened())

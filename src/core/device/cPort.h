@@ -138,8 +138,11 @@ public:
     int32_t GetVendorID() const { return vendorId; }
     int32_t GetProductID() const { return productId; }
     bool IsOpen() const { return openFlag; }
-    // The file a file-stream port writes (named when the port is opened).
+    // The file a file-stream port writes (named when the port is opened). It goes with the port,
+    // and with the next job's file, unless the program keeps the port files to read them after
+    // the port is gone (the inspect tool, tests); it then removes them itself.
     const wxString& GetTempPath() const { return tempPath; }
+    static void KeepFiles(bool keep);
 
     // Called once per serial port by ListSerialPorts.
     void (*portListCallback)(const wxString& path) = nullptr;

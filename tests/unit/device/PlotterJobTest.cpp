@@ -86,6 +86,7 @@ TEST(PlotterJob, MergedRunIsTerminatedBeforeTheEnd)
 TEST(PlotterJob, DestructorFinishesAnOpenJob)
 {
     WriteFilePortConfig();
+    porttest::KeepPortFiles keep;
     wxString path;
     {
         cPlotter p(nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,29 +61,46 @@ TEST(PortFile, TextOutsideAJobIsNotWritten)
     EXPECT_TRUE(port.GetTempPath().empty());
 }
 
-TEST(PortFile, EachJobGetsItsOwnFileThatStays)
+// Each job gets a file of its own; the port removes the one before when the next job opens, and
+// its last when it goes away, so a run of jobs leaves nothing in the temporary folder. A program
+// that reads them later keeps them.
+TEST(PortFile, EachJobGetsItsOwnFileThatGoesWithThePort)
 {
     WriteConfig({{"DeviceType", "6"}});
-    cPort port;
-    port.OpenPort();
-    port.SendString("first;");
-    port.OpenPort();   // already open: same job
-    port.SendString("more;");
-    port.EndJob();
-    wxString first = port.GetTempPath();
-    port.OpenPort();
-    port.SendString("second;");
-    port.EndJob();
-    EXPECT_NE(first, port.GetTempPath());
-    EXPECT_EQ(testenv::ReadFile(first.ToStdString()), "first;more;");
-    EXPECT_EQ(FileOf(port), "second;");
-    wxRemoveFile(first);
-    wxRemoveFile(port.GetTempPath());
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "removed");
+        std::unique_ptr<porttest::KeepPortFiles> keeping(keep ? new porttest::KeepPortFiles : nullptr);
+        wxString first, second;
+        {
+            cPort port;
+            port.OpenPort();
+            port.SendString("first;");
+            port.OpenPort();   // already open: same job
+            port.SendString("more;");
+            port.EndJob();
+            first = port.GetTempPath();
+            EXPECT_EQ(testenv::ReadFile(first.ToStdString()), "first;more;");
+            port.OpenPort();
+            port.SendString("second;");
+            port.EndJob();
+            second = port.GetTempPath();
+            EXPECT_NE(first, second);
+            EXPECT_EQ(FileOf(port), "second;");
+            EXPECT_EQ(wxFileExists(first), keep);
+        }
+        EXPECT_EQ(wxFileExists(second), keep);
+        if (keep) {
+            EXPECT_EQ(testenv::ReadFile(first.ToStdString()), "first;more;");
+            wxRemoveFile(first);
+            wxRemoveFile(second);
+        }
+    }
 }
 
 TEST(PortFile, AbortStopsOutputAcrossJobs)
 {
     WriteConfig({{"DeviceType", "6"}});
+    porttest::KeepPortFiles keep;
     cPort port;
     port.OpenPort();
     port.SendString("IN;");

@@ -1,6 +1,7 @@
 // Shared helpers of the port tests: a "config.xml" with the port keys a test needs.
 #pragma once
 
+#include "device/cPort.h"
 #include "platform/Paths.h"
 #include "settings/cXmlStore.h"
 
@@ -15,6 +16,13 @@
 namespace porttest {
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
+
+// While it lives, file ports leave their files for the test to read after the port is gone; the
+// test removes them.
+struct KeepPortFiles {
+    KeepPortFiles() { cPort::KeepFiles(true); }
+    ~KeepPortFiles() { cPort::KeepFiles(false); }
+};
 
 // Replaces "config.xml" in the user data folder by one that holds exactly these keys.
 inline void WriteConfig(const Keys& keys)
