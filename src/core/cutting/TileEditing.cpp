@@ -514,6 +514,14 @@ bool cSegments::RemoveTileBoundary(int32_t i)
             ++c2;
     if (c1 != c2 || i + 2 * c1 > tileCount)
         return false;
+    // Each tile takes the top of the tile right above it: they must be the same column, or a tile
+    // would grow over its neighbours above and be cut twice there.
+    for (int32_t m = 0; m < c1; ++m) {
+        const float* a = rects[i + m];
+        const float* b = rects[i + c1 + m];
+        if (!Eq(b[1], y1) || !Eq(a[0], b[0]) || !Eq(a[2], b[2]))
+            return false;
+    }
     const float oldX0 = rects[i][0], oldX1 = rects[i][2];
     for (int32_t m = 0; m < c1; ++m)
         rects[i + m][3] = rects[i + c1 + m][3];

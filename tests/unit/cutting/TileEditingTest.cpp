@@ -140,6 +140,34 @@ TEST(TileBoundaryRemoval, RowsMergeOnlyWhenTheirTilesMatch)
     EXPECT_EQ(e.Tiles(), before);
 }
 
+// A right click on a row boundary whose rows do not line up column for column changes nothing:
+// merging the tiles from the middle of the row with tiles of other widths above grew a tile over
+// its neighbours above, and that area was cut twice.
+TEST(TileBoundaryRemoval, RowsMergeOnlyTileUnderTile)
+{
+    WorkAreaDoc d;
+    float (*r)[4] = d.seg->GetTileRects();
+    const float rows[][4] = {
+        {0, 0, 50, 24},   {50, 0, 150, 24},  {150, 0, 300, 24},                       // three
+        {0, 24, 100, 25}, {100, 24, 300, 25},                                         // two
+        {0, 25, 50, 48},  {50, 25, 100, 48}, {100, 25, 300, 48},                      // three others
+        {0, 48, 50, 60},  {50, 48, 100, 60}, {100, 48, 300, 60},                      // the same three
+    };
+    const int n = int(sizeof rows / sizeof rows[0]);
+    std::copy(&rows[0][0], &rows[0][0] + 4 * n, &r[0][0]);
+    d.seg->SetTileCount(n);
+    const float range[4] = {0, 0, 300, 60};
+    d.doc.SetRange(range);
+    d.seg->SetRangeEnd(300, 60);
+    const Rects before = d.Tiles();
+    d.RightClick(200, 25);
+    EXPECT_EQ(d.Tiles(), before);
+    // Rows that do line up still merge.
+    d.RightClick(200, 48);
+    EXPECT_EQ(d.seg->GetTileCount(), n - 3);
+    EXPECT_EQ(d.Tiles()[5], (std::vector<float>{0, 25, 50, 60}));
+}
+
 TEST(TileBoundaryRemoval, ColumnsLoseTheirOverlapFirstThenMerge)
 {
     Grid32 d;
@@ -351,7 +379,9 @@ TEST(TileSplit, ALineOnABorderOrInsideAnOverlapChangesNothing)
         d.g.controlHeld = c.control;
         d.Drag(c.x0, c.y0, c.x1, c.y1);
         EXPECT_EQ(d.Tiles(), before);
+        PathObject* objects = d.doc.GetObjects();
         d.doc.SetObjects(nullptr);
+        d.doc.DeleteObjectList(objects);
     }
     // Straight calls too: on an edge, or where the neighbour begins inside the tile.
     Grid33 d;

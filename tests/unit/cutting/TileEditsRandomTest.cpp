@@ -1,6 +1,6 @@
 // Random tile editing through the work area's gestures: border drags (plain, with Shift or Ctrl,
 // with the overlap tool), new split lines (vertical, horizontal, single tile) and drags onto and
-// past neighbouring edges. After every step every tile keeps a width and a height, and the tiles
+// past neighbouring edges, and boundaries removed with the right button. After every step every tile keeps a width and a height, and the tiles
 // cover the range: exactly once without overlaps; with overlaps at least once, where a tile only
 // reaches over a border into its neighbour and never lies inside another tile.
 #include "WorkAreaFixture.h"
@@ -102,8 +102,18 @@ struct Editor : WorkAreaDoc {
         doc.modeWord1 = M0_SELECT;
         doc.modeWord2 = overlaps && Chance(25) ? uint64_t(M1_OVERLAP) : 0;
         std::ostringstream what;
-        const int kind = int(Pick(n < 40 ? 4 : 2));
-        if (kind == 0) {
+        // Column and row drags, new lines while the table is small, and (without overlaps) a
+        // right click on a boundary now and then, which removes it.
+        int kind = int(Pick(n < 40 ? 4 : 2));
+        if (!overlaps && Chance(10))
+            kind = 4;
+        if (kind == 4) {
+            const int64_t x = Chance(50) ? int64_t(r[2]) : int64_t((r[0] + r[2]) / 2);
+            const int64_t y = Chance(50) ? int64_t(r[3]) : int64_t((r[1] + r[3]) / 2);
+            what << "right click " << x << "," << y;
+            doc.modeWord2 = 0;
+            RightClick(x, y);
+        } else if (kind == 0) {
             // A column border: the grabbed tile's right edge, or a neighbour's left edge inside it.
             const int64_t x = int64_t(Chance(70) ? r[2] : r[0]), y = int64_t((r[1] + r[3]) / 2);
             const int64_t tx = Chance(30) ? x + Pick(21) - 10 : AnyX(), ty = y + Pick(11) - 5;
@@ -146,8 +156,8 @@ void RunEdits(uint32_t seed, bool overlaps, int steps)
         ASSERT_TRUE(CoversRange(e.Tiles(), range, !overlaps))
             << "step " << i << ": " << e.last << "\nbefore: " << Describe(before);
     }
-    // The steps really edit: about a third of them change the table.
-    EXPECT_GT(changed, steps / 5);
+    // The steps really edit: a good share of them change the table.
+    EXPECT_GT(changed, steps / 8);
 }
 
 TEST(TileEditsRandom, DragsAndSplitsCoverTheRangeExactlyOnce)
