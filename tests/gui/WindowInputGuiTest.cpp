@@ -10,6 +10,11 @@
 #include <wx/filedlg.h>
 #include "frame/ColorToolBar.h"
 #include "workarea/ovWorkArea.h"
+#include "workarea/ToolModes.h"
+#include "cutting/cRegMarks.h"
+#include "dialogs/settings/SetupDialogs.h"
+#include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/modalhook.h>
 
 #include <gtest/gtest.h>
@@ -213,6 +218,53 @@ TEST_F(WindowInput, ShortcutKeysReachTheWorkAreaAfterTheBarsAreUsed)
     typeFive("a colour button");
     clickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT);
     typeFive("the tools bar");
+}
+
+TEST_F(WindowInput, TheUnitsButtonAndThePreferencesRebuildTheBarsInTheNewUnit)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    ClickOn(frame->GetToolsToolBar(), frame->GetToolsToolBar()->GetToolRect(ID_TOOL_SELECT + 5).GetPosition() +
+                                          wxPoint(10, 10));
+    ASSERT_EQ(frame->GetToolMode(), 5) << "registration marks";
+    auto markSize = [&] {
+        auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(toolmodes::kMarkSizeFieldId, frame));
+        return field ? field->GetValue() : wxString("<none>");
+    };
+    const double mm = doc.GetRegMarks()->GetMarkSize();
+    EXPECT_EQ(markSize(), orvane::FormatLength(mm, 0, 2));
+    ClickOn(wxWindow::FindWindowById(ID_UNITS, frame));
+    ASSERT_EQ(doc.GetUnit(), 1);
+    EXPECT_EQ(markSize(), orvane::FormatLength(mm, 1, 3)) << "the mark size in centimetres";
+    EXPECT_EQ(wxWindow::FindFocus(), frame->GetWorkArea());
+
+    // The preferences rebuild both tool bars from the language texts and show lengths in the
+    // stored unit.
+    wxAuiToolBar* main = frame->GetMainToolBar();
+    wxAuiToolBar* tools = frame->GetToolsToolBar();
+    main->FindTool(ID_OPEN)->SetShortHelp("stale");
+    tools->FindTool(ID_TOOL_SELECT)->SetShortHelp("stale");
+    wxTheApp->CallAfter([] {
+        guitest::Pump(300);
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<dlgsettings*>(w); d && d->IsModal()) {
+                auto* units = dynamic_cast<wxChoice*>(d->FindWindow(ID_SETTINGS_UNITS));
+                units->SetSelection(2);
+                wxCommandEvent e(wxEVT_CHOICE, ID_SETTINGS_UNITS);
+                e.SetInt(2);
+                units->GetEventHandler()->ProcessEvent(e);
+                ClickOn(d->FindWindow(ID_SETTINGS_OK));
+                if (d->IsModal())
+                    d->EndModal(0);
+            }
+    });
+    Menu(ID_PREFERENCES);
+    guitest::Pump(300);
+    EXPECT_EQ(doc.GetUnit(), 2);
+    EXPECT_EQ(main->FindTool(ID_OPEN)->GetShortHelp(), doc.GetText(156));
+    EXPECT_EQ(tools->FindTool(ID_TOOL_SELECT)->GetShortHelp(), doc.GetText(152));
+    EXPECT_EQ(markSize(), "<none>") << "the preferences go back to the select tool";
+    ClickOn(tools, tools->GetToolRect(ID_TOOL_SELECT + 5).GetPosition() + wxPoint(10, 10));
+    EXPECT_EQ(markSize(), orvane::FormatLength(mm, 2, 4)) << "the mark size in inches";
 }
 
 // Answers the file dialog with Cancel without showing it, keeping the filters it offered.

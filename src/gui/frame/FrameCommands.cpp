@@ -255,6 +255,9 @@ void cGui::OnPreferences(wxCommandEvent&)
         doc->LoadLanguage();
         SetPanelTexts();
         UpdateTitle();
+        // The tool tips of both tool bars follow the language.
+        mainToolBar = BuildMainToolBar();
+        toolsToolBar = BuildToolsToolBar();
         // The stored unit, its decimals and the units button's label, as the button sets them.
         const int unit = doc->GetUnit();
         doc->SetUnit(unit > 0 ? unit - 1 : 2);

@@ -389,6 +389,9 @@ void cGui::OnUnits(wxCommandEvent&)
     doc->SetUnit(u);
     doc->decimals = decimals[u];
     SetLabelById(this, ID_UNITS, doc->GetUnitName());
+    RefreshPanel();
+    // The context bar shows the mark size in the unit too.
+    BuildContextToolBar(toolMode);
     RefreshAll();
 }
 void cGui::ShowMessage(long n)
