@@ -267,6 +267,23 @@ TEST_F(WindowInput, TheUnitsButtonAndThePreferencesRebuildTheBarsInTheNewUnit)
     EXPECT_EQ(markSize(), orvane::FormatLength(mm, 2, 4)) << "the mark size in inches";
 }
 
+TEST_F(WindowInput, ShiftTabLeavesTheSelectToolCheckedOnTheContextBar)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    ClickOn(frame->GetWorkArea());
+    ASSERT_EQ(frame->GetToolMode(), 0);
+    wxAuiToolBar* context = dynamic_cast<wxAuiToolBar*>(wxWindow::FindWindowById(ID_CONTEXTBAR, frame));
+    ASSERT_TRUE(context);
+    EXPECT_TRUE(context->GetToolToggled(ID_CONTEXT_FIRST));
+    const double before = doc.GetRotation();
+    guitest::PressKey(WXK_TAB, wxMOD_SHIFT);
+    guitest::Pump(300);
+    EXPECT_NE(doc.GetRotation(), before) << "turned to its least width";
+    EXPECT_EQ(frame->GetToolMode(), 0);
+    EXPECT_TRUE(context->GetToolToggled(ID_CONTEXT_FIRST)) << "the select tool";
+    EXPECT_FALSE(context->GetToolToggled(ID_CONTEXT_FIRST + 1)) << "the split tool";
+}
+
 // Answers the file dialog with Cancel without showing it, keeping the filters it offered.
 class FileDialogSeen : public wxModalDialogHook {
 public:

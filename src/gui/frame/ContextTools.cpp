@@ -66,6 +66,10 @@ void cGui::UncheckContextTool(int k)
 {
     if (!contextToolBar || !contextToolBar->FindTool(ID_CONTEXT_FIRST + k))
         return;
+    // A radio tool cannot be released on its own (the bar would press it instead): the pressed
+    // tool of its group stays the one shown.
+    if (toolmodes::IsRadioTool(toolMode, k))
+        return;
     contextToolBar->ToggleTool(ID_CONTEXT_FIRST + k, false);
     contextToolBar->Realize();
 }
