@@ -24,6 +24,8 @@
 #include "document/ModeWords.h"
 #include "workarea/ovWorkArea.h"
 
+#include <wx/bookctrl.h>
+#include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
@@ -243,6 +245,19 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
     {"tcp-dialog", [](Shots& s) { ShowDialog<dlgtcp>(s, "tcp-dialog", "TCP/IP"); }},
     {"about-dialog", [](Shots& s) { ShowDialog<dlgabout>(s, "about-dialog", s.doc->GetText(54), s.doc); }},
     {"cut-dialog", [](Shots& s) { ShowDialog<dlgcut>(s, "cut-dialog", s.doc->GetText(16), s.doc); }},
+    {"cut-dialog-advanced",
+     [](Shots& s) {
+         // The second page, with most of the spin fields, and no tool tip over them.
+         wxUIActionSimulator().MouseMove(0, 0);
+         auto* d = new dlgcut(s.frame, -1, s.doc->GetText(16), StoreDialogPosition(), wxDefaultSize, wxCAPTION, s.doc);
+         if (auto* book = dynamic_cast<wxBookCtrlBase*>(d->FindWindow(ID_CUT_NOTEBOOK)))
+             book->SetSelection(1);
+         d->Show();
+         s.Pump(300);
+         s.Take("cut-dialog-advanced", d);
+         d->Destroy();
+         s.Pump(100);
+     }},
     {"roland-dialog", [](Shots& s) { ShowDialog<dlg_rolandgx24>(s, "roland-dialog", "Crop-mark Locations", s.doc); }},
     {"graphtec-dialog", [](Shots& s) { ShowDialog<dlg_graphtec>(s, "graphtec-dialog", "Graphtec Contour-Cut", s.doc); }},
     {"gcc-dialog", [](Shots& s) { ShowDialog<dlg_gcc>(s, "gcc-dialog", "GCC Contour-Cut", s.doc); }},
