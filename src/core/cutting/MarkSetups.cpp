@@ -1,4 +1,5 @@
 #include "cutting/MarkSetups.h"
+#include "window/TypedNumber.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -31,15 +32,6 @@ std::string Format(const char* format, Args... args)
     return out;
 }
 
-std::string Trimmed(const std::string& text)
-{
-    size_t a = text.find_first_not_of(" \t\r\n");
-    if (a == std::string::npos)
-        return std::string();
-    size_t b = text.find_last_not_of(" \t\r\n");
-    return text.substr(a, b - a + 1);
-}
-
 } // namespace
 
 int64_t MmToSteps(double mm, double stepsPerMm)
@@ -56,38 +48,12 @@ int64_t MmToSteps(double mm, double stepsPerMm)
 
 bool ParseNumber(const std::string& text, double* value)
 {
-    std::string t = Trimmed(text);
-    if (t.empty())
-        return false;
-    for (char& c : t) {
-        if (c == ',')
-            c = '.';
-        // Only plain decimal notation: no hex, inf, nan or exponents from a typing slip.
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+'))
-            return false;
-    }
-    // strtod follows the C locale the program runs in ("." as the mark).
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
+    return orvane::ParseTypedNumber(text, value);
 }
 
 bool ParseWholeNumber(const std::string& text, int64_t* value)
 {
-    std::string t = Trimmed(text);
-    if (t.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(t.c_str(), &end, 10);
-    if (end == t.c_str() || *end != '\0' || errno == ERANGE)
-        return false;
-    *value = int64_t(v);
-    return true;
+    return orvane::ParseTypedWhole(text, value);
 }
 
 bool Meets(double value, Need need)

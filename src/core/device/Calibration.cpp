@@ -1,4 +1,5 @@
 #include "device/Calibration.h"
+#include "window/TypedNumber.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
@@ -43,26 +44,8 @@ void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
 
 bool ParseMeasured(const wxString& text, double* value)
 {
-    std::string s = text.Strip(wxString::both).ToStdString();
-    if (s.empty())
-        return false;
-    for (char& c : s)
-        if (c == ',')
-            c = '.';
-    // Digits with at most one decimal point, nothing else.
-    bool digit = false, point = false;
-    for (char c : s) {
-        if (c >= '0' && c <= '9')
-            digit = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    if (!digit)
-        return false;
-    double v = ParseNumber(s.c_str());
-    if (!std::isfinite(v) || v <= 0)
+    double v = 0;
+    if (!orvane::ParseTypedNumber(text, &v) || !(v > 0))
         return false;
     *value = v;
     return true;
