@@ -196,6 +196,20 @@ public:
     cDocument* doc = nullptr;
 };
 
+// The document with a cairo drawing of five shapes on media of 600 x 5000 mm, handing its previews
+// over as the main frame does. The caller ends with doc.SetMainFrame(nullptr) and doc.ExitDocument().
+bool OpenShapes(cDocument& doc, PreviewFrameLink& link)
+{
+    doc.InitDocument();
+    link.doc = &doc;
+    doc.SetMainFrame(&link);
+    if (!doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"))
+        return false;
+    doc.rollSize[0] = doc.segmSize[0] = 600;
+    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    return true;
+}
+
 TEST(CutDialog, PreviewStoresTheSettingsAndOpensOnePreviewThatTheDialogClosesWithIt)
 {
     WriteCutterConfig();
@@ -263,13 +277,8 @@ TEST(CutDialog, ADrawingsEstimatesFollowTheCopiesAndCutStoresWhatTheJobCuts)
         st.SaveConfig();
     }
     cDocument doc;
-    doc.InitDocument();
     PreviewFrameLink link;
-    link.doc = &doc;
-    doc.SetMainFrame(&link);
-    ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
-    doc.rollSize[0] = doc.segmSize[0] = 600;
-    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    ASSERT_TRUE(OpenShapes(doc, link));
     std::string one;
     {
         cCut cut(&doc);
@@ -397,13 +406,8 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
 {
     WriteCutterConfig();
     cDocument doc;
-    doc.InitDocument();
     PreviewFrameLink link;
-    link.doc = &doc;
-    doc.SetMainFrame(&link);
-    ASSERT_TRUE(doc.OpenFile(std::string(ORVANE_TEST_FIXTURES) + "/eps/cairo/shapes.svg"));
-    doc.rollSize[0] = doc.segmSize[0] = 600;
-    doc.rollSize[1] = doc.segmSize[1] = 5000;
+    ASSERT_TRUE(OpenShapes(doc, link));
     // The program's cut dialog belongs to the main window.
     auto* owner = new wxFrame(nullptr, wxID_ANY, "Orvane", wxPoint(20, 20), wxSize(900, 700));
     owner->Show();

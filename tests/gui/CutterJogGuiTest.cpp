@@ -373,9 +373,7 @@ TEST_F(CutterDialogs, CalibrationSaysWhyItRefusesAMeasureTypedWithTheKeyboard)
         stayedOpen = d.IsModal();
         focused = wxWindow::FindFocus() == d.FindWindow(ID_CALIB_LENGTH);
         guitest::TypeInto(d.FindWindow(ID_CALIB_LENGTH), "500,4");
-        guitest::ClickOn(d.FindWindow(ID_CALIB_OK));
-        if (d.IsModal())
-            d.EndModal(0);
+        guitest::ClickToEnd(d, ID_CALIB_OK);
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(focused);

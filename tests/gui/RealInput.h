@@ -9,7 +9,9 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace guitest {
@@ -62,21 +64,48 @@ inline void PressKey(int key, int modifiers = wxMOD_NONE)
     Pump(150);
 }
 
-// Answers every message box with OK without showing it, and keeps its text; other dialogs show.
-class MessageRecorder : public wxModalDialogHook {
+// Clicks a button that should end the modal dialog; ends it with 0 when the click did not, so a
+// test never hangs in a dialog that stayed open.
+inline void ClickToEnd(wxDialog& dialog, int button)
+{
+    ClickOn(dialog.FindWindow(button));
+    if (dialog.IsModal())
+        dialog.EndModal(0);
+}
+
+// Answers every modal dialog of kind D with answer without showing it, and keeps what note takes
+// from each; other dialogs show.
+template <class D>
+class ModalRecorder : public wxModalDialogHook {
 public:
-    MessageRecorder() { Register(); }
-    ~MessageRecorder() override { Unregister(); }
+    ModalRecorder(int answer, std::function<std::string(D*)> note) : answer(answer), note(std::move(note))
+    {
+        Register();
+    }
+    ~ModalRecorder() override { Unregister(); }
     int Enter(wxDialog* dialog) override
     {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
+        auto* d = dynamic_cast<D*>(dialog);
+        if (!d)
             return wxID_NONE;
-        shown.push_back(box->GetMessage().ToStdString());
-        return wxID_OK;
+        shown.push_back(note(d));
+        return answer;
     }
     void Exit(wxDialog*) override {}
     std::vector<std::string> shown;
+
+private:
+    int answer;
+    std::function<std::string(D*)> note;
+};
+
+// Answers every message box with OK without showing it, and keeps its text.
+class MessageRecorder : public ModalRecorder<wxMessageDialog> {
+public:
+    MessageRecorder()
+        : ModalRecorder(wxID_OK, [](wxMessageDialog* box) { return box->GetMessage().ToStdString(); })
+    {
+    }
 };
 
 }  // namespace guitest

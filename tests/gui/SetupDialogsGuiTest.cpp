@@ -321,24 +321,36 @@ struct Refusal {
     std::string message;
 };
 
-// Types each case into the shown dialog and clicks OK, then types the field's text back; answers
-// the messages shown.
+// Runs the dialog: types each case and clicks OK, expecting it refused with its message (the dialog
+// stays open, the field has the focus), types the field's text back; then types what is taken and
+// clicks OK. Answers the modal result.
 template <class D>
-std::vector<std::string> TypeAndRefuse(D& d, int ok, const std::vector<Refusal>& cases, bool* stayedOpen)
+int RefuseThenTake(D& d, int ok, const std::vector<Refusal>& cases,
+                   const std::vector<std::pair<int, const char*>>& taken)
 {
     guitest::MessageRecorder messages;
-    *stayedOpen = true;
-    for (const Refusal& c : cases) {
-        const wxString before = Field(&d, c.field)->GetValue();
-        guitest::TypeInto(d.FindWindow(c.field), c.text);
-        guitest::ClickOn(d.FindWindow(ok));
-        *stayedOpen = *stayedOpen && d.IsModal();
-        if (!d.IsModal())
-            break;
-        EXPECT_EQ(wxWindow::FindFocus(), d.FindWindow(c.field)) << c.text;
-        guitest::TypeInto(d.FindWindow(c.field), before.utf8_str());
-    }
-    return messages.shown;
+    std::vector<std::string> expected;
+    int r = RunModal(d, [&] {
+        guitest::Pump(200);
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.text);
+            const wxString before = Field(&d, c.field)->GetValue();
+            guitest::TypeInto(d.FindWindow(c.field), c.text);
+            guitest::ClickOn(d.FindWindow(ok));
+            expected.push_back(c.message);
+            if (!d.IsModal()) {
+                ADD_FAILURE() << "the dialog took it";
+                return;
+            }
+            EXPECT_EQ(wxWindow::FindFocus(), d.FindWindow(c.field));
+            guitest::TypeInto(d.FindWindow(c.field), before.utf8_str());
+        }
+        for (const auto& [field, text] : taken)
+            guitest::TypeInto(d.FindWindow(field), text);
+        guitest::ClickToEnd(d, ok);
+    });
+    EXPECT_EQ(messages.shown, expected);
+    return r;
 }
 
 const std::string kSize = "Type a length above 0 and up to 100 m.";
@@ -355,22 +367,7 @@ TEST_F(SetupDialogs, TilingRefusesTileSizesAndOverlapsThatAreNotLengths)
         {ID_SEGMENT_OVERLAPY, "-1", "\"-1\" is out of range. Type a length from 0 up to 100 m."},
     };
     dlgsegment d(nullptr, -1, "Tiles", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
-    bool stayedOpen = false;
-    std::vector<std::string> shown;
-    int r = RunModal(d, [&] {
-        guitest::Pump(200);
-        shown = TypeAndRefuse(d, ID_SEGMENT_OK, cases, &stayedOpen);
-        guitest::TypeInto(d.FindWindow(ID_SEGMENT_WIDTH), "250,5");
-        guitest::TypeInto(d.FindWindow(ID_SEGMENT_OVERLAPY), "2");
-        guitest::ClickOn(d.FindWindow(ID_SEGMENT_OK));
-        if (d.IsModal())
-            d.EndModal(0);
-    });
-    EXPECT_TRUE(stayedOpen);
-    std::vector<std::string> expected;
-    for (const Refusal& c : cases)
-        expected.push_back(c.message);
-    EXPECT_EQ(shown, expected);
+    int r = RefuseThenTake(d, ID_SEGMENT_OK, cases, {{ID_SEGMENT_WIDTH, "250,5"}, {ID_SEGMENT_OVERLAPY, "2"}});
     EXPECT_EQ(r, 1);
     EXPECT_FLOAT_EQ(doc->segmSize[0], 250.5f);
     EXPECT_FLOAT_EQ(doc->segmSize[1], 1000.0f);
@@ -391,21 +388,7 @@ TEST_F(SetupDialogs, SizeAndScaleRefusesSizesAndPercentagesThatAreNotAbove0OrBey
         {ID_METRIC_NEWWIDTH, "30000", "The drawing would be larger than 100 m. Type a smaller size."},
     };
     dlgmetric d(nullptr, -1, "Size", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
-    bool stayedOpen = false;
-    std::vector<std::string> shown;
-    int r = RunModal(d, [&] {
-        guitest::Pump(200);
-        shown = TypeAndRefuse(d, ID_METRIC_OK, cases, &stayedOpen);
-        guitest::TypeInto(d.FindWindow(ID_METRIC_NEWWIDTH), "139,45");
-        guitest::ClickOn(d.FindWindow(ID_METRIC_OK));
-        if (d.IsModal())
-            d.EndModal(0);
-    });
-    EXPECT_TRUE(stayedOpen);
-    std::vector<std::string> expected;
-    for (const Refusal& c : cases)
-        expected.push_back(c.message);
-    EXPECT_EQ(shown, expected);
+    int r = RefuseThenTake(d, ID_METRIC_OK, cases, {{ID_METRIC_NEWWIDTH, "139,45"}});
     EXPECT_EQ(r, 1);
     EXPECT_NEAR(doc->measuredSize[0], 139.45, 1e-4);
     EXPECT_NEAR(doc->size[0], 300 * 139.45 / 80, 1e-3);
@@ -421,22 +404,7 @@ TEST_F(SetupDialogs, SignSizeRefusesSizesThatAreNotLengths)
         {ID_SIGN_HEIGHT, "1e30", "\"1e30\" is not a number. " + kSize},
     };
     dlgsignsize d(nullptr, -1, "Sign", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
-    bool stayedOpen = false;
-    std::vector<std::string> shown;
-    int r = RunModal(d, [&] {
-        guitest::Pump(200);
-        shown = TypeAndRefuse(d, ID_SIGN_OK, cases, &stayedOpen);
-        guitest::TypeInto(d.FindWindow(ID_SIGN_WIDTH), "150,5");
-        guitest::TypeInto(d.FindWindow(ID_SIGN_HEIGHT), "80");
-        guitest::ClickOn(d.FindWindow(ID_SIGN_OK));
-        if (d.IsModal())
-            d.EndModal(0);
-    });
-    EXPECT_TRUE(stayedOpen);
-    std::vector<std::string> expected;
-    for (const Refusal& c : cases)
-        expected.push_back(c.message);
-    EXPECT_EQ(shown, expected);
+    int r = RefuseThenTake(d, ID_SIGN_OK, cases, {{ID_SIGN_WIDTH, "150,5"}, {ID_SIGN_HEIGHT, "80"}});
     EXPECT_EQ(r, 1);
     EXPECT_FLOAT_EQ(doc->size[0], 150.5f);
     EXPECT_FLOAT_EQ(doc->size[1], 80.0f);

@@ -101,9 +101,7 @@ TEST(TypedValues, PreferencesInInchStoreUntouchedLengthsUnchangedAndReadATypedCo
         int r = guitest::RunModal(d, [&] {
             guitest::Pump(300);
             ExpectSpinsShowBothButtons(&d);
-            ClickOn(d.FindWindow(ID_SETTINGS_OK));
-            if (d.IsModal())
-                d.EndModal(0);
+            guitest::ClickToEnd(d, ID_SETTINGS_OK);
         });
         EXPECT_EQ(r, 1);
     }
@@ -119,9 +117,7 @@ TEST(TypedValues, PreferencesInInchStoreUntouchedLengthsUnchangedAndReadATypedCo
         TypeInto(d.FindWindow(ID_SETTINGS_LASERMARK), "abc");
         ClickOn(d.FindWindow(ID_SETTINGS_OK));
         EXPECT_TRUE(d.IsModal());
-        ClickOn(d.FindWindow(ID_SETTINGS_OK));
-        if (d.IsModal())
-            d.EndModal(0);
+        guitest::ClickToEnd(d, ID_SETTINGS_OK);
     });
     EXPECT_EQ(r, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
@@ -144,9 +140,7 @@ TEST(TypedValues, TilingDialogReadsADecimalCommaInTheFrameDistances)
             ExpectSpinsShowBothButtons(&d);
             TypeInto(d.FindWindow(ID_SEGMENT_WEED), "2,5");
             TypeInto(d.FindWindow(ID_SEGMENT_MOUNTSIZE), "1,5");
-            ClickOn(d.FindWindow(ID_SEGMENT_OK));
-            if (d.IsModal())
-                d.EndModal(0);
+            guitest::ClickToEnd(d, ID_SEGMENT_OK);
         });
         EXPECT_EQ(r, 1);
     }

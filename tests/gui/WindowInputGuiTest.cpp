@@ -252,9 +252,7 @@ TEST_F(WindowInput, TheUnitsButtonAndThePreferencesRebuildTheBarsInTheNewUnit)
                 wxCommandEvent e(wxEVT_CHOICE, ID_SETTINGS_UNITS);
                 e.SetInt(2);
                 units->GetEventHandler()->ProcessEvent(e);
-                ClickOn(d->FindWindow(ID_SETTINGS_OK));
-                if (d->IsModal())
-                    d->EndModal(0);
+                guitest::ClickToEnd(*d, ID_SETTINGS_OK);
             }
     });
     Menu(ID_PREFERENCES);
@@ -284,33 +282,18 @@ TEST_F(WindowInput, ShiftTabLeavesTheSelectToolCheckedOnTheContextBar)
     EXPECT_FALSE(context->GetToolToggled(ID_CONTEXT_FIRST + 1)) << "the split tool";
 }
 
-// Answers the file dialog with Cancel without showing it, keeping the filters it offered.
-class FileDialogSeen : public wxModalDialogHook {
-public:
-    FileDialogSeen() { Register(); }
-    ~FileDialogSeen() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* files = dynamic_cast<wxFileDialog*>(dialog);
-        if (!files)
-            return wxID_NONE;
-        wildcards.push_back(files->GetWildcard().ToStdString());
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-    std::vector<std::string> wildcards;
-};
-
 TEST_F(WindowInput, OpenOffersEveryDrawingThenEachFormat)
 {
-    FileDialogSeen seen;
+    // The file dialog answered with Cancel, its filters kept.
+    guitest::ModalRecorder<wxFileDialog> seen(wxID_CANCEL,
+                                             [](wxFileDialog* d) { return d->GetWildcard().ToStdString(); });
     wxAuiToolBar* bar = frame->GetMainToolBar();
     wxRect r = bar->GetToolRect(ID_OPEN);
     ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
     guitest::Pump(200);
-    ASSERT_EQ(seen.wildcards.size(), 1u);
-    EXPECT_EQ(seen.wildcards[0], orvane::OpenFileWildcard().ToStdString());
-    EXPECT_NE(seen.wildcards[0].find("|HPGL (.plt)|*.plt;*.hpgl;*.dmpl"), std::string::npos);
+    ASSERT_EQ(seen.shown.size(), 1u);
+    EXPECT_EQ(seen.shown[0], orvane::OpenFileWildcard().ToStdString());
+    EXPECT_NE(seen.shown[0].find("|HPGL (.plt)|*.plt;*.hpgl;*.dmpl"), std::string::npos);
 }
 
 }  // namespace
