@@ -13,9 +13,11 @@ namespace plugin {
 // Empty when none is found; then *why says what was tried.
 std::string FindProgram(std::string* why);
 
-// Starts argv[0] with argv, detached from the caller (no zombie, own session). Returns an empty
-// text when the program runs, otherwise why it could not be started.
-std::string StartDetached(const std::vector<std::string>& argv);
+// Starts argv[0] with argv, detached from the caller (no zombie, own session), and waits at most
+// `seconds` for its verdict: the program ends (a second start that handed the file to the running
+// Orvane; status 0 is success) or it says on the ORVANE_READY_FD descriptor that its window is up.
+// Returns an empty text on success, otherwise what went wrong, in words for the user.
+std::string StartAndConfirm(const std::vector<std::string>& argv, int seconds);
 
 }
 }

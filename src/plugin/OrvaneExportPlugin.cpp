@@ -17,6 +17,9 @@ const char kMenuGroup[] = "Print";
 const char kMenuText[] = "Send to Orvane Pro 1";
 const char kMenuKey[] = "sendtoov1";
 const char kExportName[] = "/illustrator.ai";
+// How long the export waits for Orvane: a second start answers within its own 10 s, a first start
+// shows its window within seconds.
+constexpr int kConfirmSeconds = 30;
 
 bool IsFolder(const std::string& path)
 {
@@ -187,7 +190,7 @@ ASErr OrvaneExportPlugin::GoMenuItem(AIMenuMessage* message)
     }
     std::string failure = ExecuteOrvane();
     if (!failure.empty())
-        ErrorAlert(basic, "The drawing was saved as\n" + file + "\nbut Orvane could not be started: " + failure);
+        ErrorAlert(basic, "The drawing was saved as\n" + file + "\nbut " + failure);
     return kNoErr;
 }
 
@@ -204,11 +207,12 @@ std::string OrvaneExportPlugin::ExecuteOrvane()
 {
     std::string folder = GetExportPath();
     if (folder.empty())
-        return "Orvane's Import folder could not be worked out.";
+        return "Orvane could not be started: Orvane's Import folder could not be worked out.";
     std::string why;
     std::string program = orvane::plugin::FindProgram(&why);
     if (program.empty())
-        return why;
-    // One argument, the file; a running Orvane takes it over from the program started here.
-    return orvane::plugin::StartDetached({program, folder + kExportName});
+        return "Orvane could not be started: " + why;
+    // One argument, the file; a running Orvane takes it over from the program started here,
+    // which then ends at once with the hand-over's result. A first start shows its window.
+    return orvane::plugin::StartAndConfirm({program, folder + kExportName}, kConfirmSeconds);
 }

@@ -1,7 +1,12 @@
 #pragma once
+#include <wx/msgdlg.h>
 #include <wx/string.h>
+#include <wx/testing.h>
+#include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 class wxWindow;
 
@@ -25,4 +30,42 @@ int RunModal(D& dialog, F act)
     dialog.CallAfter([&] { act(); });
     return dialog.ShowModal();
 }
+
+// A message box whose text holds the given words; answered with OK.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+public:
+    explicit ExpectMessage(const wxString& words) : words(words) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* d) const override
+    {
+        EXPECT_TRUE(d->GetMessage().Contains(words)) << d->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString words;
+};
+
+// Real processes: starts argv[0] with argv (the environment of this program), its standard error
+// into errorFile when one is named; -1 when it cannot be started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile = std::string());
+// Pumps this program's events until the process has ended or the time is up; true when it ended,
+// with its wait status.
+bool WaitForExit(pid_t pid, int milliseconds, int* status);
+// Ends a process that is still running and collects it.
+void Kill(pid_t pid);
+
+// A window at the top of the display's window tree: its X window, title and process.
+struct TopWindow {
+    unsigned long window = 0;
+    std::string title;
+    long pid = 0;
+};
+// Top windows with a title; empty without a display.
+std::vector<TopWindow> TopWindows();
+// The first top window of the process whose title passes the test; pumps until the time is up.
+TopWindow WaitForTopWindow(pid_t pid, const std::function<bool(const std::string&)>& title, int milliseconds);
+// Gives the keyboard focus to a top window (of any process) and presses the key there.
+void PressKeyIn(const TopWindow& w, int key);
 }

@@ -51,21 +51,7 @@ std::string Arrived(loopback::Listener& cutter, const std::string& tail)
     return cutter.SoFar();
 }
 
-// A message box whose text holds the given words; answered with OK.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
-public:
-    explicit ExpectMessage(const wxString& words) : words(words) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* d) const override
-    {
-        EXPECT_TRUE(d->GetMessage().Contains(words)) << d->GetMessage();
-        return wxID_OK;
-    }
-
-private:
-    wxString words;
-};
+using guitest::ExpectMessage;
 
 class JogLinks : public testing::Test {
 protected:

@@ -15,10 +15,6 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#ifdef ORVANE_HAVE_X11
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#endif
 
 #include <csignal>
 #include <string>
@@ -108,51 +104,6 @@ TEST(PluginExport, SendsTheDrawingToTheRunningProgram)
 }
 
 #ifdef ORVANE_HAVE_X11
-struct TopWindow {
-    std::string title;
-    long pid;
-};
-
-// Titles and process ids of the windows at the top of the display's window tree.
-std::vector<TopWindow> TopWindows()
-{
-    std::vector<TopWindow> out;
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return out;
-    Atom name = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n; ++i) {
-            TopWindow w{std::string(), 0};
-            Atom type;
-            int format;
-            unsigned long items, after;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(d, children[i], name, 0, 4096, False, utf8, &type, &format, &items, &after, &data) ==
-                    Success && data) {
-                w.title.assign(reinterpret_cast<char*>(data), items);
-                XFree(data);
-            }
-            data = nullptr;
-            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                                   &data) == Success && data) {
-                if (items == 1)
-                    w.pid = *reinterpret_cast<long*>(data);
-                XFree(data);
-            }
-            if (!w.title.empty())
-                out.push_back(w);
-        }
-        XFree(children);
-    }
-    XCloseDisplay(d);
-    return out;
-}
-
 // No Orvane runs: the plug-in starts the real program, which opens the exported drawing.
 TEST(PluginExport, StartsTheProgramWithTheDrawing)
 {
@@ -163,9 +114,9 @@ TEST(PluginExport, StartsTheProgramWithTheDrawing)
     std::string exported = (orvane::ImportDir() + "/illustrator.ai").ToStdString(wxConvUTF8);
     ASSERT_TRUE(ExportThroughPlugin(kIllustratorDrawing)) << "the export reported a failure";
 
-    TopWindow found{std::string(), 0};
+    guitest::TopWindow found;
     guitest::Pump(30000, [&] {
-        for (const TopWindow& w : TopWindows())
+        for (const guitest::TopWindow& w : guitest::TopWindows())
             if (w.pid != getpid() && w.title.size() > exported.size() &&
                 w.title.compare(w.title.size() - exported.size(), exported.size(), exported) == 0)
                 found = w;

@@ -16,8 +16,19 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <wx/uiaction.h>
+
+#ifdef ORVANE_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 wxIMPLEMENT_APP_NO_MAIN(OrvaneApp);
 
@@ -73,6 +84,120 @@ void Pump(int milliseconds, const std::function<bool()>& done)
             return;
         wxMilliSleep(5);
     }
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!errorFile.empty()) {
+            int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, 2);
+                close(fd);
+            }
+        }
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool WaitForExit(pid_t pid, int milliseconds, int* status)
+{
+    bool ended = false;
+    Pump(milliseconds, [&] { return ended = waitpid(pid, status, WNOHANG) == pid; });
+    return ended;
+}
+
+void Kill(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        return;
+    kill(pid, SIGCONT);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+std::vector<TopWindow> TopWindows()
+{
+    std::vector<TopWindow> out;
+#ifdef ORVANE_HAVE_X11
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return out;
+    Atom name = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    Window root, parent, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; ++i) {
+            TopWindow w;
+            w.window = children[i];
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, children[i], name, 0, 4096, False, utf8, &type, &format, &items, &after, &data) ==
+                    Success && data) {
+                w.title.assign(reinterpret_cast<char*>(data), items);
+                XFree(data);
+            }
+            data = nullptr;
+            if (XGetWindowProperty(d, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &data) == Success && data) {
+                if (items == 1)
+                    w.pid = *reinterpret_cast<long*>(data);
+                XFree(data);
+            }
+            XWindowAttributes attributes;
+            bool viewable = XGetWindowAttributes(d, children[i], &attributes) && attributes.map_state == IsViewable;
+            if (!w.title.empty() && viewable)
+                out.push_back(w);
+        }
+        XFree(children);
+    }
+    XCloseDisplay(d);
+#endif
+    return out;
+}
+
+TopWindow WaitForTopWindow(pid_t pid, const std::function<bool(const std::string&)>& title, int milliseconds)
+{
+    TopWindow found;
+    Pump(milliseconds, [&] {
+        for (const TopWindow& w : TopWindows())
+            if (w.pid == pid && title(w.title)) {
+                found = w;
+                return true;
+            }
+        return false;
+    });
+    return found;
+}
+
+void PressKeyIn(const TopWindow& w, int key)
+{
+#ifdef ORVANE_HAVE_X11
+    if (Display* d = XOpenDisplay(nullptr)) {
+        XRaiseWindow(d, Window(w.window));
+        XSetInputFocus(d, Window(w.window), RevertToPointerRoot, CurrentTime);
+        XSync(d, False);
+        XCloseDisplay(d);
+    }
+#endif
+    Pump(200);
+    wxUIActionSimulator sim;
+    sim.Char(key);
+    Pump(200);
 }
 
 }

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -267,6 +268,52 @@ TEST_F(ExportPlugin, FailedLaunchIsReportedAfterTheSave)
     EXPECT_EQ(host.Go(), kNoErr);
     ASSERT_EQ(host.alerts.size(), 1u);
     EXPECT_NE(host.alerts[0].find("No such file or directory"), std::string::npos) << host.alerts[0];
+}
+
+// The export waits for Orvane's word: a second start's exit status (0 when the running program
+// took the drawing) or, from a first start, that its window is up. Anything else is an alert.
+TEST_F(ExportPlugin, TheExportSaysWhenOrvaneDoesNotTakeTheDrawing)
+{
+    struct Case {
+        const char* name;
+        std::string script;        // empty: the program itself
+        const char* program;
+        const char* alert;         // empty: no alert
+    } cases[] = {
+        {"a program that ends at once with a failure", "", "/bin/false", "Orvane did not take it (it ended with status 1)."},
+        {"a second start that handed the file over", "", "/bin/true", ""},
+        {"a second start that gives up", "#!/bin/sh\nexit 3\n", nullptr, "Orvane did not take it (it ended with status 3)."},
+        {"a program that is killed", "#!/bin/sh\nkill -9 $$\n", nullptr, "Orvane did not take it (it was ended by signal 9)."},
+        // A first start: its window comes up and it goes on running.
+        {"a first start that shows its window",
+         "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/running.pid\"\nprintf 1 >&$ORVANE_READY_FD\nexec sleep 30\n", nullptr,
+         ""},
+    };
+    StartedAndCleared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string program = c.program ? c.program : bin + "/script";
+        if (!c.program) {
+            { std::ofstream(program) << c.script; }
+            chmod(program.c_str(), 0755);
+        }
+        setenv("ORVANE_BIN", program.c_str(), 1);
+        host.alerts.clear();
+        EXPECT_EQ(host.Go(), kNoErr);
+        EXPECT_EQ(host.savedPath, ExportFile());
+        if (!*c.alert) {
+            EXPECT_TRUE(host.alerts.empty()) << host.alerts[0];
+            continue;
+        }
+        ASSERT_EQ(host.alerts.size(), 1u);
+        EXPECT_EQ(host.alerts[0], "The drawing was saved as\n" + ExportFile() + "\nbut " + c.alert);
+    }
+    // The first start still runs, on its own: no child of the drawing program.
+    std::ifstream pidFile(bin + "/running.pid");
+    pid_t running = 0;
+    ASSERT_TRUE(pidFile >> running);
+    EXPECT_EQ(kill(running, 0), 0);
+    kill(running, SIGKILL);
 }
 
 // The export lands in the program's own Import folder even when HOME holds a blank and a quote,

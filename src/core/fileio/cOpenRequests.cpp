@@ -1,6 +1,36 @@
 #include "fileio/cOpenRequests.h"
 #include "document/cDocument.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+wxString CannotOpenReason(const wxString& path)
+{
+    if (path.empty())
+        return "No file was named.";
+    wxCharBuffer name = path.fn_str();
+    struct stat st;
+    if (!name.data() || stat(name.data(), &st) != 0)
+        return wxString(std::strerror(name.data() ? errno : EINVAL)) + ".";
+    if (S_ISDIR(st.st_mode))
+        return "It is a folder, not a file.";
+    int fd = open(name.data(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return wxString(std::strerror(errno)) + ".";
+    close(fd);
+    if (!S_ISREG(st.st_mode))
+        return "It is not a regular file.";
+    return wxString();
+}
+
+wxString CannotOpenMessage(const wxString& path, const wxString& reason)
+{
+    return "The file cannot be opened:\n" + path + "\n\n" + reason;
+}
+
 bool cOpenRequests::DocumentFree() const
 {
     return document && !document->IsBusy() && !document->IsOpening();
@@ -15,10 +45,15 @@ bool cOpenRequests::Run(const std::function<void()>& afterEach)
     while (!pending.empty() && DocumentFree()) {
         wxString item = pending.front();
         pending.pop_front();
-        if (item == "/I")
+        if (item == "/I") {
             document->OpenOrImport(false, false);
-        else if (item != "N")
-            document->OpenFile(item);
+        } else if (item != "N") {
+            wxString reason = CannotOpenReason(item);
+            if (reason.empty())
+                document->OpenFile(item);
+            else if (cMainFrameLink* frame = document->GetMainFrame())
+                frame->ShowMessageText(CannotOpenMessage(item, reason), "Orvane");
+        }
         if (afterEach)
             afterEach();
     }

@@ -9,6 +9,11 @@
 
 class cDocument;
 
+// Why the file at this path cannot be opened for reading; empty when it can.
+wxString CannotOpenReason(const wxString& path);
+// What the user is told about such a file: its name and the reason.
+wxString CannotOpenMessage(const wxString& path, const wxString& reason);
+
 class cOpenRequests {
 public:
     explicit cOpenRequests(cDocument* doc) : document(doc) {}
@@ -17,7 +22,8 @@ public:
     // else is a file path.
     void Add(const wxString& item) { pending.push_back(item); }
     // Runs the waiting requests in order while the document is neither busy nor opening a file;
-    // `afterEach` runs after every request (the frame comes to the front). True when requests are
+    // `afterEach` runs after every request (the frame comes to the front). A file that cannot be
+    // opened is named to the user with the reason, and the drawing stays. True when requests are
     // left for later.
     bool Run(const std::function<void()>& afterEach = nullptr);
     bool HasPending() const { return !pending.empty(); }

@@ -1,4 +1,5 @@
-// Start-up rules that need no window: the command line and the frame placement.
+// Start-up rules that need no window: the command line, the frame placement and the word to the
+// program that started this one.
 #pragma once
 #include <wx/string.h>
 
@@ -14,5 +15,15 @@ struct FramePlacement {
 };
 // Where the frame goes on a display of W x H for the stored position and size.
 FramePlacement PlaceFrame(long x, long y, long w, long h, long W, long H);
+
+// A program that starts Orvane (the export plug-in) may wait for word that its window is up, on
+// the descriptor this environment variable names. A second start says nothing there: its exit
+// status tells whether the running program took the file.
+constexpr const char* kReadyVariable = "ORVANE_READY_FD";
+// Takes that descriptor out of the environment, so that nothing this program starts inherits it;
+// -1 when there is none.
+int TakeReadyDescriptor();
+// Says "ready" on the descriptor when `ready`, and closes it. Nothing for -1.
+void AnswerStarter(int fd, bool ready);
 
 }

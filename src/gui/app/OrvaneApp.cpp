@@ -12,6 +12,14 @@
 #include <wx/imagpng.h>
 #include <wx/log.h>
 
+#include <wx/filename.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,10 +89,60 @@ bool ovConnection::OnPoke(const wxString&, const wxString& item, const void*, si
     return false;
 }
 
+const void* ovConnection::OnRequest(const wxString&, const wxString& item, size_t* size, wxIPCFormat)
+{
+    static const char taken[] = "1";
+    bool queued = wxGetApp().HandleRequest(item);
+    if (size)
+        *size = queued ? sizeof taken : 0;
+    return queued ? taken : nullptr;
+}
+
 wxString OrvaneApp::RequestService(const wxString& dataFolder)
 {
     // A UNIX-domain socket inside the private data folder: only this user can reach it.
     return dataFolder + "/orvane.ipc";
+}
+
+namespace {
+
+// Ends a second start whose running program does not answer in time (stopped, hung in a long
+// job): the caller learns from the exit status instead of waiting for ever.
+class HandoverWatchdog {
+public:
+    HandoverWatchdog(int seconds, const wxString& item)
+        : what(item.utf8_str().data()), thread([this, seconds] { Watch(seconds); })
+    {
+    }
+    ~HandoverWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    void Watch(int seconds)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (wake.wait_for(lock, std::chrono::seconds(seconds), [this] { return done; }))
+            return;
+        std::fprintf(stderr, "Orvane is running but did not answer within %d seconds; %s was not handed over.\n",
+                     seconds, what.c_str());
+        std::fflush(stderr);
+        _exit(1);
+    }
+
+    std::string what;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread thread;
+};
+
 }
 
 OrvaneApp::Handover OrvaneApp::ForwardToRunningInstance(const wxString& service, const wxString& commandLine)
@@ -92,15 +150,24 @@ OrvaneApp::Handover OrvaneApp::ForwardToRunningInstance(const wxString& service,
     // No socket, or one nobody answers (left by a crashed run): this start becomes the program.
     if (!PathExists(service))
         return Handover::NoneRunning;
-    ovClient client;
-    if (!client.Connect("localhost", service, kRequestTopic))
-        return Handover::NoneRunning;
     wxString item = commandLine;
     // Relative paths mean the caller's folder, not the running program's.
     if (item != "N" && item != "/I" && !item.StartsWith("/"))
         item = wxGetCwd() + "/" + item;
+    HandoverWatchdog watchdog(kHandoverSeconds, item == "N" ? wxString("the request") : item);
+    ovClient client;
+    if (!client.Connect("localhost", service, kRequestTopic))
+        return Handover::NoneRunning;
     wxLogNull quiet;
-    return client.connection->Poke(item, "", 1) ? Handover::Done : Handover::Failed;
+    size_t size = 0;
+    const char* answer = static_cast<const char*>(client.connection->Request(item, &size, wxIPC_TEXT));
+    return answer && size >= 1 && answer[0] == '1' ? Handover::Done : Handover::Failed;
+}
+
+OrvaneApp::OrvaneApp()
+{
+    // From the start, so that the count sees every dialog (hooks registered later are asked first).
+    modalDialogs.Register();
 }
 
 bool OrvaneApp::OnInit()
@@ -112,6 +179,9 @@ bool OrvaneApp::OnInit()
         args[i] = argv[i];
     wxString commandLine = orvane::JoinCommandLine(n, args);
 
+    starterFd = orvane::TakeReadyDescriptor();
+    startedUp = false;
+    requestTimer.SetOwner(this);
     wxString dataFolder = orvane::UserDataDir();
     serviceName = RequestService(dataFolder);
     Handover handover = ForwardToRunningInstance(serviceName, commandLine);
@@ -119,6 +189,8 @@ bool OrvaneApp::OnInit()
         // Scripts and the plug-in judge the launch by the exit status: 0 when the running
         // program took the file.
         handedOver = handover == Handover::Done ? 0 : 1;
+        orvane::AnswerStarter(starterFd, false);
+        starterFd = -1;
         return true;
     }
 
@@ -138,8 +210,11 @@ bool OrvaneApp::OnInit()
     document->InitDocument();
     requests = std::make_unique<cOpenRequests>(document);
     cGui* frame = dynamic_cast<cGui*>(document->GetMainFrame());
-    if (!frame)
+    if (!frame) {
+        orvane::AnswerStarter(starterFd, false);
+        starterFd = -1;
         return false;
+    }
 
     // Only the first program listens; a stale socket of a crashed run is replaced.
     if (PathExists(serviceName))
@@ -150,9 +225,22 @@ bool OrvaneApp::OnInit()
         server = nullptr;
     }
 
-    wxString startDocument = document->GetBundlePath() + "/Resources/ov.ai";
+    const wxString bundleDocument = document->GetBundlePath() + "/Resources/ov.ai";
+    wxString startDocument = bundleDocument;
     if (commandLine.length() >= 3)
         startDocument = commandLine;
+    // A file named on the command line that cannot be opened: the window comes up as for a start
+    // without a file, and then says why.
+    wxString cannotOpen;
+    if (commandLine != "/I" && startDocument != bundleDocument) {
+        wxString reason = CannotOpenReason(startDocument);
+        if (!reason.empty()) {
+            wxFileName named(startDocument);
+            named.MakeAbsolute();
+            cannotOpen = CannotOpenMessage(named.GetFullPath(), reason);
+            startDocument = bundleDocument;
+        }
+    }
 
     document->SetBusy(true);
     if (commandLine == "/I")
@@ -185,6 +273,13 @@ bool OrvaneApp::OnInit()
         frame->SetFocus();
     }
     frame->Raise();
+    frame->UpdateTitle();
+    // The program that started this one learns that the window is up.
+    orvane::AnswerStarter(starterFd, true);
+    starterFd = -1;
+
+    if (!cannotOpen.empty())
+        frame->ShowMessageText(cannotOpen, "Orvane");
 
     // Without a cutter nothing can be cut: the first start offers to choose one.
     if (document->manufacturer.empty() || document->plotterName.empty()) {
@@ -194,7 +289,10 @@ bool OrvaneApp::OnInit()
             frame->OnCutterSettings(none);
         }
     }
-    requestTimer.SetOwner(this);
+    // Files handed over meanwhile are opened once the main loop runs.
+    startedUp = true;
+    if (requests->HasPending())
+        requestTimer.StartOnce(1);
     return true;
 }
 
@@ -209,6 +307,9 @@ int OrvaneApp::OnExit()
 {
     wxLogNull quiet;
     requestTimer.Stop();
+    startedUp = false;
+    orvane::AnswerStarter(starterFd, false);
+    starterFd = -1;
     // Only the program that listens removes the socket; a second start leaves it alone.
     bool listening = server != nullptr;
     delete server;
@@ -248,6 +349,13 @@ void OrvaneApp::RunPendingRequests()
 {
     if (!document || !requests)
         return;
+    // Not inside start-up nor under a modal dialog: an open there runs in the dialog's own loop,
+    // under a question the user has not answered.
+    if (!TakesRequests()) {
+        if (requests->HasPending() && !requestTimer.IsRunning())
+            requestTimer.StartOnce(200);
+        return;
+    }
     bool left = requests->Run([this] {
         if (cGui* frame = dynamic_cast<cGui*>(document->GetMainFrame())) {
             frame->Iconize(true);

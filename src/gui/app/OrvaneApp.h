@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/intl.h>
 #include <wx/ipc.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -37,10 +38,34 @@ public:
     ovServer* owner = nullptr;
     bool OnPoke(const wxString& topic, const wxString& item, const void* data, size_t size,
                 wxIPCFormat format) override;
+    // The same hand-over with an answer: "1" once the item waits in the program's queue.
+    const void* OnRequest(const wxString& topic, const wxString& item, size_t* size, wxIPCFormat format) override;
+};
+
+// Counts the modal dialogs that are open; open requests wait while one is.
+class cModalDialogCount : public wxModalDialogHook {
+public:
+    int Open() const { return open; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        if (open > 0)
+            --open;
+    }
+
+private:
+    int open = 0;
 };
 
 class OrvaneApp : public wxApp {
 public:
+    OrvaneApp();
     bool OnInit() override;
     int OnExit() override;
     // Open-document request from the system or a second start of the program.
@@ -52,8 +77,12 @@ public:
 
     // What became of a second start's command line.
     enum class Handover { NoneRunning, Done, Failed };
-    // Hands the command line to a running program.
+    // Hands the command line to a running program and waits at most kHandoverSeconds for its
+    // answer; a program that does not answer in time ends this start with status 1.
     static Handover ForwardToRunningInstance(const wxString& service, const wxString& commandLine);
+    static constexpr int kHandoverSeconds = 10;
+    // True once start-up is over and no modal dialog is open: open requests run only then.
+    bool TakesRequests() const { return startedUp && modalDialogs.Open() == 0; }
     static wxString RequestService(const wxString& dataFolder);
 
 private:
@@ -68,6 +97,11 @@ private:
     ovServer* server = nullptr;
     std::unique_ptr<cOpenRequests> requests;
     wxTimer requestTimer;
+    cModalDialogCount modalDialogs;
+    // Start-up (with its first-start question) is over.
+    bool startedUp = false;
+    // Where the program that started this one waits for word that the window is up.
+    int starterFd = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

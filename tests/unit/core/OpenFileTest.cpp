@@ -130,6 +130,38 @@ TEST(OpenRequests, ARequestDuringAnImportWaitsForItsEnd)
     (void)home;
 }
 
+// A handed-over file that cannot be opened is named to the user with the reason; the drawing
+// stays, and the requests behind it still run.
+TEST_F(Opening, AHandedOverFileThatCannotBeOpenedIsNamedWithTheReason)
+{
+    wxString good = Write("good.eps", kSquareEps);
+    ASSERT_EQ(doc->OpenFile(good), 1);
+    wxString fifo = dir + "/pipe.eps";
+    ASSERT_EQ(mkfifo(fifo.fn_str(), 0600), 0);
+    struct Case {
+        wxString path;
+        const char* reason;
+    } cases[] = {
+        {dir + "/missing.svg", "No such file or directory."},
+        {dir, "It is a folder, not a file."},
+        {fifo, "It is not a regular file."},
+        {dir + "/missing/inside.eps", "No such file or directory."},
+    };
+    cOpenRequests requests(doc.get());
+    for (const Case& c : cases)
+        requests.Add(c.path);
+    requests.Add(good);
+    frame.messages.clear();
+    EXPECT_FALSE(requests.Run());
+    ASSERT_EQ(frame.messages.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(frame.messages[i],
+                  ("Orvane: The file cannot be opened:\n" + cases[i].path + "\n\n" + cases[i].reason).ToStdString());
+    EXPECT_EQ(doc->GetFileName(), good);
+    EXPECT_EQ(CountObjects(*doc), 1);
+    EXPECT_EQ(CannotOpenReason(good), "");
+}
+
 TEST(OpenRequests, OpenFileRefusesToRunInsideAnotherOpen)
 {
     testenv::UseFreshHome();
