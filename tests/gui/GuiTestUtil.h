@@ -47,25 +47,44 @@ private:
     wxString words;
 };
 
-// Real processes: starts argv[0] with argv (the environment of this program), its standard error
-// into errorFile when one is named; -1 when it cannot be started.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile = std::string());
+// Real processes: starts argv[0] with argv (the environment of this program with the given
+// "NAME=value" entries in place), its standard error into errorFile when one is named; -1 when
+// it cannot be started.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile = std::string(),
+            const std::vector<std::string>& env = {});
 // Pumps this program's events until the process has ended or the time is up; true when it ended,
 // with its wait status.
 bool WaitForExit(pid_t pid, int milliseconds, int* status);
 // Ends a process that is still running and collects it.
 void Kill(pid_t pid);
 
-// A window at the top of the display's window tree: its X window, title and process.
+// An X display of its own for the programs a test starts: their windows never take the keyboard
+// focus from this program's windows. Empty name when no server could be started.
+class OtherDisplay {
+public:
+    OtherDisplay();
+    ~OtherDisplay();
+    const std::string& Name() const { return name; }
+    // "DISPLAY=..." for Spawn.
+    std::string Env() const { return "DISPLAY=" + name; }
+
+private:
+    pid_t server = -1;
+    std::string name;
+};
+
+// A window at the top of a display's window tree: its X window, title and process.
 struct TopWindow {
     unsigned long window = 0;
     std::string title;
     long pid = 0;
 };
-// Top windows with a title; empty without a display.
-std::vector<TopWindow> TopWindows();
+// The shown top windows with a title on the display (this program's when empty).
+std::vector<TopWindow> TopWindows(const std::string& display = std::string());
 // The first top window of the process whose title passes the test; pumps until the time is up.
-TopWindow WaitForTopWindow(pid_t pid, const std::function<bool(const std::string&)>& title, int milliseconds);
-// Gives the keyboard focus to a top window (of any process) and presses the key there.
-void PressKeyIn(const TopWindow& w, int key);
+TopWindow WaitForTopWindow(const std::string& display, pid_t pid,
+                           const std::function<bool(const std::string&)>& title, int milliseconds);
+// Gives the keyboard focus to a window of another display and presses the key (an xdotool key
+// name such as "Escape") there; false when that could not be done.
+bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key);
 }

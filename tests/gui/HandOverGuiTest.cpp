@@ -48,24 +48,34 @@ std::string WriteDrawing(const wxString& data, const std::string& name, int size
     return path;
 }
 
-// The real program, started in the user folder of this test.
+// The real program, started in the user folder of this test, on a display of its own.
 class RealProgram : public testing::Test {
 protected:
+    void SetUp() override { ASSERT_FALSE(screen.Name().empty()) << "no X server for the started programs"; }
     void TearDown() override { guitest::Kill(first); }
 
+    pid_t Start(const std::vector<std::string>& argv, const std::string& errors = std::string())
+    {
+        return guitest::Spawn(argv, errors, {screen.Env(), std::string("ORVANE_BIN=") + ORVANE_BIN});
+    }
     // Starts the first program and waits for its main window.
     void StartFirst()
     {
-        first = guitest::Spawn({ORVANE_BIN});
+        first = Start({ORVANE_BIN});
         ASSERT_GT(first, 0);
-        frame = guitest::WaitForTopWindow(first, [](const std::string& t) { return t.rfind(kEditionText, 0) == 0; },
-                                          30000);
+        frame = guitest::WaitForTopWindow(screen.Name(), first,
+                                          [](const std::string& t) { return t.rfind(kEditionText, 0) == 0; }, 30000);
         ASSERT_NE(frame.pid, 0) << "the first program shows no window";
+    }
+    guitest::TopWindow Question()
+    {
+        return guitest::WaitForTopWindow(screen.Name(), first, [](const std::string& t) { return t == "Orvane"; },
+                                         20000);
     }
     // The first program's main window title now.
     std::string Title() const
     {
-        for (const guitest::TopWindow& w : guitest::TopWindows())
+        for (const guitest::TopWindow& w : guitest::TopWindows(screen.Name()))
             if (w.window == frame.window)
                 return w.title;
         return std::string();
@@ -76,6 +86,7 @@ protected:
         return waitpid(first, &status, WNOHANG) == 0;
     }
 
+    guitest::OtherDisplay screen;
     pid_t first = -1;
     guitest::TopWindow frame;
 };
@@ -93,15 +104,14 @@ TEST_P(QuestionOpen, SecondStartsWaitUntilTheQuestionIsAnswered)
     const int count = GetParam();
     wxString data = guitest::FreshHome();
     StartFirst();
-    guitest::TopWindow question =
-        guitest::WaitForTopWindow(first, [](const std::string& t) { return t == "Orvane"; }, 20000);
+    guitest::TopWindow question = Question();
     ASSERT_NE(question.pid, 0) << "no first-start question";
 
     std::vector<std::string> files;
     std::vector<pid_t> starts;
     for (int i = 0; i < count; ++i) {
         files.push_back(WriteDrawing(data, "handed " + std::to_string(i) + ".eps", 10 + i));
-        starts.push_back(guitest::Spawn({ORVANE_BIN, files.back()}));
+        starts.push_back(Start({ORVANE_BIN, files.back()}));
         guitest::Pump(400);
     }
     for (int i = 0; i < count; ++i) {
@@ -114,7 +124,7 @@ TEST_P(QuestionOpen, SecondStartsWaitUntilTheQuestionIsAnswered)
     ASSERT_TRUE(Alive()) << "the first program died while its question was open";
     EXPECT_EQ(Title(), kEditionText) << "nothing is opened under the question";
 
-    guitest::PressKeyIn(question, WXK_ESCAPE);
+    ASSERT_TRUE(guitest::PressKeyIn(screen.Name(), question, "Escape"));
     guitest::Pump(20000, [&] { return EndsWith(Title(), files.back()); });
     EXPECT_TRUE(EndsWith(Title(), files.back())) << Title();
     EXPECT_TRUE(Alive());
@@ -132,18 +142,15 @@ TEST_F(RealProgram, ThreeExportsDuringTheFirstStartQuestion)
 #endif
     wxString data = guitest::FreshHome();
     StartFirst();
-    guitest::TopWindow question =
-        guitest::WaitForTopWindow(first, [](const std::string& t) { return t == "Orvane"; }, 20000);
+    guitest::TopWindow question = Question();
     ASSERT_NE(question.pid, 0) << "no first-start question";
     std::string drawing = WriteDrawing(data, "drawing.eps", 20);
 
-    wxSetEnv("ORVANE_BIN", ORVANE_BIN);
     std::vector<pid_t> exports;
     for (int i = 0; i < 3; ++i) {
-        exports.push_back(guitest::Spawn({ORVANE_FAKE_HOST, ORVANE_PLUGIN, drawing, "0"}));
+        exports.push_back(Start({ORVANE_FAKE_HOST, ORVANE_PLUGIN, drawing, "0"}));
         guitest::Pump(300);
     }
-    wxUnsetEnv("ORVANE_BIN");
     for (int i = 0; i < 3; ++i) {
         int status = -1;
         ASSERT_TRUE(guitest::WaitForExit(exports[size_t(i)], 40000, &status)) << "export " << i << " hangs";
@@ -153,7 +160,7 @@ TEST_F(RealProgram, ThreeExportsDuringTheFirstStartQuestion)
     ASSERT_TRUE(Alive()) << "the first program died while its question was open";
     EXPECT_EQ(Title(), kEditionText);
 
-    guitest::PressKeyIn(question, WXK_ESCAPE);
+    ASSERT_TRUE(guitest::PressKeyIn(screen.Name(), question, "Escape"));
     const std::string exported = (data + "/Import/illustrator.ai").ToStdString();
     guitest::Pump(20000, [&] { return EndsWith(Title(), exported); });
     EXPECT_TRUE(EndsWith(Title(), exported)) << Title();
@@ -175,7 +182,7 @@ TEST_F(RealProgram, ASecondStartAgainstAStoppedProgramEndsWithinItsLimit)
     ASSERT_EQ(kill(first, SIGSTOP), 0);
 
     std::string errors = (data + "/second-start.txt").ToStdString();
-    pid_t second = guitest::Spawn({ORVANE_BIN, file}, errors);
+    pid_t second = Start({ORVANE_BIN, file}, errors);
     int status = -1;
     // Well beyond the limit, so that only a start that waits for ever fails here.
     ASSERT_TRUE(guitest::WaitForExit(second, 25000, &status)) << "the second start waits for ever";
@@ -184,9 +191,7 @@ TEST_F(RealProgram, ASecondStartAgainstAStoppedProgramEndsWithinItsLimit)
     EXPECT_NE(ReadText(errors).find("did not answer within 10 seconds"), std::string::npos) << ReadText(errors);
 
     std::string alerts = (data + "/export.txt").ToStdString();
-    wxSetEnv("ORVANE_BIN", ORVANE_BIN);
-    pid_t exporter = guitest::Spawn({ORVANE_FAKE_HOST, ORVANE_PLUGIN, file, "0"}, alerts);
-    wxUnsetEnv("ORVANE_BIN");
+    pid_t exporter = Start({ORVANE_FAKE_HOST, ORVANE_PLUGIN, file, "0"}, alerts);
     ASSERT_TRUE(guitest::WaitForExit(exporter, 40000, &status)) << "the export waits for ever";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the export reported success";
     EXPECT_NE(ReadText(alerts).find("did not take it"), std::string::npos) << ReadText(alerts);

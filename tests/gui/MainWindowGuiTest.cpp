@@ -4,6 +4,7 @@
 #include "document/cDocument.h"
 #include "frame/ColorToolBar.h"
 #include "frame/cGui.h"
+#include "device/cPort.h"
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -410,3 +412,25 @@ TEST(MainWindow, ManyColoursScrollInsideTheTable)
 }
 
 }  // namespace
+
+namespace {
+
+// A job (on its own thread) that took a USB device: the status line names it after the port,
+// for the port the frame shows only.
+TEST(MainWindow, StatusLineNamesTheUsbDeviceAJobTook)
+{
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    const wxString port = w.data + "/out.bin";
+    wxStatusBar* status = w.Find<wxStatusBar>(ID_STATUSBAR);
+    std::thread job([&] { cPort::NoteUsbDevice(port, "USB device 1234:0043, one of 2 that fit"); });
+    job.join();
+    guitest::Pump(300);
+    EXPECT_EQ(status->GetStatusText(0), "Roland - Roland GX-24 @ " + port + " - USB device 1234:0043, one of 2 that fit");
+    std::thread other([] { cPort::NoteUsbDevice("another cutter", "USB device 9999:0001"); });
+    other.join();
+    guitest::Pump(300);
+    EXPECT_EQ(status->GetStatusText(0), "Roland - Roland GX-24 @ " + port);
+}
+
+}

@@ -16,8 +16,6 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
-#include <wx/uiaction.h>
-
 #ifdef ORVANE_HAVE_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -26,11 +24,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 wxIMPLEMENT_APP_NO_MAIN(OrvaneApp);
+
+extern char** environ;
 
 namespace guitest {
 
@@ -86,24 +87,37 @@ void Pump(int milliseconds, const std::function<bool()>& done)
     }
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile)
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile, const std::vector<std::string>& env)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The environment is made before the fork: the child only calls exec.
+    std::vector<std::string> entries;
+    for (char** e = environ; e && *e; ++e) {
+        std::string entry(*e);
+        bool replaced = false;
+        for (const std::string& over : env)
+            replaced = replaced || entry.compare(0, over.find('=') + 1, over, 0, over.find('=') + 1) == 0;
+        if (!replaced)
+            entries.push_back(entry);
+    }
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : entries)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    int fd = errorFile.empty() ? -1 : open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = fork();
     if (pid == 0) {
-        if (!errorFile.empty()) {
-            int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd >= 0) {
-                dup2(fd, 2);
-                close(fd);
-            }
-        }
-        execv(args[0], args.data());
+        if (fd >= 0)
+            dup2(fd, 2);
+        execve(args[0], args.data(), envp.data());
         _exit(127);
     }
+    if (fd >= 0)
+        close(fd);
     return pid;
 }
 
@@ -126,11 +140,54 @@ void Kill(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
-std::vector<TopWindow> TopWindows()
+OtherDisplay::OtherDisplay()
+{
+    // The server picks a free display number and writes it to the pipe.
+    int report[2];
+    if (pipe(report) != 0)
+        return;
+    std::string fd = std::to_string(report[1]);
+    // No reset when a client leaves: a server resetting refuses the next client for a moment.
+    server = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                   "/dev/null");
+    close(report[1]);
+    std::string number;
+    char c;
+    struct pollfd p = {report[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0 && read(report[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(report[0]);
+    if (number.empty())
+        return;
+#ifdef ORVANE_HAVE_X11
+    // Taken only once a client gets through.
+    for (int i = 0; i < 200; ++i) {
+        if (Display* d = XOpenDisplay((":" + number).c_str())) {
+            XCloseDisplay(d);
+            name = ":" + number;
+            return;
+        }
+        usleep(50000);
+    }
+#else
+    name = ":" + number;
+#endif
+}
+
+OtherDisplay::~OtherDisplay()
+{
+    if (server > 0) {
+        kill(server, SIGTERM);
+        int status;
+        waitpid(server, &status, 0);
+    }
+}
+
+std::vector<TopWindow> TopWindows(const std::string& display)
 {
     std::vector<TopWindow> out;
 #ifdef ORVANE_HAVE_X11
-    Display* d = XOpenDisplay(nullptr);
+    Display* d = XOpenDisplay(display.empty() ? nullptr : display.c_str());
     if (!d)
         return out;
     Atom name = XInternAtom(d, "_NET_WM_NAME", False);
@@ -166,15 +223,18 @@ std::vector<TopWindow> TopWindows()
         XFree(children);
     }
     XCloseDisplay(d);
+#else
+    (void)display;
 #endif
     return out;
 }
 
-TopWindow WaitForTopWindow(pid_t pid, const std::function<bool(const std::string&)>& title, int milliseconds)
+TopWindow WaitForTopWindow(const std::string& display, pid_t pid, const std::function<bool(const std::string&)>& title,
+                           int milliseconds)
 {
     TopWindow found;
     Pump(milliseconds, [&] {
-        for (const TopWindow& w : TopWindows())
+        for (const TopWindow& w : TopWindows(display))
             if (w.pid == pid && title(w.title)) {
                 found = w;
                 return true;
@@ -184,22 +244,17 @@ TopWindow WaitForTopWindow(pid_t pid, const std::function<bool(const std::string
     return found;
 }
 
-void PressKeyIn(const TopWindow& w, int key)
+bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key)
 {
-#ifdef ORVANE_HAVE_X11
-    if (Display* d = XOpenDisplay(nullptr)) {
-        XRaiseWindow(d, Window(w.window));
-        XSetInputFocus(d, Window(w.window), RevertToPointerRoot, CurrentTime);
-        XSync(d, False);
-        XCloseDisplay(d);
+    pid_t tool = Spawn({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(w.window), "key", key}, "/dev/null",
+                       {"DISPLAY=" + display});
+    int status = -1;
+    if (tool < 0 || !WaitForExit(tool, 10000, &status)) {
+        Kill(tool);
+        return false;
     }
-#endif
-    Pump(200);
-    wxUIActionSimulator sim;
-    sim.Char(key);
-    Pump(200);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
-
 }
 
 int main(int argc, char** argv)

@@ -8,6 +8,9 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <string>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -178,6 +181,31 @@ bool cPort::IsUsbPort()
     return false;
 }
 
+namespace {
+
+struct UsbDeviceNote {
+    std::mutex mutex;
+    std::string port, device;
+    std::atomic<uint64_t> serial{0};
+};
+
+UsbDeviceNote& UsbNote()
+{
+    static UsbDeviceNote note;
+    return note;
+}
+
+}
+
+void cPort::NoteUsbDevice(const wxString& port, const wxString& device)
+{
+    UsbDeviceNote& note = UsbNote();
+    std::lock_guard<std::mutex> lock(note.mutex);
+    note.port = port.utf8_string();
+    note.device = device.utf8_string();
+    ++note.serial;
+}
+
 bool cPort::OpenSpool()
 {
     wxString dir = orvane::UserDataDir() + "/Spool";
@@ -223,6 +251,8 @@ void cPort::OpenPort()
         usb->SetIds(vendorId, productId);
         if (!usb->Open())
             SetError();
+        else
+            NoteUsbDevice(portName, usb->GetChosenDevice());
         if (!usb->GetMatchNote().empty())
             std::fprintf(stderr, "%s\n", (const char*)usb->GetMatchNote().utf8_str());
         connected = true;
@@ -247,6 +277,20 @@ void cPort::OpenPort()
         break;
     }
     openFlag = true;
+}
+
+wxString cPort::UsbDeviceInUse(const wxString& portName, uint64_t* serial)
+{
+    UsbDeviceNote& note = UsbNote();
+    std::lock_guard<std::mutex> lock(note.mutex);
+    if (serial)
+        *serial = note.serial;
+    return note.port == portName.utf8_string() ? wxString::FromUTF8(note.device) : wxString();
+}
+
+uint64_t cPort::UsbDeviceSerial()
+{
+    return UsbNote().serial;
 }
 
 void cPort::SendString(const wxString& text)

@@ -97,6 +97,12 @@ public:
     // dev/serial/by-id first, then every other tty of sys/class/tty backed by a device.
     static void ListSerialPortsFrom(const wxString& root, void (*callback)(const wxString& path));
     bool IsUsbDevicePresent(int32_t vendor, int32_t product);
+    // The USB device that a port of this name opened last (on any thread), for the window's status
+    // line; empty when none did. *serial, when asked, grows with every device taken.
+    static wxString UsbDeviceInUse(const wxString& portName, uint64_t* serial = nullptr);
+    static uint64_t UsbDeviceSerial();
+    // Records the device a port of this name took (done by the port when it opens a USB device).
+    static void NoteUsbDevice(const wxString& portName, const wxString& device);
 
     // Serial line.
     SerialHandle* SerialOpen(const char* path, int32_t tag, int32_t baud, int32_t bits, int32_t parity,

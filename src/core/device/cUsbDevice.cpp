@@ -112,6 +112,7 @@ libusb_device* cUsbDevice::FindDevice(libusb_device** list, ssize_t count, int64
         }
     }
     libusb_device* chosen = firstPrinter ? firstPrinter : firstOther;
+    matchCount = matches;
     if (chosen && matches > 1)
         matchNote = wxString::Format("%d USB devices of vendor %lld can take the job; using product %d.", matches,
                                      (long long)vendor, firstPrinter ? printerProduct : otherProduct);
@@ -135,6 +136,8 @@ void cUsbDevice::ScanAltSetting(const struct libusb_interface_descriptor& alt)
 bool cUsbDevice::Open()
 {
     Close();
+    chosenDevice.clear();
+    matchCount = 0;
     if (!Start())
         return false;
     interfaceNumber = 0;
@@ -160,8 +163,11 @@ bool cUsbDevice::Open()
     }
     device = api->get_device(handle);
     struct libusb_device_descriptor desc;
-    if (api->get_device_descriptor(device, &desc) != 0)
+    if (api->get_device_descriptor(device, &desc) != 0) {
         std::fputs("failed to get device descriptor", stderr);
+        desc.idVendor = uint16_t(vendorId);
+        desc.idProduct = uint16_t(productId);
+    }
 
     struct libusb_config_descriptor* config = nullptr;
     if (api->get_config_descriptor(device, 0, &config) == 0 && config) {
@@ -186,6 +192,9 @@ bool cUsbDevice::Open()
         return false;
     }
     claimed = true;
+    chosenDevice = wxString::Format("USB device %04x:%04x", unsigned(desc.idVendor), unsigned(desc.idProduct));
+    if (productId <= 0 && matchCount > 1)
+        chosenDevice += wxString::Format(", one of %d that fit", matchCount);
     return true;
 }
 

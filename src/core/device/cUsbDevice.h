@@ -57,6 +57,9 @@ public:
     bool IsOpen() const { return handle != nullptr; }
     // Set when the ids (a vendor id without a product id) fitted several devices: which one was taken.
     const wxString& GetMatchNote() const { return matchNote; }
+    // The device the last Open took, as the user can find it with the system's tools: "USB device
+    // 09a3:0102", and how many fitted when there were several. Empty before an Open succeeded.
+    const wxString& GetChosenDevice() const { return chosenDevice; }
     uint32_t GetInEndpoint() const { return inEndpoint; }
     uint32_t GetOutEndpoint() const { return outEndpoint; }
     uint8_t GetInterface() const { return interfaceNumber; }
@@ -90,4 +93,6 @@ private:
     uint8_t interfaceNumber = 0;
     bool claimed = false;
     wxString matchNote;
+    int matchCount = 0;
+    wxString chosenDevice;
 };

@@ -1,6 +1,7 @@
 // The frame's commands that open dialogs, cut, and talk to the cutter: bound when the frame is
 // built, for the menu items, tools and side-panel buttons that carry them.
 #include "frame/cGui.h"
+#include "device/cPort.h"
 #include "cutting/cCut.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
@@ -75,6 +76,12 @@ void cGui::BindFrameCommands()
         Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
     Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
         UpdateTitle();
+        e.Skip();
+    });
+    // A job or a procedure took a USB device (on any thread): the status line names it.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+        if (cPort::UsbDeviceSerial() != usbDeviceShown)
+            UpdateTitle();
         e.Skip();
     });
 }

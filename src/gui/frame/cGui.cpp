@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
 #include "frame/ColorToolBar.h"
 #include "frame/FrameAuiManager.h"
@@ -268,8 +269,11 @@ void cGui::UpdateTitle()
     if (!file.Contains("ov.ai"))
         title += " - " + file;
     SetTitle(title);
+    // With the USB device a job took, which the port name alone does not tell.
+    wxString usb = cPort::UsbDeviceInUse(portName, &usbDeviceShown);
     if (wxStatusBar* status = dynamic_cast<wxStatusBar*>(FindWindowById(ID_STATUSBAR, this)))
-        status->SetStatusText(manufacturer + " - " + plotterName + " @ " + portName, 0);
+        status->SetStatusText(manufacturer + " - " + plotterName + " @ " + portName + (usb.empty() ? "" : " - " + usb),
+                              0);
 }
 
 void cGui::OnFrameSize(wxSizeEvent& event)

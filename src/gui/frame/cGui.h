@@ -275,6 +275,8 @@ public:
     uint8_t showWireframe = 0;
     int64_t xPos = 0, yPos = 0, xSize = 0, ySize = 0;
     wxString plotterName, manufacturer, portName;
+    // The USB device the status line names, by the count of devices taken when it was read.
+    uint64_t usbDeviceShown = 0;
     wxString defaultLayout;
     int32_t activeDeactiveState = 0;
     // Sticky modifier state: set by a key-down with the modifier, refreshed by every key-up of

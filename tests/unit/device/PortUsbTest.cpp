@@ -452,6 +452,49 @@ TEST_F(FakeBus, PortJobReachesTheOutPipe)
     EXPECT_EQ(state.log.back(), "close");
 }
 
+// The port name alone does not tell which device a vendor-only definition took: the port says
+// it for the status line, per port name.
+TEST_F(FakeBus, APortNamesTheDeviceItTook)
+{
+    const Interface printerClass = {{0, {{0x03, 2}, {0x84, 2}}, 7}};
+    struct Case {
+        const char* name;
+        int product;
+        std::vector<Device> devices;
+        const char* said;     // empty: nothing was taken
+    } cases[] = {
+        {"the only one", 0, {{0x1234, 0x0043, {printerClass}}}, "USB device 1234:0043"},
+        {"one of two that fit", 0, {{0x1234, 0x0043, {printerClass}}, {0x1234, 0x0044, {printerClass}}},
+         "USB device 1234:0043, one of 2 that fit"},
+        {"a known product among others", 0x0044, {{0x1234, 0x0043, {printerClass}}, {0x1234, 0x0044, {printerClass}}},
+         "USB device 1234:0044"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state = Bus();
+        state.devices = c.devices;
+        WriteConfig({{"DeviceType", "2"}, {"PortName", c.name}, {"VendorID", std::to_string(0x1234)},
+                     {"ProductID", std::to_string(c.product)}});
+        uint64_t before = cPort::UsbDeviceSerial();
+        cPort port;
+        port.OpenPort();
+        EXPECT_FALSE(port.HasError());
+        EXPECT_EQ(cPort::UsbDeviceInUse(c.name), c.said);
+        EXPECT_GT(cPort::UsbDeviceSerial(), before);
+        EXPECT_EQ(cPort::UsbDeviceInUse("another port"), "");
+        port.EndJob();
+    }
+    // A device that cannot be claimed is not named.
+    state = Bus();
+    state.devices = {{0x1234, 0x0043, {printerClass}}};
+    state.claimResult = LIBUSB_ERROR_BUSY;
+    WriteConfig({{"DeviceType", "2"}, {"PortName", "busy"}, {"VendorID", std::to_string(0x1234)}, {"ProductID", "0"}});
+    cPort port;
+    port.OpenPort();
+    EXPECT_TRUE(port.HasError());
+    EXPECT_EQ(cPort::UsbDeviceInUse("busy"), "");
+}
+
 TEST_F(FakeBus, PortFailuresFailTheJob)
 {
     state.devices = {{0x1234, 0x0100, {kPrinter}}};
