@@ -1,11 +1,11 @@
 #include "settings/cXmlStore.h"
 #include "platform/CLocale.h"
 #include "platform/Paths.h"
+#include "settings/cResourcePackage.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/filesys.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
@@ -412,43 +412,59 @@ long cXmlStore::GetTextById(long id, wxString* text) const
 void cXmlStore::ZipOpen(const wxString& path, const wxString& filter)
 {
     ZipClose();
-    memberCount = 0;
+    nextMember = 0;
     memberFilter = filter;
-    fileSystem = new wxFileSystem();
     archivePath = path;
-    fileSystem->ChangePathTo(wxFileSystem::FileNameToURL(wxFileName(path)) + "#zip:", false);
+    package = cResourcePackage::Open(path);
 }
 
 void cXmlStore::ZipClose()
 {
     ZipCloseMember();
-    delete fileSystem;
-    fileSystem = nullptr;
+    package.reset();
 }
 
 wxInputStream* cXmlStore::ZipOpenMember(const wxString& name)
 {
-    if (!fileSystem)
+    if (!package)
         return nullptr;
     ZipCloseMember();
-    wxLogNull quiet;
-    member = fileSystem->OpenFile(name, wxFS_READ);
-    return member ? member->GetStream() : nullptr;
+    wxString inside = name;
+    int at = inside.Find("#zip:");
+    if (at != wxNOT_FOUND)
+        inside = inside.Mid(size_t(at) + 5);
+    while (inside.StartsWith("/"))
+        inside.Remove(0, 1);
+    const cResourcePackage::Member* m = package->Find(inside);
+    if (!m || !package->Extract(*m, &memberBytes)) {
+        memberBytes.clear();
+        return nullptr;
+    }
+    member = std::make_unique<wxMemoryInputStream>(memberBytes.data(), memberBytes.size());
+    return member.get();
 }
 
 void cXmlStore::ZipCloseMember()
 {
-    delete member;
-    member = nullptr;
+    member.reset();
+    memberBytes.clear();
 }
 
 wxString cXmlStore::ZipNextMember()
 {
-    if (!fileSystem)
+    if (!package)
         return wxString();
-    wxString r = memberCount == 0 ? fileSystem->FindFirst(memberFilter) : fileSystem->FindNext();
-    ++memberCount;
-    return r;
+    // The filter's folder, and the pattern the names in it must match.
+    const wxString folder = memberFilter.Contains("/") ? memberFilter.BeforeLast('/') : wxString();
+    const wxString pattern = memberFilter.AfterLast('/');
+    const auto& members = package->Members();
+    while (nextMember < members.size()) {
+        const wxString& name = members[nextMember++].name;
+        const wxString dir = name.Contains("/") ? name.BeforeLast('/') : wxString();
+        if (dir == folder && wxMatchWild(pattern, name.AfterLast('/'), false))
+            return name;
+    }
+    return wxString();
 }
 
 bool cXmlStore::ReplaceDamagedConfig(const wxString& path)

@@ -1,17 +1,19 @@
 // The XML store through which the program reads and writes every XML file: "config.xml", the
 // defaults and language files inside "res.pkg" and the driver definitions inside "drivers.pkg".
-// A store is made by the function that needs it, used and dropped; nothing is cached.
+// A store is made by the function that needs it, used and dropped; only the packages are read
+// once and kept (cResourcePackage).
 #pragma once
 
+#include <wx/stream.h>
 #include <wx/string.h>
 #include <cstdint>
 #include <cstddef>
+#include <memory>
+#include <string>
 
 class wxXmlDocument;
 class wxXmlNode;
-class wxFileSystem;
-class wxFSFile;
-class wxInputStream;
+class cResourcePackage;
 
 class cXmlStore {
 public:
@@ -73,7 +75,9 @@ public:
     wxXmlNode* GetCursor() const { return cursor; }
     wxXmlDocument* GetDocument() const { return document; }
 
-    // Zip packages.
+    // Zip packages. The filter names the members ZipNextMember lists: a pattern of file names in
+    // one folder ("*.xml", "languages/*.xml"). A member is opened by its name in the package (or
+    // by a location ending in "#zip:" and that name).
     void ZipOpen(const wxString& archivePath, const wxString& filter);
     void ZipClose();
     wxInputStream* ZipOpenMember(const wxString& name);
@@ -105,10 +109,11 @@ private:
     wxXmlNode* nodeStack[kMaxDepth] = {};
     std::size_t depth = 0;
     wxString archivePath;
-    wxFileSystem* fileSystem = nullptr;
-    wxFSFile* member = nullptr;
+    std::shared_ptr<const cResourcePackage> package;
+    std::string memberBytes;
+    std::unique_ptr<wxInputStream> member;
     wxString memberFilter;
-    int32_t memberCount = 0;
+    std::size_t nextMember = 0;
     bool defaultsLoaded = false;
     wxString loadedPath;      // the file the document was read from (empty: a stream)
     bool modified = false;    // a setter changed the document since it was read
