@@ -255,6 +255,25 @@ wxString cPlotter::CheckDefinition() const
     return wxString();
 }
 
+namespace {
+
+// False only when the XML text cannot hold the text as an element's content: a plain ASCII
+// text that appears nowhere in it, written without character references and not in UTF-16.
+// Every other definition is read to find out.
+bool MayHoldText(const std::string& xml, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const std::string want(utf8.data(), utf8.length());
+    for (char c : want)
+        if (static_cast<unsigned char>(c) >= 128 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'')
+            return true;
+    if (xml.find('&') != std::string::npos || xml.find('\0') != std::string::npos)
+        return true;
+    return xml.find(want) != std::string::npos;
+}
+
+}  // namespace
+
 void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString& model)
 {
     if (manufacturer.empty())
@@ -266,6 +285,10 @@ void cPlotter::LoadDriverDefinition(const wxString& manufacturer, const wxString
     bool found = false;
     for (wxString name = store.ZipNextMember(); !name.empty(); name = store.ZipNextMember()) {
         wxInputStream* in = store.ZipOpenMember(name);
+        if (in && !MayHoldText(store.ZipMemberBytes(), manufacturer)) {
+            store.ZipCloseMember();
+            continue;
+        }
         if (in && store.LoadStream(in)) {
             store.GoToRoot();
             wxString m;

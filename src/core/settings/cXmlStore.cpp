@@ -2,6 +2,7 @@
 #include "platform/CLocale.h"
 #include "platform/Paths.h"
 #include "settings/cResourcePackage.h"
+#include "fileio/FileBytes.h"
 
 #include <wx/file.h>
 #include <wx/filefn.h>
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -70,15 +73,64 @@ void cXmlStore::SetLoaded()
     depth = 0;
 }
 
+namespace {
+
+// The settings file is read by every component that needs a key, often several times a second:
+// the last file read or written is kept parsed with its bytes, and a store that finds the same
+// bytes in the file gets a copy of the parsed document.
+struct ParsedFile {
+    std::string path;
+    std::string bytes;
+    std::unique_ptr<wxXmlDocument> document;
+};
+
+std::mutex& ParsedFileMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+ParsedFile& LastParsedFile()
+{
+    static ParsedFile f;
+    return f;
+}
+
+void KeepParsed(const std::string& path, std::string bytes, const wxXmlDocument& doc)
+{
+    std::lock_guard<std::mutex> lock(ParsedFileMutex());
+    ParsedFile& f = LastParsedFile();
+    f.path = path;
+    f.bytes = std::move(bytes);
+    f.document = std::make_unique<wxXmlDocument>(doc);
+}
+
+}  // namespace
+
 bool cXmlStore::LoadFile(const wxString& path)
 {
     delete document;
-    document = new wxXmlDocument();
-    if (path.length() < 3)
-        return false;
+    document = nullptr;
+    std::string bytes;
+    const std::string file(path.fn_str());
     wxLogNull quiet;
-    if (!wxFileExists(path) || !document->Load(path, "UTF-8"))
+    if (path.length() < 3 || !orvane::ReadRegularFile(file.c_str(), &bytes, uint64_t(1) << 30)) {
+        document = new wxXmlDocument();
         return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(ParsedFileMutex());
+        const ParsedFile& f = LastParsedFile();
+        if (f.document && f.path == file && f.bytes == bytes)
+            document = new wxXmlDocument(*f.document);
+    }
+    if (!document) {
+        document = new wxXmlDocument();
+        wxMemoryInputStream in(bytes.data(), bytes.size());
+        if (!document->Load(in, "UTF-8"))
+            return false;
+        KeepParsed(file, std::move(bytes), *document);
+    }
     SetLoaded();
     loadedPath = path;
     return true;
@@ -118,34 +170,43 @@ bool cXmlStore::Save(const wxString& path)
     const char* bytes = static_cast<const char*>(buffer->GetBufferStart());
     const std::size_t length = std::size_t(text.GetLength());
     // The same settings again leave the file as it is.
-    {
-        wxFile old;
-        if (wxFileExists(path) && old.Open(path) && old.Length() == wxFileOffset(length)) {
-            std::string have(length, '\0');
-            if (old.Read(&have[0], length) == ssize_t(length) && have.compare(0, length, bytes, length) == 0)
-                return true;
-        }
-    }
+    const std::string file(path.fn_str());
+    std::string old;
+    if (orvane::ReadRegularFile(file.c_str(), &old, uint64_t(1) << 30) && old.size() == length &&
+        old.compare(0, length, bytes, length) == 0)
+        return true;
     // A crash or a full disk mid-save must never leave a broken file in place of a good one.
     wxString tmp = path + ".tmp";
     bool ok;
     {
-        wxFile file;
-        ok = file.Create(tmp, true, wxS_IRUSR | wxS_IWUSR);
-        ok = ok && file.Write(bytes, length) == length;
+        wxFile out;
+        ok = out.Create(tmp, true, wxS_IRUSR | wxS_IWUSR);
+        ok = ok && out.Write(bytes, length) == length;
         // On disk before the rename, or a power cut could still leave an empty file behind.
-        ok = ok && file.Flush() && file.Close();
+        ok = ok && out.Flush() && out.Close();
     }
     if (ok)
         ok = wxRenameFile(tmp, path, true);
-    if (!ok)
+    if (!ok) {
         wxRemoveFile(tmp);
-    return ok;
+        return false;
+    }
+    // The file as written is the document: the next store that reads it need not parse it.
+    KeepParsed(file, std::string(bytes, length), *document);
+    return true;
 }
 
 wxString cXmlStore::GetResourcesDir() { return orvane::ResourcesDir(); }
 wxString cXmlStore::GetUserDataDir() { return orvane::UserDataDir(); }
 wxString cXmlStore::GetConfigPath() { return GetUserDataDir() + "/config.xml"; }
+
+cXmlKey::cXmlKey(const char* key)
+{
+    const char* p = key ? key : "";
+    while (*p && static_cast<unsigned char>(*p) < 128)
+        ++p;
+    text = *p ? wxString(key) : wxString::FromAscii(key ? key : "", std::size_t(p - (key ? key : "")));
+}
 
 wxXmlNode* cXmlStore::FindKey(const wxString& key) const
 {
@@ -157,7 +218,7 @@ wxXmlNode* cXmlStore::FindKey(const wxString& key) const
     return nullptr;
 }
 
-wxString cXmlStore::GetValue(const wxString& key) const
+wxString cXmlStore::GetValue(const cXmlKey& key) const
 {
     wxXmlNode* n = FindKey(key);
     if (!n)
@@ -166,35 +227,35 @@ wxString cXmlStore::GetValue(const wxString& key) const
     if (n->GetChildren())
         v = n->GetChildren()->GetContent();
     else
-        v = n->GetAttribute("default", wxString());
-    if (v == "-")
-        return "CLEAR";
+        v = n->GetAttribute(wxS("default"), wxString());
+    if (v == wxS("-"))
+        return wxS("CLEAR");
     return v;
 }
 
-wxString cXmlStore::GetDefaultAttribute(const wxString& key) const
+wxString cXmlStore::GetDefaultAttribute(const cXmlKey& key) const
 {
     wxXmlNode* n = FindKey(key);
     if (!n || !n->GetChildren())
         return wxString();
     wxString v = n->GetChildren()->GetContent();
-    v = n->GetAttribute("default", v);
-    return v == "-" ? wxString() : v;
+    v = n->GetAttribute(wxS("default"), v);
+    return v == wxS("-") ? wxString() : v;
 }
 
-void cXmlStore::GetString(const wxString& key, wxString* value) const
+void cXmlStore::GetString(const cXmlKey& key, wxString* value) const
 {
     wxString v = GetValue(key);
     if (v.empty()) return;
-    *value = (v == "CLEAR") ? wxString() : v;
+    *value = (v == wxS("CLEAR")) ? wxString() : v;
 }
 
-void cXmlStore::GetCString(const wxString& key, char* buffer, std::size_t size) const
+void cXmlStore::GetCString(const cXmlKey& key, char* buffer, std::size_t size) const
 {
     if (!buffer || size == 0) return;
     wxString v = GetValue(key);
     if (v.empty()) return;
-    if (v == "CLEAR") { buffer[0] = 0; return; }
+    if (v == wxS("CLEAR")) { buffer[0] = 0; return; }
     std::size_t i = 0;
     for (wxString::const_iterator it = v.begin(); it != v.end() && i + 1 < size; ++it, ++i) {
         wxUniChar c = *it;
@@ -203,16 +264,16 @@ void cXmlStore::GetCString(const wxString& key, char* buffer, std::size_t size) 
     buffer[i] = 0;
 }
 
-void cXmlStore::GetBool(const wxString& key, bool* value) const
+void cXmlStore::GetBool(const cXmlKey& key, bool* value) const
 {
     wxString v = GetValue(key);
     if (v.empty()) return;
-    if (v == "CLEAR") { *value = false; return; }
+    if (v == wxS("CLEAR")) { *value = false; return; }
     int64_t n; ParseSigned(v, &n);
     *value = n != 0;
 }
 
-void cXmlStore::GetBool(const wxString& key, uint8_t* value) const
+void cXmlStore::GetBool(const cXmlKey& key, uint8_t* value) const
 {
     bool b = *value != 0;
     wxString v = GetValue(key);
@@ -221,34 +282,34 @@ void cXmlStore::GetBool(const wxString& key, uint8_t* value) const
     *value = b ? 1 : 0;
 }
 
-void cXmlStore::GetInt(const wxString& key, int32_t* value) const
+void cXmlStore::GetInt(const cXmlKey& key, int32_t* value) const
 {
     int64_t n = *value;
     GetLong(key, &n);
     *value = int32_t(uint32_t(uint64_t(n)));
 }
 
-void cXmlStore::GetUInt(const wxString& key, uint32_t* value) const
+void cXmlStore::GetUInt(const cXmlKey& key, uint32_t* value) const
 {
     uint64_t n = *value;
     GetULong(key, &n);
     *value = uint32_t(n);
 }
 
-void cXmlStore::GetLong(const wxString& key, int64_t* value) const
+void cXmlStore::GetLong(const cXmlKey& key, int64_t* value) const
 {
     wxString v = GetValue(key);
     if (v.empty()) return;
-    if (v == "CLEAR") { *value = 0; return; }
+    if (v == wxS("CLEAR")) { *value = 0; return; }
     int64_t n; ParseSigned(v, &n);
     *value = n;
 }
 
-void cXmlStore::GetULong(const wxString& key, uint64_t* value) const
+void cXmlStore::GetULong(const cXmlKey& key, uint64_t* value) const
 {
     wxString v = GetValue(key);
     if (v.empty()) return;
-    if (v == "CLEAR") { *value = 0; return; }
+    if (v == wxS("CLEAR")) { *value = 0; return; }
     uint64_t n; ParseUnsigned(v, &n);
     *value = n;
 }
@@ -281,27 +342,31 @@ wxString cXmlStore::FormatDouble(double value, int decimals)
     return wxString::FromAscii(buf);
 }
 
-void cXmlStore::GetDouble(const wxString& key, double* value) const
+void cXmlStore::GetDouble(const cXmlKey& key, double* value) const
 {
     wxString v = GetValue(key);
     if (v.empty()) return;
-    *value = (v == "CLEAR") ? 0.0 : ParseDouble(v);
+    *value = (v == wxS("CLEAR")) ? 0.0 : ParseDouble(v);
 }
 
-void cXmlStore::GetFloat(const wxString& key, float* value) const
+void cXmlStore::GetFloat(const cXmlKey& key, float* value) const
 {
     double d = *value;
     GetDouble(key, &d);
     *value = std::fabs(d) <= FLT_MAX ? float(d) : 0.0f;     // out of the 32-bit range: no number
 }
 
-void cXmlStore::SetValue(const wxString& key, const wxString& value)
+void cXmlStore::SetValue(const cXmlKey& key, const wxString& value)
 {
     if (!document)
         return;
     if (wxXmlNode* n = FindKey(key)) {
-        if (!n->GetChildren())
+        if (!n->GetChildren()) {
+            // An empty element without a default reads as empty already.
+            if (value.empty() && !n->HasAttribute(wxS("default")))
+                return;
             n->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+        }
         else if (n->GetChildren()->GetContent() != value)
             n->GetChildren()->SetContent(value);
         else
@@ -318,7 +383,7 @@ void cXmlStore::SetValue(const wxString& key, const wxString& value)
     root->InsertChild(el, root->GetChildren());
 }
 
-void cXmlStore::SetCString(const wxString& key, const char* value)
+void cXmlStore::SetCString(const cXmlKey& key, const char* value)
 {
     wxString s;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(value ? value : ""); *p; ++p)
@@ -326,13 +391,13 @@ void cXmlStore::SetCString(const wxString& key, const char* value)
     SetValue(key, s);
 }
 
-void cXmlStore::SetBool(const wxString& key, bool value) { SetValue(key, value ? "1" : "0"); }
-void cXmlStore::SetInt(const wxString& key, int32_t value) { SetValue(key, wxString::Format("%d", value)); }
-void cXmlStore::SetUInt(const wxString& key, uint32_t value) { SetValue(key, wxString::Format("%d", int32_t(value))); }
-void cXmlStore::SetLong(const wxString& key, int64_t value) { SetValue(key, wxString::Format("%lld", (long long)value)); }
-void cXmlStore::SetULong(const wxString& key, uint64_t value) { SetValue(key, wxString::Format("%lld", (long long)int64_t(value))); }
-void cXmlStore::SetDouble(const wxString& key, double value) { SetValue(key, FormatDouble(value, 6)); }
-void cXmlStore::SetFloat(const wxString& key, float value) { SetDouble(key, double(value)); }
+void cXmlStore::SetBool(const cXmlKey& key, bool value) { SetValue(key, value ? wxS("1") : wxS("0")); }
+void cXmlStore::SetInt(const cXmlKey& key, int32_t value) { SetValue(key, wxString::Format("%d", value)); }
+void cXmlStore::SetUInt(const cXmlKey& key, uint32_t value) { SetValue(key, wxString::Format("%d", int32_t(value))); }
+void cXmlStore::SetLong(const cXmlKey& key, int64_t value) { SetValue(key, wxString::Format("%lld", (long long)value)); }
+void cXmlStore::SetULong(const cXmlKey& key, uint64_t value) { SetValue(key, wxString::Format("%lld", (long long)int64_t(value))); }
+void cXmlStore::SetDouble(const cXmlKey& key, double value) { SetValue(key, FormatDouble(value, 6)); }
+void cXmlStore::SetFloat(const cXmlKey& key, float value) { SetDouble(key, double(value)); }
 
 void cXmlStore::GoToRoot()
 {
@@ -363,7 +428,7 @@ bool cXmlStore::NextSibling()
     return false;
 }
 
-bool cXmlStore::EnterChild(const wxString& key)
+bool cXmlStore::EnterChild(const cXmlKey& key)
 {
     if (!document || !cursor)
         return false;
@@ -376,8 +441,9 @@ bool cXmlStore::EnterChild(const wxString& key)
 
 bool cXmlStore::ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text)
 {
+    static const wxString kId(wxS("id"));
     wxString idText;
-    if (!node->GetAttribute("id", &idText))
+    if (!node->GetAttribute(kId, &idText))
         return false;
     *id = 0;
     ParseSigned(idText, id);
@@ -388,8 +454,10 @@ bool cXmlStore::ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text)
                 content = c->GetContent();
                 break;
             }
-        content.Replace("\\n", "\n");
-        content.Replace("\\t", "\t");
+        if (content.find(wxS('\\')) != wxString::npos) {
+            content.Replace(wxS("\\n"), wxS("\n"));
+            content.Replace(wxS("\\t"), wxS("\t"));
+        }
         *text = content;
     }
     return true;

@@ -15,6 +15,18 @@ class wxXmlDocument;
 class wxXmlNode;
 class cResourcePackage;
 
+// A key of the store. The program's keys are ASCII words: one given as a C string is taken over
+// as it is, without the locale's text conversion (which costs more than finding the key).
+class cXmlKey {
+public:
+    cXmlKey(const char* key);
+    cXmlKey(const wxString& key) : text(key) {}
+    operator const wxString&() const { return text; }
+
+private:
+    wxString text;
+};
+
 class cXmlStore {
 public:
     static constexpr std::size_t kMaxDepth = 1024;
@@ -37,38 +49,38 @@ public:
     static wxString GetConfigPath();
 
     // Getters: leave *value unchanged for a missing or empty key; "CLEAR" (or "-") clears it.
-    wxString GetValue(const wxString& key) const;
-    void GetString(const wxString& key, wxString* value) const;
+    wxString GetValue(const cXmlKey& key) const;
+    void GetString(const cXmlKey& key, wxString* value) const;
     // Copies at most size-1 bytes and always terminates.
-    void GetCString(const wxString& key, char* buffer, std::size_t size) const;
-    void GetBool(const wxString& key, bool* value) const;
-    void GetBool(const wxString& key, uint8_t* value) const;
-    void GetInt(const wxString& key, int32_t* value) const;
-    void GetUInt(const wxString& key, uint32_t* value) const;
-    void GetLong(const wxString& key, int64_t* value) const;
-    void GetULong(const wxString& key, uint64_t* value) const;
-    void GetDouble(const wxString& key, double* value) const;
-    void GetFloat(const wxString& key, float* value) const;
-    wxString GetDefaultAttribute(const wxString& key) const;
+    void GetCString(const cXmlKey& key, char* buffer, std::size_t size) const;
+    void GetBool(const cXmlKey& key, bool* value) const;
+    void GetBool(const cXmlKey& key, uint8_t* value) const;
+    void GetInt(const cXmlKey& key, int32_t* value) const;
+    void GetUInt(const cXmlKey& key, uint32_t* value) const;
+    void GetLong(const cXmlKey& key, int64_t* value) const;
+    void GetULong(const cXmlKey& key, uint64_t* value) const;
+    void GetDouble(const cXmlKey& key, double* value) const;
+    void GetFloat(const cXmlKey& key, float* value) const;
+    wxString GetDefaultAttribute(const cXmlKey& key) const;
 
     // Setters.
-    void SetValue(const wxString& key, const wxString& value);
-    void SetString(const wxString& key, const wxString& value) { SetValue(key, value); }
-    void SetCString(const wxString& key, const char* value);
-    void SetBool(const wxString& key, bool value);
-    void SetInt(const wxString& key, int32_t value);
-    void SetUInt(const wxString& key, uint32_t value);
-    void SetLong(const wxString& key, int64_t value);
-    void SetULong(const wxString& key, uint64_t value);
-    void SetDouble(const wxString& key, double value);
-    void SetFloat(const wxString& key, float value);
+    void SetValue(const cXmlKey& key, const wxString& value);
+    void SetString(const cXmlKey& key, const wxString& value) { SetValue(key, value); }
+    void SetCString(const cXmlKey& key, const char* value);
+    void SetBool(const cXmlKey& key, bool value);
+    void SetInt(const cXmlKey& key, int32_t value);
+    void SetUInt(const cXmlKey& key, uint32_t value);
+    void SetLong(const cXmlKey& key, int64_t value);
+    void SetULong(const cXmlKey& key, uint64_t value);
+    void SetDouble(const cXmlKey& key, double value);
+    void SetFloat(const cXmlKey& key, float value);
 
     // Navigation.
     void GoToRoot();
     void PushNode();                      // refused beyond kMaxDepth
     void PopNode();                       // refused at depth 0
     bool NextSibling();
-    bool EnterChild(const wxString& key);
+    bool EnterChild(const cXmlKey& key);
     long GetTextById(long id, wxString* text) const;
     // The number and text of one node as GetTextById reads them; false for a node without "id".
     static bool ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text);
@@ -81,6 +93,8 @@ public:
     void ZipOpen(const wxString& archivePath, const wxString& filter);
     void ZipClose();
     wxInputStream* ZipOpenMember(const wxString& name);
+    // The bytes of the member opened last (empty when none is open).
+    const std::string& ZipMemberBytes() const { return memberBytes; }
     void ZipCloseMember();
     wxString ZipNextMember();
 

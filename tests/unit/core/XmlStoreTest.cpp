@@ -343,6 +343,40 @@ TEST(XmlStoreSave, KeepsOrderDefaultsAndIndentAndReplacesTheFileWhole)
     EXPECT_EQ(files.size(), 1u) << "only config.xml, no temporary left over";
 }
 
+// A settings file is kept parsed between reads; what a store reads is still what the file holds
+// at that moment, however quickly it was rewritten, and what one store changes without saving
+// is nothing the next one sees.
+TEST(XmlStoreLoad, EveryReadSeesTheFileAsItIs)
+{
+    wxString path = testenv::MakeTempDir() + "/config.xml";
+    auto value = [&path] {
+        cXmlStore st;
+        int32_t a = -1;
+        if (st.LoadFile(path))
+            st.GetInt("A", &a);
+        return a;
+    };
+    for (int i = 0; i < 20; ++i) {
+        testenv::WriteFile(path.ToStdString(), Xml("<c><A>" + std::to_string(i % 10) + "</A></c>"));
+        ASSERT_EQ(value(), i % 10);
+    }
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(path));
+        st.SetInt("A", 7);
+    }
+    EXPECT_EQ(value(), 9);
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(path));
+        st.SetInt("A", 5);
+        ASSERT_TRUE(st.Save(path));
+    }
+    EXPECT_EQ(value(), 5);
+    testenv::WriteFile(path.ToStdString(), "<c><A>not closed");
+    EXPECT_EQ(value(), -1);
+}
+
 // Settings saved again unchanged (every job ends by storing its copy count) leave the file as
 // it is: no new file is written and renamed over it.
 TEST(XmlStoreSave, UnchangedSettingsLeaveTheFileAlone)

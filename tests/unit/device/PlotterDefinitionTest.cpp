@@ -123,6 +123,32 @@ TEST_F(PlotterDefinitionTest, FindsManufacturerAndModel)
     }
 }
 
+// Definitions are looked through quickly for the manufacturer's name; a name written with
+// character references, a definition in UTF-16 and one whose comment names another maker are
+// still read the way the program reads XML.
+TEST(PlotterDefinitionSearch, NamesOnlyReadingTheDefinitionFinds)
+{
+    WriteConfig({{"DeviceType", "4"}});
+    const std::string plain = Definition("Omega", "<Commands><Tool_Down>UTF16</Tool_Down></Commands>");
+    std::string utf16 = "\xFF\xFE";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + plain.substr(plain.find('\n'));
+    for (char c : declared) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    ScopedDriverPackage package({
+        {"Mention.xml", Definition("Beta", "<!-- made for Zeta-Cut owners too --><Commands><Tool_Down>BETA</Tool_Down></Commands>")},
+        {"Refs.xml", Definition("Zeta&#45;Cut", "<Commands><Tool_Down>REFS</Tool_Down></Commands>")},
+        {"Wide.xml", utf16},
+    });
+    const std::pair<const char*, const char*> cases[] = {{"Zeta-Cut", "REFS"}, {"Omega", "UTF16"}, {"Beta", "BETA"}};
+    for (const auto& c : cases) {
+        cPlotter p(nullptr);
+        p.LoadDriverDefinition(c.first, "");
+        EXPECT_EQ(p.toolDown, c.second) << c.first;
+    }
+}
+
 TEST_F(PlotterDefinitionTest, ValueRulesAndPostProcessing)
 {
     cPlotter p(nullptr);
