@@ -209,6 +209,31 @@ TEST_P(JogXoff, EndsAtTheLastMoveTakenAndKeepsPainting)
 INSTANTIATE_TEST_SUITE_P(Rotations, JogXoff, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
+// ---- a spooling serial cutter ----
+
+TEST_F(JogLinks, ASpoolingCutterMovesWhileTheDialogIsOpen)
+{
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    Open(kGeneric + "<DeviceType>1</DeviceType><UseSpooling>1</UseSpooling><PortName>" + cutter.slave +
+         "</PortName>" + Rotate(true));
+    std::string during;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            Focus(yField);
+            Press(WXK_UP);
+            during = cutter.Read();
+            guitest::ClickButton(&d, ID_JOG_OK);
+        });
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_EQ(during, "IN;SP1;PU0,0;PU400,0;") << "the spool is written through for every move";
+    EXPECT_EQ(cutter.Read(), "PU;SP0;");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "10.000000");
+}
+
 // ---- typed positions ----
 
 TEST_F(JogLinks, ATypedPositionMovesTheHeadAndEnterOnAShownOneCloses)

@@ -1,4 +1,5 @@
 // The laser calibration: the cross, the jog and the offsets, byte for byte through the file port.
+#include "LoopbackCutter.h"
 #include "PlotterTestSupport.h"
 #include "device/LaserCalibration.h"
 
@@ -68,6 +69,37 @@ TEST(LaserCalibration, CutsTheCrossTwiceAndMeasuresTheOffset)
         ASSERT_EQ(run.told.size(), 2u);
         EXPECT_EQ(run.told[1], "If required, enable laser now and click Ok to start calibrating.");
     }
+}
+
+// On a network cutter the cross is cut, and the laser is on, before the user starts to jog.
+TEST(LaserCalibration, TheCrossReachesANetworkCutterBeforeTheJog)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    WriteConfig({{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                 {"TcpPort", std::to_string(cutter.port)}, {"Rotate90", "1"}, {"OptimizeData", "0"}});
+    cPlotter p(nullptr);
+    p.ResetDriverDefaults();
+    p.startCmd = "IN";
+    p.endCmd = "SP0";
+    p.initialise = "INIT";
+    p.enableLaser = "LS";
+    p.pageFeed = "PG";
+    p.afterCutCmd = "AC";
+    const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
+    std::string beforeJog;
+    LaserCalibrationSteps steps;
+    steps.jog = [&](cPlotter& d) {
+        beforeJog = cutter.WaitForTail("INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;");
+        d.MoveTo(22.5, 31);
+        d.SendNow();
+        return std::make_pair(22.5, 31.0);
+    };
+    LaserCalibrationResult r = RunLaserCalibration(nullptr, p, 7, 8, steps);
+    EXPECT_EQ(beforeJog, "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;");
+    EXPECT_TRUE(r.measured);
+    EXPECT_EQ(cutter.Received(),
+              "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
+    EXPECT_EQ(cutter.connections, 1);
 }
 
 TEST(LaserCalibration, AHeadLeftOnAnAxisKeepsTheOffsets)
