@@ -19,12 +19,9 @@ struct CalibrationRun {
     int waited = 0;
 };
 
-// The user jogs the head to (headX, headY) as the jog dialog shows it.
-CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8,
-                         const char* rotate = "1")
+// A cutter with a laser switch and short commands.
+void LaserCutter(cPlotter& p)
 {
-    WriteFilePortConfig({{"Rotate90", rotate}});
-    cPlotter p(nullptr);
     p.ResetDriverDefaults();
     p.startCmd = "IN";
     p.endCmd = "SP0";
@@ -32,6 +29,15 @@ CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double 
     p.enableLaser = "LS";
     p.pageFeed = "PG";
     p.afterCutCmd = "AC";
+}
+
+// The user jogs the head to (headX, headY) as the jog dialog shows it.
+CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8,
+                         const char* rotate = "1")
+{
+    WriteFilePortConfig({{"Rotate90", rotate}});
+    cPlotter p(nullptr);
+    LaserCutter(p);
     CalibrationRun run;
     wxString path;
     LaserCalibrationSteps steps;
@@ -78,13 +84,7 @@ TEST(LaserCalibration, TheCrossReachesANetworkCutterBeforeTheJog)
     WriteConfig({{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
                  {"TcpPort", std::to_string(cutter.port)}, {"Rotate90", "1"}, {"OptimizeData", "0"}});
     cPlotter p(nullptr);
-    p.ResetDriverDefaults();
-    p.startCmd = "IN";
-    p.endCmd = "SP0";
-    p.initialise = "INIT";
-    p.enableLaser = "LS";
-    p.pageFeed = "PG";
-    p.afterCutCmd = "AC";
+    LaserCutter(p);
     const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
     std::string beforeJog;
     LaserCalibrationSteps steps;
