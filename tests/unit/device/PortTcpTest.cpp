@@ -155,8 +155,7 @@ TEST(PortTcp, SendNowDeliversAtOnceOnOneConnection)
     port.SendString("IN;PU0,0;");
     port.SendNow();
     // The move is at the cutter while the job is still open.
-    for (int i = 0; i < 200 && cutter.connections == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(cutter.WaitForTail("IN;PU0,0;"), "IN;PU0,0;");
     EXPECT_EQ(cutter.connections, 1);
     port.SendString("PU400,800;");
     port.SendNow();
