@@ -113,22 +113,14 @@ int Side(const float p[2], int axis, double s)
     return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-// The side from which the outline reaches node n, and the side to which it leaves it: the first
-// of the segment's points (control points, then the far end) off the line; 0 when the segment
-// before (after) lies on the line.
-int SideBefore(const PathNode* n, int axis, double s)
+// The side from which the outline reaches node n (before), or to which it leaves it: the first of
+// that segment's points (control points, then the far end) off the line; 0 when the segment lies
+// on the line.
+int SideNear(const PathNode* n, bool before, int axis, double s)
 {
-    const PathNode* p = n->prev ? n->prev : n;
-    for (const float* q : {n->incoming, p->outgoing, p->end})
-        if (int side = Side(q, axis, s))
-            return side;
-    return 0;
-}
-
-int SideAfter(const PathNode* n, int axis, double s)
-{
-    const PathNode* x = n->next ? n->next : n;
-    for (const float* q : {n->outgoing, x->incoming, x->end})
+    const PathNode* far = before ? (n->prev ? n->prev : n) : (n->next ? n->next : n);
+    const float* points[3] = {before ? n->incoming : n->outgoing, before ? far->outgoing : far->incoming, far->end};
+    for (const float* q : points)
         if (int side = Side(q, axis, s))
             return side;
     return 0;
@@ -158,7 +150,7 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         PathNode* n = o->firstNode;
         do {
             if (Side(n->end, axis, s) == 0) {
-                const int before = SideBefore(n, axis, s), after = SideAfter(n, axis, s);
+                const int before = SideNear(n, true, axis, s), after = SideNear(n, false, axis, s);
                 const int times = (before != 0 && before == after) ? 2 : 1;
                 for (int k = 0; k < times; ++k)
                     own.push_back(n->end[along]);
