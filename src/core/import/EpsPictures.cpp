@@ -8,6 +8,7 @@
 #include "document/cDocument.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -133,7 +134,9 @@ void cEpsImport::SkipPatternCell()
         if (IsNumberToken(t)) {
             numbers[0] = numbers[1];
             numbers[1] = numbers[2];
-            numbers[2] = float(std::strtod(t, nullptr));
+            double v = 0;
+            std::from_chars(t, t + std::strlen(t), v);
+            numbers[2] = float(v);
             ++count;
             continue;
         }

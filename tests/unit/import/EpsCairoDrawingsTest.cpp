@@ -152,13 +152,18 @@ std::vector<Drawing> Drawings()
     };
 }
 
-class CairoDrawings : public ::testing::TestWithParam<Tool> {};
+class CairoDrawings : public ::testing::TestWithParam<Tool> {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool(GetParam()))
+            GTEST_SKIP() << ToolName(GetParam()) << " or gs is not installed";
+    }
+};
 
 TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
 {
     Tool tool = GetParam();
-    if (!HaveTool(tool))
-        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
     for (const Drawing& d : Drawings()) {
         SCOPED_TRACE(d.name);
         std::string eps = MakeEps(tool, d.svg);
@@ -183,8 +188,6 @@ TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
 TEST_P(CairoDrawings, PatternFillsCutTheShapeInThePatternsFirstColour)
 {
     Tool tool = GetParam();
-    if (!HaveTool(tool))
-        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
     std::string eps = MakeEps(tool, Svg("width='100' height='100' viewBox='0 0 100 100'",
                                         "<defs><pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
                                         "<circle cx='5' cy='5' r='3' fill='#009900'/><rect width='2' height='2' "
@@ -205,8 +208,6 @@ TEST_P(CairoDrawings, PatternFillsCutTheShapeInThePatternsFirstColour)
 TEST_P(CairoDrawings, PicturesAloneAreAFileWithNothingToCut)
 {
     Tool tool = GetParam();
-    if (!HaveTool(tool))
-        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
     std::string photo = NoisePngDataUri(40, 30);
     std::string eps = MakeEps(tool, Svg("width='100' height='80' viewBox='0 0 100 80'",
                                         "<image x='10' y='10' width='80' height='60' xlink:href='" + photo + "'/>"
@@ -224,8 +225,6 @@ TEST_P(CairoDrawings, PicturesAloneAreAFileWithNothingToCut)
 TEST_P(CairoDrawings, TextIsSaidToNeedConvertingToPaths)
 {
     Tool tool = GetParam();
-    if (!HaveTool(tool))
-        GTEST_SKIP() << ToolName(tool) << " or gs is not installed";
     std::string eps = MakeEps(tool, Svg("width='200' height='80' viewBox='0 0 200 80'",
                                         "<rect x='10' y='10' width='30' height='30' fill='#cc0000'/>"
                                         "<text x='60' y='40' font-family='sans-serif' font-size='24'>Sign</text>"));
