@@ -186,10 +186,39 @@ void TransformPoint(const float m[6], SvgPoint& pt)
     pt.y = m[1] * x + m[3] * y + m[5];
 }
 
+// m := its inverse; false (m unchanged) when it has none.
+bool InvertTransform(float m[6])
+{
+    double det = double(m[0]) * m[3] - double(m[1]) * m[2];
+    if (!std::isfinite(det) || std::fabs(det) < 1e-30)
+        return false;
+    double a = m[3] / det, b = -m[1] / det, c = -m[2] / det, d = m[0] / det;
+    double e = (double(m[2]) * m[5] - double(m[3]) * m[4]) / det;
+    double f = (double(m[1]) * m[4] - double(m[0]) * m[5]) / det;
+    float r[6] = {float(a), float(b), float(c), float(d), float(e), float(f)};
+    for (float v : r)
+        if (!std::isfinite(v))
+            return false;
+    std::memcpy(m, r, sizeof r);
+    return true;
+}
+
 void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId)
 {
     const SvgAttrib& a = p->Top();
-    float det = a.xform[0] * a.xform[3] - a.xform[1] * a.xform[2];
+    // The shapes are stored where they were drawn: they are first taken back into the coordinates
+    // of the level the named element stands in, then placed by the use element's level. (Mapping
+    // them through the use's level alone would apply a transformed group's transform twice.)
+    float xform[6];
+    std::memcpy(xform, a.xform, sizeof xform);
+    auto place = p->placeOf.find(ref);
+    if (place != p->placeOf.end()) {
+        float back[6];
+        std::memcpy(back, place->second.data(), sizeof back);
+        if (InvertTransform(back))
+            SvgTransformMultiply(xform, back);
+    }
+    float det = xform[0] * xform[3] - xform[1] * xform[2];
     float scale = float(std::sqrt(std::fabs(double(det))));
     auto& index = fromDefinitions ? p->definitionIds : p->shapeIds;
     auto found = index.find(ref);
@@ -221,7 +250,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.paths = src.paths;
         for (SvgPath& path : copy.paths)
             for (SvgPoint& pt : path.points)
-                TransformPoint(a.xform, pt);
+                TransformPoint(xform, pt);
         // Copies of copies under large factors overflow.
         if (SvgDropNonFinitePaths(copy.paths))
             p->image->unusable = true;
@@ -282,6 +311,13 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
 
 void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
 {
+    if (const char* id = FindAttr(attrs, "id")) {
+        if (id[0] && p->placeOf.size() < kSvgMaxIdEntries) {
+            std::array<float, 6> level;
+            std::memcpy(level.data(), p->Top().xform, sizeof(float) * 6);
+            p->placeOf.emplace(std::string(id, std::min(std::strlen(id), kSvgIdChars)), level);
+        }
+    }
     if (p->defsFlag) {
         if (std::strcmp(name, "style") == 0)
             return;

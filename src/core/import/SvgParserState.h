@@ -83,6 +83,9 @@ struct SvgParser {
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
     std::string symbolId;
     std::unordered_map<std::string, std::vector<std::size_t>> shapeIds, definitionIds;
+    // The transform of the level each named element stands in (the first element of a name): a
+    // copy made by "use" starts from the element's own coordinates, not from where it was drawn.
+    std::unordered_map<std::string, std::array<float, 6>> placeOf;
     std::size_t idEntries = 0;
     std::vector<SvgGroupNode> groups;
     std::size_t totalPoints = 0;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -124,6 +127,16 @@ TEST(SvgDefinitions, UseCopiesSymbolsDefinitionsAndDrawnShapes)
         {"<svg><rect id='r' width='1' height='1'/><use id='u' xlink:href='#u'/></svg>", 1, {0, 0}},
         {"<svg><defs><symbol id='s'><g id='inner'><rect id='x' width='2' height='2'/></g></symbol></defs>"
          "<use xlink:href='#inner' transform='translate(3 0)'/></svg>", 1, {3, 0}},
+        // Inside a transformed group a copy is placed in the group's coordinates, as the original
+        // is: the group's transform counts once, not twice.
+        {"<svg><g transform='translate(100 0) scale(2)'><path id='p' d='M1 1 L2 2'/>"
+         "<use xlink:href='#p' transform='translate(10)'/></g></svg>", 2, {122, 2}},
+        {"<svg><g id='c' transform='translate(100 0) scale(2)'><path id='p' d='M1 1 L2 2'/>"
+         "<use xlink:href='#p' transform='scale(-1 1)'/></g><use xlink:href='#c' transform='translate(0 30)'/></svg>",
+         4, {98, 32}},
+        // A copy of a copy under a scale keeps the place of the first.
+        {"<svg width='10000' height='10000'><g transform='scale(1000)'><path id='a' d='M7 2 h2'/>"
+         "<use xlink:href='#a' id='b'/><use xlink:href='#b' id='c'/></g></svg>", 3, {7000, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -132,8 +145,8 @@ TEST(SvgDefinitions, UseCopiesSymbolsDefinitionsAndDrawnShapes)
         if (c.shapes == 0)
             continue;
         const SvgPoint& p = img->shapes.back().paths[0].points[0];
-        EXPECT_NEAR(p.x, c.lastStart[0], 1e-5);
-        EXPECT_NEAR(p.y, c.lastStart[1], 1e-5);
+        EXPECT_NEAR(p.x, c.lastStart[0], 1e-5 * std::max(1.0f, std::fabs(c.lastStart[0])));
+        EXPECT_NEAR(p.y, c.lastStart[1], 1e-5 * std::max(1.0f, std::fabs(c.lastStart[1])));
     }
     // A copy is boxed where it lands, so the automatic page size covers it.
     auto moved = Parse("<svg><rect id='r' width='1' height='1'/><use xlink:href='#r' transform='translate(9 9)'/></svg>");
