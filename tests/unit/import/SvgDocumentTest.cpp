@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include <cmath>
 #include <string>
 #include <vector>
 
