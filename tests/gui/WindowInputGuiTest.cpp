@@ -218,6 +218,15 @@ TEST_F(WindowInput, ShortcutKeysReachTheWorkAreaAfterTheBarsAreUsed)
     typeFive("a colour button");
     clickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT);
     typeFive("the tools bar");
+    // The main tool bar's job information, closed again, after the keyboard was in a field.
+    ClickOn(Field(10035));
+    {
+        guitest::ModalRecorder<jobinfo> closed(0, [](jobinfo*) { return std::string("job information"); });
+        clickTool(frame->GetMainToolBar(), ID_JOBINFO);
+        EXPECT_EQ(closed.shown.size(), 1u);
+    }
+    guitest::Pump(100);
+    typeFive("the main tool bar");
 }
 
 TEST_F(WindowInput, TheUnitsButtonAndThePreferencesRebuildTheBarsInTheNewUnit)

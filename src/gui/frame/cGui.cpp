@@ -174,6 +174,17 @@ void cGui::BuildLayout()
                         .CaptionVisible(false).PaneBorder(false).CloseButton(false).MaximizeButton(false));
 
     workArea->SetDropTarget(new DnDFile(this));
+    // A tool bar used with the mouse gives the keyboard back to the work area once its command is
+    // done, so the shortcut keys reach the drawing and not a side-panel field.
+    for (wxWindow* bar : {static_cast<wxWindow*>(mainToolBar), static_cast<wxWindow*>(toolsToolBar),
+                          static_cast<wxWindow*>(contextToolBar), static_cast<wxWindow*>(colorToolBar)})
+        bar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
+            e.Skip();
+            CallAfter([this] {
+                if (workArea)
+                    workArea->SetFocus();
+            });
+        });
     SetPanelTexts();
 }
 
