@@ -113,12 +113,10 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
                 place(cur, along);
                 continue;
             }
-            // Moved ahead along the path's direction at the point (between the two segments), as
-            // one point: two would round to jogs of a device step.
-            CutPoint m = {(a.x + b.x) / 2 - cur.x, (a.y + b.y) / 2 - cur.y, cur.tag};
-            double len = std::hypot(m.x / sx, m.y / sy);
-            if (len > 0)
-                place({cur.x + m.x / len * offset, cur.y + m.y / len * offset, cur.tag}, along + offset);
+            // Moved ahead into the next segment, as one point (two would round to jogs of a device
+            // step): the run is the path shifted by the offset along itself, and a corner after
+            // it is entered straight along its incoming edge.
+            place(b, hasOut ? along + offset : along);
             continue;
         }
         if (!openStart && !openEnd && std::fabs(std::remainder(d, 360.0)) <= 1.0) {

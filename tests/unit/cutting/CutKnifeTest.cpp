@@ -34,6 +34,7 @@ std::string Text(const CutPointList& l)
 }
 
 const auto kSquare = Points({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+const float kBig[4] = {-1000, -1000, 1000, 1000};
 
 // The list turned by `degrees` about the origin.
 CutPointList Turned(const CutPointList& l, double degrees)
@@ -237,6 +238,50 @@ TEST(KnifeOffset, DenseCurvesKeepTheirOrder)
             }
         }
     }
+}
+
+// A dense curve running into a sharp corner: the points moved ahead along the curve each stand on
+// the segment after them, so the knife enters the corner's overshoot straight along the incoming
+// edge and swings round from there; nothing turns back, even after rounding to device steps.
+TEST(KnifeOffset, ACornerAfterADenseCurveIsEnteredAlongItsEdge)
+{
+    CutRig rig;
+    CutPointList l;
+    // 0.1 mm steps turning 6 degrees each, then a turn back of 150 degrees.
+    double x = 0, y = 0, a = 0;
+    l.push_back({x, y, kCutPointLine});
+    for (int i = 0; i < 12; ++i) {
+        x += 0.1 * std::cos(a);
+        y += 0.1 * std::sin(a);
+        a += 6.0 * M_PI / 180.0;
+        l.push_back({x, y, kCutPointLine});
+    }
+    const CutPoint corner = l.back();
+    const double in = a - 6.0 * M_PI / 180.0;
+    a = in + 150.0 * M_PI / 180.0;
+    l.push_back({x + 5 * std::cos(a), y + 5 * std::sin(a), kCutPointLine});
+    CutPointList out = l;
+    rig.cut->ApplyKnifeOffset(out, false, 0.25, 30.0);
+    const CutPoint overshoot = {corner.x + 0.25 * std::cos(in), corner.y + 0.25 * std::sin(in), 0};
+    std::size_t k = 0;
+    while (k < out.size() && std::hypot(out[k].x - overshoot.x, out[k].y - overshoot.y) > 1e-9)
+        ++k;
+    ASSERT_LT(k, out.size()) << Text(out);
+    ASSERT_GT(k, 0u);
+    // The point before lies on the incoming edge's line.
+    const double off = (out[k - 1].x - corner.x) * std::sin(in) - (out[k - 1].y - corner.y) * std::cos(in);
+    EXPECT_NEAR(off, 0.0, 1e-9) << Text(out);
+    // The same in device steps: no turn back over a short leg.
+    EXPECT_EQ(cuttest::WalkKnife(rig.Bytes([&](cCut& c) {
+                  c.currentObject = nullptr;
+                  c.penUp = true;
+                  for (std::size_t i = 1; i < out.size(); ++i) {
+                      const float e[2] = {float(out[i].x + 10), float(out[i].y + 10)};
+                      const float s0[2] = {float(out[i - 1].x + 10), float(out[i - 1].y + 10)};
+                      c.EmitClippedSegment(e, s0, kBig);
+                  }
+              })).reversals.size(),
+              0u);
 }
 
 // Lengths are millimetres: with 2 document units per millimetre in x and 4 in y the offset
