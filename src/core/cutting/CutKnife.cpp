@@ -36,11 +36,11 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         double dx = (b.x - a.x) / sx, dy = (b.y - a.y) / sy;
         return std::sqrt(dx * dx + dy * dy);
     };
-    // The point o millimetres from p along the direction from a to b; fallback when a == b.
-    auto ahead = [&](const CutPoint& p, const CutPoint& a, const CutPoint& b, const CutPoint& fallback,
+    // The point o millimetres from p along the direction from a to b, whose length len is
+    // mm(a, b); fallback when a == b.
+    auto ahead = [&](const CutPoint& p, const CutPoint& a, const CutPoint& b, double len, const CutPoint& fallback,
                      int64_t tag) -> CutPoint {
         double dx = (b.x - a.x) / sx, dy = (b.y - a.y) / sy;
-        double len = std::sqrt(dx * dx + dy * dy);
         if (len == 0)
             return {fallback.x, fallback.y, tag};
         return {p.x + dx / len * offset * sx, p.y + dy / len * offset * sy, tag};
@@ -92,20 +92,27 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         reached = std::max(reached, at);
     };
     double along = 0;
+    // The way out of one point is the way into the next: its direction and length are worked
+    // out once.
+    double outAngle = 0, outLength = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const CutPoint& cur = list[k];
         const CutPoint& next = nextOf(k);
         const CutPoint& prev = prevOf(k);
         const bool last = k + 1 == n;
+        const double inLength = k > 0 ? outLength : mm(prev, cur);
+        const double inAngle = k > 0 ? outAngle : AngleDegrees(cur, prev);
+        outLength = mm(cur, next);
+        outAngle = AngleDegrees(next, cur);
         if (k > 0)
-            along += mm(list[k - 1], cur);
-        const bool hasIn = mm(prev, cur) > 0, hasOut = mm(cur, next) > 0;
-        const double d = AngleDegrees(next, cur) - AngleDegrees(cur, prev);
+            along += inLength;
+        const bool hasIn = inLength > 0, hasOut = outLength > 0;
+        const double d = outAngle - inAngle;
         // An open path has no direction into its start nor out of its end: the knife swings into
         // the first segment and runs past the last point.
         const bool openStart = !closed && k == 0, openEnd = !closed && last && k > 0;
-        const CutPoint a = ahead(cur, prev, cur, cur, cur.tag);
-        const CutPoint b = ahead(cur, cur, next, next, next.tag);
+        const CutPoint a = ahead(cur, prev, cur, inLength, cur, cur.tag);
+        const CutPoint b = ahead(cur, cur, next, outLength, next, next.tag);
         if (!openStart && !openEnd && !IsAngleInRange(d, limit)) {
             if (last)
                 continue;
