@@ -1,7 +1,8 @@
 // The cutter command stream: one formatted text and one port call per tool-down point, with and
-// without merged runs, on a port of the kind "no device" (nothing is written anywhere), and for a
-// preview, whose device formats nothing.
+// without merged runs, on a port of the kind "no device" (nothing is written anywhere), into a
+// file as a cut job holds it, and for a preview, whose device formats nothing.
 #include "device/cPlotter.h"
+#include "device/cPort.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/ffile.h>
@@ -13,7 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
-static void BM_ToolDownPoints(benchmark::State& state, bool merged, bool preview)
+static void BM_ToolDownPoints(benchmark::State& state, bool merged, bool preview, bool file = false)
 {
     const long points = state.range(0);
     cPlotter p(nullptr);
@@ -22,7 +23,11 @@ static void BM_ToolDownPoints(benchmark::State& state, bool merged, bool preview
     p.optimizeData = merged;
     if (preview)
         p.StopOutput();
+    if (file)
+        p.GetPort()->SetDeviceType(cPort::kFile);
     p.BeginJob();
+    if (file)
+        p.HoldOutput(true);
     for (auto _ : state) {
         p.MoveToRaw(0, 0);
         for (long i = 0; i < points; ++i)
@@ -33,10 +38,16 @@ static void BM_ToolDownPoints(benchmark::State& state, bool merged, bool preview
     }
     state.SetItemsProcessed(state.iterations() * points);
     state.SetComplexityN(points);
+    if (file) {
+        p.FinishJob();
+        wxRemoveFile(p.GetPort()->GetTempPath());
+    }
 }
 BENCHMARK_CAPTURE(BM_ToolDownPoints, separate, false, false)
     ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_ToolDownPoints, merged, true, false)
+    ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_ToolDownPoints, file, false, false, true)
     ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK_CAPTURE(BM_ToolDownPoints, preview, false, true)
     ->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -102,9 +102,8 @@ void cCut::PenUpMove(double x, double y)
 void cCut::PenDownLine(double x, double y)
 {
     // A cut that does not move the knife by one step is no cut.
-    if (!device->DrawMoves(x, y))
+    if (!device->DrawToIfMoving(x, y))
         return;
-    device->DrawTo(x, y);
     if (previewMode && previewWindow) {
         float px, py;
         device->GetDrawPosition(&px, &py);

@@ -13,10 +13,11 @@
 
 namespace {
 
-// Device steps are rounded the document's way (RoundDecimals), to hundredths.
-double RoundTo2(double v)
+// Device steps are rounded the document's way (RoundDecimals), to hundredths: the same
+// operations, with its powers of ten written out, for every point of a job.
+inline double RoundTo2(double v)
 {
-    return RoundDecimals(v, 2);
+    return std::trunc((v * 1000.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 100.0;
 }
 
 // Truncation toward zero that stays defined for values no cutter can reach.
@@ -248,9 +249,18 @@ bool cPlotter::MoveToRaw(double x, double y)
 
 bool cPlotter::Draw(double x, double y)
 {
+    return DrawSteps(RoundTo2(x * stepsPerMm[0]), RoundTo2(y * stepsPerMm[1]));
+}
+
+bool cPlotter::DrawToIfMoving(double x, double y)
+{
+    const double sx = RoundTo2(x * stepsPerMm[0]), sy = RoundTo2(y * stepsPerMm[1]);
+    return StepsMove(sx, sy) && DrawSteps(sx, sy);
+}
+
+bool cPlotter::DrawSteps(double sx, double sy)
+{
     terminatorPending = 1;
-    double sx = RoundTo2(x * stepsPerMm[0]);
-    double sy = RoundTo2(y * stepsPerMm[1]);
     int64_t a, b;
     if (coordinateMode == 0) {
         double ax = sx + originOffset[0], ay = sy + originOffset[1];
@@ -295,7 +305,11 @@ bool cPlotter::DrawToScaled(double x, double y)
 
 bool cPlotter::DrawMoves(double x, double y) const
 {
-    const double sx = RoundTo2(x * stepsPerMm[0]), sy = RoundTo2(y * stepsPerMm[1]);
+    return StepsMove(RoundTo2(x * stepsPerMm[0]), RoundTo2(y * stepsPerMm[1]));
+}
+
+bool cPlotter::StepsMove(double sx, double sy) const
+{
     if (coordinateMode == 0)
         return Trunc(sx + originOffset[0]) != Trunc(currentPoint[0] + originOffset[0]) ||
                Trunc(sy + originOffset[1]) != Trunc(currentPoint[1] + originOffset[1]);

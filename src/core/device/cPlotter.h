@@ -77,6 +77,8 @@ public:
     // False when a tool-down line to (x, y) would not move the tool: the point falls on the
     // device step the tool stands on.
     bool DrawMoves(double x, double y) const;
+    // DrawTo, only when the line moves the tool (DrawMoves); true when it was sent.
+    bool DrawToIfMoving(double x, double y);
     // The job's stream collects in the port's buffer while held (cPort::HoldOutput).
     void HoldOutput(bool hold);
     void SendRaw(const wxString& text);
@@ -186,6 +188,9 @@ private:
     void SendSingle(const wxString& command);
     void Send(const wxString& text);
     bool Draw(double x, double y);
+    // Draw and DrawMoves from a target already rounded to hundredths of a step.
+    bool DrawSteps(double sx, double sy);
+    bool StepsMove(double sx, double sy) const;
     // A piece of a move or line: a command string of the definition, or numbers and commas.
     struct Piece {
         Piece(const wxString& s) : wide(&s) {}
