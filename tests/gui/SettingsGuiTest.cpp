@@ -192,7 +192,8 @@ TEST(HelpBook, ShowOpensTheContentsOrATopic)
 {
     FrameFixture f;
     f.doc->language = "English";
-    for (const char* topic : {"", "Tiles"}) {
+    wxHtmlHelpFrame* first = nullptr;
+    for (const char* topic : {"", "Tiles", ""}) {
         f.doc->ShowHelp(topic);
         guitest::Pump(200);
         wxHtmlHelpController* help = f.frame->GetHelpController();
@@ -202,7 +203,35 @@ TEST(HelpBook, ShowOpensTheContentsOrATopic)
         EXPECT_TRUE(window->IsShown());
         ASSERT_TRUE(window->GetHelpWindow());
         EXPECT_GT(window->GetHelpWindow()->GetData()->GetContentsArray().size(), 1u) << "the book's pages are there";
+        // Asking again while the help is open shows it in the window already open (a new controller
+        // would free the book under the open window while that still draws from it).
+        if (!first)
+            first = window;
+        EXPECT_EQ(window, first) << "topic '" << topic << "'";
     }
+}
+
+TEST(HelpBook, AnotherLanguageClosesTheOpenHelpAndShowsItsOwnBook)
+{
+    FrameFixture f;
+    f.doc->language = "English";
+    f.doc->ShowHelp("");
+    guitest::Pump(200);
+    wxHtmlHelpController* before = f.frame->GetHelpController();
+    ASSERT_TRUE(before && before->GetFrame());
+    f.doc->language = "Klingon";   // no book of its own: English again, from a new controller
+    f.doc->LoadHelp();
+    guitest::Pump(300);            // the old window goes, then its controller; the window must not draw from freed data
+    f.doc->ShowHelp("Tiles");
+    guitest::Pump(200);
+    wxHtmlHelpController* help = f.frame->GetHelpController();
+    ASSERT_TRUE(help && help->GetFrame());
+    EXPECT_TRUE(help->GetFrame()->IsShown());
+    int shown = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (wxDynamicCast(w, wxHtmlHelpFrame) && w->IsShown())
+            ++shown;
+    EXPECT_EQ(shown, 1) << "one help window, the new language's";
 }
 
 TEST(HelpBook, MissingBooksGiveAnEmptyController)

@@ -229,6 +229,10 @@ cGui::~cGui()
     if (doc && doc->GetMainFrame() == this)
         doc->SetMainFrame(nullptr);
     DeleteRetiredMenuBars();
+    // The help window is our child and dies with us; close it first so that it lets go of the
+    // controller's book data before that data goes.
+    if (helpController && helpController->GetFrame())
+        helpController->GetFrame()->Close(true);
     delete helpController;
     if (progress)
         progress->Destroy();
@@ -504,16 +508,45 @@ void cGui::RunEventLoopOnce()
         wxTheApp->Yield(true);
 }
 
+namespace {
+
+// A help controller whose window is open cannot simply be deleted: the window only goes at the
+// next idle time and still draws from the controller's book data until then. Close the window and
+// delete the controller once the window is really gone.
+void RetireHelpController(wxHtmlHelpController* controller)
+{
+    if (!controller)
+        return;
+    wxWindow* window = controller->GetFrame();
+    if (!window) {
+        delete controller;
+        return;
+    }
+    window->Bind(wxEVT_DESTROY, [controller, window](wxWindowDestroyEvent& e) {
+        e.Skip();
+        if (e.GetEventObject() == window && wxTheApp)
+            wxTheApp->CallAfter([controller] { delete controller; });
+    });
+    window->Close(true);
+}
+
+} // namespace
+
 void cGui::LoadHelp()
 {
-    delete helpController;
+    wxString bundle = doc->GetBundlePath();
+    wxString pkg = (bundle.empty() ? cXmlStore::GetResourcesDir() : bundle + "/Resources") + "/res.pkg";
+    wxString wanted = pkg + "#zip:help/" + doc->GetLanguageFileName() + "_mac.htb";
+    // The book in use stays open (with its window) until the language or the resources change.
+    if (helpController && wanted == helpBookWanted)
+        return;
+    RetireHelpController(helpController);
+    helpBookWanted = wanted;
     helpController = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, this);
     helpController->UseConfig(wxConfigBase::Get(), wxString());
     helpController->SetTempDir(wxString());
     wxLogNull quiet;
-    wxString bundle = doc->GetBundlePath();
-    wxString pkg = (bundle.empty() ? cXmlStore::GetResourcesDir() : bundle + "/Resources") + "/res.pkg";
-    helpBook = pkg + "#zip:help/" + doc->GetLanguageFileName() + "_mac.htb";
+    helpBook = wanted;
     if (helpController->AddBook(helpBook, false))
         return;
     helpBook = pkg + "#zip:help/English_mac.htb";

@@ -344,6 +344,7 @@ private:
     wxAuiToolBar* contextToolBar = nullptr;
     wxHtmlHelpController* helpController = nullptr;
     wxString helpBook;
+    wxString helpBookWanted;  // the language's book the controller was made for
     wxProgressDialog* progress = nullptr;
     int progressMax = 0;
     bool closing = false;
