@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,39 @@ TEST_F(SetupDialogs, TilingRefusesATileWidthOfZero)
     });
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(doc->segmSize[0], 1000.0f);
+}
+
+// A tile size whose tiles the tile table cannot hold for the drawing is refused with the smallest
+// size that fits; the dialog stays open and the tiles stay as they were.
+TEST_F(SetupDialogs, TilingRefusesATileSizeTheTableCannotHold)
+{
+    cSegments* seg = doc->GetSegments();
+    doc->segmSize[0] = doc->segmSize[1] = 100;
+    seg->ComputeTiles();
+    ASSERT_EQ(seg->GetTileCount(), 6);
+    const std::vector<float> tiles(&seg->GetTileRects()[0][0], &seg->GetTileRects()[0][0] + 4 * 6);
+    dlgsegment d(nullptr, -1, "Tiles", wxPoint(40, 40), wxDefaultSize, wxCAPTION, doc.get());
+    guitest::MessageRecorder messages;
+    bool stayedOpen = false;
+    int r = RunModal(d, [&] {
+        guitest::Pump(300);
+        // 300 x 200 tiles of 1 mm; 39 x 26 of 7.7 mm fit, 40 x 27 of 7.6 mm do not.
+        guitest::TypeInto(d.FindWindow(ID_SEGMENT_WIDTH), "1");
+        guitest::TypeInto(d.FindWindow(ID_SEGMENT_HEIGHT), "1");
+        guitest::ClickOn(d.FindWindow(ID_SEGMENT_OK));
+        stayedOpen = d.IsModal();
+        guitest::ClickToEnd(d, ID_SEGMENT_CANCEL);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(r, 0);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              "A tile size of 1.00 x 1.00 mm needs more tiles than the 1024 the tile table holds for this drawing. "
+              "The smallest tile size for this drawing is 7.70 x 7.70 mm.");
+    EXPECT_EQ(doc->segmSize[0], 100.0f);
+    EXPECT_EQ(doc->segmSize[1], 100.0f);
+    ASSERT_EQ(seg->GetTileCount(), 6);
+    EXPECT_EQ(std::vector<float>(&seg->GetTileRects()[0][0], &seg->GetTileRects()[0][0] + 4 * 6), tiles);
 }
 
 TEST_F(SetupDialogs, SizeAndScaleCouplesTheEntriesAndScalesTheArtwork)

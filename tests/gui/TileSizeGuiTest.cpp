@@ -80,4 +80,38 @@ TEST_F(TileSize, ASizeNeedingMoreTilesThanTheTableHoldsIsRefusedWithTheSmallestT
     EXPECT_DOUBLE_EQ(Feed(), feed);
 }
 
+// The drawing made larger than its tile size allows: the size typed stays (the panel shows it and
+// the cut is that long), the drawing is one tile, and the user is told once which tile size fits.
+TEST_F(TileSize, ADrawingGrownPastWhatTheTableHoldsKeepsItsSizeAndSaysSo)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    TypeInto(Field(10035), "100", WXK_RETURN);
+    TypeInto(Field(10054), "10", WXK_RETURN);
+    TypeInto(Field(10053), "10", WXK_RETURN);
+    ASSERT_EQ(Tiles().size(), 40u);
+
+    guitest::MessageRecorder messages;
+    // 556 x 198.6 mm in tiles of 10 mm would be 56 x 20; tiles of 10.5 mm are 53 x 19.
+    TypeInto(Field(10035), "556", WXK_RETURN);
+    EXPECT_EQ(Field(10035)->GetValue(), "556.00");
+    EXPECT_EQ(Field(10034)->GetValue(), "198.57");
+    EXPECT_FLOAT_EQ(doc.size[0], 556);
+    const float* range = doc.GetRange();
+    EXPECT_EQ(Tiles(), (std::vector<std::vector<float>>{{range[0], range[1], range[2], range[3]}}));
+    EXPECT_NEAR(Feed(), 556, 1);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              "A tile size of 10.00 x 10.00 mm needs more tiles than the 1024 the tile table holds for this drawing. "
+              "The smallest tile size for this drawing is 10.50 x 10.50 mm. Until the tile size is changed, the "
+              "drawing is one tile.");
+    // Entered again, the same size says nothing more.
+    TypeInto(Field(10035), "556", WXK_RETURN);
+    EXPECT_EQ(messages.shown.size(), 1u);
+    // A tile size that fits tiles the drawing again.
+    TypeInto(Field(10054), "10,5");
+    TypeInto(Field(10053), "10,5", WXK_RETURN);
+    EXPECT_EQ(Tiles().size(), 53u * 19u);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 }  // namespace

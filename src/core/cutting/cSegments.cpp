@@ -1,6 +1,7 @@
 // The tile table: buffers, tiling, splitting and moving borders, snapshots and re-tiling.
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
+#include "window/LengthText.h"
 
 #include <wx/string.h>
 
@@ -310,13 +311,10 @@ void cSegments::LayoutGrid()
         nx = CeilCount(Wr / Tx);
         ny = CeilCount(Hr / Ty);
     }
-    if (TooManyTiles(nx, ny)) {
-        // Far more tiles than the table holds: the size goes back to the drawing's own.
-        const float* fr = doc->fileRange;
-        doc->size[0] = float(fr[2] - fr[0]) * 25.4f / 72.0f;
-        doc->size[1] = float(fr[3] - fr[1]) * 25.4f / 72.0f;
+    // Far more tiles than the table holds: nothing is laid out. The drawing keeps the size the
+    // user gave it (its scale says the same), and the tiling says why it is one tile.
+    if (TooManyTiles(nx, ny))
         return;
-    }
     double sx, sy;
     doc->UsableScales(sx, sy);
     const float* r = doc->GetRange();
@@ -372,6 +370,7 @@ void cSegments::ComputeTiles()
         if (tileCount == 1) {
             std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
             flags[0] = 0;
+            ReportTooManyTiles(W, H, doc->segmSize[0], doc->segmSize[1]);
         }
         return;
     }
@@ -598,6 +597,18 @@ void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* 
     refusedSplits = refused;
 }
 
+void cSegments::ReportTooManyTiles(float W, float H, float Tx, float Ty)
+{
+    const float at[4] = {W, H, Tx, Ty};
+    if (quiet || std::equal(at, at + 4, tooManyToldAt))
+        return;
+    std::copy(at, at + 4, tooManyToldAt);
+    const wxString why = TileSizeRefusal(Tx, Ty);
+    if (!why.empty() && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(why + " Until the tile size is changed, the drawing is one tile.",
+                                                  "Orvane");
+}
+
 // A split of tile i that the table has no room for (rather than one refused for its place).
 bool cSegments::NoRoomToSplit(int32_t i, int axis) const
 {
@@ -659,6 +670,24 @@ std::array<float, 2> cSegments::SmallestTileSize(float tx, float ty, bool growX,
     for (int guard = 0; guard < 100 && !fits(s[0], s[1]); ++guard)
         s = {growX ? s[0] + 0.1f : s[0], growY ? s[1] + 0.1f : s[1]};
     return s;
+}
+
+wxString cSegments::TileSizeRefusal(float tx, float ty, bool* heightAlone) const
+{
+    const bool wChanged = tx != document->segmSize[0], hChanged = ty != document->segmSize[1];
+    if (heightAlone)
+        *heightAlone = hChanged && !wChanged;
+    if (TilesForSize(tx, ty) <= kCapacity)
+        return wxString();
+    const std::array<float, 2> least = SmallestTileSize(tx, ty, wChanged || !hChanged, hChanged || !wChanged);
+    const int unit = document->GetUnit(), decimals = document->decimals;
+    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
+    auto size = [&](float w, float h) {
+        return orvane::FormatLength(w, unit, decimals) + " x " + orvane::FormatLength(h, unit, decimals) + " " + name;
+    };
+    return "A tile size of " + size(tx, ty) + " needs more tiles than the " + wxString::Format("%d", kCapacity) +
+           " the tile table holds for this drawing. The smallest tile size for this drawing is " +
+           size(least[0], least[1]) + ".";
 }
 
 // ---- keeping the user's tiles ----

@@ -17,6 +17,7 @@
 
 class cDocument;
 class wxDC;
+class wxString;
 struct PathObject;
 
 // Tile flag bits.
@@ -82,6 +83,11 @@ public:
     // the sides asked to grow grow (both in proportion when both do, or when one alone cannot
     // make the tiles fit).
     std::array<float, 2> SmallestTileSize(float tx, float ty, bool growX, bool growY) const;
+    // A tile size of tx x ty millimetres in place of the present one: empty when the table holds
+    // its tiles for this drawing, otherwise the refusal naming the smallest size that fits (the
+    // sides that changed grow, both when neither did), lengths in the display unit. heightAlone
+    // (when given) tells whether only the height changed: the field to point the user at.
+    wxString TileSizeRefusal(float tx, float ty, bool* heightAlone = nullptr) const;
     // Splits (segment lines, or tiles too large for the tile size) that found the table full at
     // the last tiling; 0 when all fitted.
     int64_t GetRefusedSplits() const { return refusedSplits; }
@@ -171,6 +177,9 @@ public:
     int32_t outerBorderHit = 0;
     int64_t refusedSplits = 0;
     bool quiet = false;    // a trial tiling tells the user nothing
+    // The drawing size and tile size (W, H, Tx, Ty) at which the user was last told that the table
+    // cannot hold the tiles; told once for each.
+    float tooManyToldAt[4] = {0, 0, 0, 0};
     float lastSegmentSnap = 0;
     float lastMarkSnap = 0;
 
@@ -194,6 +203,9 @@ private:
     bool IsTooLarge(int32_t i, int axis) const;
     float SnapTo(float c, bool vertical, bool marks);
     void ReportRefusedSplits(int64_t refused, int64_t shown, const char* format);
+    // Tells the user, once for this drawing size and tile size, that the tiles are more than the
+    // table holds and the drawing is one tile.
+    void ReportTooManyTiles(float W, float H, float Tx, float Ty);
     bool NoRoomToSplit(int32_t i, int axis) const;
     float EdgeOverlap(float lo, float hi, int axis, bool farSide) const;
     float TileOverlap(int32_t i, int axis, bool farSide) const;

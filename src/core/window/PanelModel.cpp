@@ -1,5 +1,4 @@
 #include "window/PanelModel.h"
-#include "cutting/cSegments.h"
 #include "window/LengthText.h"
 #include "window/TypedNumber.h"
 
@@ -199,18 +198,6 @@ bool IsDrawingSize(const std::array<double, 2>& size)
         if (!std::isfinite(s) || s < 0 || s > kMaxLengthMm)
             return false;
     return size[0] > 0 || size[1] > 0;
-}
-
-wxString TooManyTilesText(const std::array<float, 2>& typed, const std::array<float, 2>& least, int unit,
-                          int decimals)
-{
-    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
-    auto size = [&](const std::array<float, 2>& s) {
-        return FormatLength(s[0], unit, decimals) + " x " + FormatLength(s[1], unit, decimals) + " " + name;
-    };
-    return "A tile size of " + size(typed) + " needs more tiles than the " +
-           wxString::Format("%d", cSegments::kCapacity) +
-           " the tile table holds for this drawing. The smallest tile size for this drawing is " + size(least) + ".";
 }
 
 }  // namespace orvane

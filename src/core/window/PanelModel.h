@@ -75,10 +75,6 @@ std::array<double, 2> SizeAfterMeasure(const cDocument& doc, double mw, double m
 // A drawing size the program takes: no side below 0 or beyond kMaxLengthMm, and not both 0 (a
 // line has one side of 0).
 bool IsDrawingSize(const std::array<double, 2>& size);
-// The refusal of a tile size (width, height in millimetres) whose tiles the tile table cannot hold
-// for this drawing, naming the smallest size that fits; lengths in the display unit.
-wxString TooManyTilesText(const std::array<float, 2>& typed, const std::array<float, 2>& least, int unit,
-                          int decimals);
 
 }  // namespace orvane
 

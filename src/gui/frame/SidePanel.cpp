@@ -409,12 +409,11 @@ void cGui::OnPanelFieldEnterA(wxCommandEvent& event)
 bool cGui::TileSizeFits(float w, float h, int widthField, int heightField)
 {
     cSegments* tiles = doc->GetSegments();
-    if (!tiles || tiles->TilesForSize(w, h) <= cSegments::kCapacity)
+    bool heightAlone = false;
+    const wxString refusal = tiles ? tiles->TileSizeRefusal(w, h, &heightAlone) : wxString();
+    if (refusal.empty())
         return true;
-    const bool wChanged = w != doc->segmSize[0], hChanged = h != doc->segmSize[1];
-    const std::array<float, 2> least = tiles->SmallestTileSize(w, h, wChanged || !hChanged, hChanged || !wChanged);
-    RefusePanelField(hChanged && !wChanged ? heightField : widthField,
-                     TooManyTilesText({w, h}, least, doc->GetUnit(), doc->decimals));
+    RefusePanelField(heightAlone ? heightField : widthField, refusal);
     return false;
 }
 

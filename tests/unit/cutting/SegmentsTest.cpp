@@ -294,15 +294,33 @@ TEST_F(Segments, TableLimits)
     EXPECT_EQ(frame.messages.size(), 1u);
     seg->SetOverlap(0, 0);
 
-    // 33 x 32 do not: one tile, and the size goes back to the drawing's own.
+    // 33 x 32 do not: one tile over the drawing, which keeps the size it was given (its scale
+    // says the same; the file's own size would leave the two disagreeing), and the user is told
+    // once which tile size fits.
     SetTiles({{{1, 2, 3, 4}}});
     Artwork(3300, 3200);
     const float fr[4] = {0, 0, 72, 144};
     std::memcpy(doc->fileRange, fr, sizeof fr);
+    frame.messages.clear();
     seg->ComputeTiles();
-    EXPECT_EQ(seg->GetTileCount(), 1);
-    EXPECT_FLOAT_EQ(doc->size[0], 25.4f);
-    EXPECT_FLOAT_EQ(doc->size[1], 50.8f);
+    EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{0, 0, 3300, 3200}}));
+    EXPECT_FLOAT_EQ(doc->size[0], 3300);
+    EXPECT_FLOAT_EQ(doc->size[1], 3200);
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0],
+              "Orvane: A tile size of 100.00 x 100.00 mm needs more tiles than the 1024 the tile table holds for "
+              "this drawing. The smallest tile size for this drawing is 103.20 x 103.20 mm. Until the tile size is "
+              "changed, the drawing is one tile.");
+    seg->ComputeTiles();
+    EXPECT_EQ(frame.messages.size(), 1u) << "told once";
+    // A trial tiling tells nothing; another size is told again.
+    Artwork(3400, 3200);
+    seg->quiet = true;
+    seg->ComputeTiles();
+    EXPECT_EQ(frame.messages.size(), 1u);
+    seg->quiet = false;
+    seg->ComputeTiles();
+    EXPECT_EQ(frame.messages.size(), 2u);
 
     // Flat artwork leaves the table alone.
     SetTiles({{{0, 0, 1, 1}}, {{1, 0, 2, 1}}});

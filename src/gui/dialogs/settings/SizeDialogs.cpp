@@ -236,6 +236,15 @@ bool dlgsegment::ApplyTiles()
     case 4: Refuse(this, ID_SEGMENT_OVERLAPY, "The overlap must be 0 or more and less than the tile height."); return false;
     default: break;
     }
+    // A tile size whose tiles the table cannot hold for this drawing keeps the tiles there are.
+    if (cSegments* seg = document->GetSegments()) {
+        bool heightAlone = false;
+        const wxString refusal = seg->TileSizeRefusal(v.segmSize[0], v.segmSize[1], &heightAlone);
+        if (!refusal.empty()) {
+            Refuse(this, heightAlone ? ID_SEGMENT_HEIGHT : ID_SEGMENT_WIDTH, refusal);
+            return false;
+        }
+    }
     setup::NormaliseTiling(v);
     values = v;
 
