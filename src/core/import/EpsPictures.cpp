@@ -109,6 +109,64 @@ void cEpsImport::SkipInlineData()
         currentToken += std::strlen(currentToken);
 }
 
+// "%%BeginData: count [kind [Bytes|Lines]]" and "%%BeginBinary: count" declare the length of the
+// data behind them, which a procedure reads from the file and which may hold any byte. When that
+// much data ends right at its end comment, all of it is passed over; a count that misses the end
+// comment is not trusted and nothing is passed over.
+void cEpsImport::PassDeclaredData(const char* line)
+{
+    const char* endComment;
+    const char* p;
+    if (std::strncmp(line, "%%BeginData:", 12) == 0) {
+        endComment = "%%EndData";
+        p = line + 12;
+    } else if (std::strncmp(line, "%%BeginBinary:", 14) == 0) {
+        endComment = "%%EndBinary";
+        p = line + 14;
+    } else {
+        return;
+    }
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (blank(*p))
+        ++p;
+    const char* digits = p;
+    while (*p >= '0' && *p <= '9')
+        ++p;
+    uint64_t count = 0;
+    if (std::from_chars(digits, p, count).ec != std::errc() || !(blank(*p) || *p == '\n' || *p == 0))
+        return;
+    bool lines = false;
+    for (int word = 0; word < 2; ++word) {
+        while (blank(*p))
+            ++p;
+        const char* w = p;
+        while (*p && !blank(*p) && *p != '\n')
+            ++p;
+        lines = word == 1 && size_t(p - w) == 5 && std::strncmp(w, "Lines", 5) == 0;
+    }
+    const size_t size = text.size();
+    size_t pos = readPos;
+    if (lines) {
+        for (uint64_t n = 0; n < count && pos < size; ++n) {
+            while (pos < size && text[pos] != '\n' && text[pos] != '\r')
+                ++pos;
+            if (pos < size && text[pos] == '\r')
+                ++pos;
+            if (pos < size && text[pos] == '\n')
+                ++pos;
+        }
+    } else {
+        if (count > size - pos)
+            return;
+        pos += size_t(count);
+    }
+    while (pos < size && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+        ++pos;
+    const size_t n = std::strlen(endComment);
+    if (size - pos >= n && std::memcmp(text.data() + pos, endComment, n) == 0)
+        readPos = pos;
+}
+
 // "/CairoPattern { ... } bind def": the cell is painted where the pattern fills, never where it is
 // defined. Its first colour is kept for the shapes it fills.
 void cEpsImport::SkipPatternCell()

@@ -301,6 +301,8 @@ char* cEpsImport::NextToken()
     return cEpsReader::NextToken([this](char* line) {
         if (customCount > 0)
             CheckCustomColourNames(line);
+        if (line[0] == '%')
+            PassDeclaredData(line);
     });
 }
 

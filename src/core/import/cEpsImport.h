@@ -140,6 +140,7 @@ private:
     enum class ClipFollower : uint8_t { Other, Picture, Shading, Painting };
     bool PerformNamed();
     void SkipInlineData();
+    void PassDeclaredData(const char* line);
     void SkipPatternCell();
     ClipFollower CairoClipFollower() const;
 

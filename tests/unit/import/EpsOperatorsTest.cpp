@@ -385,6 +385,19 @@ struct PictureCase {
     std::string body;
 };
 
+// Picture data as a procedure reads it from the file: bytes of every kind, operator names and
+// an open string among them.
+const char kRawBytes[] = "8 8 8 [ 8 0 0 8 0 0 ] { currentfile 24 string readstring pop } false 3 colorimage\n"
+                        "\x00\x9f\r9 0 m 900 900 l 5 5 l f\n(\xff\x00[\n 1e9 0 c \n";
+const std::string kRawPicture(kRawBytes, sizeof kRawBytes - 1);
+
+// Data behind the comment that declares its length, up to the end comment.
+std::string Declared(const std::string& begin, const std::string& unit, const std::string& data,
+                     const std::string& end = "%%EndData")
+{
+    return begin + std::to_string(data.size()) + unit + "\n" + data + end + "\n";
+}
+
 class PictureData : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureData, IsPassedOverUpToItsEndMarker)
@@ -408,7 +421,18 @@ INSTANTIATE_TEST_SUITE_P(
                     " 9[m]5[L]0 0 m 900 900 l f(x\n~>\ngrestore\n"},
         PictureCase{"AsciiHexInAPsFile", "t.ps",
                     "8 8 1 [ 8 0 0 8 0 0 ] currentfile /ASCIIHexDecode filter imagemask\n"
-                    "ff 0c 1 [m] 5 5 [l] 40 40 [l] f\nff>\n"}),
+                    "ff 0c 1 [m] 5 5 [l] 40 40 [l] f\nff>\n"},
+        // Data read by a procedure, with no filter to end it: its length is declared before it.
+        PictureCase{"DeclaredBinaryBytesInAPsFile", "t.ps", Declared("%%BeginData: ", " Binary Bytes", kRawPicture)},
+        PictureCase{"DeclaredBytesOnALongCommentLine", "t.ai",
+                    Declared("%%BeginData:                  ", " Binary Bytes", kRawPicture)},
+        PictureCase{"DeclaredLinesInAnEpsFile", "t.eps",
+                    "%%BeginData: 3 ASCII Lines\n8 8 1 [ 8 0 0 8 0 0 ] { currentfile 1 string readline } image\n"
+                    "9 0 m 900 900 l 5 5 l f\n(x 0 0 m\n%%EndData\n"},
+        PictureCase{"DeclaredBinaryInAnEpsFile", "t.eps", Declared("%%BeginBinary: ", "", kRawPicture, "%%EndBinary")},
+        // A count that does not end at the end comment is not trusted: nothing is passed over.
+        PictureCase{"CountThatMissesTheEndSkipsNothing", "t.ps",
+                    "%%BeginData: 99999 Binary Bytes\n8 8 1 [ 8 0 0 8 0 0 ] { pop } image\n%%EndData\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Live text that was not turned into outlines is not imported: the user hears so, and what is
