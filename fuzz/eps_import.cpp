@@ -1,7 +1,7 @@
 // libFuzzer target of the PostScript importer. The first byte picks the file ending (and with
 // it the operator table), the rest is the file.
+#include "drawing_checks.h"
 #include "document/cDocument.h"
-#include "import/ImportSupport.h"
 #include "import/cEpsImport.h"
 
 #include <wx/init.h>
@@ -44,16 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         doc.useSignModules = size > 2 && (data[1] & 1);
         cEpsImport imp(&doc);
         imp.Import(wxString::FromUTF8(path.c_str()));
-        // Whatever the file holds, the drawing is finite and within what a cutter takes.
-        for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
-            if (!o->firstNode)
-                continue;
-            for (float b : o->bbox)
-                if (!std::isfinite(b))
-                    std::abort();
-            if (double(o->bbox[2]) - o->bbox[0] > kMaxDrawingSpan || double(o->bbox[3]) - o->bbox[1] > kMaxDrawingSpan)
-                std::abort();
-        }
+        CheckDrawing(doc);
     }
     std::remove(path.c_str());
     return 0;

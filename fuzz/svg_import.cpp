@@ -1,4 +1,5 @@
 // libFuzzer target: SVG text through the parser and the importer into a document.
+#include "drawing_checks.h"
 #include "document/cDocument.h"
 #include "import/SvgImage.h"
 #include "import/cSvgImport.h"
@@ -27,9 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     cSvgImport imp(doc);
     imp.ImportText(text);
-    for (PathObject* o = doc->GetObjects(); o; o = o->nextObject)
-        for (float b : o->bbox)
-            if (!std::isfinite(b))
-                std::abort();
+    CheckDrawing(*doc);
     return 0;
 }

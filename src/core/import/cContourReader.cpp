@@ -215,6 +215,7 @@ bool cContourReader::ReadOpenFile(uint64_t length)
     EndFigure();
     document->ApplyObjectOps(nullptr, 4);
     progress.End();
+    DropOversizedObjects(document);
     return true;
 }
 

@@ -218,6 +218,7 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     progress.End();
     EndStroke();
     document->ApplyObjectOps(nullptr, 4);
+    DropOversizedObjects(document);
     return true;
 }
 

@@ -114,6 +114,28 @@ TEST(ContourReader, FiguresFromKeywordsAndGroupCodes)
     }
 }
 
+// Coordinates are points: 100 m are about 283,465.
+TEST(ContourReader, ObjectsBeyondAHundredMetresAreLeftOutOrTheDrawingRefused)
+{
+    auto run = [](const char* x0, const char* x1) {
+        return Lines({"  0", "POLYLINE"}) + Vertex(x0, "0") + Vertex(x1, "0") + Vertex(x1, "10") + Vertex(x0, "0") +
+               Lines({"  0", "SEQEND"});
+    };
+    plttest::ExpectNothingBeyondAHundredMetres(
+        [](cDocument& doc, const std::string& text) {
+            cContourReader reader;
+            reader.Init(&doc);
+            reader.ReadBytes(text);
+        },
+        {
+            {"a line to 1e12 beside a square", kHeader + run("0", "10") + run("0", "1e12") + kEnd, 1,
+             "Message: Parts of the drawing are larger than 100 m"},
+            {"two figures 106 m apart", kHeader + run("0", "10") + run("300000", "300010") + kEnd, 0,
+             "Message: The drawing spans more than 100 m"},
+            {"an 88 m banner", kHeader + run("0", "250000") + kEnd, 1, nullptr},
+        });
+}
+
 TEST(ContourReader, SplineControlPoints)
 {
     cDocument doc;

@@ -274,6 +274,20 @@ TEST(PltImport, OverlongCoordinatesAreBoundedAndKeepTheReaderInStep)
     EXPECT_NEAR(got[0].points[1].x, Pt(10), 1e-4);
 }
 
+// 40 plot units to the millimetre: 100 m are 4,000,000.
+TEST(PltImport, ObjectsBeyondAHundredMetresAreLeftOutOrTheDrawingRefused)
+{
+    plttest::ExpectNothingBeyondAHundredMetres(
+        [](cDocument& doc, const std::string& text) { ImportText(doc, text); },
+        {
+            {"a kilometre-long stroke beside a square",
+             kSquare + "PU0,0;PD40000000,0,40000000,40,0,0;", 1, "Message: Parts of the drawing are larger than 100 m"},
+            {"two squares 101 m apart", kSquare + "PU4040000,0;PD4040400,0,4040400,400,4040000,0;", 0,
+             "Message: The drawing spans more than 100 m"},
+            {"a 90 m banner", "IN;PU0,0;PD3600000,0,3600000,400,0,400,0,0;", 1, nullptr},
+        });
+}
+
 TEST(PltImport, FilesThatCannotBeReadLeaveTheDrawing)
 {
     wxString dir = testenv::MakeTempDir();

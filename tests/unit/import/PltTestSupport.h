@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -98,6 +99,43 @@ inline void ExpectFailedReadsLeaveTheDrawing(const std::function<bool(cDocument&
         if (c.message) {
             EXPECT_NE(frame.messages[0].find(c.path.ToStdString()), std::string::npos) << frame.messages[0];
         }
+        doc.SetMainFrame(nullptr);
+    }
+}
+
+struct SpanCase {
+    const char* name;
+    std::string input;
+    size_t objects;          // what is left to cut
+    const char* message;     // the start of what the user is told; null: nothing is said
+};
+
+// No cutter takes more than 100 m: objects beyond are left out, a drawing spread wider is
+// refused, and either is said. `read` imports the bytes into the document.
+inline void ExpectNothingBeyondAHundredMetres(const std::function<void(cDocument&, const std::string&)>& read,
+                                              const std::vector<SpanCase>& cases)
+{
+    for (const SpanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        read(doc, c.input);
+        EXPECT_EQ(Objects(doc).size(), c.objects) << Describe(Objects(doc));
+        if (c.message) {
+            ASSERT_EQ(frame.messages.size(), 1u);
+            EXPECT_EQ(frame.messages[0].rfind(c.message, 0), 0u) << frame.messages[0];
+        } else {
+            EXPECT_TRUE(frame.messages.empty());
+        }
+        float left = 1e30f, right = -1e30f;
+        for (const Drawn& d : Objects(doc))
+            for (const Point& p : d.points) {
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+        if (c.objects > 0)
+            EXPECT_LE((right - left) * 25.4 / 72.0, 100000.0);
         doc.SetMainFrame(nullptr);
     }
 }
