@@ -597,29 +597,63 @@ void cEpsImport::CairoClip()
             outline.push_back(o);
     float page[4];
     // Cairo paints blurs, shadows and pictures as a picture inside rectangular clips: no outline
-    // to cut. A shape that clips a picture stays an outline.
-    bool noOutline = !outline.empty() && CairoClipFollower() == ClipFollower::Picture;
+    // to cut. A shape that clips a picture stays an outline. A rectangle that is clipped to again
+    // before anything is painted (the box cairo puts around a clip path) is no outline either:
+    // cut, it would cross the drawing.
+    const ClipFollower follower = outline.empty() ? ClipFollower::Other : CairoClipFollower();
+    bool noOutline = follower == ClipFollower::Picture || follower == ClipFollower::Clip;
     for (PathObject* o : outline)
         noOutline = noOutline && IsRectangle(o);
-    if (!noOutline && outline.size() == 1 && document->CountNodes(outline[0]->firstNode) <= 5 && CairoPageBox(page)) {
+    if (!noOutline && outline.size() == 1 && IsRectangle(outline[0]) && CairoPageBox(page)) {
         const float* b = outline[0]->bbox;
         noOutline = true;
         for (int i = 0; i < 4; ++i)
             noOutline = noOutline && std::fabs(b[i] - page[i]) <= 1.0f;
     }
+    // Every part of a clipped group is clipped to the same path again: it is one outline.
+    bool repeated = !noOutline && !outline.empty() && outline.size() == cairoClipOutline.size();
+    for (size_t i = 0; repeated && i < outline.size(); ++i) {
+        const PathObject* a = outline[i];
+        const PathObject* b = cairoClipOutline[i];
+        repeated = std::memcmp(a->bbox, b->bbox, sizeof a->bbox) == 0 &&
+                   document->CountNodes(a->firstNode) == document->CountNodes(b->firstNode);
+    }
     for (PathObject* o : outline) {
-        if (noOutline) {
+        if (noOutline || repeated) {
             document->DeleteObject(o, &document->objects);
             continue;
         }
         o->fillColour = colour;
         o->strokeColour = kNone;
     }
+    if (!noOutline && !outline.empty()) {
+        if (!repeated)
+            cairoClipOutline = outline;
+        cairoClipDepth = saveDepth;
+    }
     cairoSubpaths.clear();
     cairoFillWord = kNone;
     cairoStrokeWord = kNone;
     cairoIdle = 1;
     cairoClosed = 0;
+    ClearOperands();
+}
+
+// "x y w h rectfill": cairo paints the clip in force, or the whole page, when a shape covers
+// it. Inside a clip outline kept as an object, that outline is what is painted; otherwise the
+// rectangle is a filled object, as "x y w h re f" makes it.
+void cEpsImport::CairoRectFill()
+{
+    if (cairoClipDepth >= 0 && cairoClipDepth <= saveDepth && !cairoClipOutline.empty()) {
+        const uint64_t word = (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
+        for (PathObject* o : cairoClipOutline) {
+            o->fillColour = word;
+            o->strokeColour = kNone;
+        }
+    } else {
+        Perform(56);
+        CairoPaint(true);
+    }
     ClearOperands();
 }
 
@@ -820,6 +854,8 @@ void cEpsImport::Perform(int64_t op)
                 --groupDepth;
                 dashPending = 0;
             }
+            if (saveDepth < cairoClipDepth)
+                cairoClipDepth = -1;
         }
         break;
     case 36:

@@ -59,6 +59,12 @@ bool cEpsImport::PerformNamed()
         if (std::strcmp(t, "/AI11Text") == 0)
             ++textObjects;
         break;
+    case 'r':
+        if (cairo && std::strcmp(t, "rectfill") == 0) {
+            CairoRectFill();
+            return true;
+        }
+        break;
     case 's':
         // The shape the pattern fills next takes the cell's first colour, as a gradient's
         // shape takes its first stop's.
@@ -214,8 +220,9 @@ void cEpsImport::SkipPatternCell()
         currentToken += std::strlen(currentToken);
 }
 
-// What a clip in a cairo file is for, from the first token behind it that paints: a picture
-// (a blur, a shadow, a photo), a shading (a gradient), or anything else that paints.
+// What a clip in a cairo file is for, from the first token behind it that paints or clips: a
+// picture (a blur, a shadow, a photo), a shading (a gradient), another clip, or anything else
+// that paints.
 cEpsImport::ClipFollower cEpsImport::CairoClipFollower() const
 {
     constexpr size_t kWindow = 65536;
@@ -229,7 +236,10 @@ cEpsImport::ClipFollower cEpsImport::CairoClipFollower() const
             return ClipFollower::Picture;
         if (std::strcmp(tok, "shfill") == 0)
             return ClipFollower::Shading;
-        for (const char* paint : {"f", "f*", "S", "Tj", "TJ"})
+        for (const char* clip : {"W", "W*", "rectclip"})
+            if (std::strcmp(tok, clip) == 0)
+                return ClipFollower::Clip;
+        for (const char* paint : {"f", "f*", "S", "Tj", "TJ", "rectfill"})
             if (std::strcmp(tok, paint) == 0)
                 return ClipFollower::Painting;
         return ClipFollower::Other;

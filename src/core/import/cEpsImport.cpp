@@ -385,6 +385,8 @@ void cEpsImport::ParseBody()
     cairoIdle = 1;
     cairoClosed = 0;
     cairoSubpaths.clear();
+    cairoClipOutline.clear();
+    cairoClipDepth = -1;
     pageBoxRead = 0;
 
     // The share read changes only when a line is read, not from token to token.

@@ -132,12 +132,13 @@ private:
     void CairoEndSubpath(bool closeAlways);
     void CairoPaint(bool fill);
     void CairoClip();
+    void CairoRectFill();
     bool CairoShadingColour(uint64_t* word);
     bool CairoPageBox(float box[4]);
 
     // Pictures, patterns and text (EpsPictures.cpp).
     enum class InlineData : uint8_t { None, Unknown, Ascii85, AsciiHex };
-    enum class ClipFollower : uint8_t { Other, Picture, Shading, Painting };
+    enum class ClipFollower : uint8_t { Other, Picture, Shading, Painting, Clip };
     bool PerformNamed();
     void SkipInlineData();
     void PassDeclaredData(const char* line);
@@ -159,6 +160,10 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
+    // The latest clip outline kept as an object, and the save level from which it is in force
+    // (-1: none is): a "rectfill" paints it, and the same outline clipped to again is not kept twice.
+    std::vector<PathObject*> cairoClipOutline;
+    int32_t cairoClipDepth = -1;
     float pageBox[4] = {0, 0, 0, 0};
     int8_t pageBoxRead = 0;                // 0 not looked for, 1 found, -1 absent
     float subpathStart[2] = {0, 0};

@@ -143,6 +143,21 @@ std::vector<Drawing> Drawings()
              "<circle cx='50' cy='50' r='40' fill='url(#dots)'/>"
              "<rect x='110' y='10' width='80' height='80' fill='url(#stripes)' stroke='#000' stroke-width='2'/>"),
          3, 1.0},
+        // A shape covering the whole page reaches the file as the page's "rectfill" from
+        // rsvg-convert, as a rectangle from Inkscape.
+        {"FlagOnABackgroundCoveringThePage",
+         Svg("width='200' height='100' viewBox='0 0 200 100'",
+             "<rect width='200' height='100' fill='#d00'/><rect x='20' y='20' width='50' height='30' fill='#fff'/>"
+             "<circle cx='150' cy='50' r='20' fill='#00d'/>"),
+         3, 0.5},
+        // A clipped group: the clip path is cut once, in the colour painted into it, with what
+        // lies inside; the boxes around the clip are no outlines.
+        {"ClippedGroupInACircle",
+         Svg("width='200' height='100' viewBox='0 0 200 100'",
+             "<defs><clipPath id='c'><circle cx='100' cy='50' r='40'/></clipPath></defs>"
+             "<g clip-path='url(#c)'><rect width='200' height='100' fill='#d00'/>"
+             "<rect x='90' y='20' width='20' height='60' fill='#00d'/></g>"),
+         2, 0.5},
         {"PhotoPatternFillsACircle",
          Svg("width='120' height='100' viewBox='0 0 120 100'",
              "<defs><pattern id='p' width='20' height='15' patternUnits='userSpaceOnUse'>"

@@ -344,6 +344,28 @@ INSTANTIATE_TEST_SUITE_P(
         CairoCase{"PageRectangleClipIsNoOutline",
                   "%%PageBoundingBox: 0 0 100 100\nq 0 0 100 100 rectclip 1 0 0 rg 20 0 m 30 0 l 30 10 l h f\n0 0 100 100 re W n\nQ\n",
                   {{{30, 0}, {30, 10}, {20, 0}}}, {{Rgb(255, 0, 0), kNone}}},
+        // Cairo paints a shape that covers the whole page as "rectfill" of the clip in force.
+        CairoCase{"RectfillPaintsARectangle", "1 0 0 rg\n0 0 48 36 rectfill\n0 0 1 rg 60 0 m 70 0 l 70 10 l h f\n",
+                  {{{48, 0}, {48, 36}, {0, 36}, {0, 0}}, {{70, 0}, {70, 10}, {60, 0}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 255), kNone}}},
+        CairoCase{"RectfillPaintsTheClipInForce",
+                  "q 0 0 m 10 0 l 5 8 l h W n\n1 0 0 rg\n0 0 100 100 rectfill\nQ\n0 g 20 0 5 5 rectfill\n",
+                  {{{10, 0}, {5, 8}, {0, 0}}, {{25, 0}, {25, 5}, {20, 5}, {20, 0}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
+        // A box around a clip path, clipped to first, is no outline: cut, it would cross the drawing.
+        CairoCase{"RectangleClipNarrowedByAnotherIsNoOutline",
+                  "q 0 0 20 20 re W n\n0 0 m 10 0 l 5 8 l h W n\n1 0 0 rg\n0 0 100 100 rectfill\nQ\n",
+                  {{{10, 0}, {5, 8}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
+        // Each part of a clipped group is clipped again by the same path: it is cut once.
+        CairoCase{"ClipRepeatedForTheNextPartIsKeptOnce",
+                  "q 0 0 m 10 0 l 5 8 l h W n\n1 0 0 rg 0 0 100 100 rectfill\nQ q 0 0 m 10 0 l 5 8 l h W n\n"
+                  "0 0 1 rg 4 1 m 6 1 l 6 5 l h f\nQ\n",
+                  {{{10, 0}, {5, 8}, {0, 0}}, {{6, 1}, {6, 5}, {4, 1}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 255), kNone}}},
+        // Only the page's rectangle is no outline, not any shape that happens to fill the page.
+        CairoCase{"ShapeAsLargeAsThePageStaysAnOutline",
+                  "%%PageBoundingBox: 0 0 10 8\nq 0 0 m 10 0 l 5 8 l h W n\n1 0 0 rg\n0 0 10 8 rectfill\nQ\n",
+                  {{{10, 0}, {5, 8}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
         CairoCase{"LineAfterCloseStartsAfresh", "0 0 m 10 0 l 10 10 l h 20 20 l 1 0 0 rg f 0 g\n",
                   {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(255, 0, 0), kNone}}},
         // A blur or shadow: two clips around a picture, whose data holds operators of its own.
