@@ -2,6 +2,7 @@
 #include "platform/CLocale.h"
 #include "platform/Paths.h"
 #include "settings/cResourcePackage.h"
+#include "settings/XmlText.h"
 #include "fileio/FileBytes.h"
 
 #include <wx/file.h>
@@ -76,8 +77,9 @@ void cXmlStore::SetLoaded()
 namespace {
 
 // The settings file is read by every component that needs a key, often several times a second:
-// the last file read or written is kept parsed with its bytes, and a store that finds the same
-// bytes in the file gets a copy of the parsed document.
+// the document of the last store closed on a file it had read or written is kept with the file's
+// bytes, and the next store that finds the same bytes in the file takes it over instead of
+// parsing them again.
 struct ParsedFile {
     std::string path;
     std::string bytes;
@@ -96,21 +98,31 @@ ParsedFile& LastParsedFile()
     return f;
 }
 
-void KeepParsed(const std::string& path, std::string bytes, const wxXmlDocument& doc)
+std::unique_ptr<wxXmlDocument> TakeParsed(const std::string& path, const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(ParsedFileMutex());
     ParsedFile& f = LastParsedFile();
-    f.path = path;
+    if (!f.document || f.path != path || f.bytes != bytes)
+        return nullptr;
+    f.path.clear();
+    f.bytes.clear();
+    return std::move(f.document);
+}
+
+void KeepParsed(std::string path, std::string bytes, std::unique_ptr<wxXmlDocument> doc)
+{
+    std::lock_guard<std::mutex> lock(ParsedFileMutex());
+    ParsedFile& f = LastParsedFile();
+    f.path = std::move(path);
     f.bytes = std::move(bytes);
-    f.document = std::make_unique<wxXmlDocument>(doc);
+    f.document = std::move(doc);
 }
 
 }  // namespace
 
 bool cXmlStore::LoadFile(const wxString& path)
 {
-    delete document;
-    document = nullptr;
+    Close();
     std::string bytes;
     const std::string file(path.fn_str());
     wxLogNull quiet;
@@ -118,41 +130,66 @@ bool cXmlStore::LoadFile(const wxString& path)
         document = new wxXmlDocument();
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(ParsedFileMutex());
-        const ParsedFile& f = LastParsedFile();
-        if (f.document && f.path == file && f.bytes == bytes)
-            document = new wxXmlDocument(*f.document);
-    }
+    document = TakeParsed(file, bytes).release();
     if (!document) {
         document = new wxXmlDocument();
-        wxMemoryInputStream in(bytes.data(), bytes.size());
-        if (!document->Load(in, "UTF-8"))
+        if (!ParseText(bytes.data(), bytes.size(), document))
             return false;
-        KeepParsed(file, std::move(bytes), *document);
     }
     SetLoaded();
     loadedPath = path;
+    parsedPath = file;
+    parsedBytes = std::move(bytes);
+    parsedCurrent = true;
     return true;
 }
 
 bool cXmlStore::LoadStream(wxInputStream* stream)
 {
-    delete document;
+    Close();
     document = new wxXmlDocument();
     if (!stream)
         return false;
-    wxLogNull quiet;
-    if (!document->Load(*stream, "UTF-8"))
+    // A package member is in memory already; any other stream is read whole first.
+    std::string read;
+    const std::string* bytes = &memberBytes;
+    if (stream != member.get() || member->TellI() != 0) {
+        char buffer[16384];
+        while (stream->CanRead()) {
+            stream->Read(buffer, sizeof buffer);
+            if (stream->LastRead() == 0)
+                break;
+            read.append(buffer, stream->LastRead());
+        }
+        bytes = &read;
+    }
+    if (!ParseText(bytes->data(), bytes->size(), document))
         return false;
     SetLoaded();
     return true;
 }
 
+bool cXmlStore::ParseText(const char* text, std::size_t size, wxXmlDocument* doc)
+{
+    // The program's own files are read directly; anything else by the toolkit.
+    if (orvane::ReadXmlText(text, size, doc))
+        return true;
+    wxLogNull quiet;
+    wxMemoryInputStream in(text, size);
+    return doc->Load(in, "UTF-8");
+}
+
 void cXmlStore::Close()
 {
-    delete document;
+    // A document that is the file's text as read or written is kept for the next store.
+    if (document && parsedCurrent && !parsedPath.empty())
+        KeepParsed(std::move(parsedPath), std::move(parsedBytes), std::unique_ptr<wxXmlDocument>(document));
+    else
+        delete document;
     document = nullptr;
+    parsedPath.clear();
+    parsedBytes.clear();
+    parsedCurrent = false;
     loadedPath.clear();
     modified = false;
     depth = 0;
@@ -163,18 +200,26 @@ bool cXmlStore::Save(const wxString& path)
     if (!document || !document->GetRoot())
         return false;
     wxLogNull quiet;
-    wxMemoryOutputStream text;
-    if (!document->Save(text, 2))
-        return false;
-    const wxStreamBuffer* buffer = text.GetOutputStreamBuffer();
-    const char* bytes = static_cast<const char*>(buffer->GetBufferStart());
-    const std::size_t length = std::size_t(text.GetLength());
+    // The document's text as the toolkit writes it; the program's writer gives the same bytes
+    // for everything the program writes.
+    std::string written;
+    if (!orvane::WriteXmlText(*document, 2, &written)) {
+        wxMemoryOutputStream text;
+        if (!document->Save(text, 2))
+            return false;
+        written.resize(std::size_t(text.GetLength()));
+        text.CopyTo(&written[0], written.size());
+    }
+    const char* bytes = written.data();
+    const std::size_t length = written.size();
     // The same settings again leave the file as it is.
     const std::string file(path.fn_str());
     std::string old;
     if (orvane::ReadRegularFile(file.c_str(), &old, uint64_t(1) << 30) && old.size() == length &&
-        old.compare(0, length, bytes, length) == 0)
+        old.compare(0, length, bytes, length) == 0) {
+        Written(file, std::move(written));
         return true;
+    }
     // A crash or a full disk mid-save must never leave a broken file in place of a good one.
     wxString tmp = path + ".tmp";
     bool ok;
@@ -191,9 +236,22 @@ bool cXmlStore::Save(const wxString& path)
         wxRemoveFile(tmp);
         return false;
     }
-    // The file as written is the document: the next store that reads it need not parse it.
-    KeepParsed(file, std::string(bytes, length), *document);
+    Written(file, std::move(written));
     return true;
+}
+
+void cXmlStore::Written(const std::string& file, std::string bytes)
+{
+    // The file as written is the document: the next store that reads it need not parse it.
+    parsedPath = file;
+    parsedBytes = std::move(bytes);
+    parsedCurrent = true;
+}
+
+void cXmlStore::Changed()
+{
+    modified = true;
+    parsedCurrent = false;
 }
 
 wxString cXmlStore::GetResourcesDir() { return orvane::ResourcesDir(); }
@@ -205,7 +263,7 @@ cXmlKey::cXmlKey(const char* key)
     const char* p = key ? key : "";
     while (*p && static_cast<unsigned char>(*p) < 128)
         ++p;
-    text = *p ? wxString(key) : wxString::FromAscii(key ? key : "", std::size_t(p - (key ? key : "")));
+    text = *p ? wxString(key) : orvane::AsciiString(key ? key : "", std::size_t(p - (key ? key : "")));
 }
 
 wxXmlNode* cXmlStore::FindKey(const wxString& key) const
@@ -371,13 +429,13 @@ void cXmlStore::SetValue(const cXmlKey& key, const wxString& value)
             n->GetChildren()->SetContent(value);
         else
             return;
-        modified = true;
+        Changed();
         return;
     }
     wxXmlNode* root = document->GetRoot();
     if (!root)
         return;
-    modified = true;
+    Changed();
     wxXmlNode* el = new wxXmlNode(wxXML_ELEMENT_NODE, key);
     el->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
     root->InsertChild(el, root->GetChildren());

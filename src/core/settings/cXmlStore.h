@@ -114,6 +114,10 @@ public:
     static wxString FormatDouble(double value, int decimals = 6);
 
 private:
+    // The text into doc; false when it is no XML the toolkit reads either.
+    static bool ParseText(const char* text, std::size_t size, wxXmlDocument* doc);
+    void Written(const std::string& file, std::string bytes);
+    void Changed();
     wxXmlNode* FindKey(const wxString& key) const;
     void SetLoaded();
     static bool ReplaceDamagedConfig(const wxString& path);
@@ -131,4 +135,9 @@ private:
     bool defaultsLoaded = false;
     wxString loadedPath;      // the file the document was read from (empty: a stream)
     bool modified = false;    // a setter changed the document since it was read
+    // The file whose text the document is, as read or written last (kept for the next store
+    // when this one closes), while parsedCurrent holds.
+    std::string parsedPath;
+    std::string parsedBytes;
+    bool parsedCurrent = false;
 };

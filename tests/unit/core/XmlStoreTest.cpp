@@ -373,6 +373,28 @@ TEST(XmlStoreLoad, EveryReadSeesTheFileAsItIs)
         ASSERT_TRUE(st.Save(path));
     }
     EXPECT_EQ(value(), 5);
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(path));
+        st.SetInt("A", 6);
+        ASSERT_TRUE(st.Save(path));
+        st.SetInt("A", 8);                       // changed again after saving, not saved
+    }
+    EXPECT_EQ(value(), 6);
+    {
+        cXmlStore first, second;                 // two stores on the file at once
+        ASSERT_TRUE(first.LoadFile(path));
+        ASSERT_TRUE(second.LoadFile(path));
+        first.SetInt("A", 3);
+        second.Close();
+        first.Close();
+        EXPECT_EQ(value(), 6);
+        ASSERT_TRUE(first.LoadFile(path));
+        first.SetInt("A", 4);
+        ASSERT_TRUE(second.LoadFile(path));
+        EXPECT_EQ(value(), 6);
+    }
+    EXPECT_EQ(value(), 6);
     testenv::WriteFile(path.ToStdString(), "<c><A>not closed");
     EXPECT_EQ(value(), -1);
 }

@@ -1,0 +1,556 @@
+#include "settings/XmlText.h"
+
+#include <wx/xml/xml.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+namespace {
+
+bool IsNameStart(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool IsBlank(wchar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A character an XML document may hold.
+bool IsXmlChar(uint32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+class Reader {
+public:
+    Reader(const char* text, std::size_t size) : p(text), end(text + size) {}
+    ~Reader() { delete docNode; }
+
+    bool Read(wxXmlDocument* doc)
+    {
+        // Line ends other than LF are translated by the toolkit's parser: left to it.
+        if (std::memchr(p, '\r', std::size_t(end - p)))
+            return false;
+        wxString version = "1.0", encoding = "UTF-8";
+        if (!Declaration(&version, &encoding))
+            return false;
+        docNode = new wxXmlNode(wxXML_DOCUMENT_NODE, wxEmptyString);
+        open.push_back({docNode, nullptr});
+        bool rootSeen = false;
+        while (p < end) {
+            if (*p != '<') {
+                if (!Text(open.size() > 1))
+                    return false;
+                continue;
+            }
+            if (Starts("<!--")) {
+                if (!Comment())
+                    return false;
+            } else if (Starts("</")) {
+                if (open.size() < 2 || !EndTag())
+                    return false;
+            } else if (p + 1 < end && (p[1] == '!' || p[1] == '?')) {
+                return false;     // document types, CDATA, processing instructions
+            } else {
+                if (open.size() == 1 && rootSeen)
+                    return false;     // a second root
+                rootSeen = true;
+                if (!StartTag())
+                    return false;
+            }
+        }
+        if (!rootSeen || open.size() != 1)
+            return false;
+        doc->SetDocumentNode(docNode);
+        docNode = nullptr;
+        doc->SetVersion(version);
+        doc->SetFileEncoding(encoding);
+        return true;
+    }
+
+private:
+    struct Open {
+        wxXmlNode* node;
+        wxXmlNode* last;    // its last child so far
+    };
+
+    bool Starts(const char* s) const
+    {
+        std::size_t n = std::strlen(s);
+        return std::size_t(end - p) >= n && std::memcmp(p, s, n) == 0;
+    }
+
+    void SkipBlanks()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n')) {
+            if (*p == '\n')
+                ++line;
+            ++p;
+        }
+    }
+
+    // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, each part but the version optional,
+    // written as the program and common editors write it; anything else goes to the toolkit.
+    bool Declaration(wxString* version, wxString* encoding)
+    {
+        if (!Starts("<?xml"))
+            return true;
+        p += 5;
+        auto field = [&](const char* name, std::string* value) -> bool {
+            std::size_t n = std::strlen(name);
+            if (!(p < end && *p == ' ') || std::size_t(end - p) < n + 3 || std::memcmp(p + 1, name, n) != 0 ||
+                p[n + 1] != '=' || p[n + 2] != '"')
+                return false;
+            const char* v = p + n + 3;
+            const char* q = v;
+            while (q < end && *q != '"' && (IsNameChar(static_cast<unsigned char>(*q))))
+                ++q;
+            if (q >= end || *q != '"')
+                return false;
+            value->assign(v, q);
+            p = q + 1;
+            return true;
+        };
+        std::string v, e, s;
+        if (!field("version", &v) || v != "1.0")
+            return false;
+        if (field("encoding", &e)) {
+            *encoding = AsciiString(e.data(), e.size());
+            if (!encoding->IsSameAs("UTF-8", false))
+                return false;
+        }
+        if (field("standalone", &s) && s != "yes" && s != "no")
+            return false;
+        if (!Starts("?>"))
+            return false;
+        p += 2;
+        *version = AsciiString(v.data(), v.size());
+        return true;
+    }
+
+    // One UTF-8 character at p into *c; false for a broken sequence or a character XML does not
+    // allow.
+    bool Character(uint32_t* c)
+    {
+        unsigned char b = static_cast<unsigned char>(*p);
+        if (b < 0x80) {
+            *c = b;
+            ++p;
+        } else {
+            int n = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+            if (n < 0 || b > 0xF4 || end - p <= n)
+                return false;
+            uint32_t v = b & (0x3F >> n);
+            for (int i = 1; i <= n; ++i) {
+                unsigned char t = static_cast<unsigned char>(p[i]);
+                if ((t & 0xC0) != 0x80)
+                    return false;
+                v = (v << 6) | (t & 0x3F);
+            }
+            static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+            if (v < kLeast[n])
+                return false;
+            *c = v;
+            p += n + 1;
+        }
+        if (*c == '\n')
+            ++line;
+        return IsXmlChar(*c);
+    }
+
+    // A reference after "&": one of the five named ones or a character number.
+    bool Reference(uint32_t* c)
+    {
+        ++p;
+        const char* semi = static_cast<const char*>(std::memchr(p, ';', std::size_t(end - p)));
+        if (!semi || semi - p > 12)
+            return false;
+        std::string name(p, semi);
+        p = semi + 1;
+        static const struct { const char* name; char c; } kNamed[] = {
+            {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+        for (const auto& k : kNamed)
+            if (name == k.name) {
+                *c = uint32_t(k.c);
+                return true;
+            }
+        if (name.size() < 2 || name[0] != '#')
+            return false;
+        bool hex = name[1] == 'x';
+        std::size_t i = hex ? 2 : 1;
+        if (i >= name.size())
+            return false;
+        uint32_t v = 0;
+        for (; i < name.size(); ++i) {
+            char d = name[i];
+            int digit = d >= '0' && d <= '9' ? d - '0'
+                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+            if (digit < 0)
+                return false;
+            v = v * (hex ? 16 : 10) + uint32_t(digit);
+            if (v > 0x10FFFF)
+                return false;
+        }
+        *c = v;
+        return IsXmlChar(v);
+    }
+
+    // Characters up to the stop byte (not taken), references resolved, into chars.
+    bool Characters(char stop, bool attribute)
+    {
+        chars.clear();
+        while (p < end && *p != stop) {
+            uint32_t c;
+            if (*p == '&') {
+                if (!Reference(&c))
+                    return false;
+            } else if (*p == '<') {
+                return false;
+            } else if (attribute && (*p == '\t' || *p == '\n')) {
+                return false;     // the parser turns these into spaces
+            } else if (!attribute && *p == ']' && Starts("]]>")) {
+                return false;
+            } else if (!Character(&c)) {
+                return false;
+            }
+            chars.push_back(wchar_t(c));
+        }
+        return true;
+    }
+
+    wxString Chars() const { return wxString(chars.data(), chars.size()); }
+
+    bool Name(wxString* name)
+    {
+        const char* s = p;
+        if (p >= end || !IsNameStart(static_cast<unsigned char>(*p)))
+            return false;
+        while (p < end && IsNameChar(static_cast<unsigned char>(*p)))
+            ++p;
+        *name = AsciiString(s, std::size_t(p - s));
+        return true;
+    }
+
+    void Append(wxXmlNode* node)
+    {
+        Open& o = open.back();
+        node->SetParent(o.node);
+        if (o.last)
+            o.last->SetNext(node);
+        else
+            o.node->SetChildren(node);
+        o.last = node;
+    }
+
+    bool Text(bool inside)
+    {
+        if (!inside) {
+            // Around the root only blanks.
+            SkipBlanks();
+            return p >= end || *p == '<';
+        }
+        const int at = line;
+        if (!Characters('<', false))
+            return false;
+        std::size_t blanks = 0;
+        while (blanks < chars.size() && IsBlank(chars[blanks]))
+            ++blanks;
+        if (blanks == chars.size())
+            return true;          // blank text is left out
+        // Blanks before other text: the toolkit keeps or drops them by how the parser happens to
+        // split the text.
+        if (blanks > 0)
+            return false;
+        static const wxString kText = "text";
+        Append(new wxXmlNode(wxXML_TEXT_NODE, kText, Chars(), at));
+        return true;
+    }
+
+    bool Comment()
+    {
+        const int at = line;
+        p += 4;
+        chars.clear();
+        while (true) {
+            if (p >= end)
+                return false;
+            if (*p == '-' && p + 1 < end && p[1] == '-') {
+                if (p + 2 >= end || p[2] != '>')
+                    return false;
+                p += 3;
+                break;
+            }
+            uint32_t c;
+            if (!Character(&c))
+                return false;
+            chars.push_back(wchar_t(c));
+        }
+        static const wxString kComment = "comment";
+        Append(new wxXmlNode(wxXML_COMMENT_NODE, kComment, Chars(), at));
+        return true;
+    }
+
+    bool StartTag()
+    {
+        const int at = line;
+        ++p;
+        wxString name;
+        if (!Name(&name))
+            return false;
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name, wxEmptyString, at);
+        Append(node);
+        wxXmlAttribute* lastAttribute = nullptr;
+        while (true) {
+            const char* before = p;
+            SkipBlanks();
+            if (p >= end)
+                return false;
+            if (*p == '>') {
+                ++p;
+                open.push_back({node, nullptr});
+                return true;
+            }
+            if (*p == '/') {
+                if (p + 1 >= end || p[1] != '>')
+                    return false;
+                p += 2;
+                return true;
+            }
+            wxString key;
+            if (p == before || !Name(&key))
+                return false;
+            SkipBlanks();
+            if (p >= end || *p != '=')
+                return false;
+            ++p;
+            SkipBlanks();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return false;
+            const char quote = *p++;
+            if (!Characters(quote, true) || p >= end)
+                return false;
+            ++p;
+            for (wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+                if (a->GetName() == key)
+                    return false;
+            auto* attribute = new wxXmlAttribute(key, Chars());
+            if (lastAttribute)
+                lastAttribute->SetNext(attribute);
+            else
+                node->SetAttributes(attribute);
+            lastAttribute = attribute;
+        }
+    }
+
+    bool EndTag()
+    {
+        p += 2;
+        wxString name;
+        if (!Name(&name) || name != open.back().node->GetName())
+            return false;
+        SkipBlanks();
+        if (p >= end || *p != '>')
+            return false;
+        ++p;
+        open.pop_back();
+        return true;
+    }
+
+    const char* p;
+    const char* end;
+    int line = 1;
+    wxXmlNode* docNode = nullptr;
+    std::vector<Open> open;
+    std::vector<wchar_t> chars;
+};
+
+class Writer {
+public:
+    explicit Writer(std::string* o) : out(o) {}
+
+    bool Node(const wxXmlNode* node, int indent, int step)
+    {
+        switch (node->GetType()) {
+        case wxXML_ELEMENT_NODE: {
+            *out += '<';
+            if (!Put(node->GetName()))
+                return false;
+            for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+                *out += ' ';
+                if (!Put(a->GetName()))
+                    return false;
+                *out += "=\"";
+                if (!Escaped(a->GetValue(), true))
+                    return false;
+                *out += '"';
+            }
+            const wxXmlNode* child = node->GetChildren();
+            if (!child) {
+                *out += "/>";
+                return true;
+            }
+            *out += '>';
+            const wxXmlNode* prev = nullptr;
+            for (; child; child = child->GetNext()) {
+                if (step >= 0 && child->GetType() != wxXML_TEXT_NODE)
+                    Indent(indent + step);
+                if (!Node(child, indent + step, step))
+                    return false;
+                prev = child;
+            }
+            if (step >= 0 && prev && prev->GetType() != wxXML_TEXT_NODE)
+                Indent(indent);
+            *out += "</";
+            if (!Put(node->GetName()))
+                return false;
+            *out += '>';
+            return true;
+        }
+        case wxXML_TEXT_NODE:
+            return !node->GetNoConversion() && Escaped(node->GetContent(), false);
+        case wxXML_COMMENT_NODE:
+            *out += "<!--";
+            if (!Put(node->GetContent()))
+                return false;
+            *out += "-->";
+            return true;
+        case wxXML_CDATA_SECTION_NODE:
+            *out += "<![CDATA[";
+            if (!Put(node->GetContent()))
+                return false;
+            *out += "]]>";
+            return true;
+        case wxXML_PI_NODE:
+            *out += "<?";
+            if (!Put(node->GetName()))
+                return false;
+            *out += ' ';
+            if (!Put(node->GetContent()))
+                return false;
+            *out += "?>";
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool Put(const wxString& s)
+    {
+        const wxStringCharType* c = s.wx_str();
+        for (std::size_t i = 0, n = s.length(); i < n; ++i)
+            if (!Put(uint32_t(c[i])))
+                return false;
+        return true;
+    }
+
+private:
+    bool Put(uint32_t c)
+    {
+        if (c < 0x80) {
+            if (c == 0)
+                return false;
+            *out += char(c);
+        } else if (c < 0x800) {
+            *out += char(0xC0 | (c >> 6));
+            *out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                return false;
+            *out += char(0xE0 | (c >> 12));
+            *out += char(0x80 | ((c >> 6) & 0x3F));
+            *out += char(0x80 | (c & 0x3F));
+        } else if (c <= 0x10FFFF) {
+            *out += char(0xF0 | (c >> 18));
+            *out += char(0x80 | ((c >> 12) & 0x3F));
+            *out += char(0x80 | ((c >> 6) & 0x3F));
+            *out += char(0x80 | (c & 0x3F));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool Escaped(const wxString& s, bool attribute)
+    {
+        const wxStringCharType* c = s.wx_str();
+        for (std::size_t i = 0, n = s.length(); i < n; ++i) {
+            switch (c[i]) {
+            case '<': *out += "&lt;"; break;
+            case '>': *out += "&gt;"; break;
+            case '&': *out += "&amp;"; break;
+            case '\r': *out += "&#xD;"; break;
+            case '"': *out += attribute ? "&quot;" : "\""; break;
+            case '\t': *out += attribute ? "&#x9;" : "\t"; break;
+            case '\n': *out += attribute ? "&#xA;" : "\n"; break;
+            default:
+                if (!Put(uint32_t(c[i])))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    void Indent(int n)
+    {
+        *out += '\n';
+        out->append(std::size_t(n), ' ');
+    }
+
+    std::string* out;
+};
+
+}  // namespace
+
+wxString AsciiString(const char* text, std::size_t size)
+{
+    wchar_t small[64];
+    std::vector<wchar_t> large;
+    wchar_t* w = small;
+    if (size > 64) {
+        large.resize(size);
+        w = large.data();
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        w[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    return wxString(w, size);
+}
+
+bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc)
+{
+    return Reader(text, size).Read(doc);
+}
+
+bool WriteXmlText(const wxXmlDocument& doc, int indentStep, std::string* out)
+{
+    out->clear();
+    if (!doc.IsOk() || doc.GetDoctype().IsValid() || !doc.GetFileEncoding().IsSameAs("UTF-8", false))
+        return false;
+    Writer w(out);
+    *out += "<?xml version=\"";
+    if (!w.Put(doc.GetVersion()))
+        return false;
+    *out += "\" encoding=\"";
+    if (!w.Put(doc.GetFileEncoding()))
+        return false;
+    *out += "\"?>\n";
+    for (const wxXmlNode* n = doc.GetDocumentNode()->GetChildren(); n; n = n->GetNext()) {
+        if (!w.Node(n, 0, indentStep))
+            return false;
+        *out += '\n';
+    }
+    return true;
+}
+
+}  // namespace orvane

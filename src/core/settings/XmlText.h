@@ -1,0 +1,33 @@
+// XML text to and from the toolkit's document tree, for the program's own files (settings,
+// language texts, driver definitions): elements, attributes, text and comments in UTF-8. The
+// toolkit's reader and writer go through a character-set converter for every string, which costs
+// far more than the files are worth; these give the same tree and the same bytes directly, and
+// leave everything else to the toolkit.
+#pragma once
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <string>
+
+class wxXmlDocument;
+
+namespace orvane {
+
+// Bytes below 128 as a string, one character each, without the toolkit's character-set
+// conversion (which costs a thousand times more than the copy).
+wxString AsciiString(const char* text, std::size_t size);
+
+// Reads the text into *doc as the toolkit's reader does (whitespace-only text left out). False,
+// with *doc untouched, for anything this reader leaves to the toolkit: another encoding, a
+// document type, CDATA, processing instructions, carriage returns, names beyond ASCII, text
+// that starts with blanks before other characters, and every text that is not well-formed.
+bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc);
+
+// The document as the toolkit's writer puts it into a file (indentStep spaces per level;
+// negative: no line breaks between elements). False for a document this writer leaves to the
+// toolkit: a file encoding other than UTF-8, a document type, entity references, text the
+// toolkit writes unconverted, characters no UTF-8 file holds.
+bool WriteXmlText(const wxXmlDocument& doc, int indentStep, std::string* out);
+
+}  // namespace orvane
