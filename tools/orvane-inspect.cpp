@@ -254,9 +254,6 @@ void WriteCutSettings(const CutRequest& cut)
     if (first)
         packagedKnifeOffset = st.GetValue("KnifeCompValue");
     first = false;
-    st.CloseConfig(defaults, true);
-    if (!st.OpenConfigForUpdate())
-        return;
     st.SetValue("DeviceType", "6");
     st.SetValue("Manufacturer", cut.manufacturer);
     st.SetValue("PlotterName", cut.model);
@@ -264,7 +261,11 @@ void WriteCutSettings(const CutRequest& cut)
     st.SetValue("KnifeCompValue", packagedKnifeOffset);
     for (const auto& kv : cut.settings)
         st.SetValue(kv.first, kv.second);
-    st.SaveConfig();
+    // Written once: the defaults with the job's keys, or the tool's file with them.
+    if (defaults)
+        st.CloseConfig(true, true);
+    else
+        st.SaveConfig();
 }
 
 // An even grid of cols x rows tiles over the drawing's range.
@@ -299,6 +300,9 @@ struct CutOutcome {
 CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
 {
     CutOutcome out;
+    // The cutter's settings are stored first, as a user has chosen the cutter before opening a
+    // drawing, so the program starts with them.
+    WriteCutSettings(request);
     cDocument doc;
     MessageCatcher frame;
     doc.InitDocument();
@@ -321,7 +325,6 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
     }
 
     if (out.result == "ok") {
-        WriteCutSettings(request);
         if (request.cols > 0)
             SetGrid(doc, request.cols, request.rows);
         cCut cut(&doc);
@@ -478,8 +481,10 @@ int main(int argc, char** argv)
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");
         return 2;
     }
-    // Settings come from the packaged defaults, and the user's own folder stays untouched.
-    std::string home = (wxFileName::GetTempDir() + "/orvane-inspect-XXXXXX").ToStdString();
+    // Settings come from the packaged defaults, and the user's own folder stays untouched. The
+    // tool's folder goes when it ends: in memory where the system has such a folder.
+    const wxString scratch = wxDirExists("/dev/shm") && wxIsWritable("/dev/shm") ? wxString("/dev/shm") : wxFileName::GetTempDir();
+    std::string home = (scratch + "/orvane-inspect-XXXXXX").ToStdString();
     if (!mkdtemp(&home[0]))
         return 1;
     wxSetEnv("XDG_DATA_HOME", wxString::FromUTF8(home.c_str()));

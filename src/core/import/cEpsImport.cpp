@@ -428,14 +428,21 @@ bool cEpsImport::Import(const wxString& path)
 
     std::string input(path.fn_str());
     bool extracted = false;
-    std::string temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
-    if (!temp.empty()) {
-        cPdfExtract pdf;
-        extracted = pdf.Convert(input, temp);
+    std::string temp;
+    // PostScript is read as it is; a PDF (or a file that cannot be read here) goes through the
+    // extractor first, which writes the PostScript it finds to a private file.
+    bool opened = ReadWholeFile(input, text) && !text.empty();
+    if (!opened || (text.size() >= 4 && std::memcmp(text.data(), "%PDF", 4) == 0)) {
+        temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
+        if (!temp.empty()) {
+            cPdfExtract pdf;
+            extracted = pdf.Convert(input, temp);
+        }
+        if (extracted)
+            opened = ReadWholeFile(temp, text) && !text.empty();
     }
     parsePath = extracted ? temp : input;
 
-    bool opened = ReadWholeFile(parsePath, text) && !text.empty();
     if (opened && document) {
         fileLength = int64_t(text.size());
         readPos = 0;
