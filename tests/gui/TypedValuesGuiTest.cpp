@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/filename.h>
+#include <wx/notebook.h>
 #include <wx/spinctrl.h>
 
 #include <fstream>
@@ -74,6 +75,75 @@ TEST(TypedValues, CutDialogReadsADecimalCommaAndRefusesCopiesThatAreNotWhole)
     EXPECT_EQ(result, ID_CUT_CUT);
     EXPECT_EQ(guitest::ConfigKey("TileDistance"), "2.500000");
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), "3");
+}
+
+
+TEST(TypedValues, CutDialogReadsADecimalCommaInEveryLengthAndRefusesBrokenLaps)
+{
+    WriteCutterConfig("<WeedFrameDistans>10</WeedFrameDistans>");
+    cDocument doc;
+    dlgcut dialog(nullptr, -1, "Cut", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
+    guitest::MessageRecorder messages;
+    const struct {
+        int field;
+        const char* typed;
+        const char* key;
+        const char* stored;
+    } lengths[] = {
+        {ID_CUT_PERFECTLENGTH, "1,5", "PerfectCutLength", "1.500000"},
+        {ID_CUT_STEPLENGTH, "250,5", "StepByStepLength", "250.500000"},
+        {ID_CUT_STEPOVERLAP, "2,5", "StepByStepOverlap", "2.500000"},
+        {ID_CUT_TESTFEED, "12,25", "ExtraTestFeed", "12.250000"},
+        {ID_CUT_PATHOVERLAP, "0.5", "PathOverlap", "0.500000"},
+        {ID_CUT_WEEDDISTANCE, "7,5", "tempWeedFrameDistans", "7.500000"},
+    };
+    bool lapsFocused = false;
+    dialog.CallAfter([&] {
+        guitest::Pump(300);
+        dynamic_cast<wxNotebook*>(dialog.FindWindow(ID_CUT_NOTEBOOK))->SetSelection(1);
+        guitest::Pump(200);
+        ClickOn(dialog.FindWindow(ID_CUT_STEPBYSTEP));  // the step fields take typing once ticked
+        for (const auto& c : lengths)
+            TypeInto(dialog.FindWindow(c.field), c.typed, WXK_TAB);
+        for (const char* broken : {"2,5", "1e2"}) {
+            TypeInto(dialog.FindWindow(ID_CUT_LAPS), broken);
+            ClickOn(dialog.FindWindow(ID_CUT_CUT));
+        }
+        wxWindow* focus = wxWindow::FindFocus();
+        lapsFocused = focus && (focus == dialog.FindWindow(ID_CUT_LAPS) || focus->GetParent() == dialog.FindWindow(ID_CUT_LAPS));
+        TypeInto(dialog.FindWindow(ID_CUT_LAPS), "3");
+        ClickOn(dialog.FindWindow(ID_CUT_CUT));
+        if (dialog.IsModal())
+            dialog.EndModal(ID_CUT_CLOSE);
+    });
+    EXPECT_EQ(dialog.ShowModal(), ID_CUT_CUT);
+    EXPECT_TRUE(lapsFocused) << "the refused field has the keyboard";
+    EXPECT_EQ(messages.shown, (std::vector<std::string>{
+                                  "\"2,5\" is not a whole number. Type a whole number from 1 to 100.",
+                                  "\"1e2\" is not a whole number. Type a whole number from 1 to 100.",
+                              }));
+    for (const auto& c : lengths)
+        EXPECT_EQ(guitest::ConfigKey(c.key), std::string(c.stored)) << c.key;
+    EXPECT_EQ(guitest::ConfigKey("NumLaps"), "3");
+}
+
+TEST(TypedValues, CutterDialogReadsADecimalCommaInTheKnifeOffsetAndTheFeeds)
+{
+    WriteCutterConfig("<ShowFeedDialog>1</ShowFeedDialog><KnifeCompValue>0.25</KnifeCompValue>");
+    cDocument doc;
+    doc.LoadSettings();
+    dlgplotter d(nullptr, -1, "Cutter", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
+    int r = guitest::RunModal(d, [&] {
+        guitest::Pump(300);
+        TypeInto(d.FindWindow(ID_PLOTTER_KNIFE), "0,35", WXK_TAB);
+        TypeInto(d.FindWindow(ID_PLOTTER_ROLLBACKX), "120,5", WXK_TAB);
+        TypeInto(d.FindWindow(ID_PLOTTER_ROLLBACKY), "20,25", WXK_TAB);
+        guitest::ClickToEnd(d, ID_PLOTTER_OK);
+    });
+    EXPECT_GE(r, 1);
+    EXPECT_EQ(guitest::ConfigKey("KnifeCompValue"), "0.350000");
+    EXPECT_EQ(guitest::ConfigKey("RollBackX"), "120.500000");
+    EXPECT_EQ(guitest::ConfigKey("RollBackY"), "20.250000");
 }
 
 

@@ -218,6 +218,9 @@ TEST_F(WindowInput, ShortcutKeysReachTheWorkAreaAfterTheBarsAreUsed)
     typeFive("a colour button");
     clickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT);
     typeFive("the tools bar");
+    ClickOn(Field(10035));
+    clickTool(dynamic_cast<wxAuiToolBar*>(wxWindow::FindWindowById(ID_CONTEXTBAR, frame)), ID_CONTEXT_FIRST);
+    typeFive("the context bar");
     // The main tool bar's job information, closed again, after the keyboard was in a field.
     ClickOn(Field(10035));
     {
