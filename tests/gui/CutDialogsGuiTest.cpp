@@ -18,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/toolbar.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filename.h>
@@ -416,7 +417,7 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
         dlgcut dialog(owner, -1, "Cut", wxPoint(40, 40), wxDefaultSize, wxCAPTION, &doc);
         wxString title;
         int64_t frames = 0;
-        bool played = false, stopped = false, directionsTicked = false;
+        bool played = false, stopped = false, directionsTicked = false, zoomed = false;
         dialog.CallAfter([&] {
             guitest::Pump(300);
             guitest::ClickOn(dialog.FindWindow(ID_CUT_PREVIEW));
@@ -430,6 +431,12 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
                 guitest::ClickOn(directions, wxPoint(8, directions->GetSize().y / 2));
                 guitest::Pump(500, [&] { return directions->GetValue() != wasTicked; });
                 directionsTicked = directions->GetValue() != wasTicked;
+                // Zoom in, the first tool of the preview's tool bar.
+                wxToolBar* bar = preview->GetToolBar();
+                const int64_t zoomBefore = preview->GetZoomMode();
+                guitest::ClickOn(bar, wxPoint(bar->GetToolBitmapSize().x / 2 + 6, bar->GetClientSize().y / 2));
+                guitest::Pump(500, [&] { return preview->GetZoomMode() != zoomBefore; });
+                zoomed = preview->GetZoomMode() != zoomBefore;
                 guitest::ClickOn(preview->FindWindow(ID_PRV_PLAY));
                 guitest::Pump(500, [&] { return preview->IsPlaying(); });
                 played = preview->IsPlaying();
@@ -443,6 +450,7 @@ TEST(CutPreview, OpenedFromTheCutDialogItHasItsTitleAndAnswersTheMouse)
         EXPECT_EQ(title, "Cut preview");
         EXPECT_GT(frames, 100) << "the drawing's job is in the preview";
         EXPECT_TRUE(directionsTicked) << "a click on the preview's check box";
+        EXPECT_TRUE(zoomed) << "a click on Zoom in";
         EXPECT_TRUE(played) << "a click on Play";
         EXPECT_TRUE(stopped) << "a click on Stop before the end";
     }
