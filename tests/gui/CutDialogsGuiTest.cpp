@@ -559,6 +559,42 @@ TEST(CutPreview, AnEmptyJobAndAMediaOfSizeZero)
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
 }
 
+// Every control inside w that is shown has at least the room it asks for.
+void ExpectControlsWhole(wxWindow* w)
+{
+    for (wxWindow* c : w->GetChildren()) {
+        if (!c->IsShown() || c->IsTopLevel())
+            continue;
+        if (dynamic_cast<wxControl*>(c) && !dynamic_cast<wxToolBar*>(c)) {
+            EXPECT_GE(c->GetSize().x, c->GetBestSize().x) << c->GetClassInfo()->GetClassName() << " " << c->GetLabel();
+            EXPECT_GE(c->GetSize().y, c->GetBestSize().y) << c->GetClassInfo()->GetClassName() << " " << c->GetLabel();
+        }
+        ExpectControlsWhole(c);
+    }
+}
+
+TEST(CutPreview, ASmallStoredSizeStillGivesEveryControlItsRoom)
+{
+    for (const char* size : {"<preXsize>300</preXsize><preYsize>200</preYsize>", ""}) {
+        SCOPED_TRACE(size);
+        WriteCutterConfig(size);
+        cDocument doc;
+        auto* preview = new dlg_Preview(nullptr, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE, &doc);
+        FeedRectangle(*preview);
+        preview->SetMediaSize(600, 1000);
+        preview->UpdateInfoTexts();
+        preview->Show();
+        guitest::Pump(300);
+        ExpectControlsWhole(preview);
+        // Made smaller by the user, the window still keeps its controls whole.
+        preview->SetSize(200, 150);
+        guitest::Pump(300);
+        ExpectControlsWhole(preview);
+        preview->Close();
+        guitest::Pump(100);
+    }
+}
+
 std::string PortBytes(cPlotter& p)
 {
     wxString path = p.GetPort()->GetTempPath();

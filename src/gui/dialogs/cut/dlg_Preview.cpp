@@ -5,6 +5,8 @@
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
 
+#include <algorithm>
+
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -142,6 +144,11 @@ void dlg_Preview::CreateControls()
     row->Add(animate, 1, wxEXPAND);
     top->Add(row, 0, wxEXPAND | wxALL, 2);
     panel->SetSizer(top);
+    // The canvas keeps room for its scroll bars and a view of the media.
+    canvas->SetMinSize(FromDIP(wxSize(240, 160)));
+    infoGroup = info;
+    animateGroup = animate;
+    KeepControlsWhole();
 
     if (AnimationSpeed >= 0 && AnimationSpeed <= 2)
         speedChoice->SetSelection(AnimationSpeed);
@@ -199,12 +206,31 @@ void dlg_Preview::UpdateInfoTexts()
     playing = 0;
     frameIndex = 0;
     BuildFrames();
+    KeepControlsWhole();
     Layout();
     if (wxWindow* panel = canvas->GetParent())
         panel->Layout();
     canvas->ResetView();
     Refresh();
     SetZoom(zoomMode);
+}
+
+void dlg_Preview::KeepControlsWhole()
+{
+    // Given less room than it asks for, the toolkit lays a control out with a negative size. The
+    // information and animation groups share their row equally, so each is given the room the
+    // wider one needs, and the window is never made smaller than all of its controls need.
+    infoGroup->SetMinSize(wxDefaultSize);
+    animateGroup->SetMinSize(wxDefaultSize);
+    const int width = std::max(infoGroup->CalcMin().x, animateGroup->CalcMin().x);
+    infoGroup->SetMinSize(width, -1);
+    animateGroup->SetMinSize(width, -1);
+    wxWindow* panel = canvas->GetParent();
+    const wxSize least = panel->GetSizer()->ComputeFittingWindowSize(panel);
+    SetMinClientSize(least);
+    const wxSize now = GetClientSize();
+    if (now.x < least.x || now.y < least.y)
+        SetClientSize(std::max(now.x, least.x), std::max(now.y, least.y));
 }
 
 void dlg_Preview::BuildFrames()

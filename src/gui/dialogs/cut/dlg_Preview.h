@@ -12,6 +12,7 @@
 class cDocument;
 class PreviewCanvas;
 class wxChoice;
+class wxSizer;
 class wxSlider;
 class wxStaticText;
 class wxToolBar;
@@ -66,6 +67,7 @@ public:
 
 private:
     void CreateControls();
+    void KeepControlsWhole();
     void FitZoomMode(int mode);
     void SetFrame(int64_t index);
     void OnTimer(wxTimerEvent& event);
@@ -101,6 +103,8 @@ private:
     wxTimer timer;
     wxSlider* slider = nullptr;
     wxChoice* speedChoice = nullptr;
+    wxSizer* infoGroup = nullptr;
+    wxSizer* animateGroup = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };
