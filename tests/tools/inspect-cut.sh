@@ -4,6 +4,8 @@
 set -euo pipefail
 tool=$1; src=$2
 out=$(mktemp -d); trap 'rm -rf "$out"' EXIT
+# A job cut without --port goes to a temporary file that the tool keeps: here it stays in $out.
+export TMPDIR="$out"
 svg="$src/tests/fixtures/eps/cairo/shapes.svg"
 line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/job.plt" --copies 2 --tiles 2x1 "$svg")
 echo "$line"
@@ -25,7 +27,8 @@ grep -q 'PD[0-9]*,[0-9]*,[0-9]*,[0-9]*' "$out/merged.plt"
 ! "$tool" --cut Generic "HP-GL cutter 600 mm" --set OptimizeData "$svg" 2>/dev/null
 # The knife's own faults: no cut that goes nowhere, no turn back that the drawing cut without a
 # knife offset does not have; both counts are on the line.
-line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --against-knife-offset 0 "$src/tests/fixtures/eps/cairo/art-nouveau-P3.eps")
+line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/p3.plt" --against-knife-offset 0 \
+       "$src/tests/fixtures/eps/cairo/art-nouveau-P3.eps")
 echo "$line"
 echo "$line" | grep -q '"zero_cuts": 0,'
 echo "$line" | grep -q '"new_reversals": 0,'
