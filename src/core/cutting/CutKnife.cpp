@@ -4,7 +4,9 @@
 #include "document/cDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -165,17 +167,86 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
     // The closing copy of the first point stands one round further on; nothing may pass it.
     const double end = closed && !out.empty() ? along + out.front().at : HUGE_VAL;
     // New points as close together would round to jogs of a step in any direction: the later
-    // one is left out, except where a list ends. And where the corners of
-    // tiny segments, taken one by one, would still turn the knife back on itself over a move no
-    // longer than its own swing, the point it would turn at is left out.
+    // one is left out, except where a list ends. And where the corners of tiny segments, taken
+    // one by one, would still turn the knife back on itself over a move no longer than its own
+    // swing, the point it would turn at is left out; so too where that happens only on the
+    // cutter's steps, once both ends of a move of a few steps have been truncated to steps.
+    const double swing2 = 4 * offset * offset, cos160squared = 0.9396926 * 0.9396926;
+    // Two moves in millimetres turning back by more than 160 degrees, one no longer than the swing.
+    auto turnBackOver = [&](double ax, double ay, double bx, double by) {
+        const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by, dot = ax * bx + ay * by;
+        return a2 > 0 && b2 > 0 && std::min(a2, b2) <= swing2 && dot < 0 && dot * dot > cos160squared * a2 * b2;
+    };
     auto turnsBack = [&](const CutPoint& p, const CutPoint& q, const CutPoint& r) {
-        const double ax = (q.x - p.x) / sx, ay = (q.y - p.y) / sy, bx = (r.x - q.x) / sx, by = (r.y - q.y) / sy;
-        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-        return la > 0 && lb > 0 && std::min(la, lb) <= 2 * offset && ax * bx + ay * by < -0.9396926 * la * lb;
+        return turnBackOver((q.x - p.x) / sx, (q.y - p.y) / sy, (r.x - q.x) / sx, (r.y - q.y) / sy);
+    };
+    // The step each point of the result is sent on (device millimetres are the document's units
+    // scaled and moved). With relative coordinates each step counts from the one before; with
+    // absolute ones a step is only worked out when it is looked at.
+    using Step = std::array<int64_t, 2>;
+    const Step unknown = {INT64_MIN, INT64_MIN};
+    const bool chained = device->coordinateMode != 0;
+    std::vector<Step> steps;
+    steps.reserve(out.size() + 1);
+    double X0, Y0;
+    ToDevicePoint(0, 0, &X0, &Y0);
+    auto stepOf = [&](const Step* from, const CutPoint& p) {
+        Step s;
+        device->StepOf(X0 + mmPerUnitX * p.x, Y0 + mmPerUnitY * p.y, from ? from->data() : nullptr, &s[0], &s[1]);
+        return s;
+    };
+    auto stepAt = [&](std::size_t i) -> const Step& {
+        if (steps[i] == unknown)
+            steps[i] = stepOf(nullptr, result[i]);
+        return steps[i];
+    };
+    auto stepsTurnBack = [&](const Step& a, const Step& b, const Step& c) {
+        const double* k = device->stepsPerMm;
+        return turnBackOver(double(b[0] - a[0]) / k[0], double(b[1] - a[1]) / k[1], double(c[0] - b[0]) / k[0],
+                            double(c[1] - b[1]) / k[1]);
+    };
+    // Truncating both ends moves a move by less than a step on each axis: two moves that stay
+    // that far clear of turning back need no look at their steps.
+    const double slack = 1.5 / std::min(device->stepsPerMm[0], device->stepsPerMm[1]);
+    const double clear = 2 * offset + slack;
+    auto nearTurningBack = [&](const CutPoint& p, const CutPoint& q, const CutPoint& r) {
+        const double ax = mmPerUnitX * (q.x - p.x), ay = mmPerUnitY * (q.y - p.y);
+        const double bx = mmPerUnitX * (r.x - q.x), by = mmPerUnitY * (r.y - q.y);
+        const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+        return std::min(la, lb) <= clear && ax * bx + ay * by < slack * (la + lb + slack);
     };
     auto push = [&](const CutPoint& p) {
-        while (result.size() >= 2 && turnsBack(result[result.size() - 2], result.back(), p))
+        Step at;
+        for (;;) {
+            const std::size_t n = result.size();
+            if (n >= 2 && turnsBack(result[n - 2], result.back(), p)) {
+                result.pop_back();
+                steps.pop_back();
+                continue;
+            }
+            at = chained ? stepOf(n ? &steps.back() : nullptr, p) : unknown;
+            if (n < 2 || !nearTurningBack(result[n - 2], result.back(), p))
+                break;
+            if (at == unknown)
+                at = stepOf(nullptr, p);
+            if (!stepsTurnBack(stepAt(n - 2), stepAt(n - 1), at))
+                break;
+            // A short move into the turn is left out where the knife then comes in straight
+            // from further back; otherwise the point it would turn at.
+            if (n >= 3 && mm(result[n - 2], result.back()) < mm(result.back(), p)) {
+                const Step q = stepOf(&stepAt(n - 3), result.back());
+                if (!stepsTurnBack(steps[n - 3], q, stepOf(&q, p)) &&
+                    !(n >= 4 && stepsTurnBack(stepAt(n - 4), steps[n - 3], q))) {
+                    result.erase(result.end() - 2);
+                    steps.erase(steps.end() - 2);
+                    steps.back() = q;
+                    continue;
+                }
+            }
             result.pop_back();
+            steps.pop_back();
+        }
+        steps.push_back(at);
         result.push_back(p);
     };
     reached = -HUGE_VAL;
@@ -188,12 +259,15 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
             if (i + 1 < out.size() || closed || result.size() == 1)
                 continue;
             result.pop_back();
+            steps.pop_back();
         }
         push(q.p);
     }
     if (closed && !result.empty()) {
-        if (result.size() > 1 && mm(result.back(), result.front()) < step)
+        if (result.size() > 1 && mm(result.back(), result.front()) < step) {
             result.pop_back();
+            steps.pop_back();
+        }
         const CutPoint first = result.front();
         push(first);
     }

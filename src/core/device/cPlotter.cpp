@@ -316,6 +316,19 @@ bool cPlotter::StepsMove(double sx, double sy) const
     return Trunc(sx - currentPoint[0]) != 0 || Trunc(sy - currentPoint[1]) != 0;
 }
 
+void cPlotter::StepOf(double x, double y, const int64_t* from, int64_t* a, int64_t* b) const
+{
+    const double sx = RoundTo2(x * stepsPerMm[0]), sy = RoundTo2(y * stepsPerMm[1]);
+    if (coordinateMode == 0) {
+        *a = Trunc(sx + originOffset[0]);
+        *b = Trunc(sy + originOffset[1]);
+        return;
+    }
+    const double at[2] = {from ? double(from[0]) : currentPoint[0], from ? double(from[1]) : currentPoint[1]};
+    *a = int64_t(at[0]) + Trunc(sx - at[0]);
+    *b = int64_t(at[1]) + Trunc(sy - at[1]);
+}
+
 int cPlotter::SpeedToStep(int32_t v) const
 {
     // A step of 0 never passes the definition check; without a usable step there is no mapping.

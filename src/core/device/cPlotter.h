@@ -79,6 +79,9 @@ public:
     bool DrawMoves(double x, double y) const;
     // DrawTo, only when the line moves the tool (DrawMoves); true when it was sent.
     bool DrawToIfMoving(double x, double y);
+    // The device step a line to (x, y) ends on when the tool stands on step `from` (with
+    // relative coordinates the line is counted from there; nullptr: where the tool stands now).
+    void StepOf(double x, double y, const int64_t* from, int64_t* a, int64_t* b) const;
     // The job's stream collects in the port's buffer while held (cPort::HoldOutput).
     void HoldOutput(bool hold);
     void SendRaw(const wxString& text);

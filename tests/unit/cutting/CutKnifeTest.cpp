@@ -284,6 +284,58 @@ TEST(KnifeOffset, ACornerAfterADenseCurveIsEnteredAlongItsEdge)
               0u);
 }
 
+// The blunt tip of a spoke, as outlined lettering and ornaments have them: two moves of a few
+// hundredths of a millimetre between two corners. The points moved ahead along the tip and the
+// overshoot of the corner after it lie a step or two apart, and the cutter truncates each to its
+// steps: wherever the tip lies on the steps and whichever way it points, the knife must not turn
+// back over those short moves, nor cut a move that goes nowhere, nor leave the path by more than
+// the offset.
+TEST(KnifeOffset, ABluntTipStaysForwardOnTheCuttersSteps)
+{
+    CutRig rig;
+    const CutPointList spoke = Points({{0.58, -0.14},
+                                       {0.06, 0.09},
+                                       {0.03, 0.045},
+                                       {0, 0},
+                                       {0.475, -0.3},
+                                       {1.6, -0.5},
+                                       {1.7, 0.1},
+                                       {0.58, -0.14}});
+    int reversals = 0, zeroCuts = 0, tried = 0;
+    double worst = 0;
+    for (double turn = 0; turn < 360; turn += 15) {
+        for (int sx = 0; sx < 5; ++sx) {
+            for (int sy = 0; sy < 5; ++sy) {
+                SCOPED_TRACE(testing::Message() << turn << " degrees, shifted " << sx << "/5, " << sy << "/5 step");
+                CutPointList path = Turned(spoke, turn);
+                for (CutPoint& p : path) {
+                    p.x += 20 + sx * 0.005;
+                    p.y += 20 + sy * 0.005;
+                }
+                CutPointList out = path;
+                rig.cut->ApplyKnifeOffset(out, true, 0.25, 30.0);
+                worst = std::max(worst, FarthestFrom(out, path));
+                const cuttest::KnifeWalk w = cuttest::WalkKnife(rig.Bytes([&](cCut& c) {
+                    c.currentObject = nullptr;
+                    c.penUp = true;
+                    for (std::size_t i = 1; i < out.size(); ++i) {
+                        const float e[2] = {float(out[i].x), float(out[i].y)};
+                        const float s0[2] = {float(out[i - 1].x), float(out[i - 1].y)};
+                        c.EmitClippedSegment(e, s0, kBig);
+                    }
+                }));
+                reversals += int(w.reversals.size());
+                zeroCuts += int(w.zeroCuts);
+                ++tried;
+            }
+        }
+    }
+    EXPECT_EQ(tried, 24 * 25);
+    EXPECT_EQ(reversals, 0);
+    EXPECT_EQ(zeroCuts, 0);
+    EXPECT_LE(worst, 0.25 + 0.05);
+}
+
 // Lengths are millimetres: with 2 document units per millimetre in x and 4 in y the offset
 // points lie 0.25 mm along the edge, in document units of each axis.
 TEST(KnifeOffset, MeasuresInMillimetres)

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 using namespace plottertest;
 
@@ -212,6 +214,46 @@ TEST(PlotterStream, RelativeMovesDoNotDrift)
         SumRelative(bytes, &sx, &sy);
         EXPECT_NEAR(double(sx), tx * 40.0, 1.0);
         EXPECT_NEAR(double(sy), ty * 40.0, 1.0);
+    }
+}
+
+// The step a line is known to end on before it is drawn is the one the cutter receives, with
+// absolute coordinates (and an origin moved by a fraction of a step) and with relative ones,
+// counted from the step before.
+TEST(PlotterStream, TheStepOfALineIsTheOneSent)
+{
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "relative" : "absolute");
+        WriteFilePortConfig();
+        cPlotter p(nullptr);
+        p.ResetDriverDefaults();
+        p.coordinateMode = mode;
+        std::vector<std::array<int64_t, 2>> expected;
+        std::string bytes = Capture(p, [&](cPlotter& d) {
+            d.originOffset[0] = 0.4;
+            d.originOffset[1] = 7.0;
+            std::array<int64_t, 2> at;
+            d.StepOf(1.0, 1.0, nullptr, &at[0], &at[1]);
+            d.MoveToRaw(1.0, 1.0);
+            expected.push_back(at);
+            for (int i = 1; i < 60; ++i) {
+                // Back and forth by a few hundredths of a millimetre, as the ends of short moves.
+                const double x = 1.0 + 0.0371 * i - 0.05 * (i % 3), y = 1.0 - 0.0529 * (i % 4) + 0.013 * i;
+                d.StepOf(x, y, at.data(), &at[0], &at[1]);
+                d.DrawTo(x, y);
+                expected.push_back(at);
+            }
+        });
+        // Where each command leaves the tool: relative pairs add up from the first move.
+        std::vector<std::array<int64_t, 2>> sent;
+        std::regex pair("(-?[0-9]+),(-?[0-9]+)");
+        for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), pair); it != std::sregex_iterator(); ++it) {
+            std::array<int64_t, 2> v = {std::stoll((*it)[1]), std::stoll((*it)[2])};
+            if (mode == 1 && !sent.empty())
+                v = {sent.back()[0] + v[0], sent.back()[1] + v[1]};
+            sent.push_back(v);
+        }
+        EXPECT_EQ(sent, expected) << bytes;
     }
 }
 
