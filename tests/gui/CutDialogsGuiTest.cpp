@@ -696,6 +696,103 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     EXPECT_NE(bytes.find("PU4400,1000;PG;"), std::string::npos) << bytes;
 }
 
+// The offset typed into the feed dialog moves the head across the media: text that is not a length
+// from 0 up to 100 m is refused with a message before anything is sent, the field shows the offset
+// taken before, and that offset is what the next job gets when the dialog is closed.
+TEST(FeedDialog, RefusesAnOffsetThatIsNotALengthBeforeTheHeadMoves)
+{
+    WriteCutterConfig("<RollBackX>110</RollBackX><RollBackY>90</RollBackY><FolieOffsetY>10</FolieOffsetY>");
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    device.BeginJob();
+    guitest::MessageRecorder messages;
+    const std::string rule = "Type a length from 0 up to 100 m.";
+    std::vector<std::string> expected;
+    std::vector<std::string> shownAfter;
+    std::string opened, afterRefusals;
+    bool stayedOpen = false, fieldFocused = false;
+    int result = -1;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        auto* offset = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET);
+        dialog.CallAfter([&] {
+            guitest::Pump(300);
+            opened = PortBytes(device);
+            for (const char* typed : {"abc", "1e9", "-5", "100000,5"}) {
+                guitest::TypeInto(offset, typed, WXK_RETURN);
+                shownAfter.push_back(offset->GetValue().ToStdString());
+            }
+            // A release button with a broken offset sends nothing and leaves the dialog open.
+            guitest::TypeInto(offset, "12x");
+            guitest::ClickOn(dialog.FindWindow(ID_CUTSTATUS_BACKFEED));
+            stayedOpen = dialog.IsModal();
+            fieldFocused = wxWindow::FindFocus() == offset;
+            afterRefusals = PortBytes(device);
+            // Closed with Escape while the field holds text that is no length.
+            guitest::TypeInto(offset, "q");
+            guitest::PressKey(WXK_ESCAPE);
+            if (dialog.IsModal())
+                dialog.EndModal(7);
+        });
+        result = dialog.ShowModal();
+    }
+    device.FinishJob();
+    expected = {"\"abc\" is not a number. " + rule, "\"1e9\" is not a number. " + rule,
+                "\"-5\" is out of range. " + rule, "\"100000,5\" is out of range. " + rule,
+                "\"12x\" is not a number. " + rule};
+    EXPECT_EQ(messages.shown, expected);
+    EXPECT_EQ(shownAfter, (std::vector<std::string>(4, "10.00"))) << "the offset taken before shows again";
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(fieldFocused);
+    EXPECT_EQ(afterRefusals, opened) << "nothing was sent for the refused offsets";
+    EXPECT_EQ(result, 0) << "Escape releases the media";
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), std::string("10.000000"));
+}
+
+// In inch the offsets show rounded (10.3 mm as 0.4055): left as shown, or copied from the offered
+// offset with its button, an offset is stored as it was; a typed one with a decimal comma is read.
+TEST(FeedDialog, OffsetsInInchAreStoredAsTheyWereUnlessTyped)
+{
+    const struct {
+        const char* typed;
+        int copy;
+        const char* stored;
+    } cases[] = {
+        {"", 0, "10.300000"},
+        {"0,5", 0, "12.700000"},
+        {"", ID_CUTSTATUS_TAKEOFFERED, "210.300000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteCutterConfig("<MetricsType>2</MetricsType><FolieOffsetY>10.3</FolieOffsetY>");
+        cDocument doc;
+        doc.LoadSettings();
+        ASSERT_EQ(doc.GetUnit(), 2);
+        cPlotter device(&doc);
+        device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+        device.BeginJob();
+        {
+            dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU,
+                                &device, &doc, 200.0, 0.0);
+            dialog.CallAfter([&] {
+                guitest::Pump(300);
+                if (*c.typed)
+                    guitest::TypeInto(dialog.FindWindow(ID_CUTSTATUS_OFFSET), c.typed, WXK_RETURN);
+                if (c.copy)
+                    guitest::ClickOn(dialog.FindWindow(c.copy));
+                guitest::ClickOn(dialog.FindWindow(ID_CUTSTATUS_ORIGINFEED));
+                if (dialog.IsModal())
+                    dialog.EndModal(7);
+            });
+            EXPECT_EQ(dialog.ShowModal(), 1);
+        }
+        device.FinishJob();
+        EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), std::string(c.stored));
+    }
+}
+
 // A Roland cutter takes no new origin (absolute coordinates, no page feed): after a job that ended
 // 2 m along the media, rolling back moves the head back by RollBackY only, and the next job's
 // start along the feed is stored with the offset across.

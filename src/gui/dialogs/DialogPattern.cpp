@@ -6,6 +6,7 @@
 #include "document/cDocument.h"
 #include "frame/TypedSpin.h"
 #include "window/LengthText.h"
+#include "window/TypedNumber.h"
 
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
@@ -15,6 +16,7 @@
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 wxPoint StoreDialogPosition()
@@ -65,6 +67,31 @@ void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm)
 {
     if (field)
         field->SetValue(orvane::FormatLength(mm, Unit(doc), Decimals(doc)));
+}
+
+orvane::TypedResult ReadTypedLength(cDocument* doc, const wxTextCtrl* field, orvane::LengthRule rule, double current,
+                                    double* mm)
+{
+    const wxString text = field ? field->GetValue() : wxString();
+    if (!field || text == orvane::FormatLength(current, Unit(doc), Decimals(doc))) {
+        *mm = current;
+        return orvane::TypedResult::Ok;
+    }
+    return orvane::CheckTypedLength(text, Unit(doc), Decimals(doc), rule, mm);
+}
+
+bool TakeLengthText(cDocument* doc, wxTextCtrl* field, orvane::LengthRule rule, double current, double* mm)
+{
+    const orvane::TypedResult r = ReadTypedLength(doc, field, rule, current, mm);
+    if (r == orvane::TypedResult::Ok)
+        return true;
+    wxWindow* top = wxGetTopLevelParent(field);
+    wxMessageBox(orvane::LengthRefusal(r, field->GetValue(), rule), top ? top->GetLabel() : wxString("Orvane"),
+                 wxOK | wxICON_WARNING, top);
+    WriteLengthText(doc, field, current);
+    field->SetFocus();
+    field->SelectAll();
+    return false;
 }
 
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin)

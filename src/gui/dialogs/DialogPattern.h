@@ -27,6 +27,10 @@
 
 class cDocument;
 class wxWindow;
+namespace orvane {
+enum class LengthRule;
+enum class TypedResult;
+}  // namespace orvane
 
 // Screen position of the client origin of side-panel window 10032; (0, 0) without that window.
 wxPoint StoreDialogPosition();
@@ -65,6 +69,14 @@ double ReadLengthText(cDocument* doc, const wxTextCtrl* field);
 void WriteLengthText(cDocument* doc, wxTextCtrl* field, double mm);
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin);
 void WriteLengthSpinValue(cDocument* doc, wxSpinCtrlDouble* spin, double mm);
+// A length typed into a text field, checked by rule (window/TypedNumber.h): a field that still shows
+// current as WriteLengthText wrote it gives current unrounded; otherwise the typed text is read, with
+// "," or "." as the decimal mark. On Ok, mm is the length in millimetres.
+orvane::TypedResult ReadTypedLength(cDocument* doc, const wxTextCtrl* field, orvane::LengthRule rule, double current,
+                                    double* mm);
+// The same, and text the rule refuses is refused: the user is told what was typed and what the field
+// takes, the field shows current again, selected, and keeps the keyboard.
+bool TakeLengthText(cDocument* doc, wxTextCtrl* field, orvane::LengthRule rule, double current, double* mm);
 // A typed spin field (frame/TypedSpin.h) for a length of minMm to maxMm in steps of stepMm, shown in the
 // display unit with its decimals.
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);

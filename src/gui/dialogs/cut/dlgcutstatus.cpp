@@ -4,6 +4,7 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
+#include "window/TypedNumber.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -32,6 +33,7 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
     (void)endPosition;
     LoadSettings();
     offeredOffset = FolieOffsetY + usedWidth;
+    takenOffset = FolieOffsetY;
     document = doc;
     Create(parent, id, caption, pos, size, style);
 }
@@ -39,7 +41,12 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
 dlgcutstatus::~dlgcutstatus()
 {
     FolieOffsetX = nextAlong;
-    FolieOffsetY = ReadLengthText(document, offsetField);
+    // The offset on show when it is one; text that is none leaves the offset taken last.
+    double typed = 0;
+    FolieOffsetY = ReadTypedLength(document, offsetField, orvane::LengthRule::Offset, takenOffset, &typed) ==
+                           orvane::TypedResult::Ok
+                       ? typed
+                       : takenOffset;
     SaveSettings();
 }
 
@@ -133,11 +140,20 @@ void dlgcutstatus::FillControls()
     ConfirmOffset();
 }
 
+bool dlgcutstatus::TakeOffset(double* mm)
+{
+    if (!TakeLengthText(document, offsetField, orvane::LengthRule::Offset, takenOffset, mm))
+        return false;
+    takenOffset = *mm;
+    return true;
+}
+
 void dlgcutstatus::ConfirmOffset()
 {
-    if (!device)
+    double offset = 0;
+    if (!device || !TakeOffset(&offset))
         return;
-    MoveToFeedOffset(*device, RollBackX, ReadLengthText(document, offsetField));
+    MoveToFeedOffset(*device, RollBackX, offset);
     if (!CutterTakesNewOrigin(*device))
         nextAlong = HeadAlongFeed(*device);
     CheckDevice();
@@ -160,15 +176,22 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
 {
     const int id = event.GetId();
     if (id == ID_CUTSTATUS_TAKEOFFERED || id == ID_CUTSTATUS_TAKECURRENT) {
-        offsetField->ChangeValue((id == ID_CUTSTATUS_TAKEOFFERED ? offeredField : currentField)->GetValue());
+        // The copied offset is taken as it is, not as its field shows it rounded.
+        takenOffset = id == ID_CUTSTATUS_TAKEOFFERED ? offeredOffset
+                      : device && device->IsRotated90() ? FolieOffsetY
+                                                        : FolieOffsetX;
+        WriteLengthText(document, offsetField, takenOffset);
         ConfirmOffset();
         return;
     }
     if (!device)
         return;
+    // Releasing the media without a new offset needs none; the other releases move the head there.
+    double offset = takenOffset;
+    if (id != ID_CUTSTATUS_CLOSE && !TakeOffset(&offset))
+        return;
     bool ok = true;
-    int result =
-        RunAfterCutButton(*device, id, ReadLengthText(document, offsetField), RollBackX, RollBackY, &ok, &nextAlong);
+    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, &nextAlong);
     CheckDevice();
     if (result >= 0)
         EndModal(result);

@@ -28,7 +28,8 @@ public:
                 long style);
     void LoadSettings();
     bool SaveSettings();
-    // Moves the head to the offset in field 2405, as confirmed by the user.
+    // Moves the head to the offset in field 2405, as confirmed by the user; text that is no offset
+    // is refused and moves nothing.
     void ConfirmOffset();
 
 private:
@@ -37,12 +38,16 @@ private:
     void OnButton(wxCommandEvent& event);
     void OnEnter(wxCommandEvent& event);
     void CheckDevice();
+    // The offset in field 2405, taken; text that is no offset is refused with a message.
+    bool TakeOffset(double* mm);
 
     cDocument* document = nullptr;
     cPlotter* device = nullptr;
     float RollBackX = 0, RollBackY = 0;
     double offeredOffset = 0;
     double FolieOffsetX = 0, FolieOffsetY = 0;
+    // The offset across the media taken last, in millimetres: the stored one at first.
+    double takenOffset = 0;
     // The next job's media offset along the feed: 0 when the cutter takes the new origin.
     double nextAlong = 0;
     wxTextCtrl* offeredField = nullptr;
