@@ -1,11 +1,13 @@
 // Numbered language texts from "res.pkg", and the help book through the frame.
 #include "document/cDocument.h"
+#include "settings/XmlText.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/xml/xml.h>
 
+#include <cstring>
 #include <unordered_map>
 
 #include <locale.h>
@@ -13,15 +15,84 @@
 
 namespace {
 
-// Opens "languages/<name>.xml" and steps into its "Translation"; false leaves nothing open.
-bool OpenTranslation(cXmlStore& st, const wxString& name)
+// The numbered texts of a language file: every element under the root's first "Translation"
+// with an "id", the number's first text (the first text straight inside it, escapes expanded).
+// The file counts only where that "Translation" holds anything at all.
+class TranslationReader : public orvane::XmlVisitor {
+public:
+    std::unordered_map<int64_t, wxString> byId;
+    bool entered = false;
+
+    void Reset() override
+    {
+        byId.clear();
+        entered = false;
+        depth = 0;
+        seen = inside = false;
+    }
+    void Element(const char* name, std::size_t length, int) override
+    {
+        ++depth;
+        if (depth == 2 && !seen && length == 11 && std::memcmp(name, "Translation", 11) == 0) {
+            seen = inside = true;
+        } else if (inside && depth == 3) {
+            entered = true;
+            hasId = hasText = false;
+            text.clear();
+        }
+    }
+    void Attribute(const char* name, std::size_t length, const wchar_t* value, std::size_t size) override
+    {
+        if (inside && depth == 3 && !hasId && length == 2 && name[0] == 'i' && name[1] == 'd') {
+            hasId = true;
+            id = cXmlStore::IdNumber(wxString(value, size));
+        }
+    }
+    void EndElement() override
+    {
+        if (inside && depth == 3 && hasId && !byId.count(id)) {
+            cXmlStore::ExpandTextEscapes(&text);
+            byId.emplace(id, text);
+        }
+        if (inside && depth == 2)
+            inside = false;
+        --depth;
+    }
+    void Text(const wchar_t* t, std::size_t size, int) override
+    {
+        if (inside && depth == 2)
+            entered = true;
+        if (inside && depth == 3 && !hasText) {
+            hasText = true;
+            text.assign(t, size);
+        }
+    }
+    void Comment(const wchar_t*, std::size_t, int) override
+    {
+        if (inside && depth == 2)
+            entered = true;
+    }
+
+private:
+    int depth = 0;
+    bool seen = false, inside = false;
+    bool hasId = false, hasText = false;
+    int64_t id = 0;
+    wxString text;
+};
+
+// Reads "languages/<name>.xml"; false when it is missing, no XML or holds no "Translation".
+bool ReadTranslation(cXmlStore& st, const wxString& name, std::unordered_map<int64_t, wxString>* byId)
 {
-    wxInputStream* in = st.ZipOpenMember("languages/" + name + ".xml");
-    if (in && st.LoadStream(in) && st.EnterChild("Translation"))
-        return true;
-    st.Close();
+    if (!st.ZipOpenMember("languages/" + name + ".xml"))
+        return false;
+    TranslationReader reader;
+    const std::string& bytes = st.ZipMemberBytes();
+    const bool ok = orvane::VisitXmlText(bytes.data(), bytes.size(), &reader) && reader.entered;
     st.ZipCloseMember();
-    return false;
+    if (ok)
+        byId->swap(reader.byId);
+    return ok;
 }
 
 }  // namespace
@@ -57,21 +128,14 @@ void cDocument::LoadLanguage()
 
     cXmlStore st;
     st.ZipOpen(cXmlStore::GetResourcesDir() + "/res.pkg", "*.xml");
-    // A name that is unsafe, missing or unreadable gives the English texts.
-    bool open = IsSafeLanguageName(language) && OpenTranslation(st, language);
+    // A name that is unsafe, missing or unreadable gives the English texts. The first text of
+    // each number counts, and the first missing number from 1 on ends the list.
+    std::unordered_map<int64_t, wxString> byId;
+    bool open = IsSafeLanguageName(language) && ReadTranslation(st, language, &byId);
     if (!open) {
         language = "English";
-        open = OpenTranslation(st, language);
-    }
-
-    // One pass instead of a scan per number: the first node of each number counts, as with
-    // GetTextById, and the first missing number from 1 on ends the list.
-    std::unordered_map<int64_t, wxString> byId;
-    for (wxXmlNode* n = open ? st.GetCursor() : nullptr; n; n = n->GetNext()) {
-        int64_t id = 0;
-        wxString text;
-        if (cXmlStore::ReadIdText(n, &id, nullptr) && !byId.count(id) && cXmlStore::ReadIdText(n, &id, &text))
-            byId.emplace(id, text);
+        byId.clear();
+        ReadTranslation(st, language, &byId);
     }
     auto zero = byId.find(0);
     languageTexts->Add(zero != byId.end() ? zero->second : wxString());
@@ -81,8 +145,6 @@ void cDocument::LoadLanguage()
             break;
         languageTexts->Add(it->second);
     }
-    st.Close();
-    st.ZipCloseMember();
     st.ZipClose();
 }
 

@@ -1,5 +1,7 @@
 #include "settings/XmlText.h"
 
+#include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include <cstring>
@@ -34,23 +36,19 @@ bool IsXmlChar(uint32_t c)
 
 class Reader {
 public:
-    Reader(const char* text, std::size_t size) : p(text), end(text + size) {}
-    ~Reader() { delete docNode; }
+    Reader(const char* text, std::size_t size, XmlVisitor* v) : p(text), end(text + size), visitor(v) {}
 
-    bool Read(wxXmlDocument* doc)
+    bool Read(wxString* version, wxString* encoding)
     {
         // Line ends other than LF are translated by the toolkit's parser: left to it.
         if (std::memchr(p, '\r', std::size_t(end - p)))
             return false;
-        wxString version = "1.0", encoding = "UTF-8";
-        if (!Declaration(&version, &encoding))
+        if (!Declaration(version, encoding))
             return false;
-        docNode = new wxXmlNode(wxXML_DOCUMENT_NODE, wxEmptyString);
-        open.push_back({docNode, nullptr});
         bool rootSeen = false;
         while (p < end) {
             if (*p != '<') {
-                if (!Text(open.size() > 1))
+                if (!Text(!open.empty()))
                     return false;
                 continue;
             }
@@ -58,31 +56,26 @@ public:
                 if (!Comment())
                     return false;
             } else if (Starts("</")) {
-                if (open.size() < 2 || !EndTag())
+                if (open.empty() || !EndTag())
                     return false;
             } else if (p + 1 < end && (p[1] == '!' || p[1] == '?')) {
                 return false;     // document types, CDATA, processing instructions
             } else {
-                if (open.size() == 1 && rootSeen)
+                if (open.empty() && rootSeen)
                     return false;     // a second root
                 rootSeen = true;
                 if (!StartTag())
                     return false;
             }
         }
-        if (!rootSeen || open.size() != 1)
-            return false;
-        doc->SetDocumentNode(docNode);
-        docNode = nullptr;
-        doc->SetVersion(version);
-        doc->SetFileEncoding(encoding);
-        return true;
+        return rootSeen && open.empty();
     }
 
 private:
-    struct Open {
-        wxXmlNode* node;
-        wxXmlNode* last;    // its last child so far
+    struct Name {
+        const char* text;
+        std::size_t length;
+        bool operator==(const Name& o) const { return length == o.length && std::memcmp(text, o.text, length) == 0; }
     };
 
     bool Starts(const char* s) const
@@ -230,28 +223,15 @@ private:
         return true;
     }
 
-    wxString Chars() const { return wxString(chars.data(), chars.size()); }
-
-    bool Name(wxString* name)
+    bool ReadName(Name* name)
     {
         const char* s = p;
         if (p >= end || !IsNameStart(static_cast<unsigned char>(*p)))
             return false;
         while (p < end && IsNameChar(static_cast<unsigned char>(*p)))
             ++p;
-        *name = AsciiString(s, std::size_t(p - s));
+        *name = {s, std::size_t(p - s)};
         return true;
-    }
-
-    void Append(wxXmlNode* node)
-    {
-        Open& o = open.back();
-        node->SetParent(o.node);
-        if (o.last)
-            o.last->SetNext(node);
-        else
-            o.node->SetChildren(node);
-        o.last = node;
     }
 
     bool Text(bool inside)
@@ -273,8 +253,7 @@ private:
         // split the text.
         if (blanks > 0)
             return false;
-        static const wxString kText = "text";
-        Append(new wxXmlNode(wxXML_TEXT_NODE, kText, Chars(), at));
+        visitor->Text(chars.data(), chars.size(), at);
         return true;
     }
 
@@ -297,8 +276,7 @@ private:
                 return false;
             chars.push_back(wchar_t(c));
         }
-        static const wxString kComment = "comment";
-        Append(new wxXmlNode(wxXML_COMMENT_NODE, kComment, Chars(), at));
+        visitor->Comment(chars.data(), chars.size(), at);
         return true;
     }
 
@@ -306,12 +284,11 @@ private:
     {
         const int at = line;
         ++p;
-        wxString name;
-        if (!Name(&name))
+        Name name;
+        if (!ReadName(&name))
             return false;
-        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name, wxEmptyString, at);
-        Append(node);
-        wxXmlAttribute* lastAttribute = nullptr;
+        visitor->Element(name.text, name.length, at);
+        attributes.clear();
         while (true) {
             const char* before = p;
             SkipBlanks();
@@ -319,17 +296,18 @@ private:
                 return false;
             if (*p == '>') {
                 ++p;
-                open.push_back({node, nullptr});
+                open.push_back(name);
                 return true;
             }
             if (*p == '/') {
                 if (p + 1 >= end || p[1] != '>')
                     return false;
                 p += 2;
+                visitor->EndElement();
                 return true;
             }
-            wxString key;
-            if (p == before || !Name(&key))
+            Name key;
+            if (p == before || !ReadName(&key))
                 return false;
             SkipBlanks();
             if (p >= end || *p != '=')
@@ -342,39 +320,132 @@ private:
             if (!Characters(quote, true) || p >= end)
                 return false;
             ++p;
-            for (wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
-                if (a->GetName() == key)
+            for (const Name& a : attributes)
+                if (a == key)
                     return false;
-            auto* attribute = new wxXmlAttribute(key, Chars());
-            if (lastAttribute)
-                lastAttribute->SetNext(attribute);
-            else
-                node->SetAttributes(attribute);
-            lastAttribute = attribute;
+            attributes.push_back(key);
+            visitor->Attribute(key.text, key.length, chars.data(), chars.size());
         }
     }
 
     bool EndTag()
     {
         p += 2;
-        wxString name;
-        if (!Name(&name) || name != open.back().node->GetName())
+        Name name;
+        if (!ReadName(&name) || !(name == open.back()))
             return false;
         SkipBlanks();
         if (p >= end || *p != '>')
             return false;
         ++p;
         open.pop_back();
+        visitor->EndElement();
         return true;
     }
 
     const char* p;
     const char* end;
+    XmlVisitor* visitor;
     int line = 1;
-    wxXmlNode* docNode = nullptr;
-    std::vector<Open> open;
+    std::vector<Name> open;
+    std::vector<Name> attributes;
     std::vector<wchar_t> chars;
 };
+
+// Builds the toolkit's tree as its own reader does.
+class TreeBuilder : public XmlVisitor {
+public:
+    TreeBuilder() : docNode(new wxXmlNode(wxXML_DOCUMENT_NODE, wxEmptyString)) { open.push_back({docNode, nullptr}); }
+    ~TreeBuilder() override { delete docNode; }
+
+    wxXmlNode* Take()
+    {
+        wxXmlNode* n = docNode;
+        docNode = nullptr;
+        return n;
+    }
+
+    void Reset() override {}
+    void Element(const char* name, std::size_t length, int line) override
+    {
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, AsciiString(name, length), wxEmptyString, line);
+        Append(node);
+        open.push_back({node, nullptr});
+        lastAttribute = nullptr;
+    }
+    void Attribute(const char* name, std::size_t length, const wchar_t* value, std::size_t size) override
+    {
+        auto* attribute = new wxXmlAttribute(AsciiString(name, length), wxString(value, size));
+        if (lastAttribute)
+            lastAttribute->SetNext(attribute);
+        else
+            open.back().node->SetAttributes(attribute);
+        lastAttribute = attribute;
+    }
+    void EndElement() override { open.pop_back(); }
+    void Text(const wchar_t* text, std::size_t size, int line) override
+    {
+        static const wxString kText = "text";
+        Append(new wxXmlNode(wxXML_TEXT_NODE, kText, wxString(text, size), line));
+    }
+    void Comment(const wchar_t* text, std::size_t size, int line) override
+    {
+        static const wxString kComment = "comment";
+        Append(new wxXmlNode(wxXML_COMMENT_NODE, kComment, wxString(text, size), line));
+    }
+
+private:
+    struct Open {
+        wxXmlNode* node;
+        wxXmlNode* last;    // its last child so far
+    };
+
+    void Append(wxXmlNode* node)
+    {
+        Open& o = open.back();
+        node->SetParent(o.node);
+        if (o.last)
+            o.last->SetNext(node);
+        else
+            o.node->SetChildren(node);
+        o.last = node;
+    }
+
+    wxXmlNode* docNode;
+    std::vector<Open> open;
+    wxXmlAttribute* lastAttribute = nullptr;
+};
+
+// The toolkit's tree, node by node, to a visitor.
+void Walk(const wxXmlNode* n, XmlVisitor* v)
+{
+    for (; n; n = n->GetNext()) {
+        const wxString& content = n->GetContent();
+        switch (n->GetType()) {
+        case wxXML_ELEMENT_NODE: {
+            const wxScopedCharBuffer name = n->GetName().utf8_str();
+            v->Element(name.data(), name.length(), n->GetLineNumber());
+            for (const wxXmlAttribute* a = n->GetAttributes(); a; a = a->GetNext()) {
+                const wxScopedCharBuffer key = a->GetName().utf8_str();
+                v->Attribute(key.data(), key.length(), a->GetValue().wx_str(), a->GetValue().length());
+            }
+            Walk(n->GetChildren(), v);
+            v->EndElement();
+            break;
+        }
+        case wxXML_TEXT_NODE:
+        case wxXML_CDATA_SECTION_NODE:
+            v->Text(content.wx_str(), content.length(), n->GetLineNumber());
+            break;
+        case wxXML_COMMENT_NODE:
+        case wxXML_PI_NODE:
+            v->Comment(content.wx_str(), content.length(), n->GetLineNumber());
+            break;
+        default:
+            break;
+        }
+    }
+}
 
 class Writer {
 public:
@@ -529,7 +600,29 @@ wxString AsciiString(const char* text, std::size_t size)
 
 bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc)
 {
-    return Reader(text, size).Read(doc);
+    TreeBuilder tree;
+    wxString version = "1.0", encoding = "UTF-8";
+    if (!Reader(text, size, &tree).Read(&version, &encoding))
+        return false;
+    doc->SetDocumentNode(tree.Take());
+    doc->SetVersion(version);
+    doc->SetFileEncoding(encoding);
+    return true;
+}
+
+bool VisitXmlText(const char* text, std::size_t size, XmlVisitor* visitor)
+{
+    wxString version, encoding;
+    if (Reader(text, size, visitor).Read(&version, &encoding))
+        return true;
+    visitor->Reset();
+    wxXmlDocument doc;
+    wxLogNull quiet;
+    wxMemoryInputStream in(text, size);
+    if (!doc.Load(in, "UTF-8"))
+        return false;
+    Walk(doc.GetDocumentNode()->GetChildren(), visitor);
+    return true;
 }
 
 bool WriteXmlText(const wxXmlDocument& doc, int indentStep, std::string* out)

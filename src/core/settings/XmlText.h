@@ -24,6 +24,28 @@ wxString AsciiString(const char* text, std::size_t size);
 // that starts with blanks before other characters, and every text that is not well-formed.
 bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc);
 
+// What a text holds, in document order, for a reader that builds no tree: names as they stand in
+// the text (UTF-8), values and text with references resolved; blank text left out as from the
+// toolkit's tree, and the contents of CDATA sections given as text.
+class XmlVisitor {
+public:
+    virtual ~XmlVisitor() = default;
+    // Everything seen so far is void: the text is read again from its start.
+    virtual void Reset() = 0;
+    // An element opens; its attributes follow in order.
+    virtual void Element(const char* name, std::size_t length, int line) = 0;
+    virtual void Attribute(const char* name, std::size_t length, const wchar_t* value, std::size_t size) = 0;
+    // The element opened last closes.
+    virtual void EndElement() = 0;
+    virtual void Text(const wchar_t* text, std::size_t size, int line) = 0;
+    // A comment (or, from the toolkit's tree, a processing instruction).
+    virtual void Comment(const wchar_t* /*text*/, std::size_t /*size*/, int /*line*/) {}
+};
+
+// Reads the text into the visitor: directly where ReadXmlText reads it, else through the
+// toolkit's reader and tree. False for a text that is no XML.
+bool VisitXmlText(const char* text, std::size_t size, XmlVisitor* visitor);
+
 // The document as the toolkit's writer puts it into a file (indentStep spaces per level;
 // negative: no line breaks between elements). False for a document this writer leaves to the
 // toolkit: a file encoding other than UTF-8, a document type, entity references, text the

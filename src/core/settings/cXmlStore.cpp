@@ -27,11 +27,40 @@
 
 namespace {
 
+// The text's UTF-8 bytes for the C library's number readers: a short ASCII text (every number)
+// is copied as it is, anything else converted.
+class NumberText {
+public:
+    explicit NumberText(const wxString& text)
+    {
+        const wxStringCharType* w = text.wx_str();
+        const std::size_t n = text.length();
+        bool ascii = n < sizeof small;
+        for (std::size_t i = 0; ascii && i < n; ++i)
+            ascii = uint32_t(w[i]) < 128;
+        if (ascii) {
+            for (std::size_t i = 0; i < n; ++i)
+                small[i] = char(w[i]);
+            small[n] = 0;
+            bytes = small;
+        } else {
+            converted = text.utf8_str();
+            bytes = converted.data();
+        }
+    }
+    const char* data() const { return bytes; }
+
+private:
+    char small[64];
+    wxScopedCharBuffer converted;
+    const char* bytes;
+};
+
 // Base-10 integer by the C library's rules: leading blanks, optional sign, digits, stop at the
 // first other character. Out of the 64-bit range, or no digits, gives 0.
 bool ParseSigned(const wxString& text, int64_t* out)
 {
-    wxScopedCharBuffer s = text.utf8_str();
+    NumberText s(text);
     char* end = nullptr;
     errno = 0;
     long long v = strtoll(s.data(), &end, 10);
@@ -42,7 +71,7 @@ bool ParseSigned(const wxString& text, int64_t* out)
 
 bool ParseUnsigned(const wxString& text, uint64_t* out)
 {
-    wxScopedCharBuffer s = text.utf8_str();
+    NumberText s(text);
     char* end = nullptr;
     errno = 0;
     unsigned long long v = strtoull(s.data(), &end, 10);
@@ -503,8 +532,7 @@ bool cXmlStore::ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text)
     wxString idText;
     if (!node->GetAttribute(kId, &idText))
         return false;
-    *id = 0;
-    ParseSigned(idText, id);
+    *id = IdNumber(idText);
     if (text) {
         wxString content;
         for (wxXmlNode* c = node->GetChildren(); c; c = c->GetNext())
@@ -512,13 +540,25 @@ bool cXmlStore::ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text)
                 content = c->GetContent();
                 break;
             }
-        if (content.find(wxS('\\')) != wxString::npos) {
-            content.Replace(wxS("\\n"), wxS("\n"));
-            content.Replace(wxS("\\t"), wxS("\t"));
-        }
+        ExpandTextEscapes(&content);
         *text = content;
     }
     return true;
+}
+
+int64_t cXmlStore::IdNumber(const wxString& text)
+{
+    int64_t id = 0;
+    ParseSigned(text, &id);
+    return id;
+}
+
+void cXmlStore::ExpandTextEscapes(wxString* text)
+{
+    if (text->find(wxS('\\')) != wxString::npos) {
+        text->Replace(wxS("\\n"), wxS("\n"));
+        text->Replace(wxS("\\t"), wxS("\t"));
+    }
 }
 
 long cXmlStore::GetTextById(long id, wxString* text) const

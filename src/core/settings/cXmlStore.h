@@ -84,6 +84,10 @@ public:
     long GetTextById(long id, wxString* text) const;
     // The number and text of one node as GetTextById reads them; false for a node without "id".
     static bool ReadIdText(const wxXmlNode* node, int64_t* id, wxString* text);
+    // Its parts: the number an "id" value stands for (0 for none), and a text with its escapes
+    // (a backslash and "n" or "t") turned into line ends and tabs.
+    static int64_t IdNumber(const wxString& text);
+    static void ExpandTextEscapes(wxString* text);
     wxXmlNode* GetCursor() const { return cursor; }
     wxXmlDocument* GetDocument() const { return document; }
 

@@ -51,17 +51,32 @@ std::vector<FileRow> FileRows()
         {"markup in text", "<t id=\"0\">&lt;b&gt; &amp; ü</t><t id=\"1\"><![CDATA[<i>]]></t>", {"<b> & ü", "<i>"}},
         {"empty text keeps its place", "<t id=\"0\">a</t><t id=\"1\"/><t id=\"2\">c</t>", {"a", "", "c"}},
         {"no texts", "", {""}},
+        {"numbers read as the C library reads them", "<t id=\" 1\">b</t><t id=\"+2\">c</t><t id=\"x\">a</t><t id=\"3z\">d</t>", {"a", "b", "c", "d"}},
+        {"the first text straight inside counts", "<t id=\"0\"><!-- note -->a</t><t id=\"1\"><b>bold</b>b<i/>c</t>", {"a", "b"}},
+        {"a comment alone is content", "<!-- none yet -->", {""}},
     };
+}
+
+std::string WithCarriageReturns(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
 }
 
 TEST(LanguageLoad, NumberingTable)
 {
     for (const FileRow& r : FileRows()) {
-        settingsfx::ScopedBundle bundle({{"languages/English.xml", LanguageFile("English", r.translation)}});
-        auto d = std::make_unique<cDocument>();
-        d->language = "English";
-        d->LoadLanguage();
-        EXPECT_EQ(Texts(*d), r.texts) << r.name;
+        // Line ends of either kind (the second kind goes through the toolkit's reader).
+        for (bool crlf : {false, true}) {
+            std::string file = LanguageFile("English", r.translation);
+            settingsfx::ScopedBundle bundle({{"languages/English.xml", crlf ? WithCarriageReturns(file) : file}});
+            auto d = std::make_unique<cDocument>();
+            d->language = "English";
+            d->LoadLanguage();
+            EXPECT_EQ(Texts(*d), r.texts) << r.name << (crlf ? " (CR LF)" : "");
+        }
     }
 }
 
@@ -70,6 +85,29 @@ struct ChoiceRow {
     const char* firstText;
     const char* languageAfter;
 };
+
+// Only the root's first "Translation" is read; one with nothing in it makes the file unusable.
+TEST(LanguageLoad, FirstTranslationCounts)
+{
+    settingsfx::ScopedBundle bundle({
+        {"languages/English.xml", kEnglish},
+        {"languages/Two.xml", Xml("<L><Translation><t id=\"0\">first</t></Translation><Translation><t id=\"0\">second</t></Translation></L>")},
+        {"languages/Empty.xml", Xml("<L><Translation>  </Translation><Translation><t id=\"0\">second</t></Translation></L>")},
+        {"languages/Deep.xml", Xml("<L><x><Translation><t id=\"0\">deep</t></Translation></x></L>")},
+    });
+    const ChoiceRow rows[] = {
+        {"Two", "first", "Two"},
+        {"Empty", "zero", "English"},
+        {"Deep", "zero", "English"},
+    };
+    for (const ChoiceRow& r : rows) {
+        auto d = std::make_unique<cDocument>();
+        d->language = r.language;
+        d->LoadLanguage();
+        EXPECT_EQ(d->GetText(0).ToStdString(wxConvUTF8), r.firstText) << r.language;
+        EXPECT_EQ(d->language.ToStdString(wxConvUTF8), r.languageAfter) << r.language;
+    }
+}
 
 TEST(LanguageLoad, LanguageValueTable)
 {

@@ -132,6 +132,69 @@ TEST_P(XmlRead, SameTreeAsTheToolkitOrLeftToIt)
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlRead, testing::ValuesIn(kReadCases));
 
+// Every event as a line.
+class Recorder : public orvane::XmlVisitor {
+public:
+    std::string events;
+    int resets = 0;
+    void Reset() override
+    {
+        events.clear();
+        ++resets;
+    }
+    void Element(const char* name, std::size_t length, int line) override
+    {
+        events += "<" + std::string(name, length) + " @" + std::to_string(line) + "\n";
+    }
+    void Attribute(const char* name, std::size_t length, const wchar_t* value, std::size_t size) override
+    {
+        events += " " + std::string(name, length) + "=" + wxString(value, size).ToStdString(wxConvUTF8) + "\n";
+    }
+    void EndElement() override { events += ">\n"; }
+    void Text(const wchar_t* text, std::size_t size, int line) override
+    {
+        events += "'" + wxString(text, size).ToStdString(wxConvUTF8) + "' @" + std::to_string(line) + "\n";
+    }
+    void Comment(const wchar_t* text, std::size_t size, int line) override
+    {
+        events += "!" + wxString(text, size).ToStdString(wxConvUTF8) + " @" + std::to_string(line) + "\n";
+    }
+};
+
+std::string WithCarriageReturns(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// A reader without a tree sees the same whichever way the text is read: directly, or (with line
+// ends the direct reader leaves alone) through the toolkit's tree.
+TEST_P(XmlRead, VisitorSeesTheSameEitherWay)
+{
+    const ReadCase& c = GetParam();
+    if (!c.ours)
+        return;
+    Recorder direct, throughTree;
+    ASSERT_TRUE(orvane::VisitXmlText(c.text.data(), c.text.size(), &direct)) << c.what;
+    EXPECT_EQ(direct.resets, 0) << c.what;
+    const std::string crlf = WithCarriageReturns(c.text);
+    ASSERT_TRUE(orvane::VisitXmlText(crlf.data(), crlf.size(), &throughTree)) << c.what;
+    EXPECT_EQ(direct.events, throughTree.events) << c.what;
+}
+
+TEST(XmlText, VisitorStartsAgainWhenTheToolkitReadsTheText)
+{
+    const std::string text = "<r><a x=\"1\">t</a><![CDATA[c<d]]><!--n--></r>";
+    Recorder r;
+    ASSERT_TRUE(orvane::VisitXmlText(text.data(), text.size(), &r));
+    EXPECT_EQ(r.resets, 1);
+    EXPECT_EQ(r.events, "<r @1\n<a @1\n x=1\n't' @1\n>\n'c<d' @1\n!n @1\n>\n");
+    Recorder broken;
+    EXPECT_FALSE(orvane::VisitXmlText("<r><a></r>", 10, &broken));
+}
+
 std::string FileText(const std::filesystem::path& p)
 {
     std::ifstream f(p, std::ios::binary);
