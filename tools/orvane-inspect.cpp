@@ -207,17 +207,26 @@ public:
         }
         double leg[2] = {double(s[0] - step[0]) / device->stepsPerMm[0],
                          double(s[1] - step[1]) / device->stepsPerMm[1]};
-        double len = std::hypot(leg[0], leg[1]);
-        if (hasLeg && std::min(len, lastLen) <= 0.3) {
-            double c = (leg[0] * lastLeg[0] + leg[1] * lastLeg[1]) / (len * lastLen);
-            if (c < std::cos(160.0 * M_PI / 180.0)) {
-                ++reversals;
-                turnsBack.push_back({double(step[0]) / device->stepsPerMm[0], double(step[1]) / device->stepsPerMm[1]});
+        // Only a leg of 0.3 mm or less can make a reversal; a leg clearly longer (its square well
+        // above 0.09) needs no exact length.
+        const bool longLeg = leg[0] * leg[0] + leg[1] * leg[1] > 0.09 * (1 + 1e-6);
+        double len = -1;
+        if (hasLeg && !(longLeg && lastLong)) {
+            len = std::hypot(leg[0], leg[1]);
+            if (lastLen < 0)
+                lastLen = std::hypot(lastLeg[0], lastLeg[1]);
+            if (std::min(len, lastLen) <= 0.3) {
+                double c = (leg[0] * lastLeg[0] + leg[1] * lastLeg[1]) / (len * lastLen);
+                if (c < std::cos(160.0 * M_PI / 180.0)) {
+                    ++reversals;
+                    turnsBack.push_back({double(step[0]) / device->stepsPerMm[0], double(step[1]) / device->stepsPerMm[1]});
+                }
             }
         }
         lastLeg[0] = leg[0];
         lastLeg[1] = leg[1];
         lastLen = len;
+        lastLong = longLeg;
         hasLeg = true;
         step[0] = s[0];
         step[1] = s[1];
@@ -238,7 +247,8 @@ private:
     const cPlotter* device;
     int64_t step[2] = {0, 0};
     double lastLeg[2] = {0, 0};
-    double lastLen = 0;
+    double lastLen = -1;      // its exact length, -1 while not worked out
+    bool lastLong = false;
     bool hasLeg = false;
 };
 

@@ -404,7 +404,7 @@ void cCut::ProcessJob()
     groupFeedLength = 0;
     fedLength = 0;
     colourPosition = 0;
-    lastDirection = -123.0;
+    SetLastDirection(-123.0);
     currentObject = nullptr;
     if (!countMode) {
         ResetPounceDash();

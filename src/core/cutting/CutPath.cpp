@@ -127,6 +127,7 @@ PathNode* cCut::ChooseStartNode(PathNode* first, const float rect[4], int* flagO
         return first;
     if (owner && !RectInRect(owner->bbox, rect))
         return first;
+    const double lastDirection = LastDirection();
     if (lastDirection == kNoDirection)
         return first;
     // The node whose incoming chord runs nearest the direction the knife last moved in. The
@@ -224,9 +225,21 @@ void cCut::EmitClippedSegment(const float end[2], const float start[2], const fl
     }
     if (penUp)
         MoveToSegmentStart(end, start, rect);
-    lastDirection = DirectionDegrees(double(end[0]) - start[0], double(end[1]) - start[1], document->GetScaleX(),
-                                        document->GetScaleY());
+    lastSegment[0] = double(end[0]) - start[0];
+    lastSegment[1] = double(end[1]) - start[1];
+    lastSegment[2] = document->GetScaleX();
+    lastSegment[3] = document->GetScaleY();
+    lastSegmentPending = true;
     penUp = CutToSegmentEnd(end, start, rect);
+}
+
+double cCut::LastDirection()
+{
+    if (lastSegmentPending) {
+        lastDirection = DirectionDegrees(lastSegment[0], lastSegment[1], lastSegment[2], lastSegment[3]);
+        lastSegmentPending = false;
+    }
+    return lastDirection;
 }
 
 bool cCut::SegmentReachesTile(const float end[2], const float start[2], const float rect[4]) const

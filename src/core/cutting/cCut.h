@@ -222,6 +222,16 @@ public:
     int64_t* orderList = nullptr;            // the pass's tile entries, ended by -1
     int64_t* stepCounters = nullptr;         // steps done per stack slot (-1 finished)
     double lastDirection = 0;                // last cutting direction, -123.0 for none
+    // The last segment cut, in document units, with the scales of the time: its direction is
+    // worked out only when a start node is chosen by it (LastDirection).
+    double lastSegment[4] = {0, 0, 1, 1};
+    bool lastSegmentPending = false;
+    double LastDirection();
+    void SetLastDirection(double degrees)
+    {
+        lastDirection = degrees;
+        lastSegmentPending = false;
+    }
     float OverlapX = 0, OverlapY = 0;
     bool previewMode = false;
     bool countMode = false;

@@ -120,7 +120,7 @@ public:
         for (float& v : cut->entryOrigin)
             v = 0;
         cut->startOffsetX = cut->startOffsetY = 0;
-        cut->lastDirection = -123.0;
+        cut->SetLastDirection(-123.0);
         cut->NumLaps = cut->NumLapsPassMarken = 1;
         cut->KnifeCompValue = 0;
         cut->PathOverlap = 0;

@@ -252,7 +252,7 @@ TEST(ChooseStartNode, FollowsTheLastDirection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.cut->lastDirection = c.last;
+        rig.cut->SetLastDirection(c.last);
         rig.cut->currentObject = c.o;
         std::vector<PathNode*> r = Ring(c.o);
         EXPECT_EQ(rig.cut->ChooseStartNode(c.o->firstNode, kTile, &flag), r[c.expected]);
@@ -260,9 +260,9 @@ TEST(ChooseStartNode, FollowsTheLastDirection)
     }
     EXPECT_EQ(rig.cut->ChooseStartNode(nullptr, kTile, &flag), nullptr);
     // The direction of the last segment cut carries over.
-    rig.cut->lastDirection = -123.0;
+    rig.cut->SetLastDirection(-123.0);
     rig.Run([&](cCut& c) { c.CutPath(ring[0], kTile, 1, 0); });
-    EXPECT_DOUBLE_EQ(rig.cut->lastDirection, 0.0);   // the overlap's copy of the start runs along +x
+    EXPECT_DOUBLE_EQ(rig.cut->LastDirection(), 0.0);   // the overlap's copy of the start runs along +x
 }
 
 TEST(PushToWeedFrame, EdgesMoveOutToTheFrame)

@@ -124,7 +124,7 @@ TEST(CutReadback, LetteringOverFourPanels)
     std::vector<Seg> cut;
     for (auto& panel : panels) {
         std::copy(panel, panel + 4, rig.cut->currentTile);
-        rig.cut->lastDirection = -123.0;
+        rig.cut->SetLastDirection(-123.0);
         std::string bytes = rig.Bytes([&](cCut& c) { c.CutTile(rig.doc->GetObjects(), objects, panel, 0, -1); });
         cDocument back;
         cPltImport imp(&back);
@@ -178,7 +178,7 @@ TEST(CutReadback, KnifeOffsetOnLetteringOnlyMovesOn)
     rig.cut->mmPerUnitX = rig.cut->mmPerUnitY = 1.0 / scale;
     auto cut = [&](double offset) {
         rig.cut->KnifeCompValue = offset;
-        rig.cut->lastDirection = -123.0;
+        rig.cut->SetLastDirection(-123.0);
         return rig.Bytes([&](cCut& c) { c.CutTile(rig.doc->GetObjects(), objects, all, 0, -1); });
     };
     const std::string plain = cut(0), offset = cut(0.25);
@@ -247,7 +247,7 @@ TEST(CutReadback, ObjectsPassedOverWouldCutNothing)
         float panel[4] = {r[0] + w * (i % 4), r[1] + h * (i / 4), r[0] + w * (i % 4 + 1), r[1] + h * (i / 4 + 1)};
         std::copy(panel, panel + 4, rig.cut->currentTile);
         std::copy(panel, panel + 4, rig.cut->tileRects[0]);
-        rig.cut->lastDirection = 10.0;
+        rig.cut->SetLastDirection(10.0);
         std::string out = rig.Run([&](cCut& c) {
             for (PathObject* o : objects)
                 if (c.OutsideEntry(o, panel)) {
@@ -258,7 +258,7 @@ TEST(CutReadback, ObjectsPassedOverWouldCutNothing)
         });
         EXPECT_EQ(out, "") << "panel " << i;
         EXPECT_TRUE(rig.cut->penUp);
-        EXPECT_EQ(rig.cut->lastDirection, 10.0);
+        EXPECT_EQ(rig.cut->LastDirection(), 10.0);
     }
     EXPECT_GT(passedOver, long(objects.size()) * 4);
 }
