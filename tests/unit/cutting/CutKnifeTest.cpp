@@ -90,6 +90,21 @@ double FarthestFrom(const CutPointList& cut, const CutPointList& path, double sc
     return worst;
 }
 
+// The bytes the cutter receives for a point list, moved by `shift` on both axes, cut as one
+// path (the first point reached with a move).
+std::string CutBytes(CutRig& rig, const CutPointList& l, double shift = 0)
+{
+    return rig.Bytes([&](cCut& c) {
+        c.currentObject = nullptr;
+        c.penUp = true;
+        for (std::size_t i = 1; i < l.size(); ++i) {
+            const float e[2] = {float(l[i].x + shift), float(l[i].y + shift)};
+            const float s0[2] = {float(l[i - 1].x + shift), float(l[i - 1].y + shift)};
+            c.EmitClippedSegment(e, s0, kBig);
+        }
+    });
+}
+
 // A circle of radius r around (cx, cy) sampled at uneven steps of 0.3 to 1.5 degrees, closed, as
 // flattened outlines come out: some turns count as nearly straight, their neighbours do not.
 CutPointList DenseCircle(double cx, double cy, double r)
@@ -272,16 +287,7 @@ TEST(KnifeOffset, ACornerAfterADenseCurveIsEnteredAlongItsEdge)
     const double off = (out[k - 1].x - corner.x) * std::sin(in) - (out[k - 1].y - corner.y) * std::cos(in);
     EXPECT_NEAR(off, 0.0, 1e-9) << Text(out);
     // The same in device steps: no turn back over a short leg.
-    EXPECT_EQ(cuttest::WalkKnife(rig.Bytes([&](cCut& c) {
-                  c.currentObject = nullptr;
-                  c.penUp = true;
-                  for (std::size_t i = 1; i < out.size(); ++i) {
-                      const float e[2] = {float(out[i].x + 10), float(out[i].y + 10)};
-                      const float s0[2] = {float(out[i - 1].x + 10), float(out[i - 1].y + 10)};
-                      c.EmitClippedSegment(e, s0, kBig);
-                  }
-              })).reversals.size(),
-              0u);
+    EXPECT_EQ(cuttest::WalkKnife(CutBytes(rig, out, 10)).reversals.size(), 0u);
 }
 
 // The blunt tip of a spoke, as outlined lettering and ornaments have them: two moves of a few
@@ -315,15 +321,7 @@ TEST(KnifeOffset, ABluntTipStaysForwardOnTheCuttersSteps)
                 CutPointList out = path;
                 rig.cut->ApplyKnifeOffset(out, true, 0.25, 30.0);
                 worst = std::max(worst, FarthestFrom(out, path));
-                const cuttest::KnifeWalk w = cuttest::WalkKnife(rig.Bytes([&](cCut& c) {
-                    c.currentObject = nullptr;
-                    c.penUp = true;
-                    for (std::size_t i = 1; i < out.size(); ++i) {
-                        const float e[2] = {float(out[i].x), float(out[i].y)};
-                        const float s0[2] = {float(out[i - 1].x), float(out[i - 1].y)};
-                        c.EmitClippedSegment(e, s0, kBig);
-                    }
-                }));
+                const cuttest::KnifeWalk w = cuttest::WalkKnife(CutBytes(rig, out));
                 reversals += int(w.reversals.size());
                 zeroCuts += int(w.zeroCuts);
                 ++tried;
