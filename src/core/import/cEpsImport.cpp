@@ -126,7 +126,27 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
     const char* mem = text.data() + readPos;
     size_t len = text.size() - readPos;
     Progress(8);
+    // Where each word first stands in the text, -1 for nowhere. The words that begin with "%"
+    // are found together, in one pass over the text's "%" signs (a drawing has few of them).
+    static const char* const kMarked[] = {"%%Creator: 0.45", "%%Creator: 0.46", "%%Creator: inkscape 0.46",
+                                          "%%Creator: cairo", "%%Creator: AutoCAD PSOUT", "%%EndComments",
+                                          "%%EndProlog", "%%EndSetup", "%%EndPageSetup", "%StartPage"};
+    constexpr size_t kMarkedCount = sizeof kMarked / sizeof kMarked[0];
+    int64_t marked[kMarkedCount];
+    size_t markedLength[kMarkedCount];
+    for (size_t i = 0; i < kMarkedCount; ++i) {
+        marked[i] = -1;
+        markedLength[i] = std::strlen(kMarked[i]);
+    }
+    for (const char* q = mem; (q = static_cast<const char*>(std::memchr(q, '%', size_t(mem + len - q)))); ++q)
+        for (size_t i = 0; i < kMarkedCount; ++i)
+            if (marked[i] < 0 && size_t(mem + len - q) >= markedLength[i] &&
+                std::memcmp(q, kMarked[i], markedLength[i]) == 0)
+                marked[i] = int64_t(q - mem);
     auto find = [&](const char* word) -> int64_t {
+        for (size_t i = 0; i < kMarkedCount; ++i)
+            if (std::strcmp(word, kMarked[i]) == 0)
+                return marked[i];
         size_t n = std::strlen(word);
         if (len < n)
             return -1;
@@ -143,7 +163,8 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
             dialect = EPS_DIALECT_INKSCAPE;
             producerMarker = 1;
         }
-    if (find("Creator: cairo") >= 0) {
+    // Written as a comment, as it is, it is found with the others; else anywhere.
+    if (find("%%Creator: cairo") >= 0 || find("Creator: cairo") >= 0) {
         dialect = EPS_DIALECT_CAIRO;
         producerMarker = 1;
     }
@@ -242,7 +263,11 @@ void cEpsImport::ReadCustomColors(const std::string& path)
             *cr = 0;
         return true;
     };
-    while (readCut()) {
+    // A line can only hold the comment where the text does.
+    static const char kMarker[] = "%%CMYKCustomColor: ";
+    const bool marked =
+        text.size() >= sizeof kMarker - 1 && memmem(text.data(), text.size(), kMarker, sizeof kMarker - 1);
+    while (marked && readCut()) {
         if (!std::strstr(line, "%%CMYKCustomColor: "))
             continue;
         FillCustomColour(line, "%%CMYKCustomColor: ");

@@ -65,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "%%EndComments", 0},
         DialectCase{"Cairo", "x.eps", Ps("%%Creator: cairo 1.16.0 (https://cairographics.org)\n", kSquare),
                     EPS_DIALECT_CAIRO, "%%EndComments", 0},
+        DialectCase{"CairoNamedInAnotherComment", "x.eps", Ps("%%Title: drawn by Creator: cairo\n", kSquare),
+                    EPS_DIALECT_CAIRO, "%%EndComments", 0},
+        DialectCase{"StartPageInsideADoubleSign", "x.ai", "%!PS\n%%EndComments\n%%StartPage\n0 0 m\n",
+                    EPS_DIALECT_DEFAULT, "%StartPage", 0},
+        DialectCase{"MarkerAtTheVeryEnd", "x.ai", "%!PS\n0 0 m\n%%EndSetup", EPS_DIALECT_DEFAULT, "%%EndSetup", 0},
+        DialectCase{"FirstOfTwoMarkersCounts", "x.eps", "%!PS\n%%EndProlog\n0 0 m\n%%EndProlog\n", EPS_DIALECT_EPS,
+                    "%%EndProlog", 0},
         DialectCase{"BinaryHeaderShiftsOffsets", "x.eps",
                     std::string("\xC5\xD0\xD3\xC6\x20\x00\x00\x00\x01\x02\x03\x04\x05\x06\x07\x08"
                                 "\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16", 30) +
