@@ -7,8 +7,42 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fileio/cProgress.h"
+
+const char* FindBytes(const char* text, std::size_t size, const char* word, std::size_t length)
+{
+    if (length == 0)
+        return text;
+    if (size < length)
+        return nullptr;
+    const std::size_t last = size - length;     // the last place the word can start
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (length > 1) {
+        const __m128i first = _mm_set1_epi8(word[0]), end = _mm_set1_epi8(word[length - 1]);
+        for (; i + 16 <= last + 1; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1));
+            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+            while (mask) {
+                const std::size_t at = i + std::size_t(__builtin_ctz(mask));
+                if (std::memcmp(text + at + 1, word + 1, length - 2) == 0)
+                    return text + at;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    for (; i <= last; ++i)
+        if (text[i] == word[0] && std::memcmp(text + i, word, length) == 0)
+            return text + i;
+    return nullptr;
+}
 
 bool ReadWholeFile(const wxString& path, std::string* bytes)
 {

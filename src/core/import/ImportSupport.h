@@ -19,6 +19,11 @@ constexpr uint64_t kMaxImportBytes = uint64_t(1) << 30;
 // device, or is larger than kMaxImportBytes.
 bool ReadWholeFile(const wxString& path, std::string* bytes);
 
+// The first place the word stands in the text, or null. Looks for the word's first and last
+// bytes sixteen places at a time, so a drawing's megabytes are passed quickly even where its
+// first byte is common.
+const char* FindBytes(const char* text, std::size_t size, const char* word, std::size_t length);
+
 // Tells the user that a drawing file could not be read; the current drawing stays.
 void ReportUnreadable(cDocument* doc, const wxString& path);
 

@@ -138,20 +138,20 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
         marked[i] = -1;
         markedLength[i] = std::strlen(kMarked[i]);
     }
-    for (const char* q = mem; (q = static_cast<const char*>(std::memchr(q, '%', size_t(mem + len - q)))); ++q)
+    for (const char* q = mem; (q = static_cast<const char*>(std::memchr(q, '%', size_t(mem + len - q)))); ++q) {
+        if (q + 1 == mem + len || (q[1] != '%' && q[1] != 'S'))
+            continue;           // every word goes on with a second "%" or with "StartPage"
         for (size_t i = 0; i < kMarkedCount; ++i)
             if (marked[i] < 0 && size_t(mem + len - q) >= markedLength[i] &&
                 std::memcmp(q, kMarked[i], markedLength[i]) == 0)
                 marked[i] = int64_t(q - mem);
+    }
     auto find = [&](const char* word) -> int64_t {
         for (size_t i = 0; i < kMarkedCount; ++i)
             if (std::strcmp(word, kMarked[i]) == 0)
                 return marked[i];
-        size_t n = std::strlen(word);
-        if (len < n)
-            return -1;
-        const void* hit = memmem(mem, len, word, n);
-        return hit ? int64_t(static_cast<const char*>(hit) - mem) : -1;
+        const char* hit = FindBytes(mem, len, word, std::strlen(word));
+        return hit ? int64_t(hit - mem) : -1;
     };
 
     bool autocad = false;
@@ -265,8 +265,7 @@ void cEpsImport::ReadCustomColors(const std::string& path)
     };
     // A line can only hold the comment where the text does.
     static const char kMarker[] = "%%CMYKCustomColor: ";
-    const bool marked =
-        text.size() >= sizeof kMarker - 1 && memmem(text.data(), text.size(), kMarker, sizeof kMarker - 1);
+    const bool marked = FindBytes(text.data(), text.size(), kMarker, sizeof kMarker - 1) != nullptr;
     while (marked && readCut()) {
         if (!std::strstr(line, "%%CMYKCustomColor: "))
             continue;
