@@ -167,12 +167,19 @@ void cPlotter::SendPieces(std::initializer_list<Piece> pieces)
     bool plain = true;
     for (const Piece& p : pieces) {
         if (p.wide) {
-            const wchar_t* w = p.wide->wc_str();
-            for (std::size_t i = 0, len = p.wide->length(); i < len; ++i) {
-                plain = plain && uint32_t(w[i]) < 128;
+            const wxStringCharType* w = p.wide->wx_str();
+            const std::size_t len = p.wide->length();
+            for (std::size_t i = 0; i < len; ++i) {
+                const uint32_t c = uint32_t(w[i]);
+                if (c >= 128) {
+                    plain = false;
+                    break;
+                }
                 if (n < sizeof text)
-                    text[n++] = char(w[i]);
+                    text[n++] = char(c);
             }
+            if (!plain)
+                break;
         } else {
             std::size_t k = std::min(p.length, sizeof text - n);
             std::memcpy(text + n, p.bytes, k);
@@ -286,8 +293,8 @@ bool cPlotter::DrawSteps(double sx, double sy)
             SendPieces({toolDown, Piece(pair + 1, n), terminator});
         else if (!drawOpen)
             SendPieces({toolDown, Piece(pair + 1, n)});
-        else
-            SendPieces({Piece(pair, n + 1)});
+        else if (port)
+            port->SendBytes(pair, n + 1);   // one piece of bytes: as SendPieces sends it
     }
     drawOpen = 1;
     return true;
