@@ -2,9 +2,10 @@
 // exactly, with case; the first matching row counts.
 #include "import/cEpsImport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -116,21 +117,78 @@ const EpsOperator kAutoCadTable[] = {
 #undef BEGIN_BLOCKS_AI
 #undef END_BLOCKS_AI
 
-using NameMap = std::unordered_map<std::string_view, int64_t>;
+// A dialect's names, found by their bytes: open addressing over a table at most a quarter full,
+// so a token costs its hash and one comparison. A token longer than every name is no name and
+// is not hashed to its end (image data comes as long tokens).
+class NameMap {
+public:
+    explicit NameMap(const EpsOperator* table)
+    {
+        std::size_t rows = 0;
+        for (const EpsOperator* row = table; row->operation != -1; ++row)
+            ++rows;
+        std::size_t size = 16;
+        while (size < 4 * rows)
+            size *= 2;
+        slots.resize(size);
+        mask = size - 1;
+        for (const EpsOperator* row = table; row->operation != -1; ++row) {
+            const std::size_t length = std::strlen(row->name);
+            longest = std::max(longest, length);
+            for (std::size_t i = Hash(row->name, length) & mask;; i = (i + 1) & mask) {
+                Slot& s = slots[i];
+                if (!s.name) {
+                    s = {row->name, length, row->operation};
+                    break;
+                }
+                if (s.length == length && std::memcmp(s.name, row->name, length) == 0)
+                    break;       // the first row of a name counts
+            }
+        }
+    }
 
-NameMap BuildMap(const EpsOperator* table)
-{
-    NameMap m;
-    for (const EpsOperator* row = table; row->operation != -1; ++row)
-        m.emplace(row->name, row->operation);      // emplace keeps the first row of a name
-    return m;
-}
+    // The operation of the name, 0 for none.
+    int64_t Find(const char* name) const
+    {
+        std::size_t length = 0;
+        while (name[length]) {
+            if (++length > longest)
+                return 0;
+        }
+        for (std::size_t i = Hash(name, length) & mask;; i = (i + 1) & mask) {
+            const Slot& s = slots[i];
+            if (!s.name)
+                return 0;
+            if (s.length == length && std::memcmp(s.name, name, length) == 0)
+                return s.operation;
+        }
+    }
+
+private:
+    struct Slot {
+        const char* name = nullptr;
+        std::size_t length = 0;
+        int64_t operation = 0;
+    };
+
+    static std::size_t Hash(const char* p, std::size_t length)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (std::size_t i = 0; i < length; ++i)
+            h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+    std::size_t longest = 0;
+};
 
 const NameMap& MapFor(int dialect)
 {
     static const NameMap maps[] = {
-        BuildMap(kDefaultTable), BuildMap(kEpsTable), BuildMap(kPsTable),
-        BuildMap(kInkscapeTable), BuildMap(kCairoTable), BuildMap(kAutoCadTable),
+        NameMap(kDefaultTable), NameMap(kEpsTable), NameMap(kPsTable),
+        NameMap(kInkscapeTable), NameMap(kCairoTable), NameMap(kAutoCadTable),
     };
     switch (dialect) {
     case EPS_DIALECT_EPS: return maps[1];
@@ -160,7 +218,5 @@ int64_t EpsLookupName(int dialect, const char* name)
 {
     if (!name)
         return 0;
-    const NameMap& m = MapFor(dialect);
-    auto it = m.find(std::string_view(name));
-    return it == m.end() ? 0 : it->second;
+    return MapFor(dialect).Find(name);
 }

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace epstest;
@@ -281,6 +285,35 @@ TEST(EpsOperatorTables, RowsAndLookups)
     };
     for (auto& r : rows)
         EXPECT_EQ(EpsLookupName(r.dialect, r.name), r.op) << r.dialect << " " << r.name;
+}
+
+// Every row is found by its exact name with the first row of that name; a name cut short, run
+// on by a character, changed in case, or any long token is no operator.
+TEST(EpsOperatorTables, EveryRowByItsExactName)
+{
+    for (int dialect : {EPS_DIALECT_DEFAULT, EPS_DIALECT_EPS, EPS_DIALECT_PS, EPS_DIALECT_INKSCAPE,
+                        EPS_DIALECT_CAIRO, EPS_DIALECT_AUTOCAD}) {
+        const EpsOperator* t = EpsOperatorTable(dialect);
+        auto first = [t](const std::string& name) -> int64_t {
+            for (const EpsOperator* row = t; row->operation != -1; ++row)
+                if (name == row->name)
+                    return row->operation;
+            return 0;
+        };
+        for (const EpsOperator* row = t; row->operation != -1; ++row) {
+            const std::string name = row->name;
+            EXPECT_EQ(EpsLookupName(dialect, name.c_str()), first(name)) << dialect << " " << name;
+            std::vector<std::string> others = {name + "x", name.substr(0, name.size() - 1), name + name};
+            std::string flipped = name;
+            for (char& c : flipped)
+                c = char(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+            others.push_back(flipped);
+            for (const std::string& other : others)
+                EXPECT_EQ(EpsLookupName(dialect, other.c_str()), first(other)) << dialect << " '" << other << "'";
+        }
+        EXPECT_EQ(EpsLookupName(dialect, std::string(5000, 'a').c_str()), 0);
+        EXPECT_EQ(EpsLookupName(dialect, ""), 0);
+    }
 }
 
 TEST(EpsImport, DrawingBeyondTheSegmentLimitIsCutShortAndSaysSo)
