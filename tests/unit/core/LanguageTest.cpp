@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using settingsfx::WithCarriageReturns;
 using settingsfx::Xml;
 
 namespace {
@@ -55,14 +56,6 @@ std::vector<FileRow> FileRows()
         {"the first text straight inside counts", "<t id=\"0\"><!-- note -->a</t><t id=\"1\"><b>bold</b>b<i/>c</t>", {"a", "b"}},
         {"a comment alone is content", "<!-- none yet -->", {""}},
     };
-}
-
-std::string WithCarriageReturns(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
 }
 
 TEST(LanguageLoad, NumberingTable)

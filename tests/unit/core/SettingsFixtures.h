@@ -54,4 +54,13 @@ inline std::string Xml(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
 }
 
+// The text with CR LF line ends, as an editor on another system saves it.
+inline std::string WithCarriageReturns(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 }  // namespace settingsfx

@@ -1,5 +1,6 @@
 // The program's own XML reader and writer against the toolkit's: the same tree from the same
 // text, the same bytes from the same tree, and everything else left to the toolkit.
+#include "SettingsFixtures.h"
 #include "settings/XmlText.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+using settingsfx::WithCarriageReturns;
 
 namespace {
 
@@ -160,14 +163,6 @@ public:
         events += "!" + wxString(text, size).ToStdString(wxConvUTF8) + " @" + std::to_string(line) + "\n";
     }
 };
-
-std::string WithCarriageReturns(const std::string& text)
-{
-    std::string out;
-    for (char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
 
 // A reader without a tree sees the same whichever way the text is read: directly, or (with line
 // ends the direct reader leaves alone) through the toolkit's tree.
