@@ -238,7 +238,16 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          s.frame->SelectToolMode(0);
      }},
     {"tiling-dialog", [](Shots& s) { ShowDialog<dlgsegment>(s, "tiling-dialog", s.doc->GetText(254), s.doc); }},
-    {"size-scale-dialog", [](Shots& s) { ShowDialog<dlgmetric>(s, "size-scale-dialog", s.doc->GetText(253), s.doc); }},
+    {"size-scale-dialog", [](Shots& s) {
+         // The program opens it only on a measured size: draw it as a user sees it after measuring
+         // the whole drawing.
+         const float keep[2] = {s.doc->measuredSize[0], s.doc->measuredSize[1]};
+         s.doc->measuredSize[0] = s.doc->size[0];
+         s.doc->measuredSize[1] = s.doc->size[1];
+         ShowDialog<dlgmetric>(s, "size-scale-dialog", s.doc->GetText(253), s.doc);
+         s.doc->measuredSize[0] = keep[0];
+         s.doc->measuredSize[1] = keep[1];
+     }},
     {"sign-size-dialog", [](Shots& s) { ShowDialog<dlgsignsize>(s, "sign-size-dialog", s.doc->GetText(252), s.doc); }},
     {"job-info-dialog", [](Shots& s) { ShowDialog<jobinfo>(s, "job-info-dialog", s.doc->GetText(277), s.doc); }},
     {"preferences-dialog", [](Shots& s) { ShowDialog<dlgsettings>(s, "preferences-dialog", s.doc->GetText(251), s.doc); }},
