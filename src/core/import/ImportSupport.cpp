@@ -20,21 +20,21 @@ const char* FindBytes(const char* text, std::size_t size, const char* word, std:
         return text;
     if (size < length)
         return nullptr;
+    if (length == 1)
+        return static_cast<const char*>(std::memchr(text, word[0], size));
     const std::size_t last = size - length;     // the last place the word can start
     std::size_t i = 0;
 #if defined(__SSE2__)
-    if (length > 1) {
-        const __m128i first = _mm_set1_epi8(word[0]), end = _mm_set1_epi8(word[length - 1]);
-        for (; i + 16 <= last + 1; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1));
-            unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
-            while (mask) {
-                const std::size_t at = i + std::size_t(__builtin_ctz(mask));
-                if (std::memcmp(text + at + 1, word + 1, length - 2) == 0)
-                    return text + at;
-                mask &= mask - 1;
-            }
+    const __m128i first = _mm_set1_epi8(word[0]), end = _mm_set1_epi8(word[length - 1]);
+    for (; i + 16 <= last + 1; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + length - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end))));
+        while (mask) {
+            const std::size_t at = i + std::size_t(__builtin_ctz(mask));
+            if (std::memcmp(text + at + 1, word + 1, length - 2) == 0)
+                return text + at;
+            mask &= mask - 1;
         }
     }
 #endif
