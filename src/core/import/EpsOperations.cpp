@@ -5,6 +5,7 @@
 
 #include "document/cDocument.h"
 #include "document/ListOps.h"
+#include "import/ImportSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -507,12 +508,11 @@ static bool IsRectangle(const PathObject* o)
 // Where the text holds `word` in [from, to), or npos.
 static size_t FindText(const std::vector<char>& text, size_t from, size_t to, const char* word)
 {
-    size_t n = std::strlen(word);
     to = std::min(to, text.size());
-    if (from >= to || to - from < n)
+    if (from >= to)
         return std::string::npos;
-    const void* hit = memmem(text.data() + from, to - from, word, n);
-    return hit ? size_t(static_cast<const char*>(hit) - text.data()) : std::string::npos;
+    const char* hit = FindBytes(text.data() + from, to - from, word, std::strlen(word));
+    return hit ? size_t(hit - text.data()) : std::string::npos;
 }
 
 bool cEpsImport::CairoPageBox(float box[4])

@@ -1,5 +1,7 @@
 #include "import/cPdfExtract.h"
 
+#include "import/ImportSupport.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,11 +19,10 @@ constexpr size_t kMarkerLen = sizeof(kMarker) - 1;
 // First occurrence of needle in [from, to) of buf; npos when absent.
 size_t Find(const char* buf, size_t from, size_t to, const char* needle)
 {
-    size_t n = std::strlen(needle);
-    if (to <= from || to - from < n)
+    if (to <= from)
         return std::string::npos;
-    const void* p = memmem(buf + from, to - from, needle, n);
-    return p ? size_t(static_cast<const char*>(p) - buf) : std::string::npos;
+    const char* p = FindBytes(buf + from, to - from, needle, std::strlen(needle));
+    return p ? size_t(p - buf) : std::string::npos;
 }
 
 bool IsSpace(char c)
