@@ -598,6 +598,18 @@ wxString AsciiString(const char* text, std::size_t size)
     return wxString(w, size);
 }
 
+namespace {
+
+// The toolkit's own reader, quietly: a broken text is the caller's to report.
+bool LoadThroughToolkit(const char* text, std::size_t size, wxXmlDocument* doc)
+{
+    wxLogNull quiet;
+    wxMemoryInputStream in(text, size);
+    return doc->Load(in, "UTF-8");
+}
+
+}  // namespace
+
 bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc)
 {
     TreeBuilder tree;
@@ -610,6 +622,11 @@ bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc)
     return true;
 }
 
+bool LoadXmlText(const char* text, std::size_t size, wxXmlDocument* doc)
+{
+    return ReadXmlText(text, size, doc) || LoadThroughToolkit(text, size, doc);
+}
+
 bool VisitXmlText(const char* text, std::size_t size, XmlVisitor* visitor)
 {
     wxString version, encoding;
@@ -617,9 +634,7 @@ bool VisitXmlText(const char* text, std::size_t size, XmlVisitor* visitor)
         return true;
     visitor->Reset();
     wxXmlDocument doc;
-    wxLogNull quiet;
-    wxMemoryInputStream in(text, size);
-    if (!doc.Load(in, "UTF-8"))
+    if (!LoadThroughToolkit(text, size, &doc))
         return false;
     Walk(doc.GetDocumentNode()->GetChildren(), visitor);
     return true;

@@ -24,6 +24,10 @@ wxString AsciiString(const char* text, std::size_t size);
 // that starts with blanks before other characters, and every text that is not well-formed.
 bool ReadXmlText(const char* text, std::size_t size, wxXmlDocument* doc);
 
+// Reads the text into *doc: directly where ReadXmlText reads it, else through the toolkit's
+// reader. False for a text that is no XML.
+bool LoadXmlText(const char* text, std::size_t size, wxXmlDocument* doc);
+
 // What a text holds, in document order, for a reader that builds no tree: names as they stand in
 // the text (UTF-8), values and text with references resolved; blank text left out as from the
 // toolkit's tree, and the contents of CDATA sections given as text.

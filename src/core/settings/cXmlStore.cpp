@@ -162,7 +162,7 @@ bool cXmlStore::LoadFile(const wxString& path)
     document = TakeParsed(file, bytes).release();
     if (!document) {
         document = new wxXmlDocument();
-        if (!ParseText(bytes.data(), bytes.size(), document))
+        if (!orvane::LoadXmlText(bytes.data(), bytes.size(), document))
             return false;
     }
     SetLoaded();
@@ -192,20 +192,10 @@ bool cXmlStore::LoadStream(wxInputStream* stream)
         }
         bytes = &read;
     }
-    if (!ParseText(bytes->data(), bytes->size(), document))
+    if (!orvane::LoadXmlText(bytes->data(), bytes->size(), document))
         return false;
     SetLoaded();
     return true;
-}
-
-bool cXmlStore::ParseText(const char* text, std::size_t size, wxXmlDocument* doc)
-{
-    // The program's own files are read directly; anything else by the toolkit.
-    if (orvane::ReadXmlText(text, size, doc))
-        return true;
-    wxLogNull quiet;
-    wxMemoryInputStream in(text, size);
-    return doc->Load(in, "UTF-8");
 }
 
 void cXmlStore::Close()

@@ -118,8 +118,6 @@ public:
     static wxString FormatDouble(double value, int decimals = 6);
 
 private:
-    // The text into doc; false when it is no XML the toolkit reads either.
-    static bool ParseText(const char* text, std::size_t size, wxXmlDocument* doc);
     void Written(const std::string& file, std::string bytes);
     void Changed();
     wxXmlNode* FindKey(const wxString& key) const;
