@@ -681,7 +681,7 @@ wxString cSegments::TileSizeRefusal(float tx, float ty, bool* heightAlone) const
         return wxString();
     const std::array<float, 2> least = SmallestTileSize(tx, ty, wChanged || !hChanged, hChanged || !wChanged);
     const int unit = document->GetUnit(), decimals = document->decimals;
-    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
+    const wxString name = document->GetUnitName();
     auto size = [&](float w, float h) {
         return orvane::FormatLength(w, unit, decimals) + " x " + orvane::FormatLength(h, unit, decimals) + " " + name;
     };
