@@ -639,8 +639,6 @@ void cGui::OnCutterSettings(wxCommandEvent&)
     if (r == 2) {
         // A new model: the media is as long and wide as the model allows, and the tiles follow.
         doc->SetRollSize(cutterMaxLength, cutterMaxWidth, rotate90 != 0);
-        doc->segmSize[0] = doc->rollSize[0];
-        doc->segmSize[1] = doc->rollSize[1];
         auto seg = doc->CalcSegmentSize();
         doc->segmSize[0] = seg[0];
         doc->segmSize[1] = seg[1];
