@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
-#include <cctype>
 #include <algorithm>
 
 namespace marksetup {

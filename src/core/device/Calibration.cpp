@@ -4,8 +4,6 @@
 #include "document/cDocument.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 namespace calibration {
 
