@@ -3,6 +3,7 @@
 // fields one by one, so the in-memory layout is free to differ from the file layout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct PathNode;
@@ -60,6 +61,11 @@ struct PathObject {
     PathNode* firstNode;
     PathObject* prevObject;
     PathObject* nextObject;
+
+    // Records come from blocks of their own (see Records.cpp); new and delete stay the way to
+    // make and free one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 struct PathNode {
@@ -74,6 +80,9 @@ struct PathNode {
     PathObject* owner;
     PathNode* next;
     PathNode* prev;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 struct ColourEntry {
