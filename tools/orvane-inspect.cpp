@@ -6,6 +6,7 @@
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "document/cDocument.h"
+#include "geometry/Hypot.h"
 #include "platform/Paths.h"
 #include "settings/cXmlStore.h"
 
@@ -194,7 +195,7 @@ public:
     void AddCut(double x, double y) override
     {
         ++cuts;
-        cutMm += std::hypot(x - at[0], y - at[1]);
+        cutMm += Hypot(x - at[0], y - at[1]);
         at[0] = x;
         at[1] = y;
         if (!device)
@@ -205,27 +206,19 @@ public:
             ++zeroCuts;
             return;
         }
-        double leg[2] = {double(s[0] - step[0]) / device->stepsPerMm[0],
-                         double(s[1] - step[1]) / device->stepsPerMm[1]};
+        const double leg[2] = {double(s[0] - step[0]) / device->stepsPerMm[0],
+                               double(s[1] - step[1]) / device->stepsPerMm[1]};
+        const double leg2 = leg[0] * leg[0] + leg[1] * leg[1];
         // Only a leg of 0.3 mm or less can make a reversal; a leg clearly longer (its square well
         // above 0.09) needs no exact length.
-        const bool longLeg = leg[0] * leg[0] + leg[1] * leg[1] > 0.09 * (1 + 1e-6);
-        double len = -1;
-        if (hasLeg && !(longLeg && lastLong)) {
-            len = std::hypot(leg[0], leg[1]);
-            if (lastLen < 0)
-                lastLen = std::hypot(lastLeg[0], lastLeg[1]);
-            if (std::min(len, lastLen) <= 0.3) {
-                double c = (leg[0] * lastLeg[0] + leg[1] * lastLeg[1]) / (len * lastLen);
-                if (c < std::cos(160.0 * M_PI / 180.0)) {
-                    ++reversals;
-                    turnsBack.push_back({double(step[0]) / device->stepsPerMm[0], double(step[1]) / device->stepsPerMm[1]});
-                }
-            }
+        const bool longLeg = leg2 > 0.09 * (1 + 1e-6);
+        if (hasLeg && !(longLeg && lastLong) && TurnsBack(leg, leg2)) {
+            ++reversals;
+            turnsBack.push_back({double(step[0]) / device->stepsPerMm[0], double(step[1]) / device->stepsPerMm[1]});
         }
         lastLeg[0] = leg[0];
         lastLeg[1] = leg[1];
-        lastLen = len;
+        lastLeg2 = leg2;
         lastLong = longLeg;
         hasLeg = true;
         step[0] = s[0];
@@ -244,10 +237,42 @@ private:
             out[i] = device->coordinateMode == 0 ? int64_t(device->currentPoint[i] + device->originOffset[i])
                                                  : int64_t(device->currentPoint[i]);
     }
+    // Whether the leg after lastLeg turns back: one of the two is 0.3 mm or shorter and the cosine
+    // of their angle is below that of 160 degrees. Squared lengths and the dot product decide
+    // wherever they lie plainly to one side (a billionth of the value); only near a threshold are
+    // the lengths and the cosine worked out.
+    bool TurnsBack(const double leg[2], double leg2) const
+    {
+        constexpr double below = 1 - 1e-9, above = 1 + 1e-9;
+        const double shorter2 = std::min(leg2, lastLeg2);
+        double len = -1, lastLen = -1;
+        auto lengths = [&] {
+            if (len < 0) {
+                len = Hypot(leg[0], leg[1]);
+                lastLen = Hypot(lastLeg[0], lastLeg[1]);
+            }
+        };
+        if (!(shorter2 < 0.09 * below)) {
+            if (shorter2 > 0.09 * above)
+                return false;
+            lengths();
+            if (!(std::min(len, lastLen) <= 0.3))
+                return false;
+        }
+        const double dot = leg[0] * lastLeg[0] + leg[1] * lastLeg[1];
+        const double bound = kCos160 * kCos160 * leg2 * lastLeg2;
+        if (dot < 0 && dot * dot > bound * above)
+            return true;
+        if (dot >= 0 || dot * dot < bound * below)
+            return false;
+        lengths();
+        return dot / (len * lastLen) < std::cos(160.0 * M_PI / 180.0);
+    }
+    static inline const double kCos160 = std::cos(160.0 * M_PI / 180.0);
     const cPlotter* device;
     int64_t step[2] = {0, 0};
     double lastLeg[2] = {0, 0};
-    double lastLen = -1;      // its exact length, -1 while not worked out
+    double lastLeg2 = 0;      // its squared length
     bool lastLong = false;
     bool hasLeg = false;
 };

@@ -1,4 +1,5 @@
 // Knife-offset corners, path overlap and frames.
+#include "cutting/KnifeTurn.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -7,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -94,28 +96,37 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         reached = std::max(reached, at);
     };
     double along = 0;
-    // The way out of one point is the way into the next: its direction and length are worked
-    // out once.
-    double outAngle = 0, outLength = 0;
+    // The way out of one point is the way into the next: its length is worked out once. The
+    // corner rule's angles are only worked out where the turn lies near one of its thresholds.
+    static const cKnifeTurns usualTurns(30.0);
+    std::optional<cKnifeTurns> otherTurns;
+    if (limit != 30.0)
+        otherTurns.emplace(limit);
+    const cKnifeTurns& turns = otherTurns ? *otherTurns : usualTurns;
+    double outLength = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const CutPoint& cur = list[k];
         const CutPoint& next = nextOf(k);
         const CutPoint& prev = prevOf(k);
         const bool last = k + 1 == n;
         const double inLength = k > 0 ? outLength : mm(prev, cur);
-        const double inAngle = k > 0 ? outAngle : AngleDegrees(cur, prev);
         outLength = mm(cur, next);
-        outAngle = AngleDegrees(next, cur);
         if (k > 0)
             along += inLength;
         const bool hasIn = inLength > 0, hasOut = outLength > 0;
-        const double d = outAngle - inAngle;
         // An open path has no direction into its start nor out of its end: the knife swings into
         // the first segment and runs past the last point.
         const bool openStart = !closed && k == 0, openEnd = !closed && last && k > 0;
-        const CutPoint a = ahead(cur, prev, cur, inLength, cur, cur.tag);
-        const CutPoint b = ahead(cur, cur, next, outLength, next, next.tag);
-        if (!openStart && !openEnd && !IsAngleInRange(d, limit)) {
+        const bool inner = !openStart && !openEnd;
+        KnifeTurn turnKind = KnifeTurn::unknown;
+        double d = 0;
+        if (inner) {
+            turnKind = turns.Of(prev.x - cur.x, prev.y - cur.y, cur.x - next.x, cur.y - next.y);
+            if (turnKind == KnifeTurn::unknown || turnKind == KnifeTurn::sharp)
+                d = AngleDegrees(next, cur) - AngleDegrees(cur, prev);
+        }
+        auto b = [&] { return ahead(cur, cur, next, outLength, next, next.tag); };
+        if (inner && (turnKind == KnifeTurn::unknown ? !IsAngleInRange(d, limit) : turnKind == KnifeTurn::bend)) {
             if (last)
                 continue;
             if (!(along < reached)) {
@@ -125,25 +136,27 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
             // Moved ahead into the next segment, as one point (two would round to jogs of a device
             // step): the run is the path shifted by the offset along itself, and a corner after
             // it is entered straight along its incoming edge.
-            place(b, hasOut ? along + offset : along);
+            place(b(), hasOut ? along + offset : along);
             continue;
         }
-        if (!openStart && !openEnd && std::fabs(std::remainder(d, 360.0)) <= 1.0) {
+        if (inner && (turnKind == KnifeTurn::unknown ? std::fabs(std::remainder(d, 360.0)) <= 1.0
+                                                     : turnKind == KnifeTurn::straight)) {
             // Straight on: the two points would lie a few thousandths of a millimetre apart and
             // round to a jog of one device step, forward or back; the one on the way out stands
             // for both (at the end of a closed list the start's own point closes it).
             if (!last)
-                place(b, hasOut ? along + offset : along);
+                place(b(), hasOut ? along + offset : along);
             continue;
         }
         // The start of a closed list gets its A at the end, from the last point.
         if (k > 0 || !closed) {
-            place(a, hasIn ? along + offset : along);
+            place(ahead(cur, prev, cur, inLength, cur, cur.tag), hasIn ? along + offset : along);
             // Where the path turns back sharply, a straight swing from A to B would pass close
             // to the blade's own tip and turn the knife back on itself: the swing follows its
             // arc round the corner, in chords of at most 60 degrees.
-            const double turn = std::fabs(std::remainder(d, 360.0));
-            if (hasIn && hasOut && !openStart && !openEnd && turn > 100.0) {
+            const bool mayTurnBack = turnKind == KnifeTurn::unknown || turnKind == KnifeTurn::sharp;
+            const double turn = mayTurnBack ? std::fabs(std::remainder(d, 360.0)) : 0;
+            if (hasIn && hasOut && inner && turn > 100.0) {
                 double ix = (cur.x - prev.x) / sx, iy = (cur.y - prev.y) / sy;
                 const double il = std::hypot(ix, iy);
                 ix /= il;
@@ -159,7 +172,7 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
             }
         }
         if (!openEnd && (k == 0 || !last))
-            place(b, hasOut ? along + offset : along);
+            place(b(), hasOut ? along + offset : along);
     }
 
     CutPointList result;
