@@ -108,8 +108,7 @@ void cEpsImport::SkipInlineData()
     if (kind != InlineData::Ascii85 && kind != InlineData::AsciiHex)
         return;
     const char* marker = kind == InlineData::Ascii85 ? "~>" : ">";
-    while (NextToken() && !std::strstr(currentToken, marker)) {
-    }
+    SkipToTokenHolding(marker, [this](char* line) { SeeLine(line); });
     // The data's last piece is no token of the drawing (it may well begin with "(").
     if (currentToken)
         currentToken += std::strlen(currentToken);

@@ -320,14 +320,17 @@ void cEpsImport::CheckCustomColourNames(const char* line)
 
 // ---- tokens ----
 
+void cEpsImport::SeeLine(char* line)
+{
+    if (customCount > 0)
+        CheckCustomColourNames(line);
+    if (line[0] == '%')
+        PassDeclaredData(line);
+}
+
 char* cEpsImport::NextToken()
 {
-    return cEpsReader::NextToken([this](char* line) {
-        if (customCount > 0)
-            CheckCustomColourNames(line);
-        if (line[0] == '%')
-            PassDeclaredData(line);
-    });
+    return cEpsReader::NextToken([this](char* line) { SeeLine(line); });
 }
 
 char* cEpsImport::SkipString(char* token)

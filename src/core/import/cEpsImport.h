@@ -93,6 +93,8 @@ private:
     {
         return uint32_t(uint8_t(p[0])) | (uint32_t(uint8_t(p[1])) << 8) | (uint32_t(uint8_t(p[2])) << 16);
     }
+    // What every line read sees before it is split: spot colour names, declared data.
+    void SeeLine(char* line);
     char* NextToken();
     char* SkipString(char* token);
     int64_t LookupOperator();

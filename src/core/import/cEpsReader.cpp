@@ -22,7 +22,6 @@ struct TokenClasses {
 };
 constexpr TokenClasses kTokenClasses;
 
-inline bool IsDelimiter(char c) { return kTokenClasses.delimiter[static_cast<unsigned char>(c)]; }
 inline bool EndsToken(char c) { return kTokenClasses.stop[static_cast<unsigned char>(c)]; }
 
 // The plain decimals of drawings ("-12.375"): with at most 15 digits the digits and the power of
@@ -133,6 +132,11 @@ char* cEpsReader::ReadLine(char* buffer, int bufSize)
     return n > 0 ? buffer : nullptr;
 }
 
+bool cEpsReader::IsDelimiter(char c)
+{
+    return kTokenClasses.delimiter[static_cast<unsigned char>(c)];
+}
+
 char* cEpsReader::Tokenize(char* start)
 {
     char* p = start;
@@ -153,7 +157,7 @@ char* cEpsReader::Tokenize(char* start)
     return tok;
 }
 
-char* cEpsReader::FirstToken(char* line)
+char* cEpsReader::LineTokens(char* line)
 {
     for (const char* b = line; (b = std::strchr(b, '[')) != nullptr; ++b)
         if (b[1] == ']' || (b[1] == ' ' && b[2] == ']')) {
@@ -165,7 +169,13 @@ char* cEpsReader::FirstToken(char* line)
         tokenPos = line + length;
         return nullptr;
     }
-    return Tokenize(line);
+    return line;
+}
+
+char* cEpsReader::FirstToken(char* line)
+{
+    char* start = LineTokens(line);
+    return start ? Tokenize(start) : nullptr;
 }
 
 double cEpsReader::ReadNumber(const char* token)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,31 @@ public:
         return NextToken([](char*) {});
     }
 
+    // Passes tokens over up to the first that holds `word` (which holds no delimiter) and returns
+    // that token, or null at the end of the text; lines are read and seen by onLine as NextToken
+    // reads them. A line is searched once, not token by token.
+    template <class OnLine>
+    char* SkipToTokenHolding(const char* word, OnLine onLine)
+    {
+        char* buf = lineBuffer.get();
+        for (char* from = tokenPos;;) {
+            if (from) {
+                if (char* hit = std::strstr(from, word)) {
+                    char* tok = hit;
+                    while (tok > from && !IsDelimiter(tok[-1]))
+                        --tok;
+                    return currentToken = Tokenize(tok);
+                }
+            }
+            if (!ReadLine(buf, kLineLength)) {
+                tokenPos = nullptr;
+                return currentToken = nullptr;
+            }
+            onLine(buf);
+            from = LineTokens(buf);
+        }
+    }
+
     // A number token as drawings write it; a comma counts as the decimal point and "0x" starts
     // a hexadecimal number. A token that is no number reads 0.
     static double ReadNumber(const char* token);
@@ -62,6 +88,11 @@ public:
     // The first token of a line just read; a comment line of 32 characters or more has none.
     // Notes an empty dash array ("[]" or "[ ]") in the line.
     char* FirstToken(char* line);
+    // Where the tokens of a line just read begin: the line itself, or null for a comment line of
+    // 32 characters or more. Notes an empty dash array as FirstToken does.
+    char* LineTokens(char* line);
+    // Blanks, line ends and brackets separate tokens.
+    static bool IsDelimiter(char c);
     // The token at start, or null when only delimiters are left; the line is split in place.
     char* Tokenize(char* start);
 

@@ -413,6 +413,15 @@ const char kRawBytes[] = "8 8 8 [ 8 0 0 8 0 0 ] { currentfile 24 string readstri
                         "\x00\x9f\r9 0 m 900 900 l 5 5 l f\n(\xff\x00[\n 1e9 0 c \n";
 const std::string kRawPicture(kRawBytes, sizeof kRawBytes - 1);
 
+// An ASCII85 picture of an EPS file whose data is `data`; a triangle in the data would be drawn
+// if the data ended too soon.
+std::string Ascii85Picture(const std::string& data)
+{
+    return "/DataSource currentfile /ASCII85Decode filter def\n8 8 8 [ 8 0 0 8 0 0 ] DataSource false 3 colorimage\n" +
+           data;
+}
+const char kTriangleInData[] = " 0 0 m 900 900 l 5 5 l f\n";
+
 // Data behind the comment that declares its length, up to the end comment.
 std::string Declared(const std::string& begin, const std::string& unit, const std::string& data,
                      const std::string& end = "%%EndData")
@@ -453,6 +462,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "9 0 m 900 900 l 5 5 l f\n(x 0 0 m\n%%EndData\n"},
         PictureCase{"DeclaredBinaryInAnEpsFile", "t.eps", Declared("%%BeginBinary: ", "", kRawPicture, "%%EndBinary")},
         // A count that does not end at the end comment is not trusted: nothing is passed over.
+        // The end marker ends the data only where the reader sees it as part of a word: not in a
+        // long comment line, not behind a zero byte, not split over the line length.
+        PictureCase{"EndMarkerInALongCommentLineIsData", "t.eps",
+                    Ascii85Picture(std::string("%9[m]5[l] a comment line long enough ~>") + kTriangleInData + "3[l]~>\n")},
+        PictureCase{"EndMarkerBehindAZeroByteIsData", "t.eps",
+                    Ascii85Picture(std::string("Gb]9 ", 5) + '\0' + "~>" + kTriangleInData + "3[l]~>\n")},
+        PictureCase{"EndMarkerSplitByTheLineLengthIsData", "t.eps",
+                    Ascii85Picture(std::string(4094, 'A') + "~>" + kTriangleInData + "3[l]~>\n")},
+        // The drawing goes on right behind the word that ends the data, on the same line.
+        PictureCase{"DrawingGoesOnBehindTheEndMarker", "t.eps", Ascii85Picture("Gb]9[m]0 0 m 900 900 l f\nGb]9~> ")},
+        PictureCase{"DataOnThePictureOperatorsLine", "t.eps",
+                    "8 8 8 [ 8 0 0 8 0 0 ] currentfile /ASCII85Decode filter false 3 colorimage 0 0 m 900 900 l f "
+                    "Gb~>\n"},
         PictureCase{"CountThatMissesTheEndSkipsNothing", "t.ps",
                     "%%BeginData: 99999 Binary Bytes\n8 8 1 [ 8 0 0 8 0 0 ] { pop } image\n%%EndData\n"}),
     [](const auto& info) { return std::string(info.param.name); });
