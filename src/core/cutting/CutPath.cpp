@@ -74,14 +74,19 @@ bool IsOpenPath(const PathObject* owner, const PathNode* start)
 
 } // namespace
 
-void cCut::ToDevicePoint(double x, double y, double* X, double* Y) const
+cCut::DeviceShift cCut::ToDeviceShift() const
 {
     const float* range = document->GetRange();
     const bool weed = WeedFrame != 0;
     double wx = weed && (segmentJob || currentTile[0] == range[0]) ? tempWeedFrameDistans : 0.0;
     double wy = weed && (segmentJob || currentTile[1] == range[1]) ? tempWeedFrameDistans : 0.0;
-    *X = mmPerUnitX * ((x - entryOrigin[0]) + (startOffsetX + wx) * document->GetScaleX());
-    *Y = mmPerUnitY * ((y - entryOrigin[1]) + (startOffsetY + wy) * document->GetScaleY());
+    return {entryOrigin[0], entryOrigin[1], (startOffsetX + wx) * document->GetScaleX(),
+            (startOffsetY + wy) * document->GetScaleY(), mmPerUnitX, mmPerUnitY};
+}
+
+void cCut::ToDevicePoint(double x, double y, double* X, double* Y) const
+{
+    ToDeviceShift().Apply(x, y, X, Y);
 }
 
 void cCut::PenUpMove(double x, double y)
@@ -209,11 +214,64 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     if (lap == 1 && !open)
         AddPathOverlap(points, PathOverlap);
 
+    if (points.size() >= 2 && EndsWithin(points, clip, insideEnds)) {
+        CutInsidePath(insideEnds, clip);
+        return;
+    }
     for (std::size_t i = 1; i < points.size(); ++i) {
         const float e[2] = {float(points[i].x), float(points[i].y)};
         const float s[2] = {float(points[i - 1].x), float(points[i - 1].y)};
         EmitClippedSegment(e, s, clip);
     }
+}
+
+bool cCut::EndsWithin(const CutPointList& points, const float rect[4], std::vector<PointF>& ends)
+{
+    ends.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        PointF& q = ends[i];
+        q = {float(points[i].x), float(points[i].y)};
+        if (!Finite(q.data()) || !PointInRect(q.data(), rect))
+            return false;
+    }
+    return true;
+}
+
+void cCut::CutInsidePath(const std::vector<PointF>& ends, const float rect[4])
+{
+    // Every segment lies in the rectangle: each is cut whole, as EmitClippedSegment would cut it,
+    // with the device origin worked out once for the path.
+    const std::size_t n = ends.size();
+    if (penUp)
+        MoveToSegmentStart(ends[1].data(), ends[0].data(), rect);
+    penUp = false;
+    if (!countMode) {
+        const DeviceShift shift = ToDeviceShift();
+        double X = 0, Y = 0;
+        if (PounceActive()) {
+            for (std::size_t i = 1; i < n; ++i) {
+                shift.Apply(ends[i][0], ends[i][1], &X, &Y);
+                PounceLineTo(X, Y);
+            }
+        } else {
+            for (std::size_t i = 1; i < n; ++i) {
+                shift.Apply(ends[i][0], ends[i][1], &X, &Y);
+                PenDownLine(X, Y);
+            }
+            // Where a plain line leaves the dash pattern (PounceLineTo).
+            ResetPounceDash();
+            dash.start[0] = X;
+            dash.start[1] = Y;
+        }
+    }
+    // The direction the knife last moved in comes from the last segment.
+    const PointF& s = ends[n - 2];
+    const PointF& e = ends[n - 1];
+    lastSegment[0] = double(e[0]) - s[0];
+    lastSegment[1] = double(e[1]) - s[1];
+    lastSegment[2] = document->GetScaleX();
+    lastSegment[3] = document->GetScaleY();
+    lastSegmentPending = true;
 }
 
 void cCut::EmitClippedSegment(const float end[2], const float start[2], const float rect[4])
@@ -319,13 +377,17 @@ void cCut::PushToWeedFrame(float p[2], int tileIndex) const
         p[1] = float(p[1] - d * sy);
 }
 
+bool cCut::PounceActive() const
+{
+    return currentObject && (currentObject->flags & OBJ_OWN_VALUES) && pounceDown > 0 && pounceUp > 0 &&
+           std::isfinite(pounceDown) && std::isfinite(pounceUp);
+}
+
 void cCut::PounceLineTo(double X, double Y)
 {
     if (countMode)
         return;
-    const bool pounce = currentObject && (currentObject->flags & OBJ_OWN_VALUES) && pounceDown > 0 &&
-                        pounceUp > 0 && std::isfinite(pounceDown) && std::isfinite(pounceUp);
-    if (!pounce) {
+    if (!PounceActive()) {
         PenDownLine(X, Y);
         ResetPounceDash();
         dash.start[0] = X;

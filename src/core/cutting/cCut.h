@@ -6,6 +6,7 @@
 //   cutting one tile (geometry)      CutTile.cpp, CutPath.cpp, CutKnife.cpp, BezierFlattener.cpp
 // Keep each area's members inside its own block below so the areas grow independently.
 #pragma once
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -174,9 +175,29 @@ public:
     // Replaces start by the point where the segment from start to end leaves the rectangle.
     static void ClipToExit(const float end[2], float start[2], const float rect[4]);
     void PushToWeedFrame(float p[2], int tileIndex) const;
+    // The path's points as the segments are clipped by (floats) into ends; true when every one
+    // lies in the rectangle.
+    static bool EndsWithin(const CutPointList& points, const float rect[4], std::vector<std::array<float, 2>>& ends);
+    // The segments between such ends, none of them clipped.
+    void CutInsidePath(const std::vector<std::array<float, 2>>& ends, const float rect[4]);
+    std::vector<std::array<float, 2>> insideEnds;          // kept from path to path
     void PounceLineTo(double X, double Y);
+    // The object being cut is pounced: dashes of pounceDown and pounceUp millimetres.
+    bool PounceActive() const;
     // Device millimetres of a document point, relative to the entry origin.
     void ToDevicePoint(double x, double y, double* X, double* Y) const;
+    // The entry's origin and offsets of ToDevicePoint, worked out once for many points.
+    struct DeviceShift {
+        double originX, originY;   // document units
+        double shiftX, shiftY;     // document units: start offset and weed frame margin, scaled
+        double mmX, mmY;           // millimetres per document unit
+        void Apply(double x, double y, double* X, double* Y) const
+        {
+            *X = mmX * ((x - originX) + shiftX);
+            *Y = mmY * ((y - originY) + shiftY);
+        }
+    };
+    DeviceShift ToDeviceShift() const;
 
     // Corner treatment for the knife offset, overlap at the end of closed paths, frames.
     void ApplyKnifeOffset(CutPointList& list, bool closed, double offset, double limit) const;

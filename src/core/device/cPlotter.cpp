@@ -5,7 +5,6 @@
 #include "settings/cXmlStore.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <cstdint>
@@ -30,11 +29,69 @@ int64_t Trunc(double v)
     return int64_t(v);
 }
 
+// The decimal digits of v, with a minus sign when negative (at most 20 characters); returns the
+// end. The same text as std::to_chars, written straight into place two digits at a time.
+char* WriteDecimal(char* out, int64_t v)
+{
+    static const char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    static const uint64_t kPowers[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                         10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                         100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                         100000000000000000ULL, 1000000000000000000ULL,
+                                         10000000000000000000ULL};
+    uint64_t u = uint64_t(v);
+    if (v < 0) {
+        *out++ = '-';
+        u = 0 - u;
+    }
+    if (u < 10) {
+        *out = char('0' + u);
+        return out + 1;
+    }
+    // Digits from the number of bits: 1233 / 4096 is just above log10(2).
+    const int bits = 64 - __builtin_clzll(u);
+    int digits = (bits * 1233) >> 12;
+    digits += u >= kPowers[digits];
+    char* const end = out + digits;
+    char* p = end;
+    while (u >= 100) {
+        const std::size_t i = std::size_t(u % 100) * 2;
+        u /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + i, 2);
+    }
+    if (u >= 10)
+        std::memcpy(p - 2, kPairs + u * 2, 2);
+    else
+        p[-1] = char('0' + u);
+    return end;
+}
+
+// Copies s into out when it is plain ASCII of at most room characters: its length, or room + 1
+// when it is not.
+inline std::size_t PlainInto(const wxString& s, char* out, std::size_t room)
+{
+    const std::size_t len = s.length();
+    if (len > room)
+        return room + 1;
+    const wxStringCharType* w = s.wx_str();
+    for (std::size_t i = 0; i < len; ++i) {
+        const uint32_t c = uint32_t(w[i]);
+        if (c >= 128)
+            return room + 1;
+        out[i] = char(c);
+    }
+    return len;
+}
+
 wxString Num(int64_t v)
 {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return wxString::FromAscii(buf, std::size_t(r.ptr - buf));
+    return wxString::FromAscii(buf, std::size_t(WriteDecimal(buf, v) - buf));
 }
 
 }  // namespace
@@ -152,9 +209,9 @@ std::size_t cPlotter::FormatPair(int64_t a, int64_t b, char* out) const
 {
     if (swapAxis)
         std::swap(a, b);
-    char* end = std::to_chars(out, out + 24, a).ptr;
+    char* end = WriteDecimal(out, a);
     *end++ = ',';
-    end = std::to_chars(end, out + 48, b).ptr;
+    end = WriteDecimal(end, b);
     return std::size_t(end - out);
 }
 
@@ -256,48 +313,76 @@ bool cPlotter::MoveToRaw(double x, double y)
 
 bool cPlotter::Draw(double x, double y)
 {
-    return DrawSteps(RoundTo2(x * stepsPerMm[0]), RoundTo2(y * stepsPerMm[1]));
+    return LineToSteps(RoundTo2(x * stepsPerMm[0]), RoundTo2(y * stepsPerMm[1]), false);
 }
 
 bool cPlotter::DrawToIfMoving(double x, double y)
 {
-    const double sx = RoundTo2(x * stepsPerMm[0]), sy = RoundTo2(y * stepsPerMm[1]);
-    return StepsMove(sx, sy) && DrawSteps(sx, sy);
+    return LineToSteps(RoundTo2(x * stepsPerMm[0]), RoundTo2(y * stepsPerMm[1]), true);
 }
 
-bool cPlotter::DrawSteps(double sx, double sy)
+bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
 {
-    terminatorPending = 1;
     int64_t a, b;
     if (coordinateMode == 0) {
         double ax = sx + originOffset[0], ay = sy + originOffset[1];
-        drawPosition[0] = float(ax / stepsPerMm[0]);
-        drawPosition[1] = float(ay / stepsPerMm[1]);
         a = Trunc(ax);
         b = Trunc(ay);
+        // The step the tool stands on (StepsMove).
+        if (onlyIfMoving && a == Trunc(currentPoint[0] + originOffset[0]) && b == Trunc(currentPoint[1] + originOffset[1]))
+            return false;
+        drawPosition[0] = float(ax / stepsPerMm[0]);
+        drawPosition[1] = float(ay / stepsPerMm[1]);
         currentPoint[0] = sx;
         currentPoint[1] = sy;
     } else {
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
+        if (onlyIfMoving && a == 0 && b == 0)
+            return false;
         drawPosition[0] = float(double(a) / stepsPerMm[0]);
         drawPosition[1] = float(double(b) / stepsPerMm[1]);
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
     }
-    if (!outputStopped) {
-        char pair[49];
-        pair[0] = ',';
-        std::size_t n = FormatPair(a, b, pair + 1);
-        if (!optimizeData)
-            SendPieces({toolDown, Piece(pair + 1, n), terminator});
-        else if (!drawOpen)
-            SendPieces({toolDown, Piece(pair + 1, n)});
-        else if (port)
-            port->SendBytes(pair, n + 1);   // one piece of bytes: as SendPieces sends it
-    }
+    terminatorPending = 1;
+    if (!outputStopped && port)
+        SendLine(a, b);
     drawOpen = 1;
     return true;
+}
+
+void cPlotter::SendLine(int64_t a, int64_t b)
+{
+    // The command, the pair and the terminator as one text of bytes, made in place: at the end
+    // of the job's held output when there is one.
+    char local[128];
+    char* held = port->HeldRoom(sizeof local);
+    char* text = held ? held : local;
+    std::size_t n = 0;
+    const bool merged = optimizeData && drawOpen;
+    if (merged)
+        text[n++] = ',';
+    else
+        n = PlainInto(toolDown, text, 48);
+    if (n <= 48) {
+        n += FormatPair(a, b, text + n);
+        const std::size_t k = optimizeData ? 0 : PlainInto(terminator, text + n, 32);
+        if (k <= 32) {
+            if (held)
+                port->CommitHeld(n + k);
+            else
+                port->SendBytes(text, n + k);
+            return;
+        }
+    }
+    // A long command string, or one with other characters than ASCII.
+    char pair[48];
+    const std::size_t k = FormatPair(a, b, pair);
+    if (!optimizeData)
+        SendPieces({toolDown, Piece(pair, k), terminator});
+    else
+        SendPieces({toolDown, Piece(pair, k)});
 }
 
 bool cPlotter::DrawTo(double x, double y)

@@ -191,9 +191,12 @@ private:
     void SendSingle(const wxString& command);
     void Send(const wxString& text);
     bool Draw(double x, double y);
-    // Draw and DrawMoves from a target already rounded to hundredths of a step.
-    bool DrawSteps(double sx, double sy);
+    // A line to a target already rounded to hundredths of a step; with onlyIfMoving nothing
+    // happens (false) when it ends on the step the tool stands on (StepsMove).
+    bool LineToSteps(double sx, double sy, bool onlyIfMoving);
     bool StepsMove(double sx, double sy) const;
+    // The tool-down command of a line ending on device step (a, b), as a merged run or not.
+    void SendLine(int64_t a, int64_t b);
     // A piece of a move or line: a command string of the definition, or numbers and commas.
     struct Piece {
         Piece(const wxString& s) : wide(&s) {}

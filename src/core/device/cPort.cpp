@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -318,6 +319,31 @@ void cPort::SendBytes(const char* bytes, std::size_t length)
     Put(bytes, std::min<std::size_t>(length, 1023), openedHere);
 }
 
+char* cPort::HeldRoom(std::size_t most)
+{
+    // A job that holds its output on a port that is open already (Put without opening).
+    if (abortFlag || errorFlag != 0 || !holding || !(openFlag || deviceType == kFile) || most > 1023)
+        return nullptr;
+    return outBuffer.Room(most);
+}
+
+void cPort::CommitHeld(std::size_t length)
+{
+    outBuffer.length += length;
+    if (outBuffer.length >= BlockSize())
+        FlushOutput();
+}
+
+void cPort::Pending::Grow(std::size_t n)
+{
+    const std::size_t size = std::max(length + n, std::max<std::size_t>(2 * capacity, 4096));
+    std::unique_ptr<char[]> more(new char[size]);
+    if (length)
+        std::memcpy(more.get(), bytes.get(), length);
+    bytes = std::move(more);
+    capacity = size;
+}
+
 bool cPort::OpenForText()
 {
     // A text outside a job brackets itself; a file stream exists only inside a job.
@@ -330,8 +356,11 @@ bool cPort::OpenForText()
 void cPort::Put(const char* bytes, std::size_t length, bool openedHere)
 {
     if (errorFlag == 0) {
-        outBuffer.append(bytes, length);
-        if (!holding || openedHere || outBuffer.size() >= BlockSize())
+        if (length > 0) {
+            std::memcpy(outBuffer.Room(length), bytes, length);
+            outBuffer.length += length;
+        }
+        if (!holding || openedHere || outBuffer.length >= BlockSize())
             FlushOutput();
     }
     if (openedHere)
@@ -357,9 +386,9 @@ void cPort::HoldOutput(bool hold)
 void cPort::FlushOutput()
 {
     // What was sent before an abort still goes out, as it did while every text went out at once.
-    if (!outBuffer.empty() && errorFlag == 0)
-        Deliver(outBuffer.data(), outBuffer.size());
-    outBuffer.clear();
+    if (outBuffer.length > 0 && errorFlag == 0)
+        Deliver(outBuffer.bytes.get(), outBuffer.length);
+    outBuffer.length = 0;
 }
 
 void cPort::Deliver(const char* bytes, std::size_t length)

@@ -53,6 +53,12 @@ public:
     // The same for text that is already 8-bit with no character above 127 (the cutter's own
     // commands): no wide string is made on the way.
     void SendBytes(const char* bytes, std::size_t length);
+    // Room for up to `most` bytes at the end of what a job holds (HoldOutput), to be made there
+    // and sent with CommitHeld; nullptr when the port holds no job's output, has failed or was
+    // stopped: SendBytes then.
+    char* HeldRoom(std::size_t most);
+    // Sends the first length bytes of the room HeldRoom gave, as SendBytes would.
+    void CommitHeld(std::size_t length);
     // While a job holds its output, texts collect in the port's buffer and go out in blocks
     // the link takes: when a block is full, before a reply is read, when the hold ends and
     // when the job ends. Otherwise (procedures the user watches, texts outside a job) every
@@ -213,7 +219,20 @@ private:
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
     int tcpSocket = -1;             // the connection SendNow opened for the rest of the job
-    std::string outBuffer;          // texts not yet handed to the link
+    // Texts not yet handed to the link.
+    struct Pending {
+        std::unique_ptr<char[]> bytes;
+        std::size_t length = 0;
+        std::size_t capacity = 0;
+        // Where n more bytes go.
+        char* Room(std::size_t n)
+        {
+            if (capacity - length < n)
+                Grow(n);
+            return bytes.get() + length;
+        }
+        void Grow(std::size_t n);
+    } outBuffer;
     bool holding = false;
     int32_t readTenths = 10;
     int stallTimeoutMs = 30000;
