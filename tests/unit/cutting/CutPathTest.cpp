@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -222,6 +223,47 @@ TEST(CutPath, PounceDashesRunAcrossSegments)
     for (double up : {0.0, -1.0}) {
         rig.cut->pounceUp = up;
         EXPECT_EQ(rig.Run([&](cCut& c) { c.CutPath(o->firstNode, kTile, 1, 0); }), "M0,0 C10,0 C10,3");
+    }
+}
+
+// A path wholly inside the tile is cut as its segments are one by one where the path leaves the
+// tile: the same points, taken as the clipper takes them, reach the same steps. A cutter of
+// 10,000 steps per millimetre shows every difference in how a point is taken.
+TEST(CutPath, APathInsideTheTileIsCutAsSegmentByCutSegment)
+{
+    for (double knife : {0.0, 0.3}) {
+        SCOPED_TRACE(knife);
+        CutRig rig;
+        StartList(*rig.doc);
+        PathObject* o = Path(*rig.doc, 10.3f, 10.7f,
+                             {C(100.1f, 400.3f, 300.7f, -20.9f, 400.3f, 300.1f), L(420.9f, 310.3f), L(900, 300)});
+        o->flags |= OBJ_OPEN_PATH;
+        rig.cut->currentObject = o;
+        rig.cut->KnifeCompValue = knife;
+        rig.cut->GetDevice()->stepsPerMm[0] = rig.cut->GetDevice()->stepsPerMm[1] = 10000;
+        auto commands = [&](const float tile[4]) {
+            std::string bytes = rig.Bytes([&](cCut& c) {
+                c.penUp = true;
+                c.CutPath(o->firstNode, tile, 1, 0);
+            });
+            // The moves and lines, without the job's own commands around them.
+            std::vector<std::string> out;
+            for (std::size_t at = 0, end; (end = bytes.find(';', at)) != std::string::npos; at = end + 1)
+                if (bytes.compare(at, 2, "PU") == 0 || bytes.compare(at, 2, "PD") == 0)
+                    out.push_back(bytes.substr(at, end - at));
+            return out;
+        };
+        const float whole[4] = {0, 0, 1000, 1000}, left[4] = {0, 0, 500, 1000};
+        std::vector<std::string> inside = commands(whole);
+        EXPECT_FALSE(rig.cut->penUp);
+        std::vector<std::string> leaving = commands(left);
+        EXPECT_TRUE(rig.cut->penUp);
+        ASSERT_GT(inside.size(), 20u);
+        ASSERT_EQ(inside.size(), leaving.size());
+        // All but the last line, which ends at x 900 or where it leaves the tile at x 500.
+        for (std::vector<std::string>* v : {&inside, &leaving})
+            v->erase(std::find_if(v->rbegin(), v->rend(), [](const std::string& c) { return c[1] == 'D'; }).base() - 1);
+        EXPECT_EQ(inside, leaving);
     }
 }
 

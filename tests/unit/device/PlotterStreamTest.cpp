@@ -18,7 +18,7 @@ struct StreamCase {
     const char* name;
     std::function<void(cPlotter&)> setup;
     std::function<void(cPlotter&)> ops;
-    const char* expected;
+    std::string expected;
 };
 
 // The minimal command set: PU, PD, "!PG", ";" at 40 steps per millimetre.
@@ -104,13 +104,87 @@ TEST(PlotterStream, BytesOnTheWire)
          "P_40,80;__120,160,200,240;_P_0,0;_"},
         {"merged run ended by speed", [](cPlotter& p) { Minimal(p); p.optimizeData = 1; p.velocityCmd = "VS"; },
          [](cPlotter& p) { p.DrawTo(1, 1); p.SendVelocity(3); }, "PD40,40;VS3;"},
+        {"numbers on both sides of every power of ten", Minimal,
+         [](cPlotter& p) {
+             // Whole steps of the origin, exact in a double, beside a line to its zero.
+             for (double v = 10; v <= 1e15; v *= 10) {
+                 p.originOffset[0] = v - 1;
+                 p.originOffset[1] = -v;
+                 p.DrawTo(0, 0);
+             }
+         },
+         "PD9,-10;PD99,-100;PD999,-1000;PD9999,-10000;PD99999,-100000;PD999999,-1000000;PD9999999,-10000000;"
+         "PD99999999,-100000000;PD999999999,-1000000000;PD9999999999,-10000000000;PD99999999999,-100000000000;"
+         "PD999999999999,-1000000000000;PD9999999999999,-10000000000000;PD99999999999999,-100000000000000;"
+         "PD999999999999999,-1000000000000000;"},
+        {"long tool-down command", [](cPlotter& p) { Minimal(p); p.toolDown = wxString('D', 60); },
+         [](cPlotter& p) { p.DrawTo(1, 2); }, std::string(60, 'D') + "40,80;"},
+        {"long tool-down command opening a merged run", [](cPlotter& p) {
+             Minimal(p); p.toolDown = wxString('D', 60); p.optimizeData = 1;
+         },
+         [](cPlotter& p) { p.DrawTo(1, 2); p.DrawTo(3, 4); p.MoveToRaw(0, 0); }, std::string(60, 'D') + "40,80,120,160;PU0,0;"},
+        {"long terminator", [](cPlotter& p) { Minimal(p); p.terminator = wxString(';', 40); },
+         [](cPlotter& p) { p.DrawTo(1, 2); }, "PD40,80" + std::string(40, ';')},
+        {"terminator with characters above 127 after a plain tool-down command", [](cPlotter& p) {
+             Minimal(p); p.terminator = wxString::FromUTF8("\xC3\xA9");
+         },
+         [](cPlotter& p) { p.DrawTo(1, 2); }, "PD40,80_"},
     };
-    for (const StreamCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteFilePortConfig();
-        cPlotter p(nullptr);
-        c.setup(p);
-        EXPECT_EQ(Capture(p, c.ops), c.expected);
+    // Each case as a procedure sends it (every text at once) and as a cut job holds it.
+    for (bool held : {false, true}) {
+        for (const StreamCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            WriteFilePortConfig();
+            cPlotter p(nullptr);
+            c.setup(p);
+            EXPECT_EQ(Capture(p, [&](cPlotter& d) {
+                          d.HoldOutput(held);
+                          c.ops(d);
+                      }),
+                      c.expected);
+        }
+    }
+}
+
+// A line that ends on the step the tool stands on is not sent: with absolute coordinates (also
+// with an origin moved by a fraction of a step) and with relative ones, merged or not.
+TEST(PlotterStream, ALineWithinTheToolsStepIsLeftOut)
+{
+    const struct {
+        const char* name;
+        int relative;
+        int merged;
+        double origin;
+        const char* expected;
+    } cases[] = {
+        {"absolute", 0, 0, 0, "PU40,40;PD41,40;PD41,41;"},
+        {"absolute, origin a fraction of a step on", 0, 0, 0.7, "PU40,40;PD41,40;PD42,40;PD42,41;"},
+        {"relative", 1, 0, 0, "PU40,40;PD1,0;PD0,1;"},
+        {"merged", 0, 1, 0, "PU40,40;PD41,40,41,41;"},
+    };
+    for (bool held : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (held ? ", held" : ""));
+            WriteFilePortConfig();
+            cPlotter p(nullptr);
+            p.ResetDriverDefaults();
+            p.coordinateMode = c.relative;
+            p.optimizeData = c.merged;
+            p.originOffset[0] = c.origin;
+            std::vector<bool> sent;
+            std::string bytes = Capture(p, [&](cPlotter& d) {
+                d.HoldOutput(held);
+                d.MoveToRaw(1.0, 1.0);
+                // Steps 40.4, 41.2, 41.4 and (41.4, 41.2) of the x axis and then the y axis.
+                for (const auto& q : {std::make_pair(1.01, 1.0), std::make_pair(1.03, 1.0), std::make_pair(1.035, 1.0),
+                                      std::make_pair(1.035, 1.03)})
+                    sent.push_back(d.DrawToIfMoving(q.first, q.second));
+            });
+            EXPECT_EQ(bytes, c.expected);
+            const std::vector<bool> expected =
+                c.origin != 0 ? std::vector<bool>{true, false, true, true} : std::vector<bool>{false, true, false, true};
+            EXPECT_EQ(sent, expected);
+        }
     }
 }
 
