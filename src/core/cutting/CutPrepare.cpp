@@ -3,7 +3,6 @@
 #include "cutting/cCut.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
-#include "document/ListOps.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
 
@@ -285,22 +284,27 @@ PathObject* CopyObject(const PathObject* from, uint16_t number, bool weedLine)
         std::copy(from->pounceValues, from->pounceValues + 2, o->pounceValues);
         o->cutValue = from->cutValue;
     }
+    // Each node is copied whole (points, coefficients, flatness, flags) and linked into the
+    // copy's own closed ring.
     PathNode* first = nullptr;
-    PathNode* current = nullptr;
+    PathNode* last = nullptr;
     const PathNode* n = from->firstNode;
     do {
-        orvane::AppendRingNode(o, &first, &current);
-        std::copy(n->end, n->end + 2, current->end);
-        std::copy(n->incoming, n->incoming + 2, current->incoming);
-        std::copy(n->outgoing, n->outgoing + 2, current->outgoing);
-        std::copy(n->xCoeffs, n->xCoeffs + 4, current->xCoeffs);
-        std::copy(n->yCoeffs, n->yCoeffs + 4, current->yCoeffs);
-        current->flatness = n->flatness;
-        current->flags = weedLine ? (n->flags | NODE_WEED_COPY) : n->flags;
+        PathNode* c = new PathNode(*n);
+        if (weedLine)
+            c->flags |= NODE_WEED_COPY;
+        c->owner = o;
+        c->prev = last;
+        if (last)
+            last->next = c;
+        else
+            first = c;
+        last = c;
         n = n->next;
     } while (n && n != from->firstNode);
-    current->next = first;
-    first->prev = current;
+    last->next = first;
+    first->prev = last;
+    o->firstNode = first;
     return o;
 }
 

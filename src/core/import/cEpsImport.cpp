@@ -66,7 +66,8 @@ std::string MakePrivateTempFile(const wxString& folder)
 cEpsImport::cEpsImport(cDocument* doc) : document(doc), progress(new cProgress(doc))
 {
     wxLogNull noLog;
-    std::memset(customColours, 0, sizeof(customColours));
+    // The spot colour table is filled entry by entry (each cleared as it is taken): only the
+    // entries below customCount are ever read, and the rest of its 300 KB is never touched.
     std::memset(savedMatrices, 0, sizeof(savedMatrices));
     if (document) {
         std::memcpy(matrix, document->initialMatrix, sizeof(matrix));
@@ -235,7 +236,6 @@ void cEpsImport::FillCustomColour(char* line, const char* delimiters)
 
 void cEpsImport::ReadCustomColors(const std::string& path)
 {
-    std::memset(customColours, 0, sizeof(customColours));
     customCount = 0;
     // The same line reader, over the parsed text itself or over the other file.
     bool other = path != parsePath;

@@ -65,7 +65,12 @@ public:
     int64_t GetBodyOffset() const { return bodyOffset; }
     int64_t GetDrawnCount() const { return drawnCount; }
     int GetCustomColourCount() const { return customCount; }
-    const CustomColour& GetCustomColour(int i) const { return customColours[i]; }
+    // An entry beyond the count reads as an empty one.
+    const CustomColour& GetCustomColour(int i) const
+    {
+        static const CustomColour kEmpty{};
+        return i >= 0 && i < customCount && i < kMaxCustomColours ? customColours[i] : kEmpty;
+    }
     const std::string& GetParsePath() const { return parsePath; }
 
     static constexpr int kOperandStackSize = 4096;
