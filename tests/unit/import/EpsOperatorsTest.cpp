@@ -286,6 +286,15 @@ TEST(EpsColours, DeclarationsFillTheTable)
     EXPECT_STREQ(imp.GetCustomColour(2).name, "()");
     EXPECT_STREQ(imp.GetCustomColour(3).name, "(Black Ink) extra");
     EXPECT_EQ(imp.GetCustomColour(3).colour, Rgb(0, 0, 0));
+    EXPECT_STREQ(imp.GetCustomColour(4).name, "");
+
+    // The next drawing read by the same reader starts an empty table: nothing of the last one's.
+    imp.Import(WriteTemp("u.ai", Ps("%%CMYKCustomColor: 1 0 0 0 (Blue)\n", kSq)));
+    ASSERT_EQ(imp.GetCustomColourCount(), 1);
+    EXPECT_STREQ(imp.GetCustomColour(0).name, "(Blue)");
+    EXPECT_STREQ(imp.GetCustomColour(1).name, "");
+    EXPECT_EQ(imp.GetCustomColour(1).colour, 0u);
+    EXPECT_EQ(imp.GetCustomColour(-1).colour, 0u);
 }
 
 // ---- cairo ----
