@@ -54,10 +54,33 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
     // only the noise of the drawing's numbers and of rounding to steps: such points are merged
     // into their neighbours (the ends stay where they are).
     const double step = 2.0 / std::max(device->stepsPerMm[0], device->stepsPerMm[1]);
+    // mm(a, b) against the step, as its rounded root compares: from the squared length, without
+    // divisions, wherever that lies plainly (a billionth) to one side.
+    const double perSx2 = 1 / (sx * sx), perSy2 = 1 / (sy * sy), step2 = step * step;
+    auto squaredMm = [&](const CutPoint& a, const CutPoint& b) {
+        const double ex = b.x - a.x, ey = b.y - a.y;
+        return ex * ex * perSx2 + ey * ey * perSy2;
+    };
+    auto shorterThanStep = [&](const CutPoint& a, const CutPoint& b) {
+        const double s = squaredMm(a, b);
+        if (s < step2 * (1 - 1e-9))
+            return true;
+        if (s > step2 * (1 + 1e-9) && s < HUGE_VAL)
+            return false;
+        return mm(a, b) < step;
+    };
+    auto atLeastStep = [&](const CutPoint& a, const CutPoint& b) {
+        const double s = squaredMm(a, b);
+        if (s > step2 * (1 + 1e-9) && s < HUGE_VAL)
+            return true;
+        if (s < step2 * (1 - 1e-9))
+            return false;
+        return mm(a, b) >= step;
+    };
     {
         std::size_t kept = 0;
         for (std::size_t i = 1; i < list.size(); ++i) {
-            if (mm(list[kept], list[i]) >= step || (i + 1 == list.size() && kept == 0))
+            if (atLeastStep(list[kept], list[i]) || (i + 1 == list.size() && kept == 0))
                 list[++kept] = list[i];
             else if (i + 1 == list.size())
                 list[kept] = list[i];
@@ -268,7 +291,7 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         if (q.at < reached || q.at > end)
             continue;
         reached = q.at;
-        if (!result.empty() && mm(result.back(), q.p) < step) {
+        if (!result.empty() && shorterThanStep(result.back(), q.p)) {
             if (i + 1 < out.size() || closed || result.size() == 1)
                 continue;
             result.pop_back();
@@ -277,7 +300,7 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         push(q.p);
     }
     if (closed && !result.empty()) {
-        if (result.size() > 1 && mm(result.back(), result.front()) < step) {
+        if (result.size() > 1 && shorterThanStep(result.back(), result.front())) {
             result.pop_back();
             steps.pop_back();
         }
