@@ -30,7 +30,7 @@ void ReadAll(cEpsReader& reader, int dialect, double* sum, int64_t* operators)
     reader.tokenPos = nullptr;
     for (char* t; (t = reader.NextToken()) != nullptr;) {
         if (cEpsReader::IsNumber(t))
-            *sum += cEpsReader::ReadNumber(t);
+            *sum += reader.TokenNumber(t);
         else
             *operators += EpsLookupName(dialect, t) != 0;
     }

@@ -7,59 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// Blanks, line ends and brackets separate tokens; the zero byte ends the line.
-struct TokenClasses {
-    bool delimiter[256] = {};
-    bool stop[256] = {};       // a delimiter or the zero byte
-    constexpr TokenClasses()
-    {
-        for (unsigned char c : {' ', '\r', '\n', '[', ']'})
-            delimiter[c] = stop[c] = true;
-        stop[0] = true;
-    }
-};
-constexpr TokenClasses kTokenClasses;
-
-inline bool EndsToken(char c) { return kTokenClasses.stop[static_cast<unsigned char>(c)]; }
-
-// The plain decimals of drawings ("-12.375"): with at most 15 digits the digits and the power of
-// ten are exact doubles, so one division gives the correctly rounded value that from_chars gives.
-bool ReadPlainDecimal(const char* token, double* out)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = token;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    uint64_t digits = 0;
-    int count = 0, fraction = -1;
-    for (;; ++p) {
-        const unsigned d = unsigned(static_cast<unsigned char>(*p)) - '0';
-        if (d < 10) {
-            digits = digits * 10 + d;
-            ++count;
-            if (fraction >= 0)
-                ++fraction;
-        } else if (*p == '.' && fraction < 0) {
-            fraction = 0;
-        } else {
-            break;
-        }
-    }
-    if (*p != 0 || count == 0 || count > 15)
-        return false;
-    double v = double(digits);
-    if (fraction > 0)
-        v /= kPowers[fraction];
-    *out = negative ? -v : v;
-    return true;
-}
-
-}  // namespace
-
 void cEpsReader::SetText(std::vector<char> bytes)
 {
     if (!lineBuffer)
@@ -69,6 +16,7 @@ void cEpsReader::SetText(std::vector<char> bytes)
     eofFlag = false;
     tokenPos = nullptr;
     currentToken = nullptr;
+    plainToken = nullptr;
 }
 
 int cEpsReader::GetChar()
@@ -88,6 +36,7 @@ void cEpsReader::UngetChar()
 
 char* cEpsReader::ReadLine(char* buffer, int bufSize)
 {
+    plainToken = nullptr;
     if (bufSize < 1 || eofFlag)
         return nullptr;
     const size_t room = size_t(bufSize - 1);
@@ -132,31 +81,6 @@ char* cEpsReader::ReadLine(char* buffer, int bufSize)
     return n > 0 ? buffer : nullptr;
 }
 
-bool cEpsReader::IsDelimiter(char c)
-{
-    return kTokenClasses.delimiter[static_cast<unsigned char>(c)];
-}
-
-char* cEpsReader::Tokenize(char* start)
-{
-    char* p = start;
-    while (IsDelimiter(*p))
-        ++p;
-    if (!*p) {
-        tokenPos = p;
-        return nullptr;
-    }
-    char* tok = p;
-    while (!EndsToken(*p))
-        ++p;
-    if (*p) {
-        *p = 0;
-        ++p;
-    }
-    tokenPos = p;
-    return tok;
-}
-
 char* cEpsReader::LineTokens(char* line)
 {
     for (const char* b = line; (b = std::strchr(b, '[')) != nullptr; ++b)
@@ -181,7 +105,8 @@ char* cEpsReader::FirstToken(char* line)
 double cEpsReader::ReadNumber(const char* token)
 {
     double plain;
-    if (ReadPlainDecimal(token, &plain))
+    const char* after = ScanPlainDecimal(token, &plain);
+    if (after && *after == 0)
         return plain;
     const char* end = token;
     while (*end)

@@ -10,6 +10,19 @@
 #include <memory>
 #include <vector>
 
+// Blanks, line ends and brackets separate tokens; the zero byte ends the line.
+struct EpsTokenClasses {
+    bool delimiter[256] = {};
+    bool stop[256] = {};       // a delimiter or the zero byte
+    constexpr EpsTokenClasses()
+    {
+        for (unsigned char c : {' ', '\r', '\n', '[', ']'})
+            delimiter[c] = stop[c] = true;
+        stop[0] = true;
+    }
+};
+inline constexpr EpsTokenClasses kEpsTokenClasses{};
+
 class cEpsReader {
 public:
     static constexpr int kLineBufferSize = 4608;
@@ -91,10 +104,77 @@ public:
     // Where the tokens of a line just read begin: the line itself, or null for a comment line of
     // 32 characters or more. Notes an empty dash array as FirstToken does.
     char* LineTokens(char* line);
-    // Blanks, line ends and brackets separate tokens.
-    static bool IsDelimiter(char c);
+    static bool IsDelimiter(char c) { return kEpsTokenClasses.delimiter[static_cast<unsigned char>(c)]; }
+    static bool EndsToken(char c) { return kEpsTokenClasses.stop[static_cast<unsigned char>(c)]; }
     // The token at start, or null when only delimiters are left; the line is split in place.
-    char* Tokenize(char* start);
+    // A plain decimal is read on the way (see TokenNumber).
+    char* Tokenize(char* start)
+    {
+        char* p = start;
+        while (IsDelimiter(*p))
+            ++p;
+        if (!*p) {
+            tokenPos = p;
+            return nullptr;
+        }
+        char* tok = p;
+        const char* after = ScanPlainDecimal(tok, &plainValue);
+        if (after && EndsToken(*after)) {
+            plainToken = tok;
+            p += after - tok;
+        } else {
+            plainToken = nullptr;
+            while (!EndsToken(*p))
+                ++p;
+        }
+        if (*p) {
+            *p = 0;
+            ++p;
+        }
+        tokenPos = p;
+        return tok;
+    }
+    // ReadNumber of a token this reader returned last, without reading it again.
+    double TokenNumber(const char* token) const
+    {
+        return token == plainToken ? plainValue : ReadNumber(token);
+    }
+
+    // The plain decimals of drawings ("-12.375"): at most 15 digits, so that the digits and the
+    // power of ten are exact doubles and one division gives the correctly rounded value that
+    // from_chars gives. Returns where the number ends, with its value, or null when p holds no
+    // such number.
+    static const char* ScanPlainDecimal(const char* p, double* value)
+    {
+        static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const bool negative = *p == '-';
+        p += negative;
+        uint64_t digits = 0;
+        const char* start = p;
+        unsigned d;
+        while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+            digits = digits * 10 + d;
+            ++p;
+        }
+        ptrdiff_t count = p - start, fraction = 0;
+        if (*p == '.') {
+            const char* decimals = ++p;
+            while ((d = unsigned(static_cast<unsigned char>(*p)) - '0') < 10) {
+                digits = digits * 10 + d;
+                ++p;
+            }
+            fraction = p - decimals;
+            count += fraction;
+        }
+        if (count == 0 || count > 15)
+            return nullptr;
+        double v = double(digits);
+        if (fraction > 0)
+            v /= kPowers[fraction];
+        *value = negative ? -v : v;
+        return p;
+    }
 
     std::vector<char> text;
     size_t readPos = 0;
@@ -103,4 +183,7 @@ public:
     char* currentToken = nullptr;
     std::unique_ptr<char[]> lineBuffer;
     int32_t emptyDashSeen = 0;
+    // The last token the tokenizer read as a plain decimal, and its value.
+    const char* plainToken = nullptr;
+    double plainValue = 0;
 };
