@@ -79,11 +79,11 @@ void cDocument::PathCurveTo(float x1, float y1, float x2, float y2, float x3, fl
     n->end[1] = y3;
 }
 
-void cDocument::PathClose(uint64_t fill, uint64_t stroke)
+PathObject* cDocument::PathClose(uint64_t fill, uint64_t stroke)
 {
     // Nothing was added since the move-to: the previous object stays as it is.
     if (!currentObject || !firstNode || pathObject != currentObject)
-        return;
+        return nullptr;
     PathObject* o = currentObject;
     PathNode* last = currentNode;
     float gap = std::hypot(pathStart[0] - last->end[0], pathStart[1] - last->end[1]);
@@ -112,9 +112,12 @@ void cDocument::PathClose(uint64_t fill, uint64_t stroke)
     firstNode->prev = z;
 
     PathNode* n = firstNode;
+    float* ring = closedRingBounds;
+    ring[0] = ring[2] = n->end[0];
+    ring[1] = ring[3] = n->end[1];
     do {
         CalcSegmentCoefficients(n);
-        ExtendBounds(n, workingBounds);
+        ExtendBounds(n, workingBounds, ring);
         n = n->next;
     } while (n != firstNode);
 
@@ -127,6 +130,7 @@ void cDocument::PathClose(uint64_t fill, uint64_t stroke)
     pathObject = nullptr;
     NewObject();
     ++nextObjectNumber;
+    return o;
 }
 
 PathNode* cDocument::CalcNodeCoefficients(PathNode* n)

@@ -209,7 +209,12 @@ public:
     void PathMoveTo(float x, float y);
     void PathLineTo(float x, float y);
     void PathCurveTo(float x1, float y1, float x2, float y2, float x3, float y3);
-    void PathClose(uint64_t fill, uint64_t stroke);
+    // Finishes the ring and returns its object; null when nothing was added since the move-to.
+    PathObject* PathClose(uint64_t fill, uint64_t stroke);
+    // The box of the last ring PathClose finished from its nodes alone, which is the box
+    // ApplyObjectOps gives its object while the nodes stay as they are (the object's own box
+    // also holds the point the path started from).
+    float closedRingBounds[4] = {0, 0, 0, 0};
     // Start point of the path under construction, and the object whose ring the builder is
     // filling (null between paths), so that a stray segment or close never reaches a finished one.
     float pathStart[2] = {0, 0};

@@ -42,10 +42,12 @@ int DerivativeRoots(float c, float b, float a, float roots[2])
     return n;
 }
 
-void ExtendAxis(const float k[4], float end, float& lo, float& hi)
+// Hands widen the values a segment widens a box by on one axis: its end, then its turning
+// points inside t in [0, 1].
+template <class Widen>
+inline void ForAxisExtremes(const float k[4], float end, Widen widen)
 {
-    lo = std::min(lo, end);
-    hi = std::max(hi, end);
+    widen(end);
     float roots[2];
     int n = DerivativeRoots(k[1], k[2], k[3], roots);
     for (int i = 0; i < n; ++i) {
@@ -57,9 +59,26 @@ void ExtendAxis(const float k[4], float end, float& lo, float& hi)
         v = v * t + k[2];
         v = v * t + k[1];
         v = v * t + k[0];
+        widen(v);
+    }
+}
+
+void ExtendAxis(const float k[4], float end, float& lo, float& hi)
+{
+    ForAxisExtremes(k, end, [&](float v) {
         lo = std::min(lo, v);
         hi = std::max(hi, v);
-    }
+    });
+}
+
+void ExtendAxis(const float k[4], float end, float& lo, float& hi, float& lo2, float& hi2)
+{
+    ForAxisExtremes(k, end, [&](float v) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        lo2 = std::min(lo2, v);
+        hi2 = std::max(hi2, v);
+    });
 }
 
 } // namespace
@@ -90,6 +109,12 @@ void ExtendBounds(const PathNode* n, float bounds[4])
 {
     ExtendAxis(n->xCoeffs, n->end[0], bounds[0], bounds[2]);
     ExtendAxis(n->yCoeffs, n->end[1], bounds[1], bounds[3]);
+}
+
+void ExtendBounds(const PathNode* n, float bounds[4], float other[4])
+{
+    ExtendAxis(n->xCoeffs, n->end[0], bounds[0], bounds[2], other[0], other[2]);
+    ExtendAxis(n->yCoeffs, n->end[1], bounds[1], bounds[3], other[1], other[3]);
 }
 
 int CubicDerivativeRoots(float d, float c, float b, float a, float roots[2])

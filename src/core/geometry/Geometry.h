@@ -19,6 +19,8 @@ PathNode* CalcSegmentCoefficients(PathNode* n);
 // Widens bounds (min x, min y, max x, max y) by n's end point and by the extrema of its segment
 // inside t in [0, 1]. The node's coefficients must be current.
 void ExtendBounds(const PathNode* n, float bounds[4]);
+// The same for two boxes at once: each is widened by the same values in the same order.
+void ExtendBounds(const PathNode* n, float bounds[4], float other[4]);
 
 // Roots of the derivative 3a t^2 + 2b t + c of the cubic ((a t + b) t + c) t + d.
 int CubicDerivativeRoots(float d, float c, float b, float a, float roots[2]);

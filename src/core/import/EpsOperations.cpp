@@ -156,7 +156,11 @@ void cEpsImport::BuilderCurveTo(float x1, float y1, float x2, float y2, float x3
 
 void cEpsImport::BuilderClose(uint64_t fill, uint64_t stroke)
 {
-    document->PathClose(fill, stroke);
+    if (PathObject* o = document->PathClose(fill, stroke)) {
+        RingBox& r = ringBoxes[o];
+        r.firstNode = o->firstNode;
+        std::copy(document->closedRingBounds, document->closedRingBounds + 4, r.bounds);
+    }
     builderOpen = false;
 }
 
@@ -198,6 +202,7 @@ void cEpsImport::RestartDocument()
 {
     document->SetNextObjectNumber(0);
     document->ClearDocument();
+    ringBoxes.clear();
     document->ResetCurrentObject();
     document->NewObject();
     document->SetObjects(document->GetCurrentObject());

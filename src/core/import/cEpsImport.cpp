@@ -11,6 +11,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -379,7 +380,7 @@ int64_t cEpsImport::LookupOperator()
         for (;;) {
             if (!IsNumber(currentToken))
                 break;
-            Push(float(ReadNumber(currentToken)));
+            Push(float(TokenNumber(currentToken)));
             ++operandCount;
             if (!NextToken())
                 return 1;
@@ -394,6 +395,20 @@ int64_t cEpsImport::LookupOperator()
 }
 
 // ---- the run ----
+
+namespace {
+
+// The token holds "~>", the end of ASCII85 data (the tokens looked at here are short: no library
+// search pays for itself).
+bool HoldsDataEnd(const char* t)
+{
+    for (; *t; ++t)
+        if (t[0] == '~' && t[1] == '>')
+            return true;
+    return false;
+}
+
+}
 
 void cEpsImport::ParseBody()
 {
@@ -425,7 +440,7 @@ void cEpsImport::ParseBody()
             if (pct != lastProgress)
                 Progress(pct);
         }
-        if (dialect == EPS_DIALECT_CAIRO && currentToken && std::strstr(currentToken, "~>"))
+        if (dialect == EPS_DIALECT_CAIRO && currentToken && HoldsDataEnd(currentToken))
             skipping = 0;
         if (currentToken && currentToken[0] == '(')
             currentToken = SkipString(currentToken);
@@ -443,6 +458,27 @@ void cEpsImport::ParseBody()
         if (truncated)
             break;
     }
+}
+
+// What ApplyObjectOps(nullptr, 4) does after a reading, without working out again what closing
+// each ring worked out: the coefficients stand, the box is the ring's own box.
+void cEpsImport::FinishRings()
+{
+    PathObject* last = nullptr;
+    for (PathObject* o = document->GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        auto it = ringBoxes.find(o);
+        if (it != ringBoxes.end() && it->second.firstNode == o->firstNode)
+            std::copy(it->second.bounds, it->second.bounds + 4, o->bbox);
+        else
+            document->ApplyObjectOps(o, 1);
+        last = o;
+    }
+    if (last)
+        std::copy(last->bbox, last->bbox + 4, document->workingBounds);
+    document->ApplyObjectOps(document->GetObjects(), 4 | 8);
+    ringBoxes.clear();
 }
 
 bool cEpsImport::Import(const wxString& path)
@@ -539,7 +575,7 @@ bool cEpsImport::Import(const wxString& path)
                 document->DeleteObject(o, &document->objects);
             o = next;
         }
-        document->ApplyObjectOps(nullptr, 4);
+        FinishRings();
     }
 
     operands.reset();

@@ -18,6 +18,7 @@
 class cDocument;
 class cProgress;
 struct PathObject;
+struct PathNode;
 
 // One row of an operator table; a table ends with the row "endofdata" / -1.
 struct EpsOperator {
@@ -129,6 +130,7 @@ private:
     void ArcToCurves(int mode, bool clockwise, float cx, float cy, float r, float a1, float a2,
                      float* first, float* last, int depth);
     void RestartDocument();
+    void FinishRings();
 
     // Operation groups.
     void DoMoveTo();
@@ -167,6 +169,13 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
+    // The box of each ring the builder closed, from its nodes alone: no operation moves a node of
+    // a finished ring, so it stays the object's box once the reading is done.
+    struct RingBox {
+        PathNode* firstNode;
+        float bounds[4];
+    };
+    std::unordered_map<PathObject*, RingBox> ringBoxes;
     // The latest clip outline kept as an object, and the save level from which it is in force
     // (-1: none is): a "rectfill" paints it, and the same outline clipped to again is not kept twice.
     std::vector<PathObject*> cairoClipOutline;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -114,12 +116,54 @@ TEST_P(PathCloseTable, RingFlagsColoursAndBox)
     EXPECT_EQ(objs[1]->prevObject, o);
 }
 
+// The close keeps the box of the ring's own nodes apart from the object's box (which also holds
+// the point the path started from): it is the box the document works out again for the object,
+// bit for bit, and the coefficients it worked out stand.
+TEST_P(PathCloseTable, KeepsTheRingsOwnBox)
+{
+    const CloseCase& c = GetParam();
+    Builder b;
+    PathObject* o = b.doc.GetCurrentObject();
+    b.doc.PathMoveTo(c.start[0], c.start[1]);
+    for (const Seg& s : c.segs) {
+        if (s.curve)
+            b.doc.PathCurveTo(s.c[0], s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]);
+        else
+            b.doc.PathLineTo(s.c[0], s.c[1]);
+    }
+    ASSERT_EQ(b.doc.PathClose(kRedFill, kBlueStroke), o);
+    float ring[4], box[4];
+    std::copy(b.doc.closedRingBounds, b.doc.closedRingBounds + 4, ring);
+    std::copy(o->bbox, o->bbox + 4, box);
+    std::vector<PathNode> nodes;
+    for (PathNode* n : Ring(o))
+        nodes.push_back(*n);
+
+    b.doc.ApplyObjectOps(o, 1);
+    EXPECT_EQ(std::memcmp(o->bbox, ring, sizeof ring), 0);
+    auto again = Ring(o);
+    ASSERT_EQ(again.size(), nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(std::memcmp(again[i]->xCoeffs, nodes[i].xCoeffs, sizeof nodes[i].xCoeffs), 0) << i;
+        EXPECT_EQ(std::memcmp(again[i]->yCoeffs, nodes[i].yCoeffs, sizeof nodes[i].yCoeffs), 0) << i;
+        EXPECT_EQ(again[i]->flatness, nodes[i].flatness) << i;
+    }
+    // The start point widens the object's box only.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(box[i], std::min(ring[i], c.start[i])) << i;
+        EXPECT_EQ(box[i + 2], std::max(ring[i + 2], c.start[i])) << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathCloseTable,
     ::testing::Values(
         CloseCase{"closed_triangle", {0, 0}, {{false, {10, 0}}, {false, {10, 10}}, {false, {0, 0}}}, 3, false, {0, 0, 10, 10}},
         CloseCase{"open_polyline", {0, 0}, {{false, {10, 0}}, {false, {10, 10}}}, 3, true, {0, 0, 10, 10}},
         CloseCase{"gap_within_tolerance", {0, 0}, {{false, {10, 0}}, {false, {10, 10}}, {false, {0.004f, 0}}}, 3, false, {0, 0, 10, 10}},
+        // The start point, left out of the ring, lies outside the ring's own box.
+        CloseCase{"start_outside_the_ring", {10.003f, 10}, {{false, {0, 0}}, {false, {10, 0}}, {false, {10, 10}}}, 3, false,
+                  {0, 0, 10.003f, 10}},
         CloseCase{"gap_just_over_tolerance", {0, 0}, {{false, {10, 0}}, {false, {10, 10}}, {false, {0.006f, 0}}}, 4, true, {0, 0, 10, 10}},
         // y(t) = 30 t (1 - t): the box reaches the extremum 7.5, not the control points at 10.
         CloseCase{"bulging_curve", {0, 0}, {{true, {0, 10, 10, 10, 10, 0}}, {false, {0, 0}}}, 2, false, {0, 0, 10, 7.5f}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace epstest;
 
@@ -519,6 +520,21 @@ TEST(EpsText, TextObjectsAreSaidToNeedConvertingAndTheOutlinesStay)
     Imported plain;
     plain.Run(WriteTemp("t.ai", Ps("", "0 0 m 10 0 l 10 10 l f\n")));
     EXPECT_TRUE(plain.frame.messages.empty());
+}
+
+// An object's box is its outline's box: a stroked path that ends just short of where it began
+// is closed without reaching back, and the point it began from is no part of the box.
+TEST(EpsSizes, TheBoxIsTheOutlinesBoxWithoutTheStartPoint)
+{
+    Imported im;
+    im.Run(WriteTemp("t.eps", Ps("", "10.003 10 m 0 0 l 10 0 l 10 10 l S\n20 0 m 30 0 l 30 10 l f\n")));
+    ASSERT_EQ(im.objects.size(), 2u);
+    ASSERT_EQ(im.objects[0].nodes.size(), 3u);
+    const float expected[4] = {0, 0, 10, 10};
+    EXPECT_EQ(std::memcmp(im.objects[0].bbox, expected, sizeof expected), 0)
+        << im.objects[0].bbox[0] << " " << im.objects[0].bbox[1] << " " << im.objects[0].bbox[2] << " "
+        << im.objects[0].bbox[3];
+    EXPECT_EQ(im.doc.range[2], 30.0f);
 }
 
 // Nothing beyond 100 m is cut: such objects are left out, a drawing spread wider is refused, and

@@ -6,9 +6,11 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -184,4 +186,56 @@ TEST(EpsRealFiles, PstoeditExamplePrograms)
             for (const Node& n : o.nodes)
                 ASSERT_TRUE(std::isfinite(n.x) && std::isfinite(n.y));
     }
+}
+
+// Each object's box and each segment's coefficients are what the document works out for the
+// nodes it holds, bit for bit, and so is the drawing's extent: the reading hands on what closing
+// each path worked out instead of working it out again.
+TEST(EpsRealFiles, BoxesAndCoefficientsAreThoseTheDocumentWorksOut)
+{
+    wxArrayString files;
+    wxDir::GetAllFiles(testenv::FixturesDir() + "/eps", &files);
+    for (const char* f : {kTkLogo, kTkPwrd})
+        if (Exists(f))
+            files.Add(f);
+    if (wxDirExists("/usr/share/doc/pstoedit/examples"))
+        wxDir::GetAllFiles("/usr/share/doc/pstoedit/examples", &files, "*.ps");
+    size_t checked = 0;
+    for (const wxString& f : files) {
+        if (f.EndsWith(".svg"))
+            continue;
+        SCOPED_TRACE(f.ToStdString());
+        Imported im;
+        im.Run(f.ToStdString());
+        struct Kept {
+            PathObject* o;
+            std::vector<float> values;   // box, then coefficients and flatness node by node
+        };
+        auto values = [](const PathObject* o) {
+            std::vector<float> v(o->bbox, o->bbox + 4);
+            const PathNode* n = o->firstNode;
+            do {
+                v.insert(v.end(), n->xCoeffs, n->xCoeffs + 4);
+                v.insert(v.end(), n->yCoeffs, n->yCoeffs + 4);
+                v.push_back(n->flatness);
+                n = n->next;
+            } while (n && n != o->firstNode);
+            return v;
+        };
+        std::vector<Kept> kept;
+        for (PathObject* o = im.doc.GetObjects(); o; o = o->nextObject)
+            if (o->firstNode)
+                kept.push_back({o, values(o)});
+        float range[4];
+        std::copy(im.doc.range, im.doc.range + 4, range);
+        im.doc.ApplyObjectOps(nullptr, 4);
+        for (const Kept& k : kept) {
+            std::vector<float> again = values(k.o);
+            ASSERT_EQ(again.size(), k.values.size());
+            EXPECT_EQ(std::memcmp(again.data(), k.values.data(), again.size() * sizeof(float)), 0);
+            ++checked;
+        }
+        EXPECT_EQ(std::memcmp(range, im.doc.range, sizeof range), 0);
+    }
+    EXPECT_GT(checked, 100u);
 }
