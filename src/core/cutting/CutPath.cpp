@@ -228,10 +228,12 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
 bool cCut::EndsWithin(const CutPointList& points, const float rect[4], std::vector<PointF>& ends)
 {
     ends.resize(points.size());
+    // No point that is not a number, nor an infinite one, lies in a rectangle of finite corners.
+    const bool finiteRect = Finite(rect) && Finite(rect + 2);
     for (std::size_t i = 0; i < points.size(); ++i) {
         PointF& q = ends[i];
         q = {float(points[i].x), float(points[i].y)};
-        if (!Finite(q.data()) || !PointInRect(q.data(), rect))
+        if (!PointInRect(q.data(), rect) || !(finiteRect || Finite(q.data())))
             return false;
     }
     return true;

@@ -31,7 +31,7 @@ int64_t Trunc(double v)
 
 // The decimal digits of v, with a minus sign when negative (at most 20 characters); returns the
 // end. The same text as std::to_chars, written straight into place two digits at a time.
-char* WriteDecimal(char* out, int64_t v)
+inline char* WriteDecimal(char* out, int64_t v)
 {
     static const char kPairs[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"

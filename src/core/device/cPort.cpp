@@ -319,21 +319,6 @@ void cPort::SendBytes(const char* bytes, std::size_t length)
     Put(bytes, std::min<std::size_t>(length, 1023), openedHere);
 }
 
-char* cPort::HeldRoom(std::size_t most)
-{
-    // A job that holds its output on a port that is open already (Put without opening).
-    if (abortFlag || errorFlag != 0 || !holding || !(openFlag || deviceType == kFile) || most > 1023)
-        return nullptr;
-    return outBuffer.Room(most);
-}
-
-void cPort::CommitHeld(std::size_t length)
-{
-    outBuffer.length += length;
-    if (outBuffer.length >= BlockSize())
-        FlushOutput();
-}
-
 void cPort::Pending::Grow(std::size_t n)
 {
     const std::size_t size = std::max(length + n, std::max<std::size_t>(2 * capacity, 4096));
@@ -372,7 +357,7 @@ std::size_t cPort::BlockSize() const
     // A serial line or a USB cutter gets blocks of the size the spool replay sends; files and
     // the TCP/IP job collect more.
     if (!spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb))
-        return 1024;
+        return kSmallestBlock;
     return 65536;
 }
 

@@ -56,9 +56,21 @@ public:
     // Room for up to `most` bytes at the end of what a job holds (HoldOutput), to be made there
     // and sent with CommitHeld; nullptr when the port holds no job's output, has failed or was
     // stopped: SendBytes then.
-    char* HeldRoom(std::size_t most);
+    char* HeldRoom(std::size_t most)
+    {
+        // A job that holds its output on a port that is open already (Put without opening).
+        if (abortFlag || errorFlag != 0 || !holding || !(openFlag || deviceType == kFile) || most > 1023)
+            return nullptr;
+        return outBuffer.Room(most);
+    }
     // Sends the first length bytes of the room HeldRoom gave, as SendBytes would.
-    void CommitHeld(std::size_t length);
+    void CommitHeld(std::size_t length)
+    {
+        outBuffer.length += length;
+        // No block is smaller than kSmallestBlock (BlockSize).
+        if (outBuffer.length >= kSmallestBlock && outBuffer.length >= BlockSize())
+            FlushOutput();
+    }
     // While a job holds its output, texts collect in the port's buffer and go out in blocks
     // the link takes: when a block is full, before a reply is read, when the hold ends and
     // when the job ends. Otherwise (procedures the user watches, texts outside a job) every
@@ -173,6 +185,7 @@ private:
     void Deliver(const char* bytes, std::size_t length);
     // How much the buffer collects before it goes out while the output is held.
     std::size_t BlockSize() const;
+    static constexpr std::size_t kSmallestBlock = 1024;
     void SetError() { errorFlag = 1; }
     void SetSerialReadTimeout(int32_t tenths);
     bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);

@@ -175,11 +175,6 @@ bool RectsOverlap(const float a[4], const float b[4])
     return RectsIntersect(a, b);
 }
 
-bool PointInRect(const float p[2], const float r[4])
-{
-    return p[0] >= r[0] && p[0] <= r[2] && p[1] >= r[1] && p[1] <= r[3];
-}
-
 bool PointInRectStrict(const float p[2], const float r[4])
 {
     return p[0] > r[0] && p[0] < r[2] && p[1] > r[1] && p[1] < r[3];

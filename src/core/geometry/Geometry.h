@@ -38,7 +38,10 @@ bool RectInRect(const float a[4], const float b[4]);       // a inside b
 bool RectContains(const float a[4], const float b[4]);     // b inside a
 bool RectsIntersect(const float a[4], const float b[4]);
 bool RectsOverlap(const float a[4], const float b[4]);
-bool PointInRect(const float p[2], const float r[4]);
+inline bool PointInRect(const float p[2], const float r[4])
+{
+    return p[0] >= r[0] && p[0] <= r[2] && p[1] >= r[1] && p[1] <= r[3];
+}
 bool PointInRectStrict(const float p[2], const float r[4]);
 // 0 left of x0, 1 below y0, 2 right of x1, 3 above y1 (first that holds), 5 inside.
 int ClassifyPointRect(const float p[2], const float r[4]);
