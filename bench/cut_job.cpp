@@ -7,19 +7,15 @@
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
 
+#include "packaged_resources.h"
+
 #include <benchmark/benchmark.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
 #include <wx/init.h>
-#include <wx/log.h>
-#include <wx/stdpaths.h>
-#include <wx/utils.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -102,19 +98,9 @@ int main(int argc, char** argv)
     wxInitializer init;
     if (!init.IsOk())
         return 1;
-    wxLog::EnableLogging(false);
-    wxFileSystem::AddHandler(new wxArchiveFSHandler());
-    // The packaged resources of the build tree, and settings of our own.
-    wxString bundle;
-    if (!wxGetEnv("ORVANE_BUNDLE_DIR", &bundle)) {
-        wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-        wxSetEnv("ORVANE_BUNDLE_DIR", exe.GetPath() + "/share/orvane");
-    }
-    std::string home = (wxFileName::GetTempDir() + "/orvane-bench-XXXXXX").ToStdString();
-    if (!mkdtemp(&home[0]))
+    g_folder = benchres::UsePackagedResources();
+    if (g_folder.empty())
         return 1;
-    g_folder = wxString::FromUTF8(home.c_str());
-    wxSetEnv("XDG_DATA_HOME", g_folder);
     WriteSettings();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -6,18 +6,13 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
-#include <benchmark/benchmark.h>
-#include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/stdpaths.h>
-#include <wx/utils.h>
+#include "packaged_resources.h"
 
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 namespace {
@@ -80,20 +75,10 @@ int main(int argc, char** argv)
     wxInitializer init;
     if (!init.IsOk())
         return 1;
-    wxLog::EnableLogging(false);
-    wxFileSystem::AddHandler(new wxArchiveFSHandler());
-    // The packaged resources of the build tree (the cutter's steps come from its driver), and
-    // settings of our own.
-    wxString bundle;
-    if (!wxGetEnv("ORVANE_BUNDLE_DIR", &bundle)) {
-        wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-        wxSetEnv("ORVANE_BUNDLE_DIR", exe.GetPath() + "/share/orvane");
-    }
-    std::string home = (wxFileName::GetTempDir() + "/orvane-bench-XXXXXX").ToStdString();
-    if (!mkdtemp(&home[0]))
+    // The cutter's steps come from its driver among the packaged resources.
+    const wxString folder = benchres::UsePackagedResources();
+    if (folder.empty())
         return 1;
-    const wxString folder = wxString::FromUTF8(home.c_str());
-    wxSetEnv("XDG_DATA_HOME", folder);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -108,12 +108,13 @@ void cBezierFlattener::RecursiveBezier(int level, double x1, double y1, double x
             // points lie beyond its ends runs out along that line and back (a cusp); its point P23
             // would cut the tip short by up to the control points' reach, so it is split further.
             const double k = dx * dx + dy * dy;
-            const double t2 = ((x2 - x1) * dx + (y2 - y1) * dy) / k, t3 = ((x3 - x1) * dx + (y3 - y1) * dy) / k;
-            const bool withinEnds = t2 >= 0 && t2 <= 1 && t3 >= 0 && t3 <= 1;
             const double d = !s2 ? d3 : (!s3 ? d2 : d2 + d3);
-            if (withinEnds && d * d <= tol * k) {
-                Add(x23, y23);
-                continue;
+            if (d * d <= tol * k) {
+                const double t2 = ((x2 - x1) * dx + (y2 - y1) * dy) / k, t3 = ((x3 - x1) * dx + (y3 - y1) * dy) / k;
+                if (t2 >= 0 && t2 <= 1 && t3 >= 0 && t3 <= 1) {
+                    Add(x23, y23);
+                    continue;
+                }
             }
         }
 
