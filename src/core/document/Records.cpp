@@ -1,10 +1,9 @@
 #include "document/Records.h"
 #include "document/ListOps.h"
 
-#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
-#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORVANE_RECORDS_FROM_HEAP 1
@@ -21,87 +20,192 @@
 namespace {
 
 // A drawing is tens of thousands of nodes, made while it is read or copied for a cut and freed
-// together. Each record size has its own pool: slots are carved from blocks that grow with the
-// drawing, and a freed slot is handed out again first. Blocks stay with the process (the next
-// drawing reuses them), so a pool never gives memory back and never needs tearing down at exit.
-// The cut runs on a thread of its own, so a short lock guards each pool. Under the address
-// sanitizer every record comes from the heap, where a use after free is caught.
-class RecordPool {
-public:
-    explicit RecordPool(std::size_t slotSize) : size(slotSize) {}
+// together. Each record size has its own slots, carved from blocks that grow with the drawing;
+// a freed slot is handed out again first. Blocks stay with the process (the next drawing reuses
+// them), so nothing needs tearing down at exit.
+//
+// The cut runs on a thread of its own. Each thread keeps its own free slots and its own stretch
+// of block, so making and freeing a record takes no lock, and a record may be freed on another
+// thread than the one that made it. When a thread ends, its free slots and what is left of its
+// stretch go to a shared store, which a thread takes from before it maps a new block.
+// Under the address sanitizer every record comes from the heap, where a use after free is caught.
+#if !defined(ORVANE_RECORDS_FROM_HEAP)
+struct Slot {
+    Slot* next;
+};
 
-    void* Take()
+struct Stretch {         // unused end of a block, kept at its own start
+    Stretch* next;
+    char* end;
+};
+
+struct ThreadSlots {
+    Slot* freeSlots;
+    Slot* lastSlot;      // the list's last slot while it is not empty
+    char* next;
+    char* end;
+    bool registered;     // the thread's slots go to the shared store when it ends
+    bool ended;          // past that point records go straight to the shared store
+};
+
+struct SharedSlots {
+    std::mutex mutex;
+    Slot* freeSlots = nullptr;
+    Slot* lastSlot = nullptr;
+    Stretch* stretches = nullptr;
+    std::size_t blockBytes = std::size_t(64) << 10;
+};
+
+constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
+
+// Blocks double from 64 KB up to 1 MB. On Linux they are mapped with their pages present: one
+// call instead of a page fault for every 4 KB the drawing fills.
+char* MapBlock(std::size_t bytes)
+{
+#if defined(MAP_POPULATE)
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+#else
+    void* block = ::operator new(bytes);
+#endif
+    return static_cast<char*>(block);
+}
+
+template <class Record>
+class RecordSlots {
+public:
+    static void* Take()
     {
-        Hold hold(busy);
-        if (Slot* s = freeSlots) {
-            freeSlots = s->next;
+        ThreadSlots& t = mine;
+        if (Slot* s = t.freeSlots) {
+            t.freeSlots = s->next;
             return s;
         }
-        if (std::size_t(end - next) < size)
-            Grow();
-        void* p = next;
-        next += size;
-        return p;
+        if (std::size_t(t.end - t.next) >= kSize) {
+            void* p = t.next;
+            t.next += kSize;
+            return p;
+        }
+        return TakeSlow(t);
     }
 
-    void Give(void* p) noexcept
+    static void Give(void* p) noexcept
     {
-        Hold hold(busy);
-        Slot* s = static_cast<Slot*>(p);
-        s->next = freeSlots;
-        freeSlots = s;
+        ThreadSlots& t = mine;
+        if (!t.registered || t.ended)
+            return GiveSlow(t, p);
+        Push(t, static_cast<Slot*>(p));
     }
 
 private:
-    struct Slot {
-        Slot* next;
-    };
-    struct Hold {
-        explicit Hold(std::atomic_flag& f) : flag(f)
-        {
-            while (flag.test_and_set(std::memory_order_acquire))
-                std::this_thread::yield();
-        }
-        ~Hold() { flag.clear(std::memory_order_release); }
-        std::atomic_flag& flag;
-    };
+    static constexpr std::size_t kSize = sizeof(Record);
+    static_assert(kSize % alignof(Record) == 0 && alignof(Record) <= alignof(std::max_align_t) &&
+                  kSize >= sizeof(Stretch) && kSize % alignof(Stretch) == 0);
 
-    // Blocks double from 64 KB up to 1 MB. On Linux they are mapped with their pages present:
-    // one call instead of a page fault for every 4 KB the drawing fills.
-    void Grow()
+    template <class List>
+    static void Push(List& l, Slot* s) noexcept
     {
-        std::size_t bytes = blockBytes;
-        if (blockBytes < kLargestBlock)
-            blockBytes *= 2;
-#if defined(MAP_POPULATE)
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (block == MAP_FAILED)
-            throw std::bad_alloc();
-#else
-        void* block = ::operator new(bytes);
-#endif
-        next = static_cast<char*>(block);
-        end = next + bytes;
+        if (!l.freeSlots)
+            l.lastSlot = s;
+        s->next = l.freeSlots;
+        l.freeSlots = s;
     }
 
-    static constexpr std::size_t kLargestBlock = std::size_t(1) << 20;
-    const std::size_t size;
-    std::size_t blockBytes = std::size_t(64) << 10;
-    std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    Slot* freeSlots = nullptr;
-    char* next = nullptr;
-    char* end = nullptr;
+    // Never destroyed: records may still be freed by other objects' destructors at exit.
+    static SharedSlots& Shared()
+    {
+        static SharedSlots* shared = new SharedSlots();
+        return *shared;
+    }
+
+    struct Returner {
+        ~Returner() { GiveBack(mine); }
+    };
+
+    static void Register(ThreadSlots& t)
+    {
+        static thread_local Returner returner;
+        (void)returner;
+        t.registered = true;
+    }
+
+    static void* TakeSlow(ThreadSlots& t)
+    {
+        SharedSlots& shared = Shared();
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        if (t.ended) {
+            // Past the thread's end nothing is kept for it; a record from the heap joins the
+            // slots when it is freed.
+            if (Slot* s = shared.freeSlots) {
+                shared.freeSlots = s->next;
+                return s;
+            }
+            return ::operator new(kSize);
+        }
+        if (Slot* s = shared.freeSlots) {
+            // The shared list is taken whole and handed out without the lock.
+            t.freeSlots = s;
+            t.lastSlot = shared.lastSlot;
+            shared.freeSlots = shared.lastSlot = nullptr;
+        } else if (Stretch* st = shared.stretches) {
+            shared.stretches = st->next;
+            t.next = reinterpret_cast<char*>(st);
+            t.end = st->end;
+        } else {
+            const std::size_t bytes = shared.blockBytes;
+            if (shared.blockBytes < kLargestBlock)
+                shared.blockBytes *= 2;
+            lock.unlock();
+            t.next = MapBlock(bytes);   // the old stretch held less than one record
+            t.end = t.next + bytes;
+        }
+        if (lock.owns_lock())
+            lock.unlock();
+        Register(t);
+        return Take();
+    }
+
+    static void GiveSlow(ThreadSlots& t, void* p) noexcept
+    {
+        if (!t.ended) {
+            Register(t);
+            Push(t, static_cast<Slot*>(p));
+            return;
+        }
+        SharedSlots& shared = Shared();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        Push(shared, static_cast<Slot*>(p));
+    }
+
+    // The thread ends: its free slots and the rest of its stretch go to the shared store.
+    static void GiveBack(ThreadSlots& t) noexcept
+    {
+        t.ended = true;
+        SharedSlots& shared = Shared();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (t.freeSlots) {
+            t.lastSlot->next = shared.freeSlots;
+            if (!shared.freeSlots)
+                shared.lastSlot = t.lastSlot;
+            shared.freeSlots = t.freeSlots;
+            t.freeSlots = t.lastSlot = nullptr;
+        }
+        if (std::size_t(t.end - t.next) >= kSize) {
+            Stretch* st = reinterpret_cast<Stretch*>(t.next);
+            st->end = t.end;
+            st->next = shared.stretches;
+            shared.stretches = st;
+        }
+        t.next = t.end = nullptr;
+    }
+
+    static thread_local ThreadSlots mine;
 };
 
 template <class Record>
-RecordPool& PoolOf()
-{
-    static_assert(sizeof(Record) % alignof(Record) == 0 && alignof(Record) <= alignof(std::max_align_t) &&
-                  sizeof(Record) >= sizeof(void*));
-    // Never destroyed: records may still be freed by other objects' destructors at exit.
-    static RecordPool* pool = new RecordPool(sizeof(Record));
-    return *pool;
-}
+thread_local ThreadSlots RecordSlots<Record>::mine = {};
+#endif
 
 // A type built on a record (none is today) has another size and goes to the heap both ways.
 template <class Record>
@@ -109,7 +213,7 @@ void* TakeRecord(std::size_t size)
 {
 #if !defined(ORVANE_RECORDS_FROM_HEAP)
     if (size == sizeof(Record))
-        return PoolOf<Record>().Take();
+        return RecordSlots<Record>::Take();
 #endif
     return ::operator new(size);
 }
@@ -121,7 +225,7 @@ void GiveRecord(void* p, std::size_t size) noexcept
         return;
 #if !defined(ORVANE_RECORDS_FROM_HEAP)
     if (size == sizeof(Record))
-        return PoolOf<Record>().Give(p);
+        return RecordSlots<Record>::Give(p);
 #endif
     ::operator delete(p);
 }

@@ -150,4 +150,28 @@ TEST(Records, NodesMadeOnOneThreadAreFreedOnAnother)
         }
 }
 
+TEST(Records, NodesFreedOnAThreadThatEndsAreUsedAgain)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory out of use for a while";
+#else
+    // Every cut runs on a thread of its own that makes and frees its working copy: what such a
+    // thread freed must be used again by the next one, or each cut would hold on to its copy.
+    const int perCut = 30000;
+    std::set<PathNode*> seen;
+    for (int cut = 0; cut < 12; ++cut) {
+        std::thread t([&] {
+            std::vector<PathNode*> copy;
+            for (int i = 0; i < perCut; ++i)
+                copy.push_back(AllocPathNode());
+            seen.insert(copy.begin(), copy.end());
+            for (PathNode* n : copy)
+                delete n;
+        });
+        t.join();
+    }
+    EXPECT_LT(seen.size(), std::size_t(3 * perCut));
+#endif
+}
+
 } // namespace
