@@ -168,7 +168,8 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     const bool pounceCurves = currentObject && (currentObject->flags & OBJ_OWN_VALUES);
     const PathNode* before = start->prev ? start->prev : start;
 
-    CutPointList points;
+    CutPointList& points = pathPoints;
+    points.clear();
     float P[2] = {before->end[0], before->end[1]};
     if (start->flags & NODE_WEED_COPY)
         PushToWeedFrame(P, tileIndex);

@@ -181,6 +181,7 @@ public:
     // The segments between such ends, none of them clipped.
     void CutInsidePath(const std::vector<std::array<float, 2>>& ends, const float rect[4]);
     std::vector<std::array<float, 2>> insideEnds;          // kept from path to path
+    CutPointList pathPoints;                               // the same, for the flattened points
     void PounceLineTo(double X, double Y);
     // The object being cut is pounced: dashes of pounceDown and pounceUp millimetres.
     bool PounceActive() const;
