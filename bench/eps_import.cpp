@@ -91,9 +91,51 @@ void BM_TkIllustratorLogo(benchmark::State& state)
     Import(state, "/usr/share/tcltk/tk8.6/images/logo.eps");
 }
 
+// A large Inkscape drawing with pictures in it, when scripts/speed has made it.
+void BM_LargeDrawingWithPictures(benchmark::State& state)
+{
+    const char* cache = std::getenv("ORVANE_SPEED_CACHE");
+    const char* home = std::getenv("HOME");
+    std::string dir = cache ? cache : std::string(home ? home : "") + "/.cache/orvane-speed";
+    Import(state, dir + "/rope-3D.eps");
+}
+
+// A cairo drawing of two shapes around a picture of n times 64 KB of ASCII85 data: passing over
+// the data costs the same per byte however much of it there is.
+void BM_PictureData(benchmark::State& state)
+{
+    std::string path = TempDir() + "/picture-" + std::to_string(state.range(0)) + ".eps";
+    if (FileSize(path) == 0) {
+        std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                           "%%EndComments\n%%EndPageSetup\n0 0 m 10 0 l 10 10 l h 0 g f\n"
+                           "/cairo_ascii85_file currentfile /ASCII85Decode filter def\n"
+                           "<< /ImageType 1 /Width 8 /DataSource cairo_ascii85_file >>\ncairo_image\n";
+        uint64_t seed = 7;
+        const int64_t lines = state.range(0) * 65536 / 80;
+        for (int64_t i = 0; i < lines; ++i) {
+            std::string line(79, ' ');
+            for (char& c : line) {
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                c = char('!' + (seed >> 33) % 85);     // "!" to "u": no "~" in the data itself
+            }
+            text += line + "\n";
+        }
+        text += "~>\n20 0 m 30 0 l 30 10 l h 0 g f\n%%EOF\n";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    Import(state, path);
+    state.SetComplexityN(FileSize(path));
+}
+
 }
 
 BENCHMARK(BM_SyntheticPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InkscapeCairoDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TkIllustratorLogo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargeDrawingWithPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureData)->RangeMultiplier(4)->Range(1, 64)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK_MAIN();

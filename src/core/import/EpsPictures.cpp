@@ -229,6 +229,13 @@ cEpsImport::ClipFollower cEpsImport::CairoClipFollower() const
         char tok[20];
         if (n >= sizeof tok)
             return ClipFollower::Other;
+        // Every name below begins with one of these (picture data has words of all kinds).
+        switch (t[0]) {
+        case 'i': case 'c': case 's': case 'W': case 'r': case 'f': case 'S': case 'T':
+            break;
+        default:
+            return ClipFollower::Other;
+        }
         std::memcpy(tok, t, n);
         tok[n] = 0;
         if (IsPictureOperator(tok))

@@ -66,7 +66,7 @@ public:
         char* buf = lineBuffer.get();
         for (char* from = tokenPos;;) {
             if (from) {
-                if (char* hit = std::strstr(from, word)) {
+                if (char* hit = FindInLine(from, word)) {
                     char* tok = hit;
                     while (tok > from && !IsDelimiter(tok[-1]))
                         --tok;
@@ -98,6 +98,16 @@ public:
     // At most bufSize - 1 characters of the next line, with its line end as "\n" when there is
     // room for it; null at the end of the text.
     char* ReadLine(char* buffer, int bufSize);
+    // strstr for a word whose first character is rare in the line: the library's search for
+    // one character finds the places to compare.
+    static char* FindInLine(char* line, const char* word)
+    {
+        const size_t rest = std::strlen(word + 1);
+        for (char* p = line; (p = std::strchr(p, word[0])) != nullptr; ++p)
+            if (std::strncmp(p + 1, word + 1, rest) == 0)
+                return p;
+        return nullptr;
+    }
     // The first token of a line just read; a comment line of 32 characters or more has none.
     // Notes an empty dash array ("[]" or "[ ]") in the line.
     char* FirstToken(char* line);
