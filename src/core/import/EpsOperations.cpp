@@ -667,7 +667,7 @@ void cEpsImport::CairoRectFill()
 void cEpsImport::Perform(int64_t op)
 {
     // Without "/ct/concat" in the file, "ct" is a curveto once drawing has begun.
-    if (op == 16 && !concatMarker && currentToken && std::strcmp(currentToken, "ct") == 0) {
+    if (op == 16 && currentToken && std::strcmp(currentToken, "ct") == 0 && !ConcatDefined()) {
         if (!movetoSeen)
             return;
         op = 7;

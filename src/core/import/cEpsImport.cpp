@@ -157,8 +157,9 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
     };
 
     bool autocad = false;
-    if (find("/ct/concat") >= 0)
-        concatMarker = 1;
+    // Whether "ct" is defined as concat is looked up when a "ct" is read as one.
+    concatMarker = -1;
+    creatorFrom = size_t(mem - text.data());
     producerMarker = 0;
     for (const char* w : {"%%Creator: 0.45", "%%Creator: 0.46", "%%Creator: inkscape 0.46"})
         if (find(w) >= 0) {
@@ -186,14 +187,28 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
         static const char* const markers[] = {"wSscr", "%%EndProlog", "%%EndSetup", "%%EndPageSetup",
                                               "%StartPage"};
         static const int steps[] = {12, 14, 16, 20, 22};
+        // A marker further down the list wins; the first, which is no comment and takes a search
+        // of its own, is looked for only when none of the others is there.
+        bool later = false;
+        for (int i = 1; i < 5; ++i)
+            later = later || find(markers[i]) >= 0;
         for (int i = 0; i < 5; ++i) {
-            at = find(markers[i]);
+            at = i == 0 && later ? -1 : find(markers[i]);
             if (at >= 0)
                 start = at;
             Progress(steps[i]);
         }
     }
     return start + header + int64_t(p0);
+}
+
+bool cEpsImport::ConcatDefined()
+{
+    if (concatMarker < 0) {
+        static const char kWord[] = "/ct/concat";
+        concatMarker = FindBytes(text.data() + creatorFrom, text.size() - creatorFrom, kWord, sizeof kWord - 1) ? 1 : 0;
+    }
+    return concatMarker == 1;
 }
 
 // ---- spot colours ----

@@ -162,7 +162,9 @@ private:
     double matrix[3][3];
     int32_t matrixInUse = 0;
     int32_t dialect = EPS_DIALECT_DEFAULT;
-    uint8_t concatMarker = 0;
+    int8_t concatMarker = 0;      // "/ct/concat" in the text: 1, not there: 0, not looked for yet: -1
+    size_t creatorFrom = 0;       // where the PostScript begins in the text
+    bool ConcatDefined();
     uint64_t currentCustomColour = ~uint64_t(0);
     uint64_t cairoStrokeWord = 0x08000000;
     uint64_t cairoFillWord = 0x02000000;

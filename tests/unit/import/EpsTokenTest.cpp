@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "%!PS\n%StartPage\n%%EndComments\n%%EndProlog\n%%EndSetup\n%%EndPageSetup\nwSscr\n",
                     EPS_DIALECT_DEFAULT, "%StartPage", 0},
         DialectCase{"NoMarkerStartsBehindFirstByte", "x.ai", "%!PS\n0 0 m\n", EPS_DIALECT_DEFAULT, nullptr, 1},
+        // The page set-up word of an old Windows driver starts the body when no comment does.
+        DialectCase{"WindowsPageSetUpWordAlone", "x.ai", "%!PS\n%%EndComments\n0 0 m\nwSscr\n10 0 l\n",
+                    EPS_DIALECT_DEFAULT, "wSscr", 0},
+        DialectCase{"EndSetupBeatsTheWindowsWord", "x.ai", "%!PS\n%%EndSetup\n0 0 m\nwSscr\n10 0 l\n",
+                    EPS_DIALECT_DEFAULT, "%%EndSetup", 0},
         DialectCase{"Inkscape046", "x.eps", Ps("%%Creator: inkscape 0.46\n", kSquare), EPS_DIALECT_INKSCAPE,
                     "%%EndComments", 0},
         DialectCase{"Inkscape045", "x.eps", Ps("%%Creator: 0.45\n", kSquare), EPS_DIALECT_INKSCAPE,
