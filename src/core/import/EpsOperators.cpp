@@ -117,9 +117,10 @@ const EpsOperator kAutoCadTable[] = {
 #undef BEGIN_BLOCKS_AI
 #undef END_BLOCKS_AI
 
-// A dialect's names, found by their bytes: open addressing over a table at most a quarter full,
-// so a token costs its hash and one comparison. A token longer than every name is no name and
-// is not hashed to its end (image data comes as long tokens).
+// A dialect's names, found by their bytes: open addressing over tables at most a quarter full,
+// so a token costs its hash and one comparison. Names of up to eight characters (nearly every
+// operator) are held as one number made of their bytes; a token longer than every name is no
+// name and is not read to its end (image data comes as long tokens).
 class NameMap {
 public:
     explicit NameMap(const EpsOperator* table)
@@ -130,19 +131,33 @@ public:
         std::size_t size = 16;
         while (size < 4 * rows)
             size *= 2;
-        slots.resize(size);
+        shortSlots.resize(size);
+        longSlots.resize(size);
         mask = size - 1;
         for (const EpsOperator* row = table; row->operation != -1; ++row) {
             const std::size_t length = std::strlen(row->name);
             longest = std::max(longest, length);
+            if (length <= 8) {
+                const uint64_t key = ShortKey(row->name, length);
+                for (std::size_t i = ShortHash(key) & mask;; i = (i + 1) & mask) {
+                    ShortSlot& s = shortSlots[i];
+                    if (!s.operation) {
+                        s = {key, row->operation};
+                        break;
+                    }
+                    if (s.key == key)
+                        break;       // the first row of a name counts
+                }
+                continue;
+            }
             for (std::size_t i = Hash(row->name, length) & mask;; i = (i + 1) & mask) {
-                Slot& s = slots[i];
+                Slot& s = longSlots[i];
                 if (!s.name) {
                     s = {row->name, length, row->operation};
                     break;
                 }
                 if (s.length == length && std::memcmp(s.name, row->name, length) == 0)
-                    break;       // the first row of a name counts
+                    break;
             }
         }
     }
@@ -150,13 +165,42 @@ public:
     // The operation of the name, 0 for none.
     int64_t Find(const char* name) const
     {
+        uint64_t key = 0;
+        std::size_t length = 0;
+        for (; name[length]; ++length) {
+            if (length == 8)
+                return FindLong(name);
+            key |= uint64_t(static_cast<unsigned char>(name[length])) << (8 * length);
+        }
+        if (length == 0)
+            return 0;
+        for (std::size_t i = ShortHash(key) & mask;; i = (i + 1) & mask) {
+            const ShortSlot& s = shortSlots[i];
+            if (!s.operation || s.key == key)
+                return s.operation;
+        }
+    }
+
+private:
+    struct ShortSlot {
+        uint64_t key = 0;            // the name's bytes, first in the lowest; no name is empty
+        int64_t operation = 0;       // 0: a free slot (no row has operation 0)
+    };
+    struct Slot {
+        const char* name = nullptr;
+        std::size_t length = 0;
+        int64_t operation = 0;
+    };
+
+    int64_t FindLong(const char* name) const
+    {
         std::size_t length = 0;
         while (name[length]) {
             if (++length > longest)
                 return 0;
         }
         for (std::size_t i = Hash(name, length) & mask;; i = (i + 1) & mask) {
-            const Slot& s = slots[i];
+            const Slot& s = longSlots[i];
             if (!s.name)
                 return 0;
             if (s.length == length && std::memcmp(s.name, name, length) == 0)
@@ -164,13 +208,17 @@ public:
         }
     }
 
-private:
-    struct Slot {
-        const char* name = nullptr;
-        std::size_t length = 0;
-        int64_t operation = 0;
-    };
-
+    static uint64_t ShortKey(const char* p, std::size_t length)
+    {
+        uint64_t key = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            key |= uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        return key;
+    }
+    static std::size_t ShortHash(uint64_t key)
+    {
+        return std::size_t((key * 0x9E3779B97F4A7C15ull) >> 40);
+    }
     static std::size_t Hash(const char* p, std::size_t length)
     {
         uint64_t h = 14695981039346656037ull;
@@ -179,7 +227,8 @@ private:
         return std::size_t(h ^ (h >> 29));
     }
 
-    std::vector<Slot> slots;
+    std::vector<ShortSlot> shortSlots;
+    std::vector<Slot> longSlots;
     std::size_t mask = 0;
     std::size_t longest = 0;
 };
