@@ -286,26 +286,31 @@ void cCut::ApplyKnifeOffset(CutPointList& list, bool closed, double offset, doub
         result.push_back(p);
     };
     reached = -HUGE_VAL;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const Placed& q = out[i];
-        if (q.at < reached || q.at > end)
-            continue;
-        reached = q.at;
-        if (!result.empty() && shorterThanStep(result.back(), q.p)) {
-            if (i + 1 < out.size() || closed || result.size() == 1)
+    // The placed points in order, then for a closed list the copy of its first point.
+    for (std::size_t i = 0; i <= out.size(); ++i) {
+        CutPoint p;
+        if (i < out.size()) {
+            const Placed& q = out[i];
+            if (q.at < reached || q.at > end)
                 continue;
-            result.pop_back();
-            steps.pop_back();
+            reached = q.at;
+            if (!result.empty() && shorterThanStep(result.back(), q.p)) {
+                if (i + 1 < out.size() || closed || result.size() == 1)
+                    continue;
+                result.pop_back();
+                steps.pop_back();
+            }
+            p = q.p;
+        } else {
+            if (!closed || result.empty())
+                break;
+            if (result.size() > 1 && shorterThanStep(result.back(), result.front())) {
+                result.pop_back();
+                steps.pop_back();
+            }
+            p = result.front();
         }
-        push(q.p);
-    }
-    if (closed && !result.empty()) {
-        if (result.size() > 1 && shorterThanStep(result.back(), result.front())) {
-            result.pop_back();
-            steps.pop_back();
-        }
-        const CutPoint first = result.front();
-        push(first);
+        push(p);
     }
     list.swap(result);
 }
