@@ -2,6 +2,10 @@
 #pragma once
 
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +27,17 @@ bool ReadRegularFile(const char* path, Buffer* out, uint64_t maxBytes)
     if (!f)
         return false;
     try {
-        out->resize(std::size_t(st.st_size));
+        const std::size_t size = std::size_t(st.st_size);
+        out->reserve(size);
+#if defined(MADV_POPULATE_WRITE)
+        // A large file's buffer gets its pages in one call rather than a fault for each 4 KB.
+        const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(out->data()) + page - 1) & ~(page - 1);
+        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(out->data()) + size) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+        out->resize(size);
     } catch (const std::bad_alloc&) {
         std::fclose(f);
         return false;
