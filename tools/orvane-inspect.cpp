@@ -18,6 +18,9 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <ftw.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -434,6 +437,13 @@ bool CutDrawing(const wxString& path, const CutRequest& request)
     return job.result == "ok";
 }
 
+// Removes the tool's folder and everything in it, links as links.
+void RemoveTree(const std::string& path)
+{
+    nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { std::remove(p); return 0; },
+         16, FTW_DEPTH | FTW_PHYS);
+}
+
 }
 
 int main(int argc, char** argv)
@@ -526,6 +536,10 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const wxString& f : files)
         ok = (cut.on ? CutDrawing(f, cut) : Inspect(f, transforms, saveOv)) && ok;
-    wxFileName::Rmdir(wxString::FromUTF8(home.c_str()), wxPATH_RMDIR_RECURSIVE);
-    return ok ? 0 : 1;
+    RemoveTree(home);
+    // Everything the tool wrote is closed; what is left in memory goes with the process, without
+    // taking the toolkit's and the library's objects down one by one first.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(ok ? 0 : 1);
 }

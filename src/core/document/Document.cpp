@@ -18,7 +18,6 @@
 
 cDocument::cDocument()
 {
-    BuildSqrtTable();
     std::memset(rotationMatrix, 0, sizeof(rotationMatrix));
     std::memset(initialMatrix, 0, sizeof(initialMatrix));
     std::memset(colourUserFlag, 0, sizeof(colourUserFlag));
@@ -39,7 +38,17 @@ cDocument::~cDocument()
 
 void cDocument::BuildSqrtTable()
 {
-    FillSqrtTable(sqrtTable);
+    SqrtTable();
+}
+
+const uint32_t (&cDocument::SqrtTable())[2][8192]
+{
+    struct Table {
+        uint32_t t[2][8192];
+        Table() { FillSqrtTable(t); }
+    };
+    static const Table table;
+    return table.t;
 }
 
 double cDocument::FastSqrt(double v) const
@@ -62,7 +71,7 @@ double cDocument::FastSqrt(double v) const
     uint64_t i = (b >> 39) & 0x1FFF;
     int odd = e & 1;                        // 1 for odd e, also negative ones
     int half = (e - odd) / 2;               // floor(e / 2)
-    uint64_t r = (uint64_t(1023 + half) << 52) | (uint64_t(sqrtTable[odd][i]) << 32) | (b & 0xFFFFFFFFull);
+    uint64_t r = (uint64_t(1023 + half) << 52) | (uint64_t(SqrtTable()[odd][i]) << 32) | (b & 0xFFFFFFFFull);
     double out;
     std::memcpy(&out, &r, sizeof out);
     return out * scale;

@@ -48,7 +48,10 @@ public:
     void ClearViewHistory();
     bool AllocTables();
     void FreeTables();
+    // The square-root table is the same for every document: it is worked out once per process,
+    // when the first root is asked for (nothing on the way to a cut needs it).
     void BuildSqrtTable();
+    static const uint32_t (&SqrtTable())[2][8192];
     double FastSqrt(double v) const;
     static double Distance(double x1, double y1, double x2, double y2);
     void RecolourSelection();
@@ -378,7 +381,6 @@ public:
 
 public:
     // Fields are public on purpose: the model's areas and the windows share this record.
-    uint32_t sqrtTable[2][8192];
     double rotationMatrix[3][3];
     uint32_t colourUserFlag[kMaxColours];
     int32_t colourCount = 0;
