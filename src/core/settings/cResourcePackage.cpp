@@ -44,6 +44,24 @@ struct Cached {
     std::shared_ptr<const cResourcePackage> package;
 };
 
+// A member's name as stored: UTF-8, or else ISO 8859-1. Names of plain ASCII (all of the
+// program's own) are the same either way and are widened as they are.
+wxString MemberName(const std::string& raw)
+{
+    std::wstring wide(raw.size(), L'\0');
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == 0 || c >= 128) {
+            wxString name = wxString::FromUTF8(raw.data(), raw.size());
+            if (name.empty() && !raw.empty())
+                name = wxString(raw.data(), wxConvISO8859_1, raw.size());
+            return name;
+        }
+        wide[i] = wchar_t(c);
+    }
+    return wxString(wide);
+}
+
 }  // namespace
 
 std::shared_ptr<const cResourcePackage> cResourcePackage::Open(const wxString& path)
@@ -84,6 +102,7 @@ cResourcePackage::cResourcePackage(std::string bytes) : data(std::move(bytes))
         return;
     const std::size_t count = U16(data, end + 10);
     std::size_t at = U32(data, end + 16);
+    members.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         if (at > n || n - at < kEntrySize || U32(data, at) != kDirectoryEntry)
             return;
@@ -100,9 +119,7 @@ cResourcePackage::cResourcePackage(std::string bytes) : data(std::move(bytes))
             return;
         const std::string raw = data.substr(at + kEntrySize, nameLength);
         at += kEntrySize + nameLength + extra + comment;
-        m.name = wxString::FromUTF8(raw.data(), raw.size());
-        if (m.name.empty() && !raw.empty())
-            m.name = wxString(raw.data(), wxConvISO8859_1, raw.size());
+        m.name = MemberName(raw);
         // Folders, encrypted members and members that do not fit the file are left out.
         if (raw.empty() || raw.back() == '/' || (flags & 1) != 0 || (m.method != 0 && m.method != 8) ||
             m.size > kMaxMemberSize)
