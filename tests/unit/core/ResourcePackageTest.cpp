@@ -11,6 +11,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +97,47 @@ TEST(ResourcePackage, DamagedPackagesGiveNoWrongMembers)
     }
     EXPECT_TRUE(cResourcePackage(std::string("not a package at all")).Members().empty());
     EXPECT_TRUE(cResourcePackage(std::string()).Members().empty());
+}
+
+// A package of stored members whose names are written byte for byte as given.
+std::string PackageWithNames(const std::vector<std::string>& names)
+{
+    std::string out, directory;
+    auto u16 = [](std::string& s, unsigned v) { s += char(v & 0xFF); s += char((v >> 8) & 0xFF); };
+    auto u32 = [&](std::string& s, unsigned long v) { u16(s, unsigned(v & 0xFFFF)); u16(s, unsigned(v >> 16)); };
+    for (const std::string& name : names) {
+        const unsigned long local = out.size();
+        u32(out, 0x04034b50); u16(out, 10); u16(out, 0); u16(out, 0); u16(out, 0); u16(out, 0);
+        u32(out, 0); u32(out, 0); u32(out, 0); u16(out, unsigned(name.size())); u16(out, 0);
+        out += name;
+        u32(directory, 0x02014b50); u16(directory, 20); u16(directory, 10); u16(directory, 0); u16(directory, 0);
+        u16(directory, 0); u16(directory, 0); u32(directory, 0); u32(directory, 0); u32(directory, 0);
+        u16(directory, unsigned(name.size())); u16(directory, 0); u16(directory, 0); u16(directory, 0);
+        u16(directory, 0); u32(directory, 0); u32(directory, local);
+        directory += name;
+    }
+    const unsigned long at = out.size();
+    out += directory;
+    u32(out, 0x06054b50); u16(out, 0); u16(out, 0); u16(out, unsigned(names.size())); u16(out, unsigned(names.size()));
+    u32(out, directory.size()); u32(out, at); u16(out, 0);
+    return out;
+}
+
+TEST(ResourcePackage, MemberNamesInUtf8OrLatin1)
+{
+    const cResourcePackage p(PackageWithNames({"languages/English.xml", "languages/Fran\xC3\xA7" "ais.xml",
+                                               "languages/Fran\xE7" "ais2.xml", "a\x7F.xml"}));
+    std::vector<wxString> names;
+    for (const cResourcePackage::Member& m : p.Members())
+        names.push_back(m.name);
+    const std::vector<wxString> expected = {"languages/English.xml", wxString::FromUTF8("languages/Fran\xC3\xA7" "ais.xml"),
+                                            wxString::FromUTF8("languages/Fran\xC3\xA7" "ais2.xml"), "a\x7F.xml"};
+    EXPECT_EQ(names, expected);
+    for (const wxString& name : expected) {
+        const cResourcePackage::Member* m = p.Find(name);
+        std::string bytes = "x";
+        EXPECT_TRUE(m && p.Extract(*m, &bytes) && bytes.empty()) << name;
+    }
 }
 
 TEST(ResourcePackage, ListingTakesTheFilesOfOneFolder)
