@@ -71,20 +71,26 @@ struct CloseCase {
 
 class PathCloseTable : public ::testing::TestWithParam<CloseCase> {};
 
+// Draws the case's path into the current object and closes it; the close's answer.
+PathObject* DrawAndClose(cDocument& doc, const CloseCase& c)
+{
+    doc.PathMoveTo(c.start[0], c.start[1]);
+    for (const Seg& s : c.segs) {
+        if (s.curve)
+            doc.PathCurveTo(s.c[0], s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]);
+        else
+            doc.PathLineTo(s.c[0], s.c[1]);
+    }
+    return doc.PathClose(kRedFill, kBlueStroke);
+}
+
 TEST_P(PathCloseTable, RingFlagsColoursAndBox)
 {
     const CloseCase& c = GetParam();
     Builder b;
     b.doc.SetNextObjectNumber(41);
     PathObject* o = b.doc.GetCurrentObject();
-    b.doc.PathMoveTo(c.start[0], c.start[1]);
-    for (const Seg& s : c.segs) {
-        if (s.curve)
-            b.doc.PathCurveTo(s.c[0], s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]);
-        else
-            b.doc.PathLineTo(s.c[0], s.c[1]);
-    }
-    b.doc.PathClose(kRedFill, kBlueStroke);
+    EXPECT_EQ(DrawAndClose(b.doc, c), o);
 
     ExpectClosedRing(o);
     auto ring = Ring(o);
@@ -124,14 +130,7 @@ TEST_P(PathCloseTable, KeepsTheRingsOwnBox)
     const CloseCase& c = GetParam();
     Builder b;
     PathObject* o = b.doc.GetCurrentObject();
-    b.doc.PathMoveTo(c.start[0], c.start[1]);
-    for (const Seg& s : c.segs) {
-        if (s.curve)
-            b.doc.PathCurveTo(s.c[0], s.c[1], s.c[2], s.c[3], s.c[4], s.c[5]);
-        else
-            b.doc.PathLineTo(s.c[0], s.c[1]);
-    }
-    ASSERT_EQ(b.doc.PathClose(kRedFill, kBlueStroke), o);
+    ASSERT_EQ(DrawAndClose(b.doc, c), o);
     float ring[4], box[4];
     std::copy(b.doc.closedRingBounds, b.doc.closedRingBounds + 4, ring);
     std::copy(o->bbox, o->bbox + 4, box);
