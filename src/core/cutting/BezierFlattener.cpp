@@ -18,6 +18,17 @@ double SquaredDistance(double x1, double y1, double x2, double y2)
     return dx * dx + dy * dy;
 }
 
+// From (px, py) to the point at t along the chord from (x1, y1) to (x4, y4), or to the chord's
+// nearer end where t lies beyond it.
+double SquaredDistanceToChord(double px, double py, double t, double x1, double y1, double x4, double y4)
+{
+    if (t <= 0)
+        return SquaredDistance(px, py, x1, y1);
+    if (t >= 1)
+        return SquaredDistance(px, py, x4, y4);
+    return SquaredDistance(px, py, x1 + t * (x4 - x1), y1 + t * (y4 - y1));
+}
+
 } // namespace
 
 void cBezierFlattener::Add(double x, double y)
@@ -81,18 +92,8 @@ void cBezierFlattener::RecursiveBezier(int level, double x1, double y1, double x
                 d3 = k * (db1 * dx + db2 * dy);
                 if (d2 > 0 && d2 < 1 && d3 > 0 && d3 < 1)
                     continue;   // the inner points lie between the ends: the chord is the curve
-                if (d2 <= 0)
-                    d2 = SquaredDistance(x2, y2, x1, y1);
-                else if (d2 >= 1)
-                    d2 = SquaredDistance(x2, y2, x4, y4);
-                else
-                    d2 = SquaredDistance(x2, y2, x1 + d2 * dx, y1 + d2 * dy);
-                if (d3 <= 0)
-                    d3 = SquaredDistance(x3, y3, x1, y1);
-                else if (d3 >= 1)
-                    d3 = SquaredDistance(x3, y3, x4, y4);
-                else
-                    d3 = SquaredDistance(x3, y3, x1 + d3 * dx, y1 + d3 * dy);
+                d2 = SquaredDistanceToChord(x2, y2, d2, x1, y1, x4, y4);
+                d3 = SquaredDistanceToChord(x3, y3, d3, x1, y1, x4, y4);
             }
             if (d2 > d3) {
                 if (d2 < tol) {
