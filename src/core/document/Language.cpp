@@ -1,6 +1,7 @@
 // Numbered language texts from "res.pkg", and the help book through the frame.
 #include "document/cDocument.h"
 #include "settings/XmlText.h"
+#include "settings/cResourcePackage.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/log.h>
@@ -8,6 +9,9 @@
 #include <wx/xml/xml.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include <locale.h>
@@ -81,18 +85,36 @@ private:
     wxString text;
 };
 
-// Reads "languages/<name>.xml"; false when it is missing, no XML or holds no "Translation".
-bool ReadTranslation(cXmlStore& st, const wxString& name, std::unordered_map<int64_t, wxString>* byId)
+// Reads "languages/<name>.xml" of the package; false when it is missing, no XML or holds no
+// "Translation".
+bool ReadTranslation(const cResourcePackage* package, const wxString& name,
+                     std::unordered_map<int64_t, wxString>* byId)
 {
-    if (!st.ZipOpenMember("languages/" + name + ".xml"))
+    const cResourcePackage::Member* member = package ? package->Find("languages/" + name + ".xml") : nullptr;
+    std::string bytes;
+    if (!member || !package->Extract(*member, &bytes))
         return false;
     TranslationReader reader;
-    const std::string& bytes = st.ZipMemberBytes();
     const bool ok = orvane::VisitXmlText(bytes.data(), bytes.size(), &reader) && reader.entered;
-    st.ZipCloseMember();
     if (ok)
         byId->swap(reader.byId);
     return ok;
+}
+
+// The list of texts: the first text of each number counts, and the first missing number from 1
+// on ends the list.
+wxArrayString* NumberedTexts(const std::unordered_map<int64_t, wxString>& byId)
+{
+    auto* texts = new wxArrayString();
+    auto zero = byId.find(0);
+    texts->Add(zero != byId.end() ? zero->second : wxString());
+    for (int64_t n = 1;; ++n) {
+        auto it = byId.find(n);
+        if (it == byId.end())
+            break;
+        texts->Add(it->second);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -124,32 +146,42 @@ void cDocument::LoadLanguage()
 {
     wxLogNull quiet;
     ClearLanguage();
-    languageTexts = new wxArrayString();
-
-    cXmlStore st;
-    st.ZipOpen(cXmlStore::GetResourcesDir() + "/res.pkg", "*.xml");
-    // A name that is unsafe, missing or unreadable gives the English texts. The first text of
-    // each number counts, and the first missing number from 1 on ends the list.
+    std::shared_ptr<const cResourcePackage> package =
+        cResourcePackage::Open(cXmlStore::GetResourcesDir() + "/res.pkg");
+    // English is also the language any other falls back to, so nothing about it is left to find
+    // out now: its texts are read from this package when the first one is asked for (a job run
+    // without windows may ask for none).
+    if (language == "English") {
+        std::lock_guard<std::mutex> lock(textsLock);
+        pendingTexts = std::move(package);
+        textsPending = true;
+        return;
+    }
+    // A name that is unsafe, missing or unreadable gives the English texts.
     std::unordered_map<int64_t, wxString> byId;
-    bool open = IsSafeLanguageName(language) && ReadTranslation(st, language, &byId);
+    bool open = IsSafeLanguageName(language) && ReadTranslation(package.get(), language, &byId);
     if (!open) {
         language = "English";
         byId.clear();
-        ReadTranslation(st, language, &byId);
+        ReadTranslation(package.get(), language, &byId);
     }
-    auto zero = byId.find(0);
-    languageTexts->Add(zero != byId.end() ? zero->second : wxString());
-    for (int64_t n = 1;; ++n) {
-        auto it = byId.find(n);
-        if (it == byId.end())
-            break;
-        languageTexts->Add(it->second);
-    }
-    st.ZipClose();
+    languageTexts = NumberedTexts(byId);
 }
 
 wxString cDocument::GetText(long n) const
 {
+    std::lock_guard<std::mutex> lock(textsLock);
+    if (textsPending) {
+        textsPending = false;
+        std::shared_ptr<const cResourcePackage> package = std::move(pendingTexts);
+        pendingTexts.reset();
+        if (!languageTexts) {
+            wxLogNull quiet;
+            std::unordered_map<int64_t, wxString> byId;
+            ReadTranslation(package.get(), "English", &byId);
+            languageTexts = NumberedTexts(byId);
+        }
+    }
     if (!languageTexts || n < 0 || size_t(n) >= languageTexts->size())
         return wxString();
     return (*languageTexts)[size_t(n)];
@@ -157,6 +189,9 @@ wxString cDocument::GetText(long n) const
 
 void cDocument::ClearLanguage()
 {
+    std::lock_guard<std::mutex> lock(textsLock);
+    textsPending = false;
+    pendingTexts.reset();
     delete languageTexts;
     languageTexts = nullptr;
 }

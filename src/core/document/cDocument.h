@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <array>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class cWeedlines;
 class cRegMarks;
 class cSegments;
 class wxBitmap;
+class cResourcePackage;
 
 // Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
 double ParseNumber(const char* text);
@@ -407,7 +410,12 @@ public:
     int32_t fileVersion = 0;
     std::vector<PathNode*>* removedNodes = nullptr;
     std::vector<PathObject*>* removedObjects = nullptr;
-    wxArrayString* languageTexts = nullptr;
+    // The texts of the language; with English they are read at the first GetText, from the
+    // package LoadLanguage found (pendingTexts, while textsPending holds).
+    mutable wxArrayString* languageTexts = nullptr;
+    mutable std::shared_ptr<const cResourcePackage> pendingTexts;
+    mutable bool textsPending = false;
+    mutable std::mutex textsLock;
     float range[4] = {1, 1, 1, 1};
     float startControl[2] = {0, 0};
     wxString bundlePath;

@@ -500,7 +500,8 @@ bool cEpsImport::Import(const wxString& path)
 {
     wxLogNull noLog;
     concatMarker = 0;
-    if (progress && document)
+    // A busy document shows no progress, so its title is not looked up either.
+    if (progress && document && !document->IsBusy())
         progress->Start(document->GetText(82), wxString(), 100);
     drawnCount = 0;
 

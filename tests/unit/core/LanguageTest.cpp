@@ -25,6 +25,7 @@ const std::string kEnglish = LanguageFile("English", "<t id=\"0\">zero</t><t id=
 std::vector<std::string> Texts(const cDocument& d)
 {
     std::vector<std::string> out;
+    d.GetText(0);                                // English texts are read when the first is asked for
     if (d.languageTexts)
         for (const wxString& t : *d.languageTexts)
             out.push_back(t.ToStdString(wxConvUTF8));
@@ -175,6 +176,27 @@ TEST(LanguageTexts, NumbersWithoutATextGiveAnEmptyString)
     d->ClearLanguage();
     EXPECT_EQ(d->languageTexts, nullptr);
     EXPECT_EQ(d->GetText(0), "");
+}
+
+TEST(LanguageTexts, EnglishTextsComeFromThePackageTheLoadFound)
+{
+    settingsfx::ScopedBundle bundle({{"languages/English.xml", kEnglish}});
+    auto d = std::make_unique<cDocument>();
+    d->language = "English";
+    d->LoadLanguage();
+    // The package is written anew before any text is asked for: the texts are still the loaded ones.
+    ASSERT_TRUE(settingsfx::WriteZip(bundle.Resources() + "/res.pkg",
+                                     {{"languages/English.xml", LanguageFile("English", "<t id=\"0\">new</t>")}}));
+    EXPECT_EQ(d->GetText(2), "two");
+    EXPECT_EQ(d->GetText(0), "zero");
+    EXPECT_EQ(d->language, "English");
+    d->LoadLanguage();
+    EXPECT_EQ(Texts(*d), (std::vector<std::string>{"new"}));
+    // Texts dropped before the first was asked for are not read afterwards.
+    d->LoadLanguage();
+    d->ClearLanguage();
+    EXPECT_EQ(d->GetText(0), "");
+    EXPECT_EQ(d->languageTexts, nullptr);
 }
 
 TEST(LanguageNames, SafeNameTable)
