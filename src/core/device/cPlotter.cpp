@@ -1,5 +1,6 @@
 // The cutter device: construction, the user's port options, queries and the command stream.
 #include "device/cPlotter.h"
+#include "device/Decimal.h"
 #include "document/cDocument.h"
 #include "device/cPort.h"
 #include "settings/cXmlStore.h"
@@ -29,58 +30,6 @@ int64_t Trunc(double v)
     return int64_t(v);
 }
 
-// The decimal digits of v, with a minus sign when negative (at most 20 characters); returns the
-// end. The same text as std::to_chars, written straight into place two digits at a time.
-inline char* WriteDecimal(char* out, int64_t v)
-{
-    static const char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    uint64_t u = uint64_t(v);
-    if (v < 0) {
-        *out++ = '-';
-        u = 0 - u;
-    }
-    if (u < 10) {
-        *out = char('0' + u);
-        return out + 1;
-    }
-    static const uint64_t kPowers[20] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                         10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                         100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-                                         100000000000000000ULL, 1000000000000000000ULL,
-                                         10000000000000000000ULL};
-    // Digits from the number of bits: 1233 / 4096 is just above log10(2).
-    int digits = ((64 - __builtin_clzll(u)) * 1233) >> 12;
-    digits += u >= kPowers[digits];
-    char* const end = out + digits;
-    char* p = end;
-    if (u < 0x100000000ULL) {
-        // Cutter coordinates: the same in 32 bits, which divide faster.
-        uint32_t w = uint32_t(u);
-        while (w >= 100) {
-            const uint32_t q = w / 100;
-            p -= 2;
-            std::memcpy(p, kPairs + (w - q * 100) * 2, 2);
-            w = q;
-        }
-        u = w;
-    }
-    while (u >= 100) {
-        const uint64_t q = u / 100;
-        p -= 2;
-        std::memcpy(p, kPairs + (u - q * 100) * 2, 2);
-        u = q;
-    }
-    if (u >= 10)
-        std::memcpy(p - 2, kPairs + u * 2, 2);
-    else
-        p[-1] = char('0' + u);
-    return end;
-}
-
 // Copies s into out when it is plain ASCII of at most room characters: its length, or room + 1
 // when it is not.
 inline std::size_t PlainInto(const wxString& s, char* out, std::size_t room)
@@ -96,12 +45,6 @@ inline std::size_t PlainInto(const wxString& s, char* out, std::size_t room)
         out[i] = char(c);
     }
     return len;
-}
-
-wxString Num(int64_t v)
-{
-    char buf[24];
-    return wxString::FromAscii(buf, std::size_t(WriteDecimal(buf, v) - buf));
 }
 
 }  // namespace
@@ -462,7 +405,7 @@ void cPlotter::SendVelocity(int speed)
         Send(wxString::Format("P1;US%ld;VS%ld;", v, v));
         return;
     }
-    Send(velocityCmd + Num(SpeedToStep(speed)) + terminator);
+    Send(velocityCmd + DecimalText(SpeedToStep(speed)) + terminator);
 }
 
 void cPlotter::SendForce(int force)
@@ -474,7 +417,7 @@ void cPlotter::SendForce(int force)
         Send(wxString::Format("P1;!FS%ld;", long(force)));
         return;
     }
-    Send(forceCmd + Num(ForceToStep(force)) + terminator);
+    Send(forceCmd + DecimalText(ForceToStep(force)) + terminator);
 }
 
 void cPlotter::SendLaserEnable(int32_t n)
@@ -494,5 +437,5 @@ void cPlotter::SendPageFeedLength(double length)
     if (pageFeed.empty())
         return;
     FlushTerminator();
-    Send(pageFeed + Num(Trunc(stepsPerMm[0] * length)) + terminator);
+    Send(pageFeed + DecimalText(Trunc(stepsPerMm[0] * length)) + terminator);
 }

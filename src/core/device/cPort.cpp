@@ -1,4 +1,5 @@
 #include "device/cPort.h"
+#include "device/Decimal.h"
 
 #include "device/cUsbDevice.h"
 #include "platform/Paths.h"
@@ -124,19 +125,7 @@ void cPort::LoadPortSettings()
 
 std::vector<std::pair<const char*, wxString>> cPort::PortKeyTexts() const
 {
-    // Decimal digits as "%d" writes them, without a formatter per key.
-    auto num = [](int32_t v) {
-        wchar_t digits[12];
-        std::size_t at = sizeof digits / sizeof digits[0];
-        uint32_t u = v < 0 ? 0u - uint32_t(v) : uint32_t(v);
-        do {
-            digits[--at] = wchar_t(L'0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (v < 0)
-            digits[--at] = L'-';
-        return wxString(digits + at, sizeof digits / sizeof digits[0] - at);
-    };
+    auto num = [](int32_t v) { return DecimalText(v); };
     return {{"PortName", portName}, {"TcpIp", tcpIp}, {"TcpPort", tcpPort},
             {"DeviceType", num(deviceType)}, {"VendorID", num(vendorId)}, {"ProductID", num(productId)},
             {"Baud", num(baud)}, {"Parity", num(parity)}, {"Databit", num(databit)},
