@@ -243,18 +243,17 @@ void cDocument::ForgetTileLayouts()
     usedSlots = 0;
 }
 
-static void ColourSizeFromTiles(cDocument* doc)
+void cDocument::ColourSizeFromTiles()
 {
-    if (!doc->fitArea) {
-        doc->colourSize[0] = doc->size[0];
-        doc->colourSize[1] = doc->size[1];
+    if (!fitArea || !segments || scaleX == 0.0 || scaleY == 0.0) {
+        colourSize[0] = size[0];
+        colourSize[1] = size[1];
         return;
     }
     float ext[4] = {0, 0, 0, 0};
-    if (doc->segments)
-        doc->segments->TilesExtent(ext);
-    doc->colourSize[0] = doc->scaleX != 0 ? float((ext[2] - ext[0]) / doc->scaleX) : 0.0f;
-    doc->colourSize[1] = doc->scaleY != 0 ? float((ext[3] - ext[1]) / doc->scaleY) : 0.0f;
+    segments->TilesExtent(ext);
+    colourSize[0] = float((ext[2] - ext[0]) / scaleX);
+    colourSize[1] = float((ext[3] - ext[1]) / scaleY);
 }
 
 void cDocument::ResetColourSelection()
@@ -284,7 +283,7 @@ void cDocument::SwitchColourLayout()
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;
     measuredSize[0] = measuredSize[1] = 0;
-    ColourSizeFromTiles(this);
+    ColourSizeFromTiles();
     UpdateSelectionBounds();
 }
 
@@ -306,7 +305,7 @@ void cDocument::ToggleFitArea()
     measuredSize[0] = measuredSize[1] = 0;
     if (mainFrame)
         mainFrame->EnablePanelControls(false);
-    ColourSizeFromTiles(this);
+    ColourSizeFromTiles();
     UpdateSelectionBounds();
     RefreshTileLayouts(1);
     if (size[0] > segmSize[0] || size[1] > segmSize[1]) {

@@ -295,6 +295,8 @@ public:
     void ForgetTileLayouts();
     void SwitchColourLayout();
     void ToggleFitArea();
+    // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
+    void ColourSizeFromTiles();
     // Every slot whose weed-line list starts at `from` starts at `to` instead.
     void ReplaceSlotWeedList(PathObject* from, PathObject* to);
     int AllocTileLayout(uint64_t k);

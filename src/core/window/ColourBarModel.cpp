@@ -67,4 +67,36 @@ void ColourCycleStep(cDocument& doc, int64_t& index)
     }
 }
 
+int SwitchColours(cDocument& doc, int button, int first, bool shift, bool control)
+{
+    doc.DeselectAll();
+    doc.StoreTileLayout(doc.GetActiveColourKey());
+    const int changed = ApplyColourClick(doc, button, first, shift, control);
+    doc.MatchColours();
+    doc.LoadTileLayout(doc.GetActiveColourKey());
+    doc.ComputeRange();
+    const bool all = doc.CountActiveColours() == doc.GetColourCount();
+    doc.partialColourFit = doc.sizeIsColourSize = all ? 0 : 1;
+    if (doc.IsPartialColourFit())
+        doc.partialColourFit = doc.sizeIsColourSize = 1;
+    doc.measuredSize[0] = doc.measuredSize[1] = 0;
+    doc.ColourSizeFromTiles();
+    doc.UpdateSelectionBounds();
+    doc.ResetSelectionState();
+    return changed;
+}
+
+void CycleColours(cDocument& doc, int64_t& index)
+{
+    doc.StoreTileLayout(doc.GetActiveColourKey());
+    ColourCycleStep(doc, index);
+    if (!doc.LoadTileLayout(doc.GetActiveColourKey())) {
+        doc.ComputeScale(1);
+        doc.MatchColours();
+    }
+    doc.SwitchColourLayout();
+    doc.StoreTileLayout(doc.GetActiveColourKey());
+    doc.ComputeScale(0);
+}
+
 }  // namespace orvane

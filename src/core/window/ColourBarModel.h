@@ -40,4 +40,12 @@ int ApplyColourClick(cDocument& doc, int button, int first, bool shift, bool con
 // again from colour 0. index is the cycle's position.
 void ColourCycleStep(cDocument& doc, int64_t& index);
 
+// What a click on a colour button does to the drawing: the tiles and weed lines of the combination
+// left are remembered, the colours change (ApplyColourClick), and the new combination's come back
+// (or are laid out). Returns what ApplyColourClick returned.
+int SwitchColours(cDocument& doc, int button, int first, bool shift, bool control);
+
+// The keyboard's colour cycle (Ctrl+Space) with the same remembering as a click.
+void CycleColours(cDocument& doc, int64_t& index);
+
 }  // namespace orvane

@@ -90,20 +90,6 @@ void cGui::OnColorBarScroll(wxCommandEvent& event)
         workArea->SetFocus();
 }
 
-void cGui::UpdateColourSizeFromTiles()
-{
-    cSegments* tiles = doc->GetSegments();
-    if (doc->GetFitArea() && tiles && doc->GetScaleX() != 0.0 && doc->GetScaleY() != 0.0) {
-        float r[4];
-        tiles->TilesExtent(r);
-        doc->colourSize[0] = float((r[2] - r[0]) / doc->GetScaleX());
-        doc->colourSize[1] = float((r[3] - r[1]) / doc->GetScaleY());
-    } else {
-        doc->colourSize[0] = doc->size[0];
-        doc->colourSize[1] = doc->size[1];
-    }
-}
-
 void cGui::OnColorButton(wxCommandEvent& event)
 {
     int button = event.GetId() - ID_COLOUR_BUTTON;
@@ -113,29 +99,15 @@ void cGui::OnColorButton(wxCommandEvent& event)
     }
     doc->SetBusy(true);
     refreshSuppressed = 1;
-    doc->DeselectAll();
-    doc->StoreTileLayout(doc->GetActiveColourKey());
     bool toggle = (shiftHeld != 0) != (controlHeld != 0);
-    ApplyColourClick(*doc, button, colorBarFirstRow, shiftHeld != 0, controlHeld != 0);
+    SwitchColours(*doc, button, colorBarFirstRow, shiftHeld != 0, controlHeld != 0);
     if (!toggle && colorToolBar) {
         for (int i = 0; i < kMaxColourButtons; ++i)
             if (colorToolBar->FindTool(ID_COLOUR_BUTTON + i))
                 colorToolBar->ToggleTool(ID_COLOUR_BUTTON + i, i == button);
         colorToolBar->Refresh();
     }
-    doc->MatchColours();
-    doc->LoadTileLayout(doc->GetActiveColourKey());
-    doc->ComputeRange();
-    doc->partialColourFit = doc->sizeIsColourSize = 1;
-    if (doc->CountActiveColours() == doc->GetColourCount())
-        doc->partialColourFit = doc->sizeIsColourSize = 0;
-    if (doc->IsPartialColourFit())
-        doc->partialColourFit = doc->sizeIsColourSize = 1;
-    doc->measuredSize[0] = doc->measuredSize[1] = 0;
     EnablePanelControls(false);
-    UpdateColourSizeFromTiles();
-    doc->UpdateSelectionBounds();
-    doc->ResetSelectionState();
     RefreshSizeFields();
     doc->SetBusy(false);
     refreshSuppressed = 0;
@@ -171,7 +143,7 @@ void cGui::OnFitAreaToggle(wxCommandEvent&)
     doc->MatchColours();
     if (doc->GetFitArea())
         doc->colourSize[0] = doc->colourSize[1] = 0;
-    UpdateColourSizeFromTiles();
+    doc->ColourSizeFromTiles();
     doc->UpdateSelectionBounds();
     RefreshPanel();
     RefreshAll();

@@ -92,15 +92,7 @@ void cGui::RunShortcut(int64_t action)
         if (shiftHeld)
             SelectToolMode(cycles.shiftSpace.Next());
         else if (controlHeld) {
-            doc->StoreTileLayout(doc->GetActiveColourKey());
-            ColourCycleStep(*doc, colourCycleIndex);
-            if (!doc->LoadTileLayout(doc->GetActiveColourKey())) {
-                doc->ComputeScale(1);
-                doc->MatchColours();
-            }
-            doc->SwitchColourLayout();
-            doc->StoreTileLayout(doc->GetActiveColourKey());
-            doc->ComputeScale(0);
+            CycleColours(*doc, colourCycleIndex);
             BuildColorBar();
             RefreshAll();
             RefreshPanel();

@@ -320,7 +320,6 @@ private:
     void OnColorButtonsReset(wxCommandEvent& event);
     void OnFitAreaToggle(wxCommandEvent& event);
     void OnWireframeToggle(wxCommandEvent& event);
-    void UpdateColourSizeFromTiles();
 
     // Tools and commands.
     void OnToolMode(wxCommandEvent& event);
