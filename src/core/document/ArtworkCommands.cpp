@@ -39,13 +39,18 @@ void cDocument::RotateQuarterCommand()
         rotation += 360.0;
     if (!resizeProportionally)
         std::swap(scaleX, scaleY);
-    // Weed lines turn with the artwork they were placed on.
-    for (PathObject* list : {objects, marks, weedLines}) {
+    // Weed lines turn with the artwork they were placed on, those of every colour combination.
+    const double turn = rotation - lastRotation;
+    for (PathObject* list : {objects, marks}) {
         if (!list)
             continue;
-        RotateObjects(list, rotation - lastRotation);
+        RotateObjects(list, turn);
         ApplyObjectOps(list, 15);
     }
+    ForEachWeedLineList([this, turn](PathObject* w) {
+        RotateObjects(w, turn);
+        ApplyObjectOps(w, 15);
+    });
     RefreshAfterTransform();
 }
 
@@ -55,6 +60,10 @@ void cDocument::MirrorCommand()
     if (segments)
         segments->SnapshotTiles();
     Mirror();
+    // The axis runs through the middle of the colours shown: the tiles remembered for other colours
+    // no longer lie on their artwork. They are laid out again when those colours are shown; their
+    // weed lines were mirrored with the artwork and stay.
+    ClearTileLayouts();
     ComputeScale(0);
     MatchColours();
     if (segments)

@@ -139,21 +139,27 @@ void cDocument::MirrorList(PathObject* list)
     });
 }
 
-void cDocument::Mirror()
+void cDocument::ForEachWeedLineList(const std::function<void(PathObject*)>& fn)
 {
-    MirrorList(objects);
-    MirrorList(marks);
-    MirrorList(weedLines);
+    if (weedLines)
+        fn(weedLines);
     if (!tileLayouts)
         return;
-    // A list that two slots share is still mirrored only once.
+    // A list that two slots share is visited once.
     std::unordered_set<const PathObject*> done;
     for (int i : UsedSlotIndices()) {
         PathObject* w = tileLayouts[i].weedLines;
         if (!w || w == weedLines || !done.insert(w).second)
             continue;
-        MirrorList(w);
+        fn(w);
     }
+}
+
+void cDocument::Mirror()
+{
+    MirrorList(objects);
+    MirrorList(marks);
+    ForEachWeedLineList([this](PathObject* w) { MirrorList(w); });
 }
 
 void cDocument::ShiftStartNode(PathObject* o)

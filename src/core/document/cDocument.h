@@ -353,6 +353,9 @@ public:
     std::array<float, 2> TransformPoint(const float p[2]) const;
     void Mirror();
     void MirrorList(PathObject* list);
+    // Every weed-line list of the drawing once: the current one and each one a remembered colour
+    // combination keeps. Weed lines belong to the artwork, whichever colours are shown.
+    void ForEachWeedLineList(const std::function<void(PathObject*)>& fn);
     void RefreshAfterTransform();
     void RotateStartNodes(PathObject* list);
     void ShiftStartNode(PathObject* o);

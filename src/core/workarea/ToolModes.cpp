@@ -139,6 +139,14 @@ void TurnList(cDocument* doc, PathObject* list, double degrees)
     doc->ApplyObjectOps(list, 15);
 }
 
+// The marks, the artwork and the weed lines of every colour combination, which belong to it.
+void TurnDrawing(cDocument* doc, double degrees)
+{
+    TurnList(doc, doc->GetMarks(), degrees);
+    TurnList(doc, doc->GetObjects(), degrees);
+    doc->ForEachWeedLineList([doc, degrees](PathObject* w) { TurnList(doc, w, degrees); });
+}
+
 } // namespace
 
 const char* BarFolder(int mode)
@@ -288,10 +296,8 @@ void AutoRotate(cDocument* doc, int32_t rotate90)
     doc->ResetSelectionState();
     doc->SetFitArea(1);
     const double r = doc->GetRotation();
-    if (r != 0) {
-        TurnList(doc, doc->GetMarks(), -r);
-        TurnList(doc, doc->GetObjects(), -r);
-    }
+    if (r != 0)
+        TurnDrawing(doc, -r);
     if (doc->GetObjects())
         doc->ApplyObjectOps(doc->GetObjects(), 15);
     if (doc->GetMarks())
@@ -306,10 +312,7 @@ void AutoRotate(cDocument* doc, int32_t rotate90)
     doc->SetLastRotation(r);
     // The angle says where the artwork stands, so that turning back to 0 degrees finds the start.
     doc->SetRotation(turn);
-    TurnList(doc, doc->GetMarks(), turn);
-    TurnList(doc, doc->GetObjects(), turn);
-    doc->RefreshAfterTransform();
-    DeleteAllWeedLines(doc);
+    TurnDrawing(doc, turn);
     doc->RefreshAfterTransform();
 }
 
@@ -321,8 +324,7 @@ void RotateBackToZero(cDocument* doc)
     const double previous = doc->GetRotation();
     doc->SetLastRotation(previous);
     doc->SetRotation(0);
-    for (PathObject* list : {doc->GetObjects(), doc->GetMarks(), doc->GetWeedLineList()})
-        TurnList(doc, list, -previous);
+    TurnDrawing(doc, -previous);
     doc->RefreshAfterTransform();
 }
 

@@ -50,9 +50,10 @@ double WidthAtAngle(const cDocument* doc, double degrees);
 // The turn of the least width among 0..179 whole degrees; ties go to the later angle.
 int LeastWidthAngle(const cDocument* doc);
 // Turns the artwork to the angle of least width in one step (rotate90 1: that angle; 0: a
-// further 90 degrees; other values: nothing but the closing steps). Deletes every weed line.
+// further 90 degrees; other values: nothing but the closing steps). The marks and the weed lines of
+// every colour combination turn with the artwork.
 void AutoRotate(cDocument* doc, int32_t rotate90);
-// Turns the artwork, the marks and the weed lines back to 0 degrees.
+// Turns the artwork, the marks and every combination's weed lines back to 0 degrees.
 void RotateBackToZero(cDocument* doc);
 // Deletes every weed line of the document.
 void DeleteAllWeedLines(cDocument* doc);

@@ -101,6 +101,22 @@ struct TurnDoc {
     double Width() const { return doc.GetRange()[2] - doc.GetRange()[0]; }
 };
 
+// The one weed line of a list runs between the two points, in either direction.
+testing::AssertionResult LineEnds(const PathObject* w, std::array<float, 2> p, std::array<float, 2> q, double tol)
+{
+    if (!w || Ring(w).size() != 2)
+        return testing::AssertionFailure() << "no weed line of two nodes";
+    const PathNode* a = w->firstNode;
+    const PathNode* b = a->next;
+    auto at = [tol](const PathNode* n, const std::array<float, 2>& r) {
+        return std::fabs(n->end[0] - r[0]) <= tol && std::fabs(n->end[1] - r[1]) <= tol;
+    };
+    if ((at(a, p) && at(b, q)) || (at(a, q) && at(b, p)))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the line runs (" << a->end[0] << "," << a->end[1] << ") - (" << b->end[0]
+                                       << "," << b->end[1] << ")";
+}
+
 TEST(AutoRotate, TurnsOnceToTheLeastWidthAndBackWithoutDrift)
 {
     TurnDoc t;
@@ -110,8 +126,12 @@ TEST(AutoRotate, TurnsOnceToTheLeastWidthAndBackWithoutDrift)
     EXPECT_EQ(t.doc.GetRotation(), 60);
     EXPECT_NEAR(toolmodes::WidthAtAngle(&t.doc, 0), 10, 1e-3);
     EXPECT_NEAR(t.Width(), 10, 1e-3);
-    EXPECT_EQ(t.doc.GetWeedLineList(), nullptr) << "weed lines are deleted";
-
+    // The weed line turns with the bar: 60 degrees counter-clockwise about the origin.
+    const double a = 60 / 57.29577951308232;
+    auto turned = [a](double x, double y) {
+        return std::array<float, 2>{float(x * std::cos(a) - y * std::sin(a)), float(x * std::sin(a) + y * std::cos(a))};
+    };
+    EXPECT_TRUE(LineEnds(t.doc.GetWeedLineList(), turned(20, -10), turned(20, 80), 1e-3));
     toolmodes::RotateBackToZero(&t.doc);
     EXPECT_EQ(t.doc.GetRotation(), 0);
     const double tolerance = 1e-4 * t.doc.GetScaleX();   // 1e-4 mm in document units
@@ -122,6 +142,7 @@ TEST(AutoRotate, TurnsOnceToTheLeastWidthAndBackWithoutDrift)
         EXPECT_NEAR(n->end[1], t.start[i][1], tolerance) << i;
         ++i;
     }
+    EXPECT_TRUE(LineEnds(t.doc.GetWeedLineList(), {20, -10}, {20, 80}, tolerance));
 }
 
 TEST(AutoRotate, TheOtherVariantStandsAQuarterFurtherAndSaysSo)

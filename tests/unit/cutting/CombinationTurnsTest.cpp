@@ -1,0 +1,89 @@
+// Turning and mirroring a drawing carries every colour combination's weed lines and mark switches
+// along, not only those of the colours shown when the command runs: the lines stay where they
+// were drawn on the artwork and each combination cuts as much as before.
+#include "SignCombinations.h"
+#include "workarea/ToolModes.h"
+
+#include <functional>
+
+using namespace sign;
+
+namespace {
+
+struct Turn {
+    const char* name;
+    std::function<void(cDocument&)> run;
+    bool fitsArea = false;   // switches "Fit area" on itself
+};
+
+const Turn kTurns[] = {
+    {"quarter turn", [](cDocument& d) { d.RotateQuarterCommand(); }},
+    {"three quarter turns", [](cDocument& d) { for (int i = 0; i < 3; ++i) d.RotateQuarterCommand(); }},
+    {"mirror", [](cDocument& d) { d.MirrorCommand(); }},
+    {"quarter turn, then back to 0 degrees",
+     [](cDocument& d) {
+         d.RotateQuarterCommand();
+         toolmodes::RotateBackToZero(&d);
+     }},
+    {"least width, Rotate90 set", [](cDocument& d) { toolmodes::AutoRotate(&d, 1); }, true},
+    {"least width, Rotate90 clear", [](cDocument& d) { toolmodes::AutoRotate(&d, 0); }, true},
+    {"least width, then back to 0 degrees",
+     [](cDocument& d) {
+         toolmodes::AutoRotate(&d, 1);
+         toolmodes::RotateBackToZero(&d);
+     },
+     true},
+};
+
+class CombinationTurns : public testing::TestWithParam<bool> {};
+
+// Weed lines drawn with black alone and with red alone, a mark switched off for black alone; the
+// drawing turned while all colours show, then each colour alone again. With "Fit area" off and on
+// (the turn to the least width switches it on, which alone changes what is cut).
+TEST_P(CombinationTurns, EveryCombinationsWeedLinesAndMarksTurnWithTheArtwork)
+{
+    for (const Turn& t : kTurns)
+    for (bool fit : {false, true}) {
+        if (t.fitsArea && !fit)
+            continue;
+        SCOPED_TRACE(std::string(t.name) + (fit ? ", fit area on" : ""));
+        SignDoc s(GetParam());
+        ASSERT_TRUE(s.opened);
+        cDocument& d = *s.doc;
+        if (fit)
+            d.ToggleFitArea();
+        PathObject* mark = s.Mark(150, 95);
+        s.Only(kBlack);
+        s.Weed(1, 30);
+        s.Weed(1, 70, M1_DETAILED);
+        s.Weed(0, 85);
+        s.SwitchMark(mark);
+        ASSERT_FALSE(s.MarkOn(mark));
+        const Lines blackLines = PathLines(d.GetWeedLineList());
+        ASSERT_GE(blackLines.size(), 5u);
+        const double blackCut = Length(s.Cut());
+        s.Only(kRed);
+        s.Weed(1, 55);
+        const Lines redLines = PathLines(d.GetWeedLineList());
+        ASSERT_GE(redLines.size(), 1u);
+        const double redCut = Length(s.Cut());
+        s.All();
+        ASSERT_TRUE(s.MarkOn(mark));
+
+        t.run(d);
+        const Affine moved = s.Placement();
+        s.Only(kBlack);
+        EXPECT_TRUE(SameLines(PathLines(d.GetWeedLineList()), moved(blackLines), 0.01)) << "black";
+        EXPECT_FALSE(s.MarkOn(mark));
+        EXPECT_NEAR(Length(s.Cut()), blackCut, 0.05);
+        s.Only(kRed);
+        EXPECT_TRUE(SameLines(PathLines(d.GetWeedLineList()), moved(redLines), 0.01)) << "red";
+        EXPECT_TRUE(s.MarkOn(mark));
+        EXPECT_NEAR(Length(s.Cut()), redCut, 0.05);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTurns, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
+
+} // namespace

@@ -1,0 +1,240 @@
+// A sign opened through the SVG importer (black letters, red squares, a blue disc, a green
+// triangle) with the helpers the tests of colour combinations share: switching colours as the
+// colour bar does, weed lines drawn with the weed tool's builder, free marks, and the cut a pass
+// sends, as lines in device millimetres.
+#pragma once
+
+#include "CutJobSupport.h"
+#include "cutting/cRegMarks.h"
+#include "cutting/cWeedlines.h"
+#include "document/ModeWords.h"
+#include "window/ColourBarModel.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sign {
+
+// The sign's colours as the colour table holds them.
+constexpr uint64_t kBlack = 0x000000, kRed = 0x2020e0, kBlue = 0xe04020, kGreen = 0x40a020;
+
+using Pt = std::array<double, 2>;
+struct Line {
+    Pt a, b;
+};
+using Lines = std::vector<Line>;
+
+inline std::string Describe(const Lines& v)
+{
+    std::ostringstream s;
+    for (const Line& l : v)
+        s << "(" << l.a[0] << "," << l.a[1] << " - " << l.b[0] << "," << l.b[1] << ") ";
+    return s.str();
+}
+
+// Same lines, in any order and either direction, within tol.
+inline testing::AssertionResult SameLines(Lines a, Lines b, double tol)
+{
+    if (a.size() != b.size())
+        return testing::AssertionFailure() << a.size() << " lines against " << b.size() << "\n  " << Describe(a)
+                                           << "\n  " << Describe(b);
+    auto near = [tol](const Pt& p, const Pt& q) { return std::fabs(p[0] - q[0]) <= tol && std::fabs(p[1] - q[1]) <= tol; };
+    std::vector<bool> used(b.size(), false);
+    for (const Line& l : a) {
+        bool found = false;
+        for (size_t k = 0; k < b.size() && !found; ++k) {
+            if (used[k])
+                continue;
+            const Line& m = b[k];
+            if ((near(l.a, m.a) && near(l.b, m.b)) || (near(l.a, m.b) && near(l.b, m.a)))
+                used[k] = found = true;
+        }
+        if (!found)
+            return testing::AssertionFailure() << "no match for (" << l.a[0] << "," << l.a[1] << " - " << l.b[0] << ","
+                                               << l.b[1] << ")\n  " << Describe(a) << "\n  " << Describe(b);
+    }
+    return testing::AssertionSuccess();
+}
+
+inline double Length(const Lines& v)
+{
+    double s = 0;
+    for (const Line& l : v)
+        s += std::hypot(l.b[0] - l.a[0], l.b[1] - l.a[1]);
+    return s;
+}
+
+// Every straight piece of a list of open paths (weed lines), in document units.
+inline Lines PathLines(const PathObject* list)
+{
+    Lines v;
+    for (const PathObject* o = list; o; o = o->nextObject) {
+        const PathNode* first = o->firstNode;
+        if (!first)
+            continue;
+        for (const PathNode* n = first->next; n && n != first; n = n->next)
+            v.push_back({{n->prev->end[0], n->prev->end[1]}, {n->end[0], n->end[1]}});
+    }
+    return v;
+}
+
+// Records what a pass cuts: each tool-down move from the last position.
+class CutTap : public cPreviewSink {
+public:
+    void AddMove(double x, double y) override { at = {x, y}; }
+    void AddCut(double x, double y) override
+    {
+        lines.push_back({at, {x, y}});
+        at = {x, y};
+    }
+    Pt at = {0, 0};
+    Lines lines;
+};
+
+// An affine map of the plane, fitted to three point pairs.
+struct Affine {
+    double m[6] = {1, 0, 0, 0, 1, 0};   // x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5
+    Pt operator()(const Pt& p) const { return {m[0] * p[0] + m[1] * p[1] + m[2], m[3] * p[0] + m[4] * p[1] + m[5]}; }
+    Line operator()(const Line& l) const { return {(*this)(l.a), (*this)(l.b)}; }
+    Lines operator()(const Lines& v) const
+    {
+        Lines out;
+        for (const Line& l : v)
+            out.push_back((*this)(l));
+        return out;
+    }
+    static Affine Fit(const Pt from[3], const Pt to[3])
+    {
+        // Solve for each output axis: [x y 1] * (a b c) = value.
+        const double x1 = from[0][0], y1 = from[0][1], x2 = from[1][0], y2 = from[1][1], x3 = from[2][0], y3 = from[2][1];
+        const double det = x1 * (y2 - y3) - y1 * (x2 - x3) + (x2 * y3 - x3 * y2);
+        Affine a;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double v1 = to[0][axis], v2 = to[1][axis], v3 = to[2][axis];
+            const double A = (v1 * (y2 - y3) - y1 * (v2 - v3) + (v2 * y3 - v3 * y2)) / det;
+            const double B = (x1 * (v2 - v3) - v1 * (x2 - x3) + (x2 * v3 - x3 * v2)) / det;
+            const double C = (x1 * (y2 * v3 - y3 * v2) - y1 * (x2 * v3 - x3 * v2) + v1 * (x2 * y3 - x3 * y2)) / det;
+            a.m[axis * 3] = A;
+            a.m[axis * 3 + 1] = B;
+            a.m[axis * 3 + 2] = C;
+        }
+        return a;
+    }
+    Affine Inverse() const
+    {
+        const double det = m[0] * m[4] - m[1] * m[3];
+        Affine r;
+        r.m[0] = m[4] / det;
+        r.m[1] = -m[1] / det;
+        r.m[3] = -m[3] / det;
+        r.m[4] = m[0] / det;
+        r.m[2] = -(r.m[0] * m[2] + r.m[1] * m[5]);
+        r.m[5] = -(r.m[3] * m[2] + r.m[4] * m[5]);
+        return r;
+    }
+};
+
+class SignDoc {
+public:
+    explicit SignDoc(bool rotate90 = false)
+        : f(cutjob::JobKeys({{"Rotate90", rotate90 ? "1" : "0"}}))
+    {
+        doc = f.doc.get();
+        doc->SetMainFrame(&frame);
+        opened = doc->OpenFile(testenv::Fixture("svg/letters-colours.svg")) == 1;
+        for (int i = 0; i < 3; ++i)
+            start[i] = Centre(Anchor(i));
+    }
+    ~SignDoc() { doc->SetMainFrame(nullptr); }
+
+    int Entry(uint64_t colour) const
+    {
+        for (int i = 0; i < doc->GetColourCount(); ++i)
+            if ((doc->GetColourEntry(i)->colour & 0xffffff) == colour)
+                return i;
+        return -1;
+    }
+    // A plain click on the colour's button: that colour alone.
+    void Only(uint64_t colour) { orvane::SwitchColours(*doc, Entry(colour), 0, false, false); }
+    // Shift-click: the colour added or taken away.
+    void Toggle(uint64_t colour) { orvane::SwitchColours(*doc, Entry(colour), 0, true, false); }
+    // The colour bar's "all colours" tool.
+    void All() { doc->ResetColourSelection(); }
+
+    // A weed line at s across the artwork (axis 0 vertical, 1 horizontal), in the tool's mode.
+    void Weed(int axis, double s, uint64_t mode = 0)
+    {
+        doc->SetModeWord2(mode);
+        doc->GetWeedlines()->BuildWeedLines(axis, 0, 0, s);
+        doc->SetModeWord2(0);
+    }
+    // A free mark (the diamond) centred on a document point; the last mark of the list.
+    PathObject* Mark(double x, double y)
+    {
+        doc->SetModeWord2(M1_FREE_MARK);
+        doc->GetRegMarks()->AddMarkAt(PixelX(x), PixelY(y));
+        doc->SetModeWord2(0);
+        PathObject* last = nullptr;
+        for (PathObject* m = doc->GetMarks(); m; m = m->nextObject)
+            if (m->firstNode)
+                last = m;
+        return last;
+    }
+    // A click of the mark-switch tool on a mark: off for the active colours, or on again.
+    void SwitchMark(const PathObject* m)
+    {
+        doc->GetRegMarks()->ToggleMarkAtPoint(PixelX((m->bbox[0] + m->bbox[2]) / 2), PixelY((m->bbox[1] + m->bbox[3]) / 2));
+    }
+    bool MarkOn(const PathObject* m) const { return !doc->GetRegMarks()->InActiveColor(m); }
+    int64_t PixelX(double x) const { return int64_t(std::lround(doc->DocToDeviceX(x))); }
+    int64_t PixelY(double y) const { return int64_t(std::lround(doc->DocToDeviceY(y))); }
+
+    // What a pass of the cut job cuts with the active colours.
+    Lines Cut()
+    {
+        CutTap tap;
+        cCut cut(doc);
+        cut.outputTap = &tap;
+        cut.ProcessJob();
+        EXPECT_FALSE(cut.GetDevice()->HasCommError());
+        cutjob::Fixture::Output(cut);
+        return tap.lines;
+    }
+
+    // Three artwork objects whose box centres show where the drawing stands: the H and the two
+    // red squares.
+    PathObject* Anchor(int i) const
+    {
+        int n = 0;
+        for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+            if (n++ == (i == 0 ? 0 : i + 3))
+                return o;
+        return nullptr;
+    }
+    static Pt Centre(const PathObject* o)
+    {
+        return o ? Pt{(double(o->bbox[0]) + o->bbox[2]) / 2, (double(o->bbox[1]) + o->bbox[3]) / 2} : Pt{0, 0};
+    }
+    // The map from where the drawing stood when opened to where it stands now.
+    Affine Placement() const
+    {
+        Pt now[3];
+        for (int i = 0; i < 3; ++i)
+            now[i] = Centre(Anchor(i));
+        return Affine::Fit(start, now);
+    }
+
+    cutjob::Fixture f;
+    cFakeFrame frame;
+    cDocument* doc = nullptr;
+    bool opened = false;
+    Pt start[3];
+};
+
+} // namespace sign
