@@ -6,6 +6,7 @@
 #include "geometry/Geometry.h"
 
 #include <algorithm>
+#include <vector>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,13 +23,16 @@ void cDocument::BuildColourTable(int keepFlags)
 {
     if (!colourTable)
         colourTable = new ColourEntry[kMaxColours]();
-    // What the user had switched on or off, by colour, for a rebuild that keeps the flags.
+    // What the user had switched on or off, by colour, for a rebuild that keeps the flags; and the
+    // table as it was, whose keys name the remembered combinations.
     std::unordered_map<uint64_t, uint32_t> oldFlags[2];
-    if (keepFlags)
-        for (int i = 0; i < colourCount && i < kMaxColours; ++i) {
-            const ColourEntry& e = colourTable[i];
+    std::vector<ColourEntry> oldTable;
+    const uint64_t oldActive = keepFlags ? GetActiveColourKey() : 0;
+    if (keepFlags) {
+        oldTable.assign(colourTable, colourTable + std::min(colourCount, kMaxColours));
+        for (const ColourEntry& e : oldTable)
             oldFlags[(e.flags & kStrokeEntry) ? 1 : 0].emplace(e.colour, e.flags);
-        }
+    }
     colourCount = 0;
     if (!keepFlags)
         for (int i = 0; i < kMaxColours; ++i) {
@@ -90,7 +94,82 @@ void cDocument::BuildColourTable(int keepFlags)
     }
     for (int i = 0; i < kMaxColours; ++i)
         colourTable[i].key = i < 64 ? uint64_t(1) << i : 0;
+    if (keepFlags)
+        FollowColourKeys(oldTable, oldActive);
     MatchColours();
+}
+
+// A key names a combination by the places of its colours in the table. A rebuild moves colours to
+// other places (a recoloured colour disappears, the ones after it move up): the remembered tiles,
+// weed lines and mark switches are taken to the keys their colours have now. The combination shown
+// keeps what it has under its new key; one that held a colour no longer in the table cannot be
+// shown again and is dropped.
+void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive)
+{
+    const int oldKeyed = std::min<int>(int(oldTable.size()), 64);
+    int place[64];
+    bool moved = false;
+    for (int i = 0; i < oldKeyed; ++i) {
+        place[i] = -1;
+        const bool stroke = (oldTable[i].flags & kStrokeEntry) != 0;
+        for (int j = 0; j < colourCount && place[i] < 0; ++j)
+            if (colourTable[j].colour == oldTable[i].colour && ((colourTable[j].flags & kStrokeEntry) != 0) == stroke)
+                place[i] = j;
+        moved = moved || place[i] != i;
+    }
+    if (!moved)
+        return;
+    const uint64_t newActive = GetActiveColourKey();
+    // The new key of an old one; false when one of its colours is gone or it would take the place
+    // of the combination shown.
+    auto follow = [&](uint64_t key, uint64_t& out) {
+        if (key == oldActive) {
+            out = newActive;
+            return true;
+        }
+        out = 0;
+        for (int i = 0; i < oldKeyed; ++i)
+            if (key & (uint64_t(1) << i)) {
+                if (place[i] < 0)
+                    return false;
+                out |= colourTable[place[i]].key;
+            }
+        return out != newActive;
+    };
+
+    bool linesLost = false;
+    if (tileLayouts)
+        for (int i = 0; i < ReachedRememberedSlots(); ++i) {
+            TileLayoutSlot& s = tileLayouts[i];
+            if (!s.tileRects)
+                continue;
+            uint64_t key = 0;
+            if (follow(s.key, key)) {
+                s.key = key;
+                continue;
+            }
+            linesLost = linesLost || (s.weedLines && s.weedLines != weedLines && s.weedLines->firstNode);
+            EmptyTileLayoutSlot(i);
+        }
+
+    for (PathObject* m = marks; m; m = m->nextObject) {
+        if (!m->markBitmap)
+            continue;
+        std::vector<uint8_t> bits(m->markBitmap, m->markBitmap + kMarkBitmapBytes);
+        std::fill(m->markBitmap, m->markBitmap + kMarkBitmapBytes, uint8_t(0));
+        for (size_t byte = 0; byte < kMarkBitmapBytes; ++byte)
+            for (int bit = 0; bits[byte] && bit < 8; ++bit) {
+                uint64_t key = 0;
+                if (((bits[byte] >> bit) & 1) && follow(uint64_t(byte) * 8 + uint64_t(bit), key) &&
+                    key < uint64_t(kMarkBitmapBytes) * 8)
+                    m->markBitmap[key >> 3] |= uint8_t(1u << (key & 7));
+            }
+    }
+
+    if (linesLost && mainFrame)
+        mainFrame->ShowMessageText("Recolouring removed a colour: the weed lines drawn while it was shown with other "
+                                   "colours, or alone, are gone.",
+                                   "Orvane");
 }
 
 int cDocument::MatchColours()

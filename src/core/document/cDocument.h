@@ -272,6 +272,8 @@ public:
     // ---- colour table ----
     // keepFlags 0 builds a fresh table with every colour active.
     void BuildColourTable(int keepFlags);
+    // After a rebuild that kept the flags: the remembered combinations follow their colours.
+    void FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive);
     int MatchColours();
     uint64_t GetActiveColourKey() const;
     int CountActiveColours() const;

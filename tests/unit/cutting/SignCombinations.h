@@ -9,6 +9,7 @@
 #include "cutting/cWeedlines.h"
 #include "document/ModeWords.h"
 #include "window/ColourBarModel.h"
+#include "workarea/cWorkAreaGestures.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,44 @@ public:
         doc->GetRegMarks()->ToggleMarkAtPoint(PixelX((m->bbox[0] + m->bbox[2]) / 2), PixelY((m->bbox[1] + m->bbox[3]) / 2));
     }
     bool MarkOn(const PathObject* m) const { return !doc->GetRegMarks()->InActiveColor(m); }
+
+    // Selects the shown objects of a colour (the first `count` of them) with a selection frame
+    // around them and gives them a colour of their own with the right button of the special tool.
+    // Returns how many were selected.
+    int Recolour(uint64_t colour, int count = 1000)
+    {
+        float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+        int n = 0;
+        for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+            if ((o->flags & OBJ_ENABLED) && (o->fillColour & 0xffffff) == colour && n < count) {
+                box[0] = std::min(box[0], o->bbox[0] - 0.5f);
+                box[1] = std::min(box[1], o->bbox[1] - 0.5f);
+                box[2] = std::max(box[2], o->bbox[2] + 0.5f);
+                box[3] = std::max(box[3], o->bbox[3] + 0.5f);
+                ++n;
+            }
+        doc->DeselectAll();
+        doc->SelectInRect(doc->GetObjects(), box, 1);
+        n = int(doc->CountSelected());
+        doc->SetModeWord1(M0_SPECIAL);
+        doc->SetModeWord2(0x40080);
+        gestures.SetClientSize(1000, 600);
+        const int64_t x = PixelX((box[0] + box[2]) / 2), y = PixelY((box[1] + box[3]) / 2);
+        gestures.HandleMouse(cWorkAreaGestures::Mouse::RightDown, x, 600 - 1 - y);
+        gestures.HandleMouse(cWorkAreaGestures::Mouse::RightUp, x, 600 - 1 - y);
+        doc->SetModeWord1(M0_SELECT);
+        doc->SetModeWord2(0);
+        return n;
+    }
+    // The colour the objects of the old colour have now (the first of them).
+    uint64_t ColourOf(const PathObject* o) const { return o->fillColour & 0xffffff; }
+    bool Told(const char* words) const
+    {
+        for (const std::string& m : frame.messages)
+            if (m.find(words) != std::string::npos)
+                return true;
+        return false;
+    }
     int64_t PixelX(double x) const { return int64_t(std::lround(doc->DocToDeviceX(x))); }
     int64_t PixelY(double y) const { return int64_t(std::lround(doc->DocToDeviceY(y))); }
 
@@ -233,6 +272,7 @@ public:
     cutjob::Fixture f;
     cFakeFrame frame;
     cDocument* doc = nullptr;
+    cWorkAreaGestures gestures{f.doc.get()};
     bool opened = false;
     Pt start[3];
 };

@@ -1,0 +1,170 @@
+// Recolouring every object of one colour rebuilds the colour table: each colour combination keeps
+// its own weed lines and mark switches, whatever place its colours take in the table; a
+// combination whose colour is gone loses its weed lines, and the user is told.
+#include "SignCombinations.h"
+
+using namespace sign;
+
+namespace {
+
+struct Drawn {
+    Lines black, red, blue, blackGreen;
+    double redCut = 0, blueCut = 0;
+    PathObject* mark = nullptr;
+};
+
+// Weed lines drawn for black, red and blue alone and for black with green; a mark switched off
+// for blue alone. All colours are shown again at the end.
+Drawn DrawPerColour(SignDoc& s)
+{
+    Drawn d;
+    cDocument& doc = *s.doc;
+    d.mark = s.Mark(150, 95);
+    s.Only(kBlack);
+    s.Weed(1, 30);
+    s.Weed(0, 85);
+    d.black = PathLines(doc.GetWeedLineList());
+    s.Only(kRed);
+    s.Weed(0, 520);
+    d.red = PathLines(doc.GetWeedLineList());
+    d.redCut = Length(s.Cut());
+    s.Only(kBlue);
+    s.Weed(1, 130);
+    s.SwitchMark(d.mark);
+    d.blue = PathLines(doc.GetWeedLineList());
+    d.blueCut = Length(s.Cut());
+    s.Only(kBlack);
+    s.Toggle(kGreen);
+    s.Weed(1, 200);
+    d.blackGreen = PathLines(doc.GetWeedLineList());
+    s.All();
+    return d;
+}
+
+class RecolouredCombinations : public testing::TestWithParam<bool> {};
+
+TEST_P(RecolouredCombinations, EachCombinationKeepsItsWeedLinesAndMarkSwitches)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    ASSERT_FALSE(d.red.empty());
+    ASSERT_FALSE(d.blue.empty());
+    ASSERT_EQ(s.Entry(kBlack), 0) << "black takes the first place, red, blue and green follow";
+
+    // All letters get a colour of their own: black is gone and every colour moves up one place.
+    ASSERT_EQ(s.Recolour(kBlack), 4);
+    ASSERT_EQ(s.Entry(kBlack), -1);
+    ASSERT_EQ(s.Entry(kRed), 0);
+    const uint64_t letters = s.ColourOf(doc.GetObjects());
+    ASSERT_NE(s.Entry(letters), -1);
+    EXPECT_TRUE(s.Told("weed lines"));
+
+    s.Only(kRed);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
+    EXPECT_TRUE(s.MarkOn(d.mark));
+    EXPECT_NEAR(Length(s.Cut()), d.redCut, 0.05);
+    s.Only(kBlue);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blue, 1e-3));
+    EXPECT_FALSE(s.MarkOn(d.mark)) << "switched off for blue alone";
+    EXPECT_NEAR(Length(s.Cut()), d.blueCut, 0.05);
+    s.Only(kGreen);
+    EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
+    EXPECT_TRUE(s.MarkOn(d.mark));
+    // The letters alone: black's lines were drawn for a colour that no longer exists.
+    s.Only(letters);
+    EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
+    s.Only(letters);
+    s.Toggle(kGreen);
+    EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
+}
+
+// Recolouring while one colour alone is shown: the lines of the colours shown stay with them.
+TEST_P(RecolouredCombinations, TheShownCombinationKeepsItsLinesUnderItsNewColour)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    s.Only(kBlack);
+    ASSERT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.black, 1e-3));
+    s.frame.messages.clear();
+    ASSERT_EQ(s.Recolour(kBlack), 4);
+    const uint64_t letters = s.ColourOf(doc.GetObjects());
+    // The new colour is shown alone, with the lines drawn for the letters.
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.black, 1e-3));
+    s.Only(kRed);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
+    s.Only(letters);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.black, 1e-3));
+    s.Only(kBlue);
+    EXPECT_FALSE(s.MarkOn(d.mark));
+    // Black with green is gone with black.
+    EXPECT_TRUE(s.Told("weed lines"));
+}
+
+// Recolouring one of the two red squares leaves every colour where it was and adds one: no
+// combination changes and nothing is said.
+TEST_P(RecolouredCombinations, ANewColourBesideTheOldOnesChangesNothing)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    s.frame.messages.clear();
+    ASSERT_EQ(s.Recolour(kRed, 1), 1);
+    EXPECT_EQ(doc.GetColourCount(), 5);
+    EXPECT_FALSE(s.Told("weed lines"));
+    s.Only(kBlack);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.black, 1e-3));
+    s.Only(kRed);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
+    s.Only(kBlue);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blue, 1e-3));
+    EXPECT_FALSE(s.MarkOn(d.mark));
+    s.Only(kBlack);
+    s.Toggle(kGreen);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blackGreen, 1e-3));
+}
+
+// The colour dialog gives the red squares blue, a colour the table has: red is gone and its lines
+// with it; blue's lines, now for the squares and the disc, stay, and so do black's.
+TEST_P(RecolouredCombinations, AChosenColourThatExistsJoinsTheTwo)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    s.frame.messages.clear();
+    float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (s.ColourOf(o) == kRed) {
+            box[0] = std::min(box[0], o->bbox[0] - 1);
+            box[1] = std::min(box[1], o->bbox[1] - 1);
+            box[2] = std::max(box[2], o->bbox[2] + 1);
+            box[3] = std::max(box[3], o->bbox[3] + 1);
+        }
+    doc.SelectInRect(doc.GetObjects(), box, 1);
+    ASSERT_EQ(doc.CountSelected(), 2);
+    s.frame.colourChosen = true;
+    s.frame.colour = 0xe04020;   // the disc's blue
+    doc.RecolourSelection();
+    ASSERT_EQ(doc.GetColourCount(), 3);
+    ASSERT_EQ(s.Entry(kRed), -1);
+    EXPECT_TRUE(s.Told("weed lines"));
+    s.Only(kBlue);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blue, 1e-3));
+    EXPECT_FALSE(s.MarkOn(d.mark));
+    s.Only(kBlack);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.black, 1e-3));
+    s.Toggle(kGreen);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blackGreen, 1e-3));
+    s.Only(kGreen);
+    EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotate90, RecolouredCombinations, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
+
+} // namespace
