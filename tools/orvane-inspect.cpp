@@ -1,5 +1,6 @@
 // orvane-inspect, the developer tool behind scripts/inspect: opens each drawing with no window,
 // the way the program opens it (cDocument::OpenFile), and prints one JSON object per file.
+#include "cutting/CutCheck.h"
 #include "cutting/cCut.h"
 #include "cutting/cPreviewSink.h"
 #include "cutting/cSegments.h"
@@ -177,6 +178,7 @@ struct CutRequest {
     long cols = 0, rows = 0;     // 0: the tiles the drawing gets when it opens
     std::vector<std::pair<wxString, wxString>> settings;   // --set KEY=VALUE, in the order given
     wxString againstOffset;      // empty: no second cut to compare the knife's reversals with
+    bool checkOutlines = false;  // read the cut back against the drawing's outlines
 };
 
 // Counts the moves and cuts the job sends and the tool-down length, from the pen positions; and,
@@ -324,6 +326,7 @@ void SetGrid(cDocument& doc, long cols, long rows)
         }
 }
 
+
 // What one cut of a drawing gave.
 struct CutOutcome {
     std::string result = "ok";
@@ -331,6 +334,7 @@ struct CutOutcome {
     long bytes = 0;
     CutCounter counter;
     double feedMm = 0, importMs = 0, jobMs = 0;
+    cutcheck::OutlineCheck outlines;
 };
 
 // Opens the drawing and runs the direct pass to the file port (into OUT, a temporary file named
@@ -372,9 +376,15 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
             frame.message = "no cutter \"" + request.model.ToStdString() + "\" of \"" +
                             request.manufacturer.ToStdString() + "\" in drivers.pkg";
         } else {
-            cut.outputTap = &out.counter;
+            cutcheck::cCutReader reader(cut, &out.counter);
+            std::vector<cCut::LeadInRecord> leadIns;
+            cut.outputTap = request.checkOutlines ? static_cast<cPreviewSink*>(&reader) : &out.counter;
+            if (request.checkOutlines)
+                cut.leadInLog = &leadIns;
             auto t1 = std::chrono::steady_clock::now();
             cut.ProcessJob();
+            if (request.checkOutlines)
+                out.outlines = cutcheck::CheckOutlines(doc, reader.lines, leadIns);
             out.jobMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
             out.feedMm = cut.fedLength;
             wxString temp = cut.GetDevice()->GetPort()->GetTempPath();
@@ -426,12 +436,24 @@ bool CutDrawing(const wxString& path, const CutRequest& request)
                   std::to_string(fresh);
     }
     const CutCounter& c = job.counter;
+    std::string outlines;
+    if (request.checkOutlines) {
+        const cutcheck::OutlineCheck& o = job.outlines;
+        outlines = ", \"outline_points\": " + std::to_string(o.points) + ", \"uncut_points\": " +
+                   std::to_string(o.uncut) + ", \"uncut_pieces\": " + std::to_string(o.pieces) +
+                   ", \"widest_uncut_mm\": " + Number(o.widestPiece) + ", \"first_uncut_mm\": [" +
+                   Number(o.firstUncut.x) + ", " + Number(o.firstUncut.y) + "], \"lead_ins\": " +
+                   std::to_string(o.leadIns) + ", \"lead_ins_inside\": " + std::to_string(o.leadInsInside) +
+                   ", \"lead_ins_into_top\": " + std::to_string(o.leadInsIntoTop) +
+                   ", \"lead_ins_in_other_shapes\": " + std::to_string(o.leadInsInOther);
+    }
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
                 "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"zero_cuts\": %ld, "
-                "\"reversals\": %ld%s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
+                "\"reversals\": %ld%s%s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
                 Json(path.ToStdString()).c_str(), job.result.c_str(), Json(job.message).c_str(),
                 Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(),
                 job.bytes, c.moves, c.cuts, Number(c.cutMm).c_str(), c.zeroCuts, c.reversals, against.c_str(),
+                outlines.c_str(),
                 Number(job.feedMm).c_str(), Number(job.importMs).c_str(), Number(job.jobMs).c_str());
     std::fflush(stdout);
     return job.result == "ok";
@@ -499,6 +521,8 @@ int main(int argc, char** argv)
             double v;
             if (!cut.againstOffset.ToCDouble(&v) || !(v >= 0) || v > 10)
                 bad = true;
+        } else if (a == "--check-outlines") {
+            cut.checkOutlines = true;
         } else if (a == "--save-ov" && i + 1 < argc) {
             saveOv = wxString::FromUTF8(argv[++i]);
         } else if (a.rfind("--", 0) == 0) {
@@ -508,12 +532,13 @@ int main(int argc, char** argv)
         }
     }
     bool cutOptions = !cut.out.empty() || cut.copies != 1 || cut.cols > 0 || !cut.settings.empty() ||
-                      !cut.againstOffset.empty();
+                      !cut.againstOffset.empty() || cut.checkOutlines;
     if (bad || files.empty() || (!saveOv.empty() && files.size() != 1) || (cutOptions && !cut.on) ||
         (cut.on && (!transforms.empty() || !saveOv.empty())) || (!cut.out.empty() && files.size() != 1)) {
         std::fprintf(stderr, "usage: orvane-inspect [--rotate 90|180|270] [--mirror] [--save-ov OUT] FILE...\n"
                              "       orvane-inspect --cut MANUFACTURER MODEL [--port file:OUT] [--copies N]\n"
                              "                      [--tiles COLSxROWS] [--set KEY=VALUE]... [--against-knife-offset MM]\n"
+                             "                      [--check-outlines]\n"
                              "                      FILE...\n"
                              "  --cut runs the cut job with that cutter from drivers.pkg into a file (OUT, or a\n"
                              "  temporary file named on standard error) and counts its zero-length cuts and\n"
@@ -521,6 +546,9 @@ int main(int argc, char** argv)
                              "  --set stores a settings key (\"OptimizeData=1\") before the cut;\n"
                              "  --against-knife-offset cuts each drawing again with that knife offset and counts\n"
                              "  the job's reversals that lie more than 1 mm from any of that cut's;\n"
+                             "  --check-outlines reads the cut back and counts the outline points farther than\n"
+                             "  0.05 mm from every cut line, and the perfect cut's lead-ins that start inside a\n"
+                             "  filled shape or rise into a path's highest node through it;\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
                              "  --rotate turns clockwise, as the rotate command does;\n"
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");

@@ -137,6 +137,14 @@ bool cCut::OutsideEntry(const PathObject* o, const float rect[4]) const
     return !RectsIntersect(box, rect) && !(selectionOnly && RectsIntersect(box, currentTile));
 }
 
+int64_t cCut::ListPlace(const PathObject* o) const
+{
+    int64_t i = 0;
+    for (const PathObject* x = document->GetObjects(); x && x != o; x = x->nextObject)
+        ++i;
+    return i;
+}
+
 void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
 {
     const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
@@ -154,6 +162,8 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
             const float q[2] = {p[0], float(p[1] - PerfectCutLength * document->GetScaleY())};
             EmitClippedSegment(p, q, rect);
             leadIn = !penUp;
+            if (leadInLog)
+                leadInLog->push_back({ListPlace(o), {{q[0], q[1]}, {p[0], p[1]}}});
         }
     } else {
         int flag;

@@ -120,6 +120,10 @@ public:
     std::vector<EntryRecord>* entryLog = nullptr;
     // When set, every move and cut a pass sends to the device is also handed here (tools).
     cPreviewSink* outputTap = nullptr;
+    // When set, every lead-in of the perfect cut is appended here: the object's place in the
+    // pass's list (0 first) and the lead-in's points in document units, the path's start last.
+    struct LeadInRecord { int64_t object; std::vector<std::array<double, 2>> points; };
+    std::vector<LeadInRecord>* leadInLog = nullptr;
 
     // ==== job preparation ===============================================================
     // Scales the document for the cutter's length calibration for one pass; UndoCalibration
@@ -224,6 +228,8 @@ public:
     bool ObjectQualifies(const PathObject* o) const;
     // The lead-in and the laps of one object.
     void CutObject(PathObject* o, float rect[4], int tileIndex);
+    // The object's place in the pass's list, 0 first.
+    int64_t ListPlace(const PathObject* o) const;
     // True when no part of the object's cut can reach the entry: it is passed over unwalked.
     bool OutsideEntry(const PathObject* o, const float rect[4]) const;
 

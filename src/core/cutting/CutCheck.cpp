@@ -1,0 +1,258 @@
+#include "cutting/CutCheck.h"
+#include "cutting/cBezierFlattener.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace cutcheck {
+
+namespace {
+
+double DistanceToLine(const Pt& p, const Line& s)
+{
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, k = dx * dx + dy * dy;
+    const double t = k > 0 ? std::clamp(((p.x - s.a.x) * dx + (p.y - s.a.y) * dy) / k, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (s.a.x + t * dx), p.y - (s.a.y + t * dy));
+}
+
+// Lines bucketed in square cells: is any of them within `reach` of a point?
+class LineGrid {
+public:
+    LineGrid(const std::vector<Line>& lines, double cell, double reach) : lines(lines), cell(cell), reach(reach)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& g = lines[i];
+            const long x0 = Cell(std::min(g.a.x, g.b.x) - reach), x1 = Cell(std::max(g.a.x, g.b.x) + reach);
+            const long y0 = Cell(std::min(g.a.y, g.b.y) - reach), y1 = Cell(std::max(g.a.y, g.b.y) + reach);
+            // A line that no grid can hold (a broken number) is left out.
+            if (x1 - x0 > 100000 || y1 - y0 > 100000)
+                continue;
+            for (long x = x0; x <= x1; ++x)
+                for (long y = y0; y <= y1; ++y)
+                    cells[{x, y}].push_back(i);
+        }
+    }
+    bool Near(const Pt& p) const
+    {
+        auto it = cells.find({Cell(p.x), Cell(p.y)});
+        if (it == cells.end())
+            return false;
+        for (std::size_t i : it->second)
+            if (DistanceToLine(p, lines[i]) <= reach)
+                return true;
+        return false;
+    }
+
+private:
+    long Cell(double v) const { return long(std::floor(v / cell)); }
+    const std::vector<Line>& lines;
+    double cell, reach;
+    std::map<std::pair<long, long>, std::vector<std::size_t>> cells;
+};
+
+} // namespace
+
+void cCutReader::AddMove(double x, double y)
+{
+    if (next)
+        next->AddMove(x, y);
+    at = Here();
+}
+
+void cCutReader::AddCut(double x, double y)
+{
+    if (next)
+        next->AddCut(x, y);
+    const Pt p = Here();
+    lines.push_back({at, p});
+    at = p;
+}
+
+Pt cCutReader::Here() const
+{
+    const cPlotter* d = cut.GetDevice();
+    const cCut::DeviceShift s = cut.ToDeviceShift();
+    double mm[2];
+    for (int i = 0; i < 2; ++i) {
+        // The steps sent, less the feeds the job made (absolute), or since the last feed (relative).
+        const double steps = d->coordinateMode == 0
+                                 ? double(int64_t(d->currentPoint[i] + d->originOffset[i])) - d->originOffset[i]
+                                 : d->currentPoint[i];
+        mm[i] = steps / d->stepsPerMm[i];
+    }
+    return {s.originX + mm[0] / s.mmX - s.shiftX, s.originY + mm[1] / s.mmY - s.shiftY};
+}
+
+namespace {
+
+// The objects a job cuts: enabled, cut, no weed-line copy and no pounced object.
+bool CutsOutline(const PathObject* o)
+{
+    return o->firstNode && o->kind != 2 && (o->flags & OBJ_ENABLED) && !(o->flags & OBJ_NOT_CUT) &&
+           !((o->flags & OBJ_OWN_VALUES) && o->pounceValues[0] > 0 && o->pounceValues[1] > 0);
+}
+
+bool IsOpen(const PathObject* o)
+{
+    if (o->flags & OBJ_OPEN_PATH)
+        return true;
+    const PathNode* n = o->firstNode;
+    do {
+        if (n->flags & NODE_OPEN_END)
+            return true;
+        n = n->next;
+    } while (n && n != o->firstNode);
+    return false;
+}
+
+// The ring of an object flattened as the cut flattens it (the closing segment of an open path
+// left out), from its first node's start point.
+std::vector<Pt> Flatten(const PathObject* o)
+{
+    std::vector<Pt> out;
+    const bool open = IsOpen(o);
+    const PathNode* first = o->firstNode;
+    const PathNode* before = first->prev ? first->prev : first;
+    out.push_back({before->end[0], before->end[1]});
+    CutPointList pts;
+    cBezierFlattener flattener(&pts);
+    for (const PathNode* n = first;;) {
+        const PathNode* p = n->prev ? n->prev : n;
+        if (n->flags & NODE_STRAIGHT) {
+            out.push_back({n->end[0], n->end[1]});
+        } else {
+            pts.clear();
+            flattener.Bezier(p->end[0], p->end[1], p->outgoing[0], p->outgoing[1], n->incoming[0], n->incoming[1],
+                             n->end[0], n->end[1]);
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                out.push_back({pts[i].x, pts[i].y});
+        }
+        const PathNode* next = n->next;
+        if (!next || next == first || (open && next == before))
+            break;
+        n = next;
+    }
+    return out;
+}
+
+// Even-odd inside test of a point against flattened rings.
+bool InsideRings(const Pt& p, const std::vector<const std::vector<Pt>*>& rings)
+{
+    bool in = false;
+    for (const std::vector<Pt>* r : rings)
+        for (std::size_t i = 0, j = r->size() - 1; i < r->size(); j = i++) {
+            const Pt& a = (*r)[i];
+            const Pt& b = (*r)[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                in = !in;
+        }
+    return in;
+}
+
+double DistanceToRings(const Pt& p, const std::vector<const std::vector<Pt>*>& rings)
+{
+    double best = 1e300;
+    for (const std::vector<Pt>* r : rings)
+        for (std::size_t i = 1; i < r->size(); ++i)
+            best = std::min(best, DistanceToLine(p, {(*r)[i - 1], (*r)[i]}));
+    return best;
+}
+
+} // namespace
+
+OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const std::vector<cCut::LeadInRecord>& leadIns)
+{
+    OutlineCheck c;
+    const double unitsPerMm = std::max(std::fabs(doc.GetScaleX()), std::fabs(doc.GetScaleY()));
+    if (!(unitsPerMm > 0))
+        return c;
+    const double reach = 0.05 * unitsPerMm, spacing = 0.25 * unitsPerMm;
+    LineGrid grid(cuts, std::max(reach * 4, unitsPerMm), reach);
+    std::vector<PathObject*> objects;
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        objects.push_back(o);
+    std::vector<std::vector<Pt>> rings(objects.size());
+    std::vector<std::size_t> group(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        rings[i] = Flatten(objects[i]);
+        group[i] = i > 0 && (objects[i - 1]->flags & OBJ_COMPOUND) ? group[i - 1] : i;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (!CutsOutline(objects[i]))
+            continue;
+        const std::vector<Pt>& r = rings[i];
+        bool inGap = false;
+        double gap = 0;
+        auto sample = [&](const Pt& p, double step) {
+            ++c.points;
+            if (grid.Near(p)) {
+                inGap = false;
+                return;
+            }
+            if (c.uncut++ == 0)
+                c.firstUncut = {p.x / unitsPerMm, p.y / unitsPerMm};
+            if (!inGap) {
+                ++c.pieces;
+                gap = 0;
+            }
+            inGap = true;
+            gap += step;
+            c.widestPiece = std::max(c.widestPiece, gap / unitsPerMm);
+        };
+        sample(r[0], 0);
+        for (std::size_t k = 1; k < r.size(); ++k) {
+            const double len = std::hypot(r[k].x - r[k - 1].x, r[k].y - r[k - 1].y);
+            const int n = std::max(1, int(std::ceil(len / spacing)));
+            for (int j = 1; j <= n && n < 1000000; ++j)
+                sample({r[k - 1].x + (r[k].x - r[k - 1].x) * j / n, r[k - 1].y + (r[k].y - r[k - 1].y) * j / n},
+                       len / n);
+        }
+    }
+    for (const cCut::LeadInRecord& l : leadIns) {
+        if (l.object < 0 || std::size_t(l.object) >= objects.size() || l.points.size() < 2)
+            continue;
+        ++c.leadIns;
+        const std::size_t i = std::size_t(l.object);
+        std::vector<const std::vector<Pt>*> own, others;
+        for (std::size_t j = 0; j < objects.size(); ++j)
+            if (!IsOpen(objects[j]))
+                (group[j] == group[i] ? own : others).push_back(&rings[j]);
+        // Points along the lead-in, its end (the path's start) left out.
+        bool inside = false, inOther = false;
+        for (std::size_t k = 1; k < l.points.size(); ++k)
+            for (double t : {0.0, 0.25, 0.5, 0.75}) {
+                const Pt p{l.points[k - 1][0] + (l.points[k][0] - l.points[k - 1][0]) * t,
+                           l.points[k - 1][1] + (l.points[k][1] - l.points[k - 1][1]) * t};
+                const Pt end{l.points.back()[0], l.points.back()[1]};
+                if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
+                    continue;
+                if (InsideRings(p, own) && DistanceToRings(p, own) > reach)
+                    inside = true;
+                if (InsideRings(p, others) && DistanceToRings(p, others) > reach)
+                    inOther = true;
+            }
+        c.leadInsInside += inside;
+        c.leadInsInOther += inOther;
+        // Rising into the path's highest node, off the outline.
+        const auto& a = l.points[l.points.size() - 2];
+        const auto& b = l.points.back();
+        double top = -1e300;
+        for (const PathNode* n = objects[i]->firstNode;;) {
+            top = std::max(top, double(n->end[1]));
+            n = n->next;
+            if (!n || n == objects[i]->firstNode)
+                break;
+        }
+        const Pt mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
+        const double rise = std::atan2(b[1] - a[1], std::fabs(b[0] - a[0])) * 180 / M_PI;
+        if (b[1] >= top - reach && rise > 10 && DistanceToRings(mid, {&rings[i]}) > reach)
+            ++c.leadInsIntoTop;
+    }
+    return c;
+}
+
+
+} // namespace cutcheck
