@@ -74,6 +74,20 @@ bool IsOpenPath(const PathObject* owner, const PathNode* start)
 
 } // namespace
 
+void cCut::ClipRect(const float rect[4], float out[4]) const
+{
+    // A point on the tile's edge (the drawing's own edge above all) may come out of the flattening
+    // a float's rounding outside it; a device step of room keeps it, and cuts nothing the cutter
+    // could place elsewhere.
+    const cPlotter* d = device.get();
+    const double gx = d && d->stepsPerMm[0] > 0 && mmPerUnitX > 0 ? 1.0 / d->stepsPerMm[0] / mmPerUnitX : 0.0;
+    const double gy = d && d->stepsPerMm[1] > 0 && mmPerUnitY > 0 ? 1.0 / d->stepsPerMm[1] / mmPerUnitY : 0.0;
+    out[0] = float(rect[0] - gx);
+    out[1] = float(rect[1] - gy);
+    out[2] = float(rect[2] + gx);
+    out[3] = float(rect[3] + gy);
+}
+
 cCut::DeviceShift cCut::ToDeviceShift() const
 {
     const float* range = document->GetRange();
@@ -161,7 +175,8 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     if ((lap == NumLaps && !keepToolDown) || (start->flags & NODE_OPEN_END))
         penUp = true;
     keepToolDown = false;
-    const float* clip = selectionOnly ? currentTile : rect;
+    float clip[4];
+    ClipRect(selectionOnly ? currentTile : rect, clip);
     const PathObject* owner = start->owner ? start->owner : currentObject;
     const bool open = IsOpenPath(owner, start);
     const bool chords = (start->flags & NODE_START) != 0;

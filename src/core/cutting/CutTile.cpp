@@ -160,7 +160,9 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
             const PathNode* before = start->prev ? start->prev : start;
             const float p[2] = {before->end[0], before->end[1]};
             const float q[2] = {p[0], float(p[1] - PerfectCutLength * document->GetScaleY())};
-            EmitClippedSegment(p, q, rect);
+            float clip[4];
+            ClipRect(rect, clip);
+            EmitClippedSegment(p, q, clip);
             leadIn = !penUp;
             if (leadInLog)
                 leadInLog->push_back({ListPlace(o), {{q[0], q[1]}, {p[0], p[1]}}});

@@ -171,6 +171,8 @@ public:
     // One path: start node, point list, knife offset, overlap, clipping, pouncing.
     PathNode* ChooseStartNode(PathNode* first, const float rect[4], int* flagOut);
     void CutPath(PathNode* start, const float rect[4], int lap, int tileIndex);
+    // The rectangle a path is clipped to: the entry's, one device step larger on every side.
+    void ClipRect(const float rect[4], float out[4]) const;
     void EmitClippedSegment(const float end[2], const float start[2], const float rect[4]);
     bool SegmentReachesTile(const float end[2], const float start[2], const float rect[4]) const;
     void MoveToSegmentStart(const float end[2], const float start[2], const float rect[4]);
