@@ -229,7 +229,8 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 const Pt end{l.points.back()[0], l.points.back()[1]};
                 if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
                     continue;
-                if (InsideRings(p, own) && DistanceToRings(p, own) > reach)
+                // Inside its own path, or inside the filled shape it belongs to.
+                if ((InsideRings(p, {&rings[i]}) || InsideRings(p, own)) && DistanceToRings(p, own) > reach)
                     inside = true;
                 if (InsideRings(p, others) && DistanceToRings(p, others) > reach)
                     inOther = true;

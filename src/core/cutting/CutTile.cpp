@@ -165,7 +165,7 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
             EmitClippedSegment(p, q, clip);
             leadIn = !penUp;
             if (leadInLog)
-                leadInLog->push_back({ListPlace(o), {{q[0], q[1]}, {p[0], p[1]}}});
+                leadInLog->push_back({ListPlace(o), {{q[0], q[1]}, {p[0], p[1]}}, {start->end[0], start->end[1]}});
         }
     } else {
         int flag;

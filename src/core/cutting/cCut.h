@@ -121,8 +121,13 @@ public:
     // When set, every move and cut a pass sends to the device is also handed here (tools).
     cPreviewSink* outputTap = nullptr;
     // When set, every lead-in of the perfect cut is appended here: the object's place in the
-    // pass's list (0 first) and the lead-in's points in document units, the path's start last.
-    struct LeadInRecord { int64_t object; std::vector<std::array<double, 2>> points; };
+    // pass's list (0 first), the lead-in's points in document units with the path's start last,
+    // and the end of the path's first piece.
+    struct LeadInRecord {
+        int64_t object;
+        std::vector<std::array<double, 2>> points;
+        std::array<double, 2> next;
+    };
     std::vector<LeadInRecord>* leadInLog = nullptr;
 
     // ==== job preparation ===============================================================

@@ -1,5 +1,6 @@
 // Drawings opened through the importers and cut through the file port, read back from the steps
 // the cutter received: every outline is cut where it lies.
+#include "CutGeometrySupport.h"
 #include "CutJobSupport.h"
 #include "cutting/CutCheck.h"
 
@@ -59,6 +60,74 @@ TEST(CutCoverage, OutlinesOnTheDrawingsEdgeAreCutWithoutAKnifeOffset)
             EXPECT_GT(c.points, 3000);
             EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces up to " << c.widestPiece << " mm, the first at "
                                   << c.firstUncut.x << ", " << c.firstUncut.y << " mm";
+        }
+}
+
+// A letter O (a compound path whose hole the weed-line test marks, so that its start moves to its
+// top), a shape whose curve swings out below its lowest node, a circle and a square.
+const char* const kPerfectCutShapes =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="80mm" viewBox="0 0 200 80">)"
+    R"(<path fill-rule="evenodd" d="M 35,40 A 15,15 0 1 0 5,40 A 15,15 0 1 0 35,40 Z )"
+    R"(M 28,40 A 8,8 0 1 0 12,40 A 8,8 0 1 0 28,40 Z" fill="#000"/>)"
+    R"(<path d="M 40,60 C 48,76 56,76 50,72 C 58,70 62,40 50,30 C 40,22 30,40 40,60 Z" fill="#000"/>)"
+    R"(<path d="M 95,40 C 95,48.3 88.3,55 80,55 C 71.7,55 65,48.3 65,40 C 65,31.7 71.7,25 80,25 )"
+    R"(C 88.3,25 95,31.7 95,40 Z" fill="#000"/>)"
+    R"(<path d="M 110,20 L 140,20 L 140,50 L 110,50 Z" fill="#000"/></svg>)";
+
+double Degrees(double ax, double ay, double bx, double by)
+{
+    const double a = std::atan2(ay, ax), b = std::atan2(by, bx);
+    double d = std::fabs(a - b) * 180 / M_PI;
+    return d > 180 ? 360 - d : d;
+}
+
+// The perfect cut enters every path at its start along the path's first piece, from outside the
+// shape, whichever node the start rule chose (the lowest, or the highest for a path the weed-line
+// test marked): no lead-in slits the artwork, none comes up from below into a top node, and with a
+// knife offset the knife runs straight on from the lead-in into the path.
+TEST(CutCoverage, PerfectCutLeadInsStartOutsideAndRunIntoThePath)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    const std::string svg = dir + "/shapes.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kPerfectCutShapes));
+    for (const char* rotate : {"0", "1"})
+        for (const char* offset : {"0", "0.25"}) {
+            SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset);
+            auto run = [&](bool perfect, cutcheck::OutlineCheck* check, std::vector<cCut::LeadInRecord>* log) {
+                Fixture f(JobKeys({{"Rotate90", rotate},
+                                   {"KnifeCompValue", offset},
+                                   {"UsePerfectCut", perfect ? "1" : "0"},
+                                   {"PerfectCutLength", "2"}}));
+                EXPECT_TRUE(f.doc->OpenFile(svg));
+                cCut cut(f.doc.get());
+                cutcheck::cCutReader reader(cut);
+                cut.outputTap = &reader;
+                cut.leadInLog = log;
+                cut.ProcessJob();
+                EXPECT_FALSE(cut.GetDevice()->HasCommError());
+                if (check)
+                    *check = cutcheck::CheckOutlines(*f.doc, reader.lines, log ? *log : std::vector<cCut::LeadInRecord>());
+                return Fixture::Output(cut);
+            };
+            cutcheck::OutlineCheck c;
+            std::vector<cCut::LeadInRecord> log;
+            const std::string with = run(true, &c, &log), without = run(false, nullptr, nullptr);
+            EXPECT_EQ(c.leadIns, 5);
+            EXPECT_EQ(c.leadInsInside, 0);
+            EXPECT_EQ(c.leadInsIntoTop, 0);
+            if (std::string(offset) == "0")
+                EXPECT_EQ(c.uncut, 0);
+            for (const cCut::LeadInRecord& l : log) {
+                ASSERT_GE(l.points.size(), 2u);
+                const auto& a = l.points[l.points.size() - 2];
+                const auto& p = l.points.back();
+                EXPECT_LT(Degrees(p[0] - a[0], p[1] - a[1], l.next[0] - p[0], l.next[1] - p[1]), 15.0)
+                    << "object " << l.object;
+            }
+            // The knife turns back nowhere that the same drawing cut without lead-ins does not.
+            const cuttest::KnifeWalk w = cuttest::WalkKnife(with), plain = cuttest::WalkKnife(without);
+            EXPECT_EQ(w.zeroCuts, 0);
+            EXPECT_LE(w.reversals.size(), plain.reversals.size());
         }
 }
 
