@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include "cutting/CutCheck.h"
 #include "cutting/cBezierFlattener.h"
 #include "device/cPlotter.h"
@@ -192,6 +194,7 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 inGap = false;
                 return;
             }
+            if (getenv("CHECKDBG")) fprintf(stderr, "uncut obj %zu flags %llx open %d nodes at %g,%g\n", i, (unsigned long long)objects[i]->flags, int(IsOpen(objects[i])), p.x, p.y);
             if (c.uncut++ == 0)
                 c.firstUncut = {p.x / unitsPerMm, p.y / unitsPerMm};
             if (!inGap) {
@@ -230,14 +233,15 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
                     continue;
                 // Inside its own path, or inside the filled shape it belongs to.
-                if ((InsideRings(p, {&rings[i]}) || InsideRings(p, own)) && DistanceToRings(p, own) > reach)
+                if (((!IsOpen(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
+                    DistanceToRings(p, own) > reach)
                     inside = true;
                 if (InsideRings(p, others) && DistanceToRings(p, others) > reach)
                     inOther = true;
             }
         c.leadInsInside += inside;
         c.leadInsInOther += inOther;
-        // Rising into the path's highest node, off the outline.
+        // Up from below into the path's highest node, through the shape.
         const auto& a = l.points[l.points.size() - 2];
         const auto& b = l.points.back();
         double top = -1e300;
@@ -247,9 +251,7 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
             if (!n || n == objects[i]->firstNode)
                 break;
         }
-        const Pt mid{(a[0] + b[0]) / 2, (a[1] + b[1]) / 2};
-        const double rise = std::atan2(b[1] - a[1], std::fabs(b[0] - a[0])) * 180 / M_PI;
-        if (b[1] >= top - reach && rise > 10 && DistanceToRings(mid, {&rings[i]}) > reach)
+        if (inside && b[1] >= top - reach && b[1] > a[1])
             ++c.leadInsIntoTop;
     }
     return c;

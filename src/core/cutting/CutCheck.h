@@ -44,8 +44,8 @@ struct OutlineCheck {
 // Every point of every cut outline (its flattened points and points at most 0.25 mm apart between
 // them) lies within 0.05 mm of a line the cutter cut; and, with the perfect cut, no lead-in starts
 // inside its own path or inside the filled shape the path belongs to (a compound path, even-odd, as
-// the work area fills it) more than 0.05 mm from an outline, and none rises into its path's highest
-// node off the outline.
+// the work area fills it) more than 0.05 mm from an outline (an open path has no inside of its
+// own), and none of those comes up into its path's highest node.
 OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts,
                            const std::vector<cCut::LeadInRecord>& leadIns);
 

@@ -406,6 +406,8 @@ void cCut::ProcessJob()
     colourPosition = 0;
     SetLastDirection(-123.0);
     currentObject = nullptr;
+    leadIns.clear();
+    rings.clear();
     if (!countMode) {
         ResetPounceDash();
         ComputeStartOffset();

@@ -168,22 +168,14 @@ PathNode* cCut::ChooseStartNode(PathNode* first, const float rect[4], int* flagO
     return best;
 }
 
-void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
+void cCut::BuildPathPoints(PathNode* start, int tileIndex, const PathObject* object, CutPointList& points)
 {
-    if (!start)
-        return;
-    if ((lap == NumLaps && !keepToolDown) || (start->flags & NODE_OPEN_END))
-        penUp = true;
-    keepToolDown = false;
-    float clip[4];
-    ClipRect(selectionOnly ? currentTile : rect, clip);
-    const PathObject* owner = start->owner ? start->owner : currentObject;
+    const PathObject* owner = start->owner ? start->owner : object;
     const bool open = IsOpenPath(owner, start);
     const bool chords = (start->flags & NODE_START) != 0;
-    const bool pounceCurves = currentObject && (currentObject->flags & OBJ_OWN_VALUES);
+    const bool pounceCurves = object && (object->flags & OBJ_OWN_VALUES);
     const PathNode* before = start->prev ? start->prev : start;
 
-    CutPointList& points = pathPoints;
     points.clear();
     float P[2] = {before->end[0], before->end[1]};
     if (start->flags & NODE_WEED_COPY)
@@ -225,10 +217,40 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
         if (std::hypot(b.x - a.x, b.y - a.y) > 0.005)
             points.push_back(a);
     }
+}
+
+void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
+{
+    if (!start)
+        return;
+    if (lap == NumLaps || (start->flags & NODE_OPEN_END))
+        penUp = true;
+    // A lead-in chosen for this path goes before its first lap only.
+    const LeadIn leadIn = pendingLeadIn;
+    pendingLeadIn = LeadIn();
+    float clip[4];
+    ClipRect(selectionOnly ? currentTile : rect, clip);
+    const PathObject* owner = start->owner ? start->owner : currentObject;
+    const bool open = IsOpenPath(owner, start);
+
+    CutPointList& points = pathPoints;
+    BuildPathPoints(start, tileIndex, currentObject, points);
     if (!previewMode)
         ApplyKnifeOffset(points, !open, KnifeCompValue, 30.0);
+    CutPointList lead;
+    if (leadIn.kind == LeadIn::kStraight && !points.empty())
+        lead.push_back({leadIn.path.front().x, leadIn.path.front().y, kCutPointLine});
+    else if (leadIn.kind == LeadIn::kAlongOutline)
+        lead = OutlineTail(points, PerfectCutLength);
+    if (!lead.empty() && leadInLog) {
+        LeadInRecord r{ListPlace(owner), {}, {leadIn.next[0], leadIn.next[1]}, leadIn.kind == LeadIn::kAlongOutline};
+        for (const CutPoint& c : leadIn.path)
+            r.points.push_back({c.x, c.y});
+        leadInLog->push_back(std::move(r));
+    }
     if (lap == 1 && !open)
         AddPathOverlap(points, PathOverlap);
+    points.insert(points.begin(), lead.begin(), lead.end());
 
     if (points.size() >= 2 && EndsWithin(points, clip, insideEnds)) {
         CutInsidePath(insideEnds, clip);

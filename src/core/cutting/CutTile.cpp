@@ -150,32 +150,20 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
     const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
     PathNode* start;
     penUp = true;
-    bool leadIn = false;
+    pendingLeadIn = LeadIn();
     if (UsePerfectCut) {
+        // The path starts at its first node, as the start rule turned it for the pass; weed
+        // lines have no lead-in.
         start = o->firstNode;
-        if (!(start->flags & NODE_WEED_COPY)) {
-            // The path's cut begins at the end point of the node before its start node (its
-            // lowest point once the start nodes are turned for the perfect cut): the lead-in
-            // comes up from below to exactly there, and the knife stays down into the path.
-            const PathNode* before = start->prev ? start->prev : start;
-            const float p[2] = {before->end[0], before->end[1]};
-            const float q[2] = {p[0], float(p[1] - PerfectCutLength * document->GetScaleY())};
-            float clip[4];
-            ClipRect(rect, clip);
-            EmitClippedSegment(p, q, clip);
-            leadIn = !penUp;
-            if (leadInLog)
-                leadInLog->push_back({ListPlace(o), {{q[0], q[1]}, {p[0], p[1]}}, {start->end[0], start->end[1]}});
-        }
+        if (!(start->flags & NODE_WEED_COPY))
+            pendingLeadIn = ChooseLeadIn(o, tileIndex);
     } else {
         int flag;
         start = ChooseStartNode(o->firstNode, rect, &flag);
     }
     for (int lap = NumLaps; lap >= 1; --lap) {
-        const bool first = lap == NumLaps;
-        if (open && !(first && leadIn))
+        if (open)
             penUp = true;
-        keepToolDown = first && leadIn;
         CutPath(start, rect, lap, tileIndex);
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 #include <wx/string.h>
 #include <wx/thread.h>
@@ -122,11 +123,12 @@ public:
     cPreviewSink* outputTap = nullptr;
     // When set, every lead-in of the perfect cut is appended here: the object's place in the
     // pass's list (0 first), the lead-in's points in document units with the path's start last,
-    // and the end of the path's first piece.
+    // the end of the path's first piece, and whether the lead-in runs along the path's own outline.
     struct LeadInRecord {
         int64_t object;
         std::vector<std::array<double, 2>> points;
         std::array<double, 2> next;
+        bool alongOutline;
     };
     std::vector<LeadInRecord>* leadInLog = nullptr;
 
@@ -176,6 +178,29 @@ public:
     // One path: start node, point list, knife offset, overlap, clipping, pouncing.
     PathNode* ChooseStartNode(PathNode* first, const float rect[4], int* flagOut);
     void CutPath(PathNode* start, const float rect[4], int lap, int tileIndex);
+    // The path's points from its start as the cut takes them: flattened, without repeats, a closed
+    // path closed; no knife offset and no overlap. `object` decides the pounce flattening.
+    void BuildPathPoints(PathNode* start, int tileIndex, const PathObject* object, CutPointList& points);
+    // The perfect cut's way into an object, chosen once per pass: straight along the path's first
+    // piece from outside, or, where that line would start inside artwork or cross an outline (a
+    // hole, a node in a hollow), along the end of the path's own outline.
+    struct LeadIn {
+        enum Kind { kNone, kStraight, kAlongOutline };
+        Kind kind = kNone;
+        CutPointList path;              // document units, without knife offset, the start last
+        double next[2] = {0, 0};        // the end of the path's first piece
+    };
+    const LeadIn& ChooseLeadIn(PathObject* o, int tileIndex);
+    // The last `mm` millimetres of a closed point list, ending before its closing point.
+    CutPointList OutlineTail(const CutPointList& closed, double mm) const;
+    LeadIn pendingLeadIn;                                    // taken by the next CutPath
+    std::unordered_map<const PathObject*, LeadIn> leadIns;   // of the pass
+    struct Ring {
+        CutPointList points;
+        float box[4];
+    };
+    std::unordered_map<const PathObject*, Ring> rings;       // the pass's flattened closed paths
+    const Ring& RingOf(PathObject* o, int tileIndex);
     // The rectangle a path is clipped to: the entry's, one device step larger on every side.
     void ClipRect(const float rect[4], float out[4]) const;
     void EmitClippedSegment(const float end[2], const float start[2], const float rect[4]);
@@ -221,7 +246,6 @@ public:
 
     // Job state shared by the geometry steps of one job.
     bool penUp = true;                       // the next segment that reaches the tile starts with a move
-    bool keepToolDown = false;               // a lead-in ended where the next path begins
     PathObject* currentObject = nullptr;     // the object or mark being cut
     struct PounceDash {
         double start[2] = {0, 0};            // start of the current cut segment, device mm

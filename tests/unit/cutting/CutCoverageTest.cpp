@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 using cutjob::Fixture;
@@ -93,12 +94,14 @@ TEST(CutCoverage, PerfectCutLeadInsStartOutsideAndRunIntoThePath)
     for (const char* rotate : {"0", "1"})
         for (const char* offset : {"0", "0.25"}) {
             SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset);
+            double scale = 0;
             auto run = [&](bool perfect, cutcheck::OutlineCheck* check, std::vector<cCut::LeadInRecord>* log) {
                 Fixture f(JobKeys({{"Rotate90", rotate},
                                    {"KnifeCompValue", offset},
                                    {"UsePerfectCut", perfect ? "1" : "0"},
                                    {"PerfectCutLength", "2"}}));
                 EXPECT_TRUE(f.doc->OpenFile(svg));
+                scale = f.doc->GetScaleX();
                 cCut cut(f.doc.get());
                 cutcheck::cCutReader reader(cut);
                 cut.outputTap = &reader;
@@ -117,13 +120,23 @@ TEST(CutCoverage, PerfectCutLeadInsStartOutsideAndRunIntoThePath)
             EXPECT_EQ(c.leadInsIntoTop, 0);
             if (std::string(offset) == "0")
                 EXPECT_EQ(c.uncut, 0);
+            // Straight in along the first piece; where that line would start inside the letter's
+            // ring (the hole) or inside the swing below the node, along the path's own outline.
+            std::set<int64_t> along;
             for (const cCut::LeadInRecord& l : log) {
                 ASSERT_GE(l.points.size(), 2u);
-                const auto& a = l.points[l.points.size() - 2];
-                const auto& p = l.points.back();
-                EXPECT_LT(Degrees(p[0] - a[0], p[1] - a[1], l.next[0] - p[0], l.next[1] - p[1]), 15.0)
+                if (l.alongOutline) {
+                    along.insert(l.object);
+                    continue;
+                }
+                ASSERT_EQ(l.points.size(), 2u);
+                const auto& a = l.points[0];
+                const auto& p = l.points[1];
+                EXPECT_NEAR(std::hypot(p[0] - a[0], p[1] - a[1]) / scale, 2.0, 1e-3);
+                EXPECT_LT(Degrees(p[0] - a[0], p[1] - a[1], l.next[0] - p[0], l.next[1] - p[1]), 0.01)
                     << "object " << l.object;
             }
+            EXPECT_EQ(along, (std::set<int64_t>{0, 2}));
             // The knife turns back nowhere that the same drawing cut without lead-ins does not.
             const cuttest::KnifeWalk w = cuttest::WalkKnife(with), plain = cuttest::WalkKnife(without);
             EXPECT_EQ(w.zeroCuts, 0);

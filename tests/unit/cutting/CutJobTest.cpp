@@ -547,9 +547,10 @@ std::vector<Pen> PenMoves(const std::string& bytes)
     return v;
 }
 
-// Whatever node a shape starts at, the lead-in runs straight up to the point where its cut
-// begins, from below the shape, and the knife stays down into the path. (A lead-in is clipped to
-// the tile like every cut: below the drawing's lowest edge it needs a tile that reaches lower.)
+// Whatever node a shape starts at, the lead-in runs 2 mm straight back along the path's first
+// piece, from outside the shape, into the point where its cut begins, and the knife goes straight
+// on into the path. (A lead-in is clipped to the tile like every cut: beside the drawing's edge it
+// needs a tile that reaches further.)
 TEST(CutPerfectCut, TheLeadInEndsWhereTheCutBegins)
 {
     const struct {
@@ -577,13 +578,16 @@ TEST(CutPerfectCut, TheLeadInEndsWhereTheCutBegins)
         }
         f.doc->PathClose(shapes::kBlack, shapes::kBlack);
         f.Finish();
-        // Room below the shape for the lead-in: the tile reaches 5 mm lower.
+        // Room around the shape for the lead-in: the tile reaches 5 mm further on every side.
         const float* r = f.doc->GetRange();
-        const float tileBottom = r[1] - 5;
-        f.SetTiles({{r[0], tileBottom, r[2], r[3]}});
+        const float tileLeft = r[0] - 5, tileBottom = r[1] - 5;
+        f.SetTiles({{tileLeft, tileBottom, r[2] + 5, r[3] + 5}});
         float bottom = o->bbox[3];
         for (PathNode* n : shapes::Ring(o))
             bottom = std::min(bottom, n->end[1]);
+        std::vector<std::array<double, 2>> outline;
+        for (PathNode* n : shapes::Ring(o))
+            outline.push_back({n->end[0] - tileLeft, n->end[1] - tileBottom});
         cCut cut(f.doc.get());
         cut.ProcessJob();
         const std::string bytes = Fixture::Output(cut);
@@ -595,9 +599,19 @@ TEST(CutPerfectCut, TheLeadInEndsWhereTheCutBegins)
             ++k;
         ASSERT_GE(k, 1u);
         ASSERT_LT(k + 3, pen.size());
-        const Pen from = pen[k - 1], to = pen[k];
-        EXPECT_NEAR(to.x, from.x, 0.025);
-        EXPECT_NEAR(to.y - from.y, 2.0, 0.05);
+        const Pen from = pen[k - 1], to = pen[k], on = pen[k + 1];
+        EXPECT_NEAR(std::hypot(to.x - from.x, to.y - from.y), 2.0, 0.05);
+        // Along the path's first piece: the knife runs straight on.
+        const double turn = std::atan2(on.y - to.y, on.x - to.x) - std::atan2(to.y - from.y, to.x - from.x);
+        EXPECT_NEAR(std::remainder(turn, 2 * M_PI), 0.0, 0.03);
+        // From outside the shape (its nodes are its corners; the curve lies below them).
+        bool inside = false;
+        for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++)
+            if ((outline[i][1] > from.y) != (outline[j][1] > from.y) &&
+                from.x < (outline[j][0] - outline[i][0]) * (from.y - outline[i][1]) / (outline[j][1] - outline[i][1]) +
+                             outline[i][0])
+                inside = !inside;
+        EXPECT_FALSE(inside);
         // The lead-in ends on the shape's lowest node, where its path begins.
         EXPECT_NEAR(to.y, bottom - tileBottom, 0.05);
         std::size_t cuts = 0;

@@ -108,10 +108,10 @@ TEST(CutTile, PerfectCutLeadIn)
     Enable({o, weed});
     rig.cut->UsePerfectCut = true;
     rig.cut->PerfectCutLength = 2;
-    // The object: a move 2 mm (4 units) below the point where its path begins, (20, 20), the end
-    // of the node before its first node; a cut up to it, and on into the path with the knife
-    // down. The weed line: no lead-in.
-    EXPECT_EQ(CutAll(rig), "M10,8 C10,10 C20,10 C20,20 C10,20 C10,10 M30,5 C30,45");
+    // The object: a move 2 mm (4 units) back along its first piece from the point where its path
+    // begins, (20, 20), the end of the node before its first node; a cut up to it, and straight on
+    // into the path with the knife down. The weed line: no lead-in.
+    EXPECT_EQ(CutAll(rig), "M8,10 C10,10 C20,10 C20,20 C10,20 C10,10 M30,5 C30,45");
 }
 
 TEST(CutTile, PounceLengthsAndTheirOverride)
