@@ -474,8 +474,13 @@ TEST_P(CutRestores, EveryModeLeavesTheDrawingAsItWas)
     shapes::Path(*f.doc, 60, 0, {shapes::L(60, 30), shapes::L(100, 30), shapes::L(100, 0), shapes::L(60, 0)});
     shapes::Path(*f.doc, 10, 50, {shapes::C(10, 90, 90, 90, 90, 50), shapes::L(10, 50)});
     shapes::Path(*f.doc, 0, 100, {shapes::L(50, 120), shapes::L(100, 100)});
+    // A sliver of a flag's emblem whose direction reads differently from another start node.
+    shapes::Path(*f.doc, 198.952f, 214.701f,
+                 {shapes::C(202.861f, 214.143f, 204.216f, 217.094f, 206.928f, 221.002f),
+                  shapes::C(203.18f, 218.291f, 198.793f, 217.812f, 198.952f, 214.622f),
+                  shapes::C(198.952f, 214.648f, 198.952f, 214.675f, 198.952f, 214.701f)});
     f.Finish();
-    f.SetTiles({{0, 0, 50, 60}, {50, 0, 100, 60}, {0, 60, 50, 120}, {50, 60, 100, 120}});
+    f.SetTiles({{0, 0, 50, 60}, {50, 0, 100, 60}, {0, 60, 50, 120}, {50, 60, 210, 230}});
     if (c.select)
         f.doc->GetObjects()->flags |= OBJ_SELECTED;
     f.doc->SetModeWord1(0x5);
