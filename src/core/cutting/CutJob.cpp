@@ -310,10 +310,12 @@ void cCut::ProcessJob()
     orderList = orderStore.data();
     stepCounters = stepStore.data();
 
-    // The perfect cut moves start points along the rings for the pass; the drawing gets its own
-    // nodes back at the end.
+    // The pass turns paths to one direction and, for the perfect cut, moves their start points
+    // along the rings; the drawing gets its own nodes back at the end, linked as they were. (Which
+    // way a ring turns cannot always be read back from a sliver, so the direction is not undone by
+    // reading it again.)
     std::vector<std::pair<PathNode*, PathNode>> startNodes;
-    if (UsePerfectCut && !countMode)
+    if (!countMode)
         for (PathObject* o = savedObjects; o && o->firstNode; o = o->nextObject) {
             PathNode* n = o->firstNode;
             do {
@@ -337,16 +339,8 @@ void cCut::ProcessJob()
             marks->ClearMarkFlags();
         if (!countMode)
             document->ApplyObjectOps(savedObjects, 0x18a);
-        for (const auto& s : startNodes) {
-            PathNode* n = s.first;
-            std::copy(s.second.end, s.second.end + 2, n->end);
-            std::copy(s.second.incoming, s.second.incoming + 2, n->incoming);
-            std::copy(s.second.outgoing, s.second.outgoing + 2, n->outgoing);
-            std::copy(s.second.xCoeffs, s.second.xCoeffs + 4, n->xCoeffs);
-            std::copy(s.second.yCoeffs, s.second.yCoeffs + 4, n->yCoeffs);
-            n->flatness = s.second.flatness;
-            n->flags = s.second.flags;
-        }
+        for (const auto& s : startNodes)
+            *s.first = s.second;
         orderList = nullptr;
         stepCounters = nullptr;
         UndoCalibration();
