@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include "cutting/CutCheck.h"
 #include "cutting/cBezierFlattener.h"
 #include "device/cPlotter.h"
@@ -194,7 +192,6 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 inGap = false;
                 return;
             }
-            if (getenv("CHECKDBG")) fprintf(stderr, "uncut obj %zu flags %llx open %d nodes at %g,%g\n", i, (unsigned long long)objects[i]->flags, int(IsOpen(objects[i])), p.x, p.y);
             if (c.uncut++ == 0)
                 c.firstUncut = {p.x / unitsPerMm, p.y / unitsPerMm};
             if (!inGap) {

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 // The perfect cut's lead-in: the knife enters the vinyl before the path's start and arrives there
 // already running along the path, without slitting the artwork on the way.
 #include "cutting/cCut.h"
@@ -154,7 +152,6 @@ const cCut::LeadIn& cCut::ChooseLeadIn(PathObject* o, int tileIndex)
             if (!(m->flags & OBJ_COMPOUND))
                 break;
         }
-        if (getenv("LEADDBG")) fprintf(stderr, "choose %p q %g,%g p %g,%g clear %d inShape %d inOwn %d\n", (void*)o, q.x, q.y, p.x, p.y, int(clear), inShape, inOwn);
         clear = clear && inShape % 2 == 0 && inOwn % 2 == 0;
         if (clear) {
             li.kind = LeadIn::kStraight;
