@@ -4,6 +4,7 @@
 #include "fileio/FileBytes.h"
 #include "import/ImportSupport.h"
 #include "import/cPdfExtract.h"
+#include "import/cPdfPageReader.h"
 
 #include "document/cDocument.h"
 #include "document/ListOps.h"
@@ -29,6 +30,11 @@ const char kNothingFound[] =
 // Text is kept only as outlines; live text in the file is said to be missing.
 const char kTextNotImported[] = "\n\nText needs to be converted to paths.";
 const char kTextLeftOut[] = "The text of the drawing was not imported.\n\nText needs to be converted to paths.";
+const char kClippedAway[] =
+    "Parts of the drawing lie outside the page or outside a clipping path of the file, where they are not shown. "
+    "They were imported whole and will be cut whole.";
+const char kOnlyPictures[] = "\n\nThe drawing holds pictures, which cannot be cut.";
+const char kFirstPageOnly[] = "The file has %ld pages; only the first page was imported.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
 
@@ -496,6 +502,93 @@ void cEpsImport::FinishRings()
     ringBoxes.clear();
 }
 
+// Takes out what cannot be cut (objects without extent, slivers) and finishes the boxes.
+void cEpsImport::TidyObjects()
+{
+    for (PathObject* o = document->GetObjects(); o;) {
+        PathObject* next = o->nextObject;
+        if (o->bbox[0] == 0 && o->bbox[1] == 0 && o->bbox[2] == 0 && o->bbox[3] == 0)
+            document->DeleteObject(o, &document->objects);
+        o = next;
+    }
+    // Slivers: a ring of fewer than 3 nodes with two nodes within 0.1 of each other. Objects
+    // in front of a deleted one were already checked, so the walk goes on behind it; rings
+    // of 3 or more nodes are never slivers, so they are not walked.
+    for (PathObject* o = document->GetObjects(); o;) {
+        PathObject* next = o->nextObject;
+        PathNode* first = o->firstNode;
+        bool drop = false;
+        if (first && document->CountNodes(first) < 3) {
+            PathNode* n = first;
+            do {
+                PathNode* m = n->next;
+                if (!m)
+                    break;
+                float d = std::hypot(n->end[0] - m->end[0], n->end[1] - m->end[1]);
+                if (double(d) <= 0.1) {
+                    drop = true;
+                    break;
+                }
+                n = m;
+            } while (n != first);
+        }
+        if (drop)
+            document->DeleteObject(o, &document->objects);
+        o = next;
+    }
+    FinishRings();
+}
+
+void cEpsImport::StartDocument()
+{
+    document->ClearDocument();
+    document->ResetCurrentObject();
+    document->NewObject();
+    document->SetObjects(document->GetCurrentObject());
+    builderOpen = false;
+}
+
+// "%%Creator:" among the header comments names Ghostscript (ps2write, eps2write).
+bool cEpsImport::WrittenByGhostscript() const
+{
+    const size_t end = std::min(text.size(), size_t(65536));
+    static const char kCreator[] = "%%Creator:";
+    for (size_t at = 0; at < end;) {
+        const char* hit = FindBytes(text.data() + at, end - at, kCreator, sizeof kCreator - 1);
+        if (!hit)
+            return false;
+        size_t from = size_t(hit - text.data());
+        size_t stop = from;
+        while (stop < end && text[stop] != '\n' && text[stop] != '\r')
+            ++stop;
+        if (FindBytes(text.data() + from, stop - from, "Ghostscript", 11))
+            return true;
+        at = stop;
+    }
+    return false;
+}
+
+// The first page of a PDF, or of the PDF objects in Ghostscript's PostScript, with the operators
+// of a PDF page. False when there is no page; the document is then untouched.
+bool cEpsImport::ReadPage()
+{
+    cPdfPageReader reader(document);
+    if (!reader.Open(text.data(), text.size()))
+        return false;
+    StartDocument();
+    reader.SetSegmentLimit(segmentLimit);
+    reader.onProgress = [this](int pct) { Progress(pct); };
+    reader.Read();
+    dialect = EPS_DIALECT_PDF;
+    drawnCount = reader.Segments();
+    textObjects += reader.TextBlocks();
+    truncated = truncated || reader.Truncated();
+    clippedAway = reader.ClippedAway();
+    pageCount = reader.Pages();
+    pictureCount = reader.Pictures();
+    return true;
+}
+
 bool cEpsImport::Import(const wxString& path)
 {
     wxLogNull noLog;
@@ -508,21 +601,31 @@ bool cEpsImport::Import(const wxString& path)
     std::string input(path.fn_str());
     bool extracted = false;
     std::string temp;
-    // PostScript is read as it is; a PDF (or a file that cannot be read here) goes through the
-    // extractor first, which writes the PostScript it finds to a private file.
+    // PostScript is read as it is. A PDF's page, and the page that Ghostscript keeps in the
+    // PostScript it writes, are read with the operators of a PDF page; the drawing an
+    // Illustrator file keeps in its PDF goes through the extractor, which writes it as
+    // PostScript to a private file (as it does for a file that cannot be read here).
     bool opened = ReadWholeFile(input, text) && !text.empty();
-    if (!opened || (text.size() >= 4 && std::memcmp(text.data(), "%PDF", 4) == 0)) {
+    const bool pdf = opened && text.size() >= 4 && std::memcmp(text.data(), "%PDF", 4) == 0;
+    bool pageRead = false;
+    if (!opened || pdf) {
         temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
+        bool illustrator = false;
         if (!temp.empty()) {
-            cPdfExtract pdf;
-            extracted = pdf.Convert(input, temp);
+            cPdfExtract extractor;
+            extracted = extractor.Convert(input, temp);
+            illustrator = extracted && extractor.WroteIllustratorData();
         }
-        if (extracted)
+        if (pdf && !illustrator && document)
+            pageRead = ReadPage();
+        if (!pageRead && extracted)
             opened = ReadWholeFile(temp, text) && !text.empty();
+    } else if (document && WrittenByGhostscript()) {
+        pageRead = ReadPage();
     }
-    parsePath = extracted ? temp : input;
+    parsePath = extracted && !pageRead ? temp : input;
 
-    if (opened && document) {
+    if (opened && document && !pageRead) {
         fileLength = int64_t(text.size());
         readPos = 0;
         eofFlag = false;
@@ -543,11 +646,7 @@ bool cEpsImport::Import(const wxString& path)
             currentToken = FirstToken(line);
         }
 
-        document->ClearDocument();
-        document->ResetCurrentObject();
-        document->NewObject();
-        document->SetObjects(document->GetCurrentObject());
-        builderOpen = false;
+        StartDocument();
 
         // Private data in a compression this reader does not know is left out by the extractor;
         // the decoded page streams are still read.
@@ -559,40 +658,9 @@ bool cEpsImport::Import(const wxString& path)
             BuilderClose(0x02000000, 0x02000000);
         }
         // A path left unpainted in an Inkscape or cairo file is dropped with its object below.
-
-        for (PathObject* o = document->GetObjects(); o;) {
-            PathObject* next = o->nextObject;
-            if (o->bbox[0] == 0 && o->bbox[1] == 0 && o->bbox[2] == 0 && o->bbox[3] == 0)
-                document->DeleteObject(o, &document->objects);
-            o = next;
-        }
-        // Slivers: a ring of fewer than 3 nodes with two nodes within 0.1 of each other. Objects
-        // in front of a deleted one were already checked, so the walk goes on behind it; rings
-        // of 3 or more nodes are never slivers, so they are not walked.
-        for (PathObject* o = document->GetObjects(); o;) {
-            PathObject* next = o->nextObject;
-            PathNode* first = o->firstNode;
-            bool drop = false;
-            if (first && document->CountNodes(first) < 3) {
-                PathNode* n = first;
-                do {
-                    PathNode* m = n->next;
-                    if (!m)
-                        break;
-                    float d = std::hypot(n->end[0] - m->end[0], n->end[1] - m->end[1]);
-                    if (double(d) <= 0.1) {
-                        drop = true;
-                        break;
-                    }
-                    n = m;
-                } while (n != first);
-            }
-            if (drop)
-                document->DeleteObject(o, &document->objects);
-            o = next;
-        }
-        FinishRings();
     }
+    if (opened && document)
+        TidyObjects();
 
     operands.reset();
     lineBuffer.reset();
@@ -615,12 +683,22 @@ bool cEpsImport::Import(const wxString& path)
         cMainFrameLink* frame = document->GetMainFrame();
         // Pictures alone, or outlines taken out again, leave as little to cut as an empty file.
         if (!anything && !oversized)
-            frame->ShowMessageText(textObjects > 0 ? wxString(kNothingFound) + kTextNotImported : wxString(kNothingFound),
+            frame->ShowMessageText(wxString(kNothingFound) + (textObjects > 0 ? kTextNotImported : "") +
+                                       (pictureCount > 0 ? kOnlyPictures : ""),
                                    "Message");
         else if (truncated)
             frame->ShowMessageText(kTooLarge, "Message");
+        // What was read but differs from what the file shows, said once.
+        wxString notes;
+        auto note = [&notes](const wxString& text) { notes += (notes.empty() ? "" : "\n\n") + text; };
         if (anything && textObjects > 0)
-            frame->ShowMessageText(kTextLeftOut, "Message");
+            note(kTextLeftOut);
+        if (anything && clippedAway)
+            note(kClippedAway);
+        if (anything && pageCount > 1)
+            note(wxString::Format(kFirstPageOnly, pageCount));
+        if (!notes.empty())
+            frame->ShowMessageText(notes, "Message");
     }
     return true;
 }

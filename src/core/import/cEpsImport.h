@@ -41,6 +41,7 @@ enum : int {
     EPS_DIALECT_INKSCAPE = 5,
     EPS_DIALECT_CAIRO = 6,
     EPS_DIALECT_AUTOCAD = 7,
+    EPS_DIALECT_PDF = 8,          // a PDF page, read with the page's own operators
 };
 const EpsOperator* EpsOperatorTable(int dialect);
 // Operation of a name in a dialect's table (first matching row), 0 when absent.
@@ -91,6 +92,10 @@ public:
 private:
 
     int64_t DetectCreator(const wxString& path);
+    bool WrittenByGhostscript() const;
+    bool ReadPage();
+    void StartDocument();
+    void TidyObjects();
     void ReadCustomColors(const std::string& path);
     void FillCustomColour(char* line, const char* delimiters);
     void CheckCustomColourNames(const char* line);
@@ -219,5 +224,8 @@ private:
     InlineData inlineData = InlineData::None;    // how the next picture's data in the file ends
     uint64_t patternColour = 0x02000000;          // first colour of the latest pattern cell
     int64_t textObjects = 0;                      // text the reader cannot turn into outlines
+    bool clippedAway = false;                     // a PDF page shows less of a shape than is read
+    long pageCount = 0;                           // pages of a PDF; only the first is read
+    int64_t pictureCount = 0;                     // pictures a PDF page paints
 
 };

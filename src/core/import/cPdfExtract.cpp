@@ -345,6 +345,7 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
     numbered = false;
     markerChunk = 0;
     unknownCompression = false;
+    wroteIllustratorData = false;
     pieces.clear();
     gathered.clear();
 
@@ -417,8 +418,10 @@ bool cPdfExtract::ConvertBuffer(const char* data, size_t n, std::vector<char>& o
         }
         std::vector<char> inflated;
         size_t room = kMaxOutput - std::min(kMaxOutput, out.size());
-        if (Inflate(joined.data(), joined.size(), inflated, room))
+        if (Inflate(joined.data(), joined.size(), inflated, room)) {
             WriteDecoded(inflated);
+            wroteIllustratorData = true;
+        }
     }
     if (cursor < n)
         Write(buf + cursor, n - cursor);

@@ -26,6 +26,8 @@ public:
 
     // Set when the Illustrator private data uses a compression this reader does not know.
     bool HasUnknownCompression() const { return unknownCompression; }
+    // Set when the last conversion wrote Illustrator private data: its drawing is the file's.
+    bool WroteIllustratorData() const { return wroteIllustratorData; }
 
     // Filters, exposed for tests. Each appends to out.
     static bool Inflate(const char* src, size_t n, std::vector<char>& out, size_t limit);
@@ -68,6 +70,7 @@ private:
     bool numbered = false;                              // private data gathered by its numbers
     long markerChunk = 0;                               // first chunk of the compressed data
     bool unknownCompression = false;
+    bool wroteIllustratorData = false;
     std::vector<std::pair<long, long>> privateTable;    // (chunk number, object number), sorted
     std::unordered_map<long, std::vector<size_t>> privateIndex;  // object number -> table rows
     std::vector<std::pair<long, std::vector<char>>> pieces; // (chunk number or -1, bytes)

@@ -1,12 +1,10 @@
 // EPS files as Inkscape and rsvg-convert write them (through cairo) from drawings made here: blur
 // and shadow fallbacks, embedded pictures, pattern fills and text. What is imported must be what
 // Ghostscript draws, pictures left aside, allowing for half the widest stroke.
-#include "EpsTestSupport.h"
+#include "ConvertedDrawings.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
-
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -17,85 +15,6 @@
 using namespace epstest;
 
 namespace {
-
-enum class Tool { Inkscape, Rsvg };
-
-const char* ToolName(Tool t) { return t == Tool::Inkscape ? "inkscape" : "rsvg-convert"; }
-
-bool HaveTool(Tool t)
-{
-    return wxFileExists(t == Tool::Inkscape ? "/usr/bin/inkscape" : "/usr/bin/rsvg-convert") &&
-           wxFileExists("/usr/bin/gs");
-}
-
-// The EPS file the program writes from this drawing; empty when it wrote none.
-std::string MakeEps(Tool tool, const std::string& svg)
-{
-    std::string in = WriteTemp("drawing.svg", svg);
-    std::string out = in.substr(0, in.size() - 4) + ".eps";
-    std::string cmd = tool == Tool::Inkscape
-                          ? "inkscape '" + in + "' --export-type=eps --export-filename='" + out + "' >/dev/null 2>&1"
-                          : "rsvg-convert -f eps -o '" + out + "' '" + in + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0 || !wxFileExists(wxString::FromUTF8(out)))
-        return std::string();
-    return out;
-}
-
-std::string Base64(const std::string& bytes)
-{
-    static const char abc[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size())
-            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size())
-            v |= uint32_t(uint8_t(bytes[i + 2]));
-        out += abc[(v >> 18) & 63];
-        out += abc[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? abc[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? abc[v & 63] : '=';
-    }
-    return out;
-}
-
-// A photo-like picture: noise compresses badly, so its data written as text holds every
-// character, brackets, digits and operator names included.
-std::string NoisePngDataUri(int w, int h)
-{
-    std::string raw;
-    uint32_t state = 12345;
-    for (int y = 0; y < h; ++y) {
-        raw += char(0);
-        for (int x = 0; x < w * 3; ++x) {
-            state = state * 1103515245u + 12345u;
-            raw += char(state >> 23);
-        }
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-             uLong(raw.size()));
-    packed.resize(packedSize);
-    auto be32 = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        std::string td = type + data;
-        return be32(uint32_t(data.size())) + td +
-               be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(td.data()), uInt(td.size()))));
-    };
-    std::string ihdr = be32(uint32_t(w)) + be32(uint32_t(h)) + std::string{8, 2, 0, 0, 0};
-    std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", packed) +
-                      chunk("IEND", std::string());
-    return "data:image/png;base64," + Base64(png);
-}
-
-std::string Svg(const std::string& size, const std::string& body)
-{
-    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + size + ">" +
-           body + "</svg>";
-}
 
 struct Drawing {
     const char* name;
@@ -181,7 +100,7 @@ TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
     Tool tool = GetParam();
     for (const Drawing& d : Drawings()) {
         SCOPED_TRACE(d.name);
-        std::string eps = MakeEps(tool, d.svg);
+        std::string eps = Convert(tool, d.svg, "eps");
         ASSERT_FALSE(eps.empty()) << ToolName(tool) << " wrote no EPS";
         Imported im;
         im.Run(eps);
@@ -203,11 +122,11 @@ TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
 TEST_P(CairoDrawings, PatternFillsCutTheShapeInThePatternsFirstColour)
 {
     Tool tool = GetParam();
-    std::string eps = MakeEps(tool, Svg("width='100' height='100' viewBox='0 0 100 100'",
+    std::string eps = Convert(tool, Svg("width='100' height='100' viewBox='0 0 100 100'",
                                         "<defs><pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
                                         "<circle cx='5' cy='5' r='3' fill='#009900'/><rect width='2' height='2' "
                                         "fill='#ff0000'/></pattern></defs>"
-                                        "<rect x='10' y='10' width='80' height='80' fill='url(#p)'/>"));
+                                        "<rect x='10' y='10' width='80' height='80' fill='url(#p)'/>"), "eps");
     ASSERT_FALSE(eps.empty());
     Imported im;
     im.Run(eps);
@@ -224,10 +143,10 @@ TEST_P(CairoDrawings, PicturesAloneAreAFileWithNothingToCut)
 {
     Tool tool = GetParam();
     std::string photo = NoisePngDataUri(40, 30);
-    std::string eps = MakeEps(tool, Svg("width='100' height='80' viewBox='0 0 100 80'",
+    std::string eps = Convert(tool, Svg("width='100' height='80' viewBox='0 0 100 80'",
                                         "<image x='10' y='10' width='80' height='60' xlink:href='" + photo + "'/>"
                                         "<g filter='url(#b)'><circle cx='50' cy='40' r='20'/></g>"
-                                        "<defs><filter id='b'><feGaussianBlur stdDeviation='3'/></filter></defs>"));
+                                        "<defs><filter id='b'><feGaussianBlur stdDeviation='3'/></filter></defs>"), "eps");
     ASSERT_FALSE(eps.empty());
     Imported im;
     im.Run(eps);
@@ -240,9 +159,9 @@ TEST_P(CairoDrawings, PicturesAloneAreAFileWithNothingToCut)
 TEST_P(CairoDrawings, TextIsSaidToNeedConvertingToPaths)
 {
     Tool tool = GetParam();
-    std::string eps = MakeEps(tool, Svg("width='200' height='80' viewBox='0 0 200 80'",
+    std::string eps = Convert(tool, Svg("width='200' height='80' viewBox='0 0 200 80'",
                                         "<rect x='10' y='10' width='30' height='30' fill='#cc0000'/>"
-                                        "<text x='60' y='40' font-family='sans-serif' font-size='24'>Sign</text>"));
+                                        "<text x='60' y='40' font-family='sans-serif' font-size='24'>Sign</text>"), "eps");
     ASSERT_FALSE(eps.empty());
     Imported im;
     im.Run(eps);

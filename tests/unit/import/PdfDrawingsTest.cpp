@@ -1,0 +1,176 @@
+// PDF pages as Inkscape and rsvg-convert write them, and EPS files that Ghostscript's eps2write
+// made from such a page: both are read with the operators of a PDF page, whatever wrote them, and
+// must open where Ghostscript draws them (allowing for half the widest stroke; none of these
+// drawings holds a picture, though eps2write paints gradients as one), with nothing lost
+// in silence.
+#include "ConvertedDrawings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace epstest;
+
+namespace {
+
+struct Drawing {
+    const char* name;
+    std::string svg;
+    size_t minObjects;         // cut objects at least
+    double tolerance;          // of the imported box against Ghostscript's: half the widest stroke
+};
+
+std::vector<Drawing> Drawings()
+{
+    return {
+        // A stroke drawn in a squeezed coordinate system: 100 x 80 units squeezed to half the width.
+        {"EllipseStrokedInAHalfWidthScale",
+         Svg("width='100mm' height='100mm' viewBox='0 0 100 100'",
+             "<g transform='scale(0.5 1)'><ellipse cx='100' cy='50' rx='50' ry='40' fill='none' stroke='#000' "
+             "stroke-width='1'/></g>"),
+         1, 1.5},
+        {"RectanglesOnly",
+         Svg("width='120' height='60' viewBox='0 0 120 60'",
+             "<rect x='10' y='10' width='40' height='40' fill='#c00'/><rect x='70' y='5' width='40' height='50' "
+             "fill='#00c'/>"),
+         2, 0.1},
+        // Stripes are rectangles, the star a polygon.
+        {"FlagWithStripesAndAStar",
+         Svg("width='190' height='100' viewBox='0 0 190 100'",
+             "<rect width='190' height='100' fill='#b22234'/>"
+             "<rect y='15' width='190' height='15' fill='#fff'/><rect y='45' width='190' height='15' fill='#fff'/>"
+             "<rect y='75' width='190' height='15' fill='#fff'/><rect width='76' height='54' fill='#3c3b6e'/>"
+             "<polygon points='38,10 44,28 63,28 48,39 53,57 38,46 23,57 28,39 13,28 32,28' fill='#fff'/>"),
+         6, 0.1},
+        {"StrokedCurveAndAFramedSquare",
+         Svg("width='200' height='150' viewBox='0 0 200 150'",
+             "<rect x='110' y='40' width='60' height='60' fill='#cc3300' stroke='#000' stroke-width='2'/>"
+             "<path d='M20 130 C60 100 140 160 180 130' fill='none' stroke='#000' stroke-width='3'/>"),
+         2, 1.5},
+        // A group with an opacity is a form that the page paints where the group stands.
+        {"TranslucentGroupMovedAndTurned",
+         Svg("width='200' height='120' viewBox='0 0 200 120'",
+             "<g opacity='0.5' transform='translate(120 20) rotate(30)'><rect width='40' height='30' fill='#06c'/>"
+             "</g><circle cx='40' cy='60' r='30' fill='#0a0'/>"),
+         2, 0.1},
+        {"GradientFilledCircleBesideASquare",
+         Svg("width='160' height='100' viewBox='0 0 160 100'",
+             "<defs><linearGradient id='g'><stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#00f'/>"
+             "</linearGradient></defs>"
+             "<circle cx='50' cy='50' r='40' fill='url(#g)'/><rect x='110' y='20' width='40' height='60' fill='#333'/>"),
+         2, 0.1},
+    };
+}
+
+class ConvertedPages : public ::testing::TestWithParam<Tool> {
+protected:
+    void SetUp() override
+    {
+        if (!HaveTool(GetParam()))
+            GTEST_SKIP() << ToolName(GetParam()) << " or gs is not installed";
+    }
+    // The page as the tool writes it: PDF, or Ghostscript's EPS of Inkscape's PDF.
+    std::string Page(const std::string& svg) { return Convert(GetParam(), svg, "pdf"); }
+};
+
+TEST_P(ConvertedPages, OpenWhereGhostscriptDrawsThem)
+{
+    for (const Drawing& d : Drawings()) {
+        SCOPED_TRACE(d.name);
+        // eps2write paints whatever lies under transparency as one picture.
+        if (GetParam() == Tool::Ghostscript && std::string(d.name).find("Translucent") != std::string::npos)
+            continue;
+        std::string file = Page(d.svg);
+        ASSERT_FALSE(file.empty()) << ToolName(GetParam()) << " wrote nothing";
+        Imported im;
+        im.Run(file);
+        EXPECT_GE(im.objects.size(), d.minObjects);
+        EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+        float gs[4];
+        ASSERT_TRUE(GhostscriptBox(file, gs));
+        auto e = im.Extent();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(e[i], gs[i], d.tolerance) << "side " << i << " (Ghostscript " << gs[0] << " " << gs[1]
+                                                  << " " << gs[2] << " " << gs[3] << ", imported " << e[0] << " "
+                                                  << e[1] << " " << e[2] << " " << e[3] << ")";
+    }
+}
+
+// The drawing of the report: an ellipse stroked inside scale(0.5 1) is 50 x 80 mm, not 110 x 80.
+TEST_P(ConvertedPages, EllipseInAHalfWidthScaleIsFiftyByEightyMillimetres)
+{
+    std::string file = Page(Drawings()[0].svg);
+    ASSERT_FALSE(file.empty());
+    Imported im;
+    im.Run(file);
+    ASSERT_EQ(im.objects.size(), 1u);
+    auto e = im.Extent();
+    EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, 50.0, 0.1);
+    EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, 80.0, 0.1);
+}
+
+// A pattern's cell is drawn where the pattern paints, not where it is defined: the filled shape
+// is the object, in the pattern's first colour.
+TEST_P(ConvertedPages, PatternFillsCutTheShapeInThePatternsFirstColour)
+{
+    std::string file = Page(Svg("width='100' height='100' viewBox='0 0 100 100'",
+                                "<defs><pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+                                "<circle cx='5' cy='5' r='3' fill='#009900'/><rect width='2' height='2' "
+                                "fill='#ff0000'/></pattern></defs>"
+                                "<rect x='10' y='10' width='80' height='80' fill='url(#p)'/>"));
+    ASSERT_FALSE(file.empty());
+    Imported im;
+    im.Run(file);
+    ASSERT_EQ(im.objects.size(), 1u);
+    if (GetParam() != Tool::Ghostscript) {      // eps2write paints the cells as a picture
+        EXPECT_EQ(im.objects[0].fill, Rgb(0, 153, 0));
+    }
+    EXPECT_EQ(im.objects[0].nodes.size(), 4u);
+    // 80 user units are 60 points.
+    EXPECT_NEAR(im.objects[0].bbox[2] - im.objects[0].bbox[0], 60.0, 0.1);
+    EXPECT_NEAR(im.objects[0].bbox[3] - im.objects[0].bbox[1], 60.0, 0.1);
+}
+
+// Text on the page is not imported: the user hears that it must be converted to paths, and the
+// rest of the drawing stays.
+TEST_P(ConvertedPages, TextIsSaidToNeedConvertingToPaths)
+{
+    std::string file = Page(Svg("width='200' height='80' viewBox='0 0 200 80'",
+                                "<rect x='10' y='10' width='30' height='30' fill='#cc0000'/>"
+                                "<text x='60' y='40' font-family='sans-serif' font-size='24'>Sign</text>"));
+    ASSERT_FALSE(file.empty());
+    Imported im;
+    im.Run(file);
+    ASSERT_EQ(im.objects.size(), 1u);
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_NE(im.frame.messages[0].find("Text needs to be converted to paths."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pdf, ConvertedPages, ::testing::Values(Tool::Inkscape, Tool::Rsvg, Tool::Ghostscript),
+                         [](const auto& info) {
+                             return std::string(info.param == Tool::Inkscape ? "Inkscape"
+                                                : info.param == Tool::Rsvg   ? "Rsvg"
+                                                                             : "GhostscriptEps");
+                         });
+
+// A 50 mm circle passed through eps2write opens at 50 mm, not ten times that.
+TEST(GhostscriptEps, OpensAtItsSize)
+{
+    if (!HaveTool(Tool::Ghostscript))
+        GTEST_SKIP() << "inkscape or gs is not installed";
+    std::string file = Convert(Tool::Ghostscript,
+                               Svg("width='60mm' height='60mm' viewBox='0 0 60 60'",
+                                   "<circle cx='30' cy='30' r='25' fill='#000'/>"),
+                               "pdf");
+    ASSERT_FALSE(file.empty());
+    Imported im;
+    im.Run(file);
+    ASSERT_EQ(im.objects.size(), 1u);
+    auto e = im.Extent();
+    EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, 50.0, 0.1);
+    EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, 50.0, 0.1);
+}
+
+}
