@@ -37,7 +37,7 @@ struct MediaCase {
     const char* name;
     const char* model;
     std::vector<Answer> answers;
-    float width, length;       // -1: the roll size stays unchanged
+    float width, length;       // along the first and the second axis; -1: the roll size stays unchanged
     int queries;
 };
 
@@ -45,6 +45,8 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
 {
     const Answer hpgl{{"0,0,24000,40000\r"}};
     const MediaCase cases[] = {
+        // With "Rotate90" set: a roll 5 m along the feed (the first axis) and 600 mm across it.
+        {"a roll along the first axis", "HP", {{{"0,0,200000,24000\r"}}}, 5000, 600, 1},
         {"HP-GL hard-clip limits", "HP", {hpgl}, 600, 1000, 1},
         {"blanks and parentheses", "HP", {{{"(0, 0, 24000, 40000)\r"}}}, 600, 1000, 1},
         {"offset corner", "HP", {{{"400,800,24400,40800\r"}}}, 600, 1000, 1},
@@ -90,9 +92,11 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
             EXPECT_FLOAT_EQ(doc.rollSize[0], 11);
             EXPECT_FLOAT_EQ(doc.rollSize[1], 22);
         } else {
+            // The reply's first axis is the device's first axis, which the roll size's x stands
+            // for whichever way "Rotate90" lays the drawing on it.
             ASSERT_EQ(p.IsRotated90(), rotate);
-            EXPECT_FLOAT_EQ(doc.rollSize[0], rotate ? c.length : c.width);
-            EXPECT_FLOAT_EQ(doc.rollSize[1], rotate ? c.width : c.length);
+            EXPECT_FLOAT_EQ(doc.rollSize[0], c.width);
+            EXPECT_FLOAT_EQ(doc.rollSize[1], c.length);
         }
         // Missing answers are no failure of the line.
         EXPECT_FALSE(p.HasCommError());
