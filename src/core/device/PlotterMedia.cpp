@@ -146,8 +146,12 @@ void cPlotter::PollMediaSize()
         }
         double width = 0, length = 0;
         if (ParseMediaReply(reply, &width, &length)) {
-            if (document)
-                document->SetRollSize(length, width, rotate90 != 0);
+            // The reply's axes are the device's: the roll size's x is its first axis whichever way
+            // "Rotate90" lays the drawing on the cutter (along the feed when it is set).
+            if (document) {
+                document->rollSize[0] = float(width);
+                document->rollSize[1] = float(length);
+            }
             return;
         }
     }
