@@ -19,7 +19,7 @@ TEST(AfterCutFeed, EachButtonSendsItsSequence)
         int result;
         const char* bytes;
     } cases[] = {
-        {"origin here and feed", "1", kFeedSetOriginAndFeed, 110, 90, 1, "PU4400,400;PU0,0;PG;PU0,800;"},
+        {"origin here and feed", "1", kFeedSetOriginAndFeed, 110, 90, 1, "PU4400,400;PG;PU0,800;"},
         {"roll back and cut off", "1", kFeedRollBackAndCutOff, 110, 90, 1, "PU4400,400;PU800,0;CO;PU0,800;"},
         {"roll back and feed", "1", kFeedRollBackAndFeed, 110, 90, 1, "PU4400,400;PU800,0;PG;PU0,800;"},
         {"roll back further than forward", "1", kFeedRollBackAndFeed, 50, 90, 1, "PU2000,400;PU-1600,0;PG;PU0,800;"},
@@ -99,6 +99,51 @@ TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
             EXPECT_GE(moves, 1);
         }
     }
+}
+
+// A cutter that takes a new origin with its page feed (the generic HP-GL cutter) after a job that
+// ended 2 m along the media: the head never goes back over the finished work before the page feed
+// or the cut-off; the feed moves on from where the job ended.
+TEST(AfterCutFeed, TheFeedMovesOnFromWhereTheJobEnded)
+{
+    const struct {
+        const char* name;
+        int id;
+    } buttons[] = {{"origin here and feed", kFeedSetOriginAndFeed},
+                   {"roll back and feed", kFeedRollBackAndFeed},
+                   {"close", kFeedClose}};
+    for (const char* rotate : {"1", "0"})
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(std::string("Rotate90 ") + rotate + ": " + b.name);
+            plottertest::WriteFilePortConfig(
+                {{"Rotate90", rotate}, {"Manufacturer", "Generic"}, {"PlotterName", "HP-GL cutter 600 mm"}});
+            cPlotter p(nullptr);
+            p.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+            ASSERT_FALSE(p.pageFeed.empty());
+            ASSERT_TRUE(CutterTakesNewOrigin(p));
+            const int along = rotate[0] == '1' ? 1 : 2;
+            p.BeginJob();
+            p.AdvanceOrigin(false, 2000 * p.stepsPerMm[along - 1]);
+            EXPECT_TRUE(MoveToFeedOffset(p, 4, 10.0));
+            bool ok = false;
+            RunAfterCutButton(p, b.id, 20.0, 4, 2, &ok);
+            EXPECT_TRUE(ok);
+            p.FinishJob();
+            wxString path = p.GetPort()->GetTempPath();
+            const std::string bytes = testenv::ReadFile(path.ToStdString());
+            wxRemoveFile(path);
+            // Every move before the page feed stays at least 2 m along the media.
+            const std::size_t feed = bytes.find("PG;");
+            ASSERT_NE(feed, std::string::npos) << bytes;
+            const std::string before = bytes.substr(0, feed);
+            std::regex move("PU(-?[0-9]+),(-?[0-9]+)");
+            int moves = 0;
+            for (auto it = std::sregex_iterator(before.begin(), before.end(), move); it != std::sregex_iterator(); ++it) {
+                EXPECT_GE(std::stol((*it)[along]), (2000 + 2) * 40) << bytes;
+                ++moves;
+            }
+            EXPECT_GE(moves, 1) << bytes;
+        }
 }
 
 }  // namespace
