@@ -29,10 +29,11 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
     switch (id) {
     case kFeedSetOriginAndFeed:
         if (newOrigin) {
+            // The page feed runs on from where the head stands, past the finished job; the
+            // cutter's new origin lies there.
+            device.SendPageFeed();
             device.ResetOriginX();
             device.ResetOriginY();
-            device.MoveTo(0, 0);
-            device.SendPageFeed();
             device.MoveTo(0, offset);
         } else {
             device.MoveTo(rollBackX, offset);
