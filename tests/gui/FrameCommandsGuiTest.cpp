@@ -89,6 +89,68 @@ TEST_F(FrameCommands, CutSendsTheDrawingToTheCutter)
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
 }
 
+// The pen positions of a stream whose commands end with ";": every pair after PU or PD.
+std::vector<std::pair<long, long>> PenPairs(const std::string& bytes)
+{
+    std::vector<std::pair<long, long>> v;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find(';', at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string cmd = bytes.substr(at, end - at);
+        if (cmd.size() > 2 && (cmd.compare(0, 2, "PU") == 0 || cmd.compare(0, 2, "PD") == 0)) {
+            std::vector<long> n;
+            std::size_t k = 2;
+            while (k < cmd.size()) {
+                std::size_t c = cmd.find(',', k);
+                n.push_back(std::stol(cmd.substr(k, c == std::string::npos ? std::string::npos : c - k)));
+                k = c == std::string::npos ? cmd.size() : c + 1;
+            }
+            for (std::size_t i = 0; i + 1 < n.size(); i += 2)
+                v.push_back({n[i], n[i + 1]});
+        }
+        at = end + 1;
+    }
+    return v;
+}
+
+// A cutter that cannot take a new origin (absolute coordinates, no page feed): the feed dialog of
+// the last job stored where the unused media begins, 2004 mm along the feed. Whichever cut command
+// starts the next job, it is cut from there, never over the finished work.
+template <int Rotate>
+class StoredDistance : public guitest::CutterFrameTest {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}, {"Rotate90", Rotate ? "1" : "0"},
+                {"FolieOffsetX", "2004"}, {"FolieOffsetY", "0"}, {"ShowFeedDialog", "0"}};
+    }
+    void CutsBehindTheFinishedJob(int command)
+    {
+        Open(Fixture("svg/stylesheet-classes.svg"));
+        wxTEST_DIALOG(Menu(command), wxExpectDismissableModal<dlgcut>(2342));
+        wxArrayString files = JobFiles();
+        ASSERT_EQ(files.size(), 1u);
+        const std::string bytes = guitest::ReadBytes(files[0]);
+        const auto pairs = PenPairs(bytes);
+        ASSERT_GT(pairs.size(), 10u) << bytes;
+        // The job's moves and cuts, up to its end moves back to the cutter's origin.
+        long least = 1L << 40;
+        for (std::size_t i = 0; i + 1 < pairs.size(); ++i)
+            least = std::min(least, Rotate ? pairs[i].first : pairs[i].second);
+        // The knife offset's overshoot may reach a step short of it.
+        EXPECT_GE(least, 2004L * 40 - 2) << bytes;
+    }
+};
+using StoredDistanceRotated = StoredDistance<1>;
+using StoredDistanceNotRotated = StoredDistance<0>;
+
+TEST_F(StoredDistanceRotated, CutTilesStartsWhereTheMediaIsUnused) { CutsBehindTheFinishedJob(1416); }
+TEST_F(StoredDistanceRotated, CutAtTheOffsetStartsWhereTheMediaIsUnused) { CutsBehindTheFinishedJob(ID_CUT); }
+TEST_F(StoredDistanceNotRotated, CutTilesStartsWhereTheMediaIsUnused) { CutsBehindTheFinishedJob(1416); }
+TEST_F(StoredDistanceNotRotated, CutAtTheOffsetStartsWhereTheMediaIsUnused) { CutsBehindTheFinishedJob(ID_CUT); }
+
 TEST_F(FrameCommands, DeletingWeedLinesAndMarksEmptiesTheirLists)
 {
     Open(Fixture("svg/stylesheet-classes.svg"));
