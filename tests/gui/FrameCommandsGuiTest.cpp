@@ -123,7 +123,12 @@ class StoredDistance : public guitest::CutterFrameTest {
 protected:
     Keys ExtraKeys() const override
     {
+        // A roll 5 m along the feed and 600 mm across it, in the axes "Rotate90" gives them.
+        const char* along = "5000";
+        const char* across = "600";
         return {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}, {"Rotate90", Rotate ? "1" : "0"},
+                {"RollSizeX", Rotate ? along : across}, {"RollSizeY", Rotate ? across : along},
+                {"SegmSizeX", Rotate ? along : across}, {"SegmSizeY", Rotate ? across : along},
                 {"FolieOffsetX", "2004"}, {"FolieOffsetY", "0"}, {"ShowFeedDialog", "0"}};
     }
     void CutsBehindTheFinishedJob(int command)

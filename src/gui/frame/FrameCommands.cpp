@@ -140,10 +140,15 @@ void cGui::RunCutCommand(bool segmentJob)
         return;
     {
         cCut cut(doc);
-        if (segmentJob)
+        // The distance along the feed is where the unused media begins (the feed dialog stores it
+        // for a cutter that cannot take a new origin): every job starts there. The offset across
+        // is the media-offset command's own.
+        if (segmentJob) {
             cut.SetSegmentJob();
-        else
+            cut.SetRollBack(folieOffsetX, 0);
+        } else {
             cut.SetRollBack(folieOffsetX, folieOffsetY);
+        }
         cut.Cut();
     }
     LoadFrameSettings();
