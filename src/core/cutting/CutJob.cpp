@@ -222,8 +222,51 @@ bool cCut::FeedCarriesMediaOffset() const
 wxString cCut::CopiesLimitedText() const
 {
     return wxString::Format("%d copies were asked for; one job holds no more than %d copies of its %d tiles, "
-                            "and %d were cut.",
-                            copiesAsked, NumCopies, activeTileCount, NumCopies);
+                            "so %d are cut.",
+                            copiesAsked, copiesCut, activeTileCount, copiesCut);
+}
+
+wxString cCut::MediaText(double along) const
+{
+    auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    wxString text;
+    auto add = [&text](const wxString& line) { text += (text.empty() ? "" : "\n\n") + line; };
+    // Across the feed: the roll's width, or the model's when it cuts less; the knife's overshoot
+    // at both edges is no fault.
+    const double roll = Rotate90 ? document->rollSize[1] : document->rollSize[0];
+    const double model = device->GetMaxWidth();
+    const bool byModel = model > 0 && model < roll;
+    const double width = byModel ? model : roll;
+    if (jobAcross > width + 2 * std::max(0.0, KnifeCompValue) + 0.05)
+        add(wxString::Format("The job reaches %s mm across the media, and %s.", mm(jobAcross),
+                             byModel ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
+                                     : wxString::Format("the roll is %s mm wide", mm(width))));
+    const double length = Rotate90 ? document->rollSize[0] : document->rollSize[1];
+    if (along + jobFeed > length + 0.5)
+        add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
+                             along != 0 ? wxString::Format(" from %s mm on", mm(along)) : wxString(), mm(length)));
+    if (copiesCut < copiesAsked)
+        add(CopiesLimitedText());
+    if (device->coordinateMode != 0 && (mediaOffsetX != 0 || mediaOffsetY != 0))
+        add(wxString::Format("This cutter works in relative coordinates and cuts from where its head stands: the "
+                             "media offset of %s mm along the feed and %s mm across is not applied.",
+                             mm(mediaOffsetX), mm(mediaOffsetY)));
+    return text;
+}
+
+bool cCut::ConfirmMedia()
+{
+    const double along = mediaOffsetX;
+    GetCutLength();
+    const wxString text = MediaText(along);
+    if (text.empty())
+        return true;
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    if (!frame) {
+        ShowText(text);
+        return true;
+    }
+    return frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
 }
 
 bool cCut::LengthsUsable() const
@@ -304,6 +347,7 @@ void cCut::ProcessJob()
     if (NumCopies > fitting) {
         copiesAsked = NumCopies;
         NumCopies = int32_t(fitting);
+        copiesCut = NumCopies;
     }
     orderCapacity = int32_t(int64_t(NumCopies) * activeTileCount + 1);
     std::vector<int64_t> orderStore(size_t(orderCapacity), 0), stepStore(size_t(orderCapacity), 0);
@@ -402,10 +446,11 @@ void cCut::ProcessJob()
     currentObject = nullptr;
     leadIns.clear();
     rings.clear();
-    if (!countMode) {
+    jobAcross = jobFeed = 0;
+    if (!countMode)
         ResetPounceDash();
-        ComputeStartOffset();
-    }
+    // Also when only counting: the offsets place the job across the media, which is measured.
+    ComputeStartOffset();
 
     int64_t enabledCount = 0;
     for (PathObject* o = list; o && o->firstNode; o = o->nextObject)
@@ -593,6 +638,10 @@ void cCut::ProcessJob()
                 if (abort.load())
                     break;
                 if (stepCounters[slot] != -1) {
+                    // Every cut of the entry lies in its rectangle (the mounting frame around it).
+                    double X, Y;
+                    ToDeviceShift().Apply(R[2], R[3], &X, &Y);
+                    jobAcross = std::max(jobAcross, (Rotate90 ? Y : X) + (mounting ? MountingFrameSize : 0.0));
                     if (entryLog)
                         entryLog->push_back({t, stepMode, {R[0], R[1], R[2], R[3]}});
                     if (!countMode || counting)
@@ -691,8 +740,9 @@ void cCut::ProcessJob()
         if (stackedWithNext)
             fedLength += TileDistance;
         endPosition = fedLength + groupFeedLength + endPosition;
+        jobFeed = endPosition - TileDistance;
         if (countMode)
-            countResult = endPosition - TileDistance;
+            countResult = jobFeed;
     }
 
     // ---- pass end ----
@@ -702,7 +752,8 @@ void cCut::ProcessJob()
     restoreDocument();
     if (lengthError && !countMode && !threaded)
         ShowText(kBadLengthText);
-    if (!countMode && !threaded && NumCopies < copiesAsked)
+    // A preview tells it with the rest of what a cut would be told first.
+    if (!countMode && !threaded && !previewMode && copiesCut < copiesAsked)
         ShowText(CopiesLimitedText());
     if (countMode || threaded)
         return;

@@ -325,6 +325,11 @@ bool cCut::Cut()
         ResetNumCopies();
         return false;
     }
+    // A job that does not fit the media is told, and may be stopped, before anything is sent.
+    if (!ConfirmMedia()) {
+        ResetNumCopies();
+        return false;
+    }
     {
         wxLogNull quiet;
         device->BeginJob();
@@ -403,8 +408,6 @@ bool cCut::Cut()
         ok = !device->HasCommError();
         if (!ok)
             ShowText(kDeviceFailureText);
-        else if (NumCopies < copiesAsked)
-            ShowText(CopiesLimitedText());
     } else {
         if (frame)
             frame->ProgressEnd();
@@ -458,9 +461,14 @@ void cCut::OpenPreview()
     if (own && frame)
         previewWindow = frame->CreatePreview(previewParent, document->rollSize[1], document->rollSize[0]);
     device->StopOutput();
+    const double along = mediaOffsetX;
     previewMode = true;
     ProcessJob();
     previewMode = false;
     if (own && frame && previewWindow)
         frame->ShowPreview(previewWindow);
+    // What a cut of this job would be told first.
+    const wxString text = MediaText(along);
+    if (!text.empty())
+        ShowText(text);
 }

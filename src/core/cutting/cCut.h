@@ -93,7 +93,17 @@ public:
     static constexpr int64_t kMaxOrderEntries = int64_t(1) << 20;
     // The copies a pass was asked for when they had to be cut down to what fits (else 1).
     int32_t copiesAsked = 1;
+    int32_t copiesCut = 1;                   // and what they were cut down to
     wxString CopiesLimitedText() const;
+    // What the last pass measured of the job: the furthest its cuts reach across the media
+    // (device millimetres from the cutter's origin) and the media it feeds.
+    double jobAcross = 0, jobFeed = 0;
+    // What the user hears before a job that does not fit the media, from what the last pass
+    // measured (empty when it fits); `along` is the media offset along the feed the job starts at.
+    wxString MediaText(double along) const;
+    // Measures the job in a count pass and, when it does not fit the media, asks the user;
+    // false when the user stops it. Nothing is sent.
+    bool ConfirmMedia();
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
     static const char* const kCancelText;

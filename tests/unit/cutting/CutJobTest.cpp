@@ -709,9 +709,11 @@ TEST(CutCopies, ACountBeyondWhatAJobHoldsIsCutDownAndSaid)
         cCut cut(f.doc.get());
         cut.OpenPreview();
         ASSERT_EQ(frame.messages.size(), 1u);
-        EXPECT_EQ(frame.messages[0], "Orvane: 2147483647 copies were asked for; one job holds no more than " +
-                                         std::to_string(fits) + " copies of its 2 tiles, and " + std::to_string(fits) +
-                                         " were cut.");
+        EXPECT_NE(frame.messages[0].find("2147483647 copies were asked for; one job holds no more than " +
+                                         std::to_string(fits) + " copies of its 2 tiles, so " + std::to_string(fits) +
+                                         " are cut."),
+                  std::string::npos)
+            << frame.messages[0];
     }
 }
 

@@ -161,6 +161,8 @@ TEST(CutThread, ACutterThatDropsTheConnectionGivesTheDeviceMessage)
     loopback::Listener cutter(loopback::Listener::kCloseEarly);
     Fixture f(TcpKeys(cutter.port, {{"NumCopies", "80"}}));
     CutFrame frame;
+    // The job runs far past the roll's end; the user cuts it anyway.
+    frame.answerYes = true;
     f.doc->SetMainFrame(&frame);
     BigSheet(f, 2000);
     cCut cut(f.doc.get());
@@ -176,6 +178,8 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
 {
     Fixture f(JobKeys({{"NumCopies", "30"}}));
     CutFrame frame;
+    // The job runs far past the roll's end; the user cuts it anyway.
+    frame.answerYes = true;
     f.doc->SetMainFrame(&frame);
     BigSheet(f, 2000);
     PathObject* head = f.doc->GetObjects();
