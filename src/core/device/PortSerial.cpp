@@ -113,7 +113,7 @@ void cPort::SerialConfigure(SerialHandle* h, int32_t baudRate, int32_t bits, int
         return;
     }
     BuildLineSettings(&h->settings, baudRate, bits, parityKind, stop, hardware, readTenths);
-    tcflush(h->descriptor, TCOFLUSH);
+    // Only stale input goes: what the last job wrote may still be on its way to the cutter.
     tcflush(h->descriptor, TCIFLUSH);
     if (tcsetattr(h->descriptor, TCSANOW, &h->settings) != 0)
         SetError();

@@ -189,6 +189,32 @@ TEST(PortSerial, TextOutsideAJobOpensWritesAndCloses)
     EXPECT_EQ(pty.Read(), "!PG;");
 }
 
+// Jobs sent back to back, before the cutter has read the first: opening the line for the next
+// job throws nothing away, with one port or a new one per job (a set-up, then the cut).
+TEST(PortSerial, BackToBackJobsAllArrive)
+{
+    Pty pty;
+    WriteConfig(SerialKeys(pty.slave));
+    {
+        cPort port;
+        port.OpenPort();
+        port.SendString("TB99,1;");
+        port.EndJob();
+        port.OpenPort();
+        port.SendString("IN;PU0,0;");
+        port.EndJob();
+    }
+    {
+        cPort next;
+        next.OpenPort();
+        next.SendString("PD40,40;");
+        next.EndJob();
+    }
+    cPort outside;
+    outside.SendString("SP0;");
+    EXPECT_EQ(pty.Read(), "TB99,1;IN;PU0,0;PD40,40;SP0;");
+}
+
 TEST(PortSerial, SilentKindOpensTheLineAndWritesNothing)
 {
     Pty pty;
