@@ -118,6 +118,88 @@ TEST_P(JogOverTcp, EveryKeyMovesTheHeadAtOnce)
 INSTANTIATE_TEST_SUITE_P(Rotations, JogOverTcp, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
+// ---- a network cutter that closes a connection left idle ----
+
+class JogIdleClose : public JogLinks, public testing::WithParamInterface<bool> {
+protected:
+    // The arrow that moves the head 10 mm across the media with this setting of "Rotate90".
+    int Across() const { return GetParam() ? WXK_LEFT : WXK_RIGHT; }
+    std::string AcrossKey() const { return GetParam() ? "FolieOffsetY" : "FolieOffsetX"; }
+};
+
+// The user waits longer than the cutter keeps the connection, then moves and closes: the move and
+// the end of the jog reach the cutter on new connections, and the offset is stored.
+TEST_P(JogIdleClose, TheNextMoveReachesTheCutter)
+{
+    loopback::Listener cutter(loopback::Listener::kCloseIdle, 200);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(GetParam()));
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;");
+            Focus(yField);
+            guitest::Pump(500);
+            Press(Across());
+            EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
+            guitest::Pump(500);
+            Press(WXK_RETURN);
+        });
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU0,400;PU;SP0;");
+    EXPECT_EQ(guitest::ConfigKey(AcrossKey()), "10.000000");
+}
+
+// The cutter closed the connection and went away: the move that follows is said to be lost and
+// the offset is the last position the cutter took.
+TEST_P(JogIdleClose, ACutterGoneIsSaid)
+{
+    loopback::Listener cutter(loopback::Listener::kCloseIdle, 200);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(GetParam()));
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;");
+            Focus(yField);
+            guitest::Pump(400);
+            cutter.Close();
+            wxTEST_DIALOG(Press(Across()); guitest::Pump(300),
+                          ExpectMessage("media offset is where the cutter took the last move: 0.00 x 0.00"));
+        });
+        EXPECT_EQ(r, 0);
+    }
+    EXPECT_EQ(cutter.SoFar(), "IN;SP1;PU0,0;");
+    EXPECT_EQ(guitest::ConfigKey(AcrossKey()), "0.000000");
+}
+
+// The cutter went away after the last move: the end of the jog does not reach it, and the user is
+// told so before anything is stored.
+TEST_P(JogIdleClose, AnEndThatIsLostStoresNothing)
+{
+    loopback::Listener cutter(loopback::Listener::kCloseIdle, 200);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(GetParam()));
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            Focus(yField);
+            Press(Across());
+            EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
+            guitest::Pump(400);
+            cutter.Close();
+            wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage("media offset was not changed"));
+        });
+        EXPECT_EQ(r, 1);
+    }
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "77");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "66");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, JogIdleClose, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
 // ---- a cutter that cannot be reached ----
 
 struct DeadCase {

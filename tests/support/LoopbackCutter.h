@@ -1,6 +1,7 @@
 // A cutter on the loopback address 127.0.0.1, run by a test: it reads a whole job, drops the
-// connection after a few bytes, accepts and never reads, or never accepts at all (its queue of
-// waiting connections is full, so a connect hangs as with a cutter that has stalled).
+// connection after a few bytes, accepts and never reads, never accepts at all (its queue of
+// waiting connections is full, so a connect hangs as with a cutter that has stalled), or reads
+// what comes and closes a connection that stays idle for a while, as many network cutters do.
 #pragma once
 
 #include <arpa/inet.h>
@@ -19,9 +20,10 @@ namespace loopback {
 
 class Listener {
 public:
-    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept };
+    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle };
 
-    explicit Listener(Mode m) : mode(m)
+    // idleMs: how long a connection of kCloseIdle may stay silent before the cutter closes it.
+    explicit Listener(Mode m, int idleMs = 300) : mode(m), idleMs(idleMs)
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // A small window, so that a job cannot hide in the buffers of the connection.
@@ -53,7 +55,20 @@ public:
             worker.join();
         if (filler >= 0)
             close(filler);
-        close(fd);
+        if (fd >= 0)
+            close(fd);
+    }
+    // The cutter goes away: the open connection is dropped and nothing listens any more, so a
+    // new connection is refused.
+    void Close()
+    {
+        gone = true;
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
     }
     std::string Received()
     {
@@ -107,6 +122,10 @@ private:
                 close(c);
                 continue;
             }
+            if (mode == kCloseIdle) {
+                ReadUntilIdle(c);
+                continue;
+            }
             if (mode == kNeverRead) {
                 while (!stop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -123,10 +142,35 @@ private:
         }
     }
 
+    // Reads until the connection has been silent for idleMs (or the test stops), then closes it.
+    void ReadUntilIdle(int c)
+    {
+        for (;;) {
+            struct pollfd p = {c, POLLIN, 0};
+            int waited = 0;
+            int rc = 0;
+            while (!gone && (rc = poll(&p, 1, 20)) == 0 && (waited += 20) < idleMs) {
+            }
+            if (gone)
+                break;
+            if (rc <= 0)
+                break;
+            char buf[65536];
+            ssize_t n = read(c, buf, sizeof(buf));
+            if (n <= 0)
+                break;
+            std::lock_guard<std::mutex> hold(lock);
+            received.append(buf, std::size_t(n));
+        }
+        close(c);
+    }
+
     Mode mode;
+    int idleMs = 300;
     int fd = -1;
     int filler = -1;
     std::atomic<bool> stop{false};
+    std::atomic<bool> gone{false};
     std::mutex lock;
     std::string received;
     std::thread worker;

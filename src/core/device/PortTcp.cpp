@@ -60,7 +60,7 @@ bool cPort::TcpConnect(int* fdOut)
     return true;
 }
 
-bool cPort::TcpWrite(int fd, const char* bytes, std::size_t length)
+bool cPort::TcpWrite(int fd, const char* bytes, std::size_t length, bool* peerGone)
 {
     std::size_t done = 0;
     while (done < length) {
@@ -77,11 +77,50 @@ bool cPort::TcpWrite(int fd, const char* bytes, std::size_t length)
         else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         else {
+            // Nothing of it went out on a connection the cutter had already dropped: the caller
+            // may send it again on a new one.
+            if (peerGone && done == 0 && n < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+                *peerGone = true;
+                return false;
+            }
             SetError();
             return false;
         }
     }
     return true;
+}
+
+bool cPort::TcpPeerClosed(int fd)
+{
+    struct pollfd p = {fd, short(POLLIN | POLLRDHUP), 0};
+    if (poll(&p, 1, 0) <= 0)
+        return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+        return true;
+    char one;
+    ssize_t n = recv(fd, &one, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+bool cPort::TcpWriteHeld(const char* bytes, std::size_t length)
+{
+    // Many network cutters close a connection that stays idle for a few seconds. Written on such
+    // a connection the bytes would vanish without an error: a connection the cutter has closed is
+    // opened again, once.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (tcpSocket >= 0 && TcpPeerClosed(tcpSocket))
+            TcpClose();
+        if (tcpSocket < 0 && !TcpConnect(&tcpSocket))
+            return false;
+        bool gone = false;
+        if (TcpWrite(tcpSocket, bytes, length, &gone))
+            return true;
+        TcpClose();
+        if (!gone)
+            return false;
+    }
+    SetError();
+    return false;
 }
 
 void cPort::TcpClose()

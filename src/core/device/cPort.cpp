@@ -459,7 +459,7 @@ void cPort::EndJob()
     case kTcpIp:
         if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0) {
             if (tcpSocket >= 0)
-                TcpWrite(tcpSocket, tcpBuffer.data(), tcpBuffer.size());
+                TcpWriteHeld(tcpBuffer.data(), tcpBuffer.size());
             else
                 TcpSend(tcpBuffer.data(), tcpBuffer.size());
         }
@@ -496,12 +496,7 @@ void cPort::SendNow()
         return;
     }
     if (deviceType == kTcpIp && !tcpBuffer.empty()) {
-        if (tcpSocket < 0 && !TcpConnect(&tcpSocket)) {
-            tcpBuffer.clear();
-            return;
-        }
-        if (!TcpWrite(tcpSocket, tcpBuffer.data(), tcpBuffer.size()))
-            TcpClose();
+        TcpWriteHeld(tcpBuffer.data(), tcpBuffer.size());
         tcpBuffer.clear();
     }
 }

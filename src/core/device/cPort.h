@@ -195,7 +195,13 @@ private:
     // Sends the spool over the line (or USB); with keep the spool stays for the rest of the job.
     void ReplaySpool(bool keep = false);
     bool TcpConnect(int* fd);
-    bool TcpWrite(int fd, const char* bytes, std::size_t length);
+    // peerGone, when given, is set (and the error flag left alone) when the cutter had dropped the
+    // connection before any of the bytes went out.
+    bool TcpWrite(int fd, const char* bytes, std::size_t length, bool* peerGone = nullptr);
+    // The cutter has closed (or reset) the connection from its side.
+    static bool TcpPeerClosed(int fd);
+    // Writes on the connection held for the rest of the job, opening it (again) when needed.
+    bool TcpWriteHeld(const char* bytes, std::size_t length);
     void TcpClose();
     wxString SerialReadReply();
 

@@ -167,6 +167,51 @@ TEST(PortTcp, SendNowDeliversAtOnceOnOneConnection)
     EXPECT_EQ(cutter.connections, 1) << "one connection held for the whole job";
 }
 
+// Many network cutters close a connection that stays idle for a few seconds: the next move goes
+// out on a new connection, and so does the end of the job.
+TEST(PortTcp, SendNowReconnectsToACutterThatClosedAnIdleConnection)
+{
+    Listener cutter(Listener::kCloseIdle, 200);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PU0,0;");
+    port.SendNow();
+    EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;PU0,0;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    port.SendString("PU0,400;");
+    port.SendNow();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.WaitForTail("PU0,400;"), "IN;PU0,0;PU0,400;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    port.SendString("PU;SP0;");
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU0,400;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 3);
+}
+
+// A cutter that closed the connection and then went away: the move fails, the error flag says so,
+// and nothing more goes out.
+TEST(PortTcp, SendNowFailsWhenTheCutterIsGone)
+{
+    Listener cutter(Listener::kCloseIdle, 200);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;PU0,0;");
+    port.SendNow();
+    EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;PU0,0;");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    cutter.Close();
+    port.SendString("PU0,400;");
+    port.SendNow();
+    EXPECT_TRUE(port.HasError());
+    port.EndJob();
+    EXPECT_TRUE(port.HasError());
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
+}
+
 TEST(PortTcp, AJobWithoutSendNowStillGoesOutWhole)
 {
     Listener cutter(Listener::kReadAll);

@@ -230,10 +230,7 @@ Jog::~Jog()
 {
     FinishJogging(false);
     if (!externalCutter && cutter) {
-        // After a failure nothing more is sent: a send outside the job would open the line again.
-        if (!CutterFailed())
-            cutter->SendAfterCut();
-        cutter->FinishJob();
+        EndOwnJob();
         delete cutter;
     }
     cutter = nullptr;
@@ -416,6 +413,15 @@ void Jog::FinishJogging(bool commitTyping)
     // The stored or handed-back position is where the head is.
     if (controller && !controller->CutterFailed()) {
         controller->Flush();
+        if (!controller->CutterFailed() && !externalCutter && !EndOwnJob()) {
+            // A network cutter shows a lost move only at the next write: the last one is not
+            // known to have arrived, so nothing is stored.
+            ShowDeviceFailure(IsShown() ? static_cast<wxWindow*>(this) : GetParent(), "jogging",
+                              vinylOffsetMode ? "The cutter did not take the end of the jog: the media offset was "
+                                                "not changed."
+                                              : wxString());
+            return;
+        }
         CheckCutter(true);
     }
     // Only a position the cutter took is stored.
@@ -424,6 +430,18 @@ void Jog::FinishJogging(bool commitTyping)
         if (!offsetStored)
             ShowSettingsNotStored(this);
     }
+}
+
+bool Jog::EndOwnJob()
+{
+    if (externalCutter || !cutter || ownJobEnded)
+        return true;
+    ownJobEnded = true;
+    // After a failure nothing more is sent: a send outside the job would open the line again.
+    if (!CutterFailed())
+        cutter->SendAfterCut();
+    cutter->FinishJob();
+    return CutterFailed() || !cutter->HasCommError();
 }
 
 bool Jog::StoredOffset(double* x, double* y) const

@@ -130,6 +130,9 @@ private:
     // The last move goes out and in vinyl-offset mode the position is stored; typed positions
     // still waiting in a field go out first when commitTyping.
     void FinishJogging(bool commitTyping);
+    // The dialog's own cutter sends its after-cut command and ends its job, once; false when the
+    // cutter failed to take it.
+    bool EndOwnJob();
 
     wxString PlotterName, Manufacturer;
     bool vinylOffsetMode = false;
@@ -137,6 +140,7 @@ private:
     int32_t ForceMove = 0, CloseCommunication = 0;
     bool finished = false;
     bool offsetStored = false;
+    bool ownJobEnded = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(Jog);
     wxDECLARE_EVENT_TABLE();
