@@ -3,6 +3,7 @@
 // file port, and typed values are checked before anything goes out.
 #include "CutterFrameTest.h"
 #include "LoopbackCutter.h"
+#include "PtyCutter.h"
 #include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
 #include "dialogs/procedures/MarkDialogs.h"
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -464,6 +467,47 @@ TEST_F(MarkDialogs, SummaRefusesADrawingWithoutMarkers)
     EXPECT_TRUE(TakeJobs().empty());
     for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
         EXPECT_FALSE(o->flags & OBJ_NOT_CUT);
+}
+
+// A serial Roland on a pseudo-terminal, clicked six times in a row: every set-up, cut and reset
+// reaches the cutter, and the counter counts the sheets that did.
+TEST_F(MarkDialogs, RolandClickedSixTimesOnASerialLineSendsEverything)
+{
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+        st.SetInt("DeviceType", 1);
+        st.SetString("PortName", cutter.slave);
+        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
+    }
+    std::atomic<bool> done{false};
+    std::string got;
+    std::thread reader([&] {
+        while (!done)
+            got += cutter.Read(50);
+        got += cutter.Read(300);
+    });
+    std::string counter;
+    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                      for (int i = 0; i < 6; ++i)
+                          Press(d, ID_ROLAND_CUT);
+                      counter = std::string(Field(d, ID_ROLAND_COUNTER).utf8_str());
+                  }));
+    done = true;
+    reader.join();
+    EXPECT_EQ(counter, "6");
+    auto count = [&got](const std::string& part) {
+        int n = 0;
+        for (size_t at = got.find(part); at != std::string::npos; at = got.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("@PJL DO CROPMARK"), 6);
+    EXPECT_EQ(count("@PJL ENTER LANGUAGE = RESET"), 6);
+    // Each of the 18 device jobs ends with the driver's end sequence.
+    EXPECT_EQ(count("SP0;"), 18);
 }
 
 } // namespace
