@@ -1,5 +1,6 @@
 // The cut dialog, the cut preview and the after-cut feed dialog in real windows.
 #include "GuiTestUtil.h"
+#include "LoopbackCutter.h"
 #include "RealInput.h"
 #include "cutting/PreviewModel.h"
 #include "cutting/cCut.h"
@@ -695,6 +696,84 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     // Forward to the stored offset at opening, then the page feed from the new origin.
     EXPECT_NE(bytes.find("PU4400,1000;PG;"), std::string::npos) << bytes;
 }
+
+// A network cutter: every move of the feed dialog reaches the cutter while the dialog is open, and
+// a cutter that has gone away is said once and leaves the stored offsets as they were.
+class FeedDialogMovesOverTcp : public testing::TestWithParam<bool> {
+protected:
+    void Configure(int port)
+    {
+        guitest::WriteConfigKeys(
+            "<DeviceType>8</DeviceType><PortName>TCPIP</PortName><TcpIp>127.0.0.1</TcpIp><TcpPort>" +
+            std::to_string(port) + "</TcpPort><Rotate90>" + (GetParam() ? "1" : "0") +
+            "</Rotate90><Manufacturer>Generic</Manufacturer><PlotterName>HP-GL cutter 600 mm</PlotterName>"
+            "<RollBackX>110</RollBackX><RollBackY>90</RollBackY><FolieOffsetX>3</FolieOffsetX>"
+            "<FolieOffsetY>10</FolieOffsetY>");
+    }
+    // The move forward by RollBackX to 25 mm across.
+    std::string Forward25() const { return GetParam() ? "PU4400,1000;" : "PU1000,4400;"; }
+};
+
+TEST_P(FeedDialogMovesOverTcp, EachMoveArrivesWhileTheDialogIsOpen)
+{
+    loopback::Listener cutter(loopback::Listener::kCloseIdle, 200);
+    Configure(cutter.port);
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    device.BeginJob();
+    device.SendNow();
+    std::string confirmed;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        auto* offset = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET);
+        dialog.CallAfter([&] {
+            guitest::Pump(400);   // longer than the cutter keeps an idle connection
+            offset->ChangeValue("25");
+            wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_CUTSTATUS_OFFSET);
+            enter.SetEventObject(offset);
+            offset->GetEventHandler()->ProcessEvent(enter);
+            confirmed = cutter.WaitForTail(Forward25(), 2000);
+            Click(&dialog, ID_CUTSTATUS_BACKFEED);
+        });
+        EXPECT_EQ(dialog.ShowModal(), 1);
+    }
+    device.FinishJob();
+    EXPECT_FALSE(device.HasCommError());
+    EXPECT_TRUE(confirmed.size() > Forward25().size() &&
+                confirmed.compare(confirmed.size() - Forward25().size(), std::string::npos, Forward25()) == 0)
+        << confirmed;
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "25.000000");
+}
+
+TEST_P(FeedDialogMovesOverTcp, ACutterGoneIsSaidAndNothingIsStored)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Configure(cutter.port);
+    cDocument doc;
+    cPlotter device(&doc);
+    device.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+    device.BeginJob();
+    device.SendNow();
+    EXPECT_EQ(cutter.WaitForTail("IN;"), "IN;");
+    cutter.Close();
+    guitest::MessageRecorder messages;
+    {
+        dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
+                            &doc, 200.0, 0.0);
+        dialog.CallAfter([&] { Click(&dialog, ID_CUTSTATUS_BACKFEED); });
+        dialog.ShowModal();
+    }
+    device.FinishJob();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("failure during the feed after the cut"), std::string::npos) << messages.shown[0];
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "3");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, FeedDialogMovesOverTcp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 // The offset typed into the feed dialog moves the head across the media: text that is not a length
 // from 0 up to 100 m is refused with a message before anything is sent, the field shows the offset

@@ -1,6 +1,7 @@
 // The interactive cut in a real window: the worker runs behind the frame's progress dialog, the
 // dialog closes when the job ends, and its Cancel button stops the job with the cancel message.
 #include "GuiTestUtil.h"
+#include "LoopbackCutter.h"
 #include "../unit/core/ShapeBuilder.h"
 #include "../unit/device/PortTestSupport.h"
 #include "cutting/cCut.h"
@@ -17,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,15 @@ public:
     {
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         shown.push_back((box ? box->GetMessage() : wxString("?")).ToStdString());
+        if (!box && onOther)
+            onOther(dialog);
         if (box && (box->GetMessageDialogStyle() & wxYES_NO))
             return answerYes ? wxID_YES : wxID_NO;
         return wxID_OK;
     }
     bool answerYes = true;
+    // Called for every dialog that is no message box, which is then closed with OK unshown.
+    std::function<void(wxDialog*)> onOther;
     void Exit(wxDialog*) override {}
     std::vector<std::string> shown;
 };
@@ -179,5 +185,67 @@ TEST_F(CutJobGui, AMarkQuestionIsAskedInTheWindowOrNotAtAll)
             EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kDeviceFailureText});
     }
 }
+
+// A network cutter with the feed dialog: the dialog that says the cut is finished opens only once
+// the job has reached the cutter; a cutter that cannot be reached gets no such dialog, the user is
+// told, and no offset for a next job is stored.
+class FeedDialogOverTcp : public CutJobGui, public testing::WithParamInterface<bool> {
+protected:
+    void Configure(int port)
+    {
+        porttest::WriteConfig({{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                               {"TcpPort", std::to_string(port)}, {"Manufacturer", "Generic"},
+                               {"PlotterName", "HP-GL cutter 600 mm"}, {"Rotate90", GetParam() ? "1" : "0"},
+                               {"NumCopies", "1"}, {"ShowFeedDialog", "1"}, {"RollBackX", "20"},
+                               {"FolieOffsetX", "7"}, {"FolieOffsetY", "8"}});
+    }
+};
+
+TEST_P(FeedDialogOverTcp, OpensOnceTheJobHasArrived)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Configure(cutter.port);
+    Drawing(20);
+    std::string atDialog;
+    int dialogs = 0;
+    hook.onOther = [&](wxDialog*) {
+        ++dialogs;
+        atDialog = cutter.WaitForTail("PU;", 500);
+    };
+    bool ok;
+    {
+        cCut cut(&doc);
+        ok = cut.Cut();
+    }
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_NE(atDialog.find("PD"), std::string::npos) << "the cut was at the cutter when the dialog said so";
+    const std::string all = cutter.Received();
+    EXPECT_EQ(all.rfind(atDialog, 0), 0u);
+    EXPECT_GT(all.size(), atDialog.size()) << "the feed moves follow";
+}
+
+TEST_P(FeedDialogOverTcp, ACutterThatCannotBeReachedGetsNoFeedDialog)
+{
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Configure(cutter.port);
+    cutter.Close();
+    Drawing(20);
+    int dialogs = 0;
+    hook.onOther = [&](wxDialog*) { ++dialogs; };
+    bool ok;
+    {
+        cCut cut(&doc);
+        ok = cut.Cut();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kDeviceFailureText});
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "7");
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetY"), "8");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, FeedDialogOverTcp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 } // namespace

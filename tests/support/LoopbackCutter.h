@@ -64,6 +64,8 @@ public:
     {
         gone = true;
         stop = true;
+        if (active >= 0)
+            shutdown(active, SHUT_RDWR);
         if (worker.joinable())
             worker.join();
         if (fd >= 0)
@@ -113,12 +115,14 @@ private:
             if (c < 0)
                 continue;
             ++connections;
+            active = c;
             if (mode == kCloseEarly) {
                 // Ends its side first, then drops the connection with data still unread.
                 char one;
                 (void)!read(c, &one, 1);
                 shutdown(c, SHUT_WR);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                active = -1;
                 close(c);
                 continue;
             }
@@ -129,6 +133,7 @@ private:
             if (mode == kNeverRead) {
                 while (!stop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                active = -1;
                 close(c);
                 return;
             }
@@ -138,11 +143,12 @@ private:
                 std::lock_guard<std::mutex> hold(lock);
                 received.append(buf, std::size_t(n));
             }
+            active = -1;
             close(c);
         }
     }
 
-    // Reads until the connection has been silent for idleMs (or the test stops), then closes it.
+    // Reads until the connection has been silent for idleMs (or the cutter goes away), then closes it.
     void ReadUntilIdle(int c)
     {
         for (;;) {
@@ -162,6 +168,7 @@ private:
             std::lock_guard<std::mutex> hold(lock);
             received.append(buf, std::size_t(n));
         }
+        active = -1;
         close(c);
     }
 
@@ -171,6 +178,7 @@ private:
     int filler = -1;
     std::atomic<bool> stop{false};
     std::atomic<bool> gone{false};
+    std::atomic<int> active{-1};   // the connection being served
     std::mutex lock;
     std::string received;
     std::thread worker;

@@ -394,10 +394,14 @@ bool cCut::Cut()
     bool ok = false;
     if (ended && !lengthError && !device->HasCommError()) {
         if (ShowFeedDialog) {
-            if (frame)
+            // The dialog tells the user the cut is finished: the job reaches the cutter first (a
+            // network cutter or a spool would otherwise get it only when the dialog closes), and a
+            // job that did not arrive gets no dialog.
+            device->SendNow();
+            if (frame && !device->HasCommError()) {
                 frame->ProgressEnd();
-            if (frame)
                 frame->RunCutStatusDialog(device.get(), widestGroupWidth, endPosition);
+            }
         } else {
             EndMoves();
         }

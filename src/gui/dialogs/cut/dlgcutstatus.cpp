@@ -40,6 +40,9 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
 
 dlgcutstatus::~dlgcutstatus()
 {
+    // A cutter that failed did not take the offset or the new origin: the stored ones stay.
+    if (device && device->HasCommError())
+        return;
     FolieOffsetX = nextAlong;
     // The offset on show when it is one; text that is none leaves the offset taken last.
     double typed = 0;
@@ -156,6 +159,8 @@ void dlgcutstatus::ConfirmOffset()
     MoveToFeedOffset(*device, RollBackX, offset);
     if (!CutterTakesNewOrigin(*device))
         nextAlong = HeadAlongFeed(*device);
+    // The user watches the head go there.
+    device->SendNow();
     CheckDevice();
 }
 
@@ -192,6 +197,7 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
         return;
     bool ok = true;
     int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, &nextAlong);
+    device->SendNow();
     CheckDevice();
     if (result >= 0)
         EndModal(result);
