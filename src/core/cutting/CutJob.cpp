@@ -401,10 +401,12 @@ void cCut::ProcessJob()
 
     if (!previewMode && !countMode) {
         device->ContourCutSaga();
-        float offset[2] = {mediaOffsetX, mediaOffsetY};
+        // The cutter reports the marks in its own axes; the media offset is kept in the jog's axes,
+        // which ComputeStartOffset exchanges for the cutter without "Rotate90".
+        float offset[2] = {Rotate90 ? mediaOffsetX : mediaOffsetY, Rotate90 ? mediaOffsetY : mediaOffsetX};
         device->ContourCutTeneth(offset);
-        mediaOffsetX = offset[0];
-        mediaOffsetY = offset[1];
+        mediaOffsetX = Rotate90 ? offset[0] : offset[1];
+        mediaOffsetY = Rotate90 ? offset[1] : offset[0];
         device->ContourCutHelitin();
         device->ContourCutKaxing();
         device->ContourCutCotek();

@@ -1,6 +1,7 @@
 // The cut-job controller and job generation without a window: settings, order of tiles and
 // copies, steps, stacking, feeds, the end of a job, and a drawing left as it was.
 #include "CutJobSupport.h"
+#include "../device/CutterPeer.h"
 #include "../device/PlotterTestSupport.h"
 #include "settings/cXmlStore.h"
 
@@ -714,6 +715,54 @@ TEST(CutCopies, ACountBeyondWhatAJobHoldsIsCutDownAndSaid)
                                          " are cut."),
                   std::string::npos)
             << frame.messages[0];
+    }
+}
+
+// ---- a cutter that reads the printed marks back ----
+
+// A Teneth cutter reports the first mark 10 mm along its first axis and 30 mm along its second:
+// the cut starts there with "Rotate90" set and clear, in the cutter's axes as the reply gives them.
+TEST(CutMarkReadings, TenethStartsTheCutAtTheFirstMarkWithEitherRotation)
+{
+    for (bool rotate : {true, false}) {
+        SCOPED_TRACE(rotate ? "Rotate90" : "no Rotate90");
+        plottertest::CutterPeer peer(
+            "GP;", {{{"P1:400,1200;P2:4400,1200;P3:4400,5200;P4:400,5200;OVER;"}}});
+        Fixture f(JobKeys({{"DeviceType", "1"}, {"PortName", peer.slave}, {"Manufacturer", "Teneth"},
+                           {"PlotterName", "Teneth TN-720"}, {"Rotate90", rotate ? "1" : "0"}}));
+        cutjob::CutFrame frame;
+        frame.answerYes = true;
+        f.doc->SetMainFrame(&frame);
+        // Printed marks in the corners of a 100 mm sheet, one square to cut in its middle.
+        f.Start();
+        shapes::Rect(*f.doc, 0, 0, 5, 5);
+        shapes::Rect(*f.doc, 95, 0, 100, 5);
+        shapes::Rect(*f.doc, 0, 95, 5, 100);
+        shapes::Rect(*f.doc, 95, 95, 100, 100);
+        shapes::Rect(*f.doc, 40, 20, 60, 30);
+        f.Finish();
+        f.doc->contourCutRequest = 1;
+        {
+            cCut cut(f.doc.get());
+            cut.ProcessJob();
+            EXPECT_FALSE(cut.GetDevice()->HasCommError());
+        }
+        const std::string bytes = peer.Received();
+        SCOPED_TRACE(bytes);
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (const Pen& p : PenMoves(bytes))
+            if (p.kind == 'C') {
+                x0 = std::min(x0, p.x);
+                x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y);
+                y1 = std::max(y1, p.y);
+            }
+        // Only the square is cut, from the first mark on: the artwork's corner lies on it.
+        EXPECT_NEAR(x0, 10 + 40, 0.05);
+        EXPECT_NEAR(x1, 10 + 60, 0.05);
+        EXPECT_NEAR(y0, 30 + 20, 0.05);
+        EXPECT_NEAR(y1, 30 + 30, 0.05);
+        f.doc->SetMainFrame(nullptr);
     }
 }
 
