@@ -1,5 +1,6 @@
 // The frame's menu commands in a real window: each reaches its handler and does its work.
 #include "CutterFrameTest.h"
+#include "../unit/device/CutterPeer.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
@@ -176,5 +177,40 @@ TEST_F(FrameCommands, SaveAsAsksWhereToSave)
     Open(Fixture("svg/stylesheet-classes.svg"));
     wxTEST_DIALOG(Menu(ID_SAVEAS), wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
 }
+
+// "Read cutter" on a serial cutter that never answers the media-size query: the user is told that
+// no size came back, and the roll and tile sizes stay, with "Rotate90" set and clear.
+class ReadCutter : public FrameCommands, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override { return {{"Rotate90", GetParam() ? "1" : "0"}}; }
+};
+
+TEST_P(ReadCutter, NoSizeComingBackIsSaidAndChangesNothing)
+{
+    plottertest::CutterPeer cutter("OH;", {});
+    ASSERT_FALSE(cutter.slave.empty());
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
+        st.SetInt("DeviceType", 1);
+        st.SetString("PortName", cutter.slave);
+        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
+    }
+    Open(Fixture("svg/stylesheet-classes.svg"));
+    doc.rollSize[0] = 5000;
+    doc.rollSize[1] = 600;
+    doc.segmSize[0] = 1200;
+    doc.segmSize[1] = 300;
+    wxCommandEvent read(wxEVT_BUTTON, 10063);
+    wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(read), guitest::ExpectMessage("no media size"));
+    EXPECT_GE(cutter.Queries(), 1);
+    EXPECT_FLOAT_EQ(doc.rollSize[0], 5000);
+    EXPECT_FLOAT_EQ(doc.rollSize[1], 600);
+    EXPECT_FLOAT_EQ(doc.segmSize[0], 1200);
+    EXPECT_FLOAT_EQ(doc.segmSize[1], 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, ReadCutter, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 } // namespace

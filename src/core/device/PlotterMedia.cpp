@@ -121,16 +121,16 @@ bool cPlotter::ParseMediaReply(const wxString& reply, double* width, double* len
     return true;
 }
 
-void cPlotter::PollMediaSize()
+bool cPlotter::PollMediaSize()
 {
     if (ModelNameContains("roland gx-24")) {
         Tell("Polling vinylsize directly on the USB-port is not supported on this device.\n\n"
              "To be able to read the vinyl-size, use the serial-port.",
              "Message");
-        return;
+        return false;
     }
     if (!port)
-        return;
+        return false;
     for (int attempt = 0; attempt < 5; ++attempt) {
         bool errorBefore = port->HasError();
         SendRaw(outputHardclip + terminator);
@@ -152,7 +152,8 @@ void cPlotter::PollMediaSize()
                 document->rollSize[0] = float(width);
                 document->rollSize[1] = float(length);
             }
-            return;
+            return true;
         }
     }
+    return false;
 }

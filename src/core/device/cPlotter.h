@@ -127,7 +127,8 @@ public:
 
     // ---- media-size query ----
     bool CanPollMediaSize();
-    void PollMediaSize();
+    // True when the cutter reported a size, which is then the document's roll size.
+    bool PollMediaSize();
 
     // The PJL wrapper of print-and-cut devices, bytes as they go out.
     static const char kPjlHeader[];

@@ -319,12 +319,14 @@ void cGui::OnReadCutter(wxCommandEvent&)
     if (!doc->IsLoaded())
         return;
     const float rollBefore[2] = {doc->rollSize[0], doc->rollSize[1]};
-    bool failed;
+    bool failed, read, roland;
     {
         cPlotter device(doc);
         device.LoadDriverDefinition(manufacturer, plotterName);
         device.BeginJob();
-        device.PollMediaSize();
+        read = device.PollMediaSize();
+        // This model has said itself why it was not asked.
+        roland = device.ModelNameContains("roland gx-24");
         failed = device.HasCommError();
         device.FinishJob();
         failed = failed || device.HasCommError();
@@ -334,6 +336,13 @@ void cGui::OnReadCutter(wxCommandEvent&)
         doc->rollSize[0] = rollBefore[0];
         doc->rollSize[1] = rollBefore[1];
         ShowDeviceFailure(this, "reading the media size");
+        return;
+    }
+    if (!read) {
+        if (!roland)
+            wxMessageBox("The cutter sent no media size: the roll and tile sizes were not changed. Check that the "
+                         "media is loaded and the cutter is ready, then read it again.",
+                         "Read cutter", wxOK | wxICON_INFORMATION, this);
         return;
     }
     doc->segmSize[0] = doc->rollSize[0];

@@ -81,7 +81,7 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
         ASSERT_EQ(p.GetModelName(), c.model);
         ASSERT_TRUE(p.CanPollMediaSize());
         p.BeginJob();
-        p.PollMediaSize();
+        EXPECT_EQ(p.PollMediaSize(), c.width >= 0) << "a size came back";
         p.FinishJob();
         std::string sent;
         for (int i = 0; i < c.queries; ++i)
@@ -114,7 +114,7 @@ TEST(PlotterMedia, RolandGx24AsksForTheSerialPort)
     cPlotter p(&doc);
     p.LoadDriverDefinition("Cut", "Roland GX-24");
     p.BeginJob();
-    p.PollMediaSize();
+    EXPECT_FALSE(p.PollMediaSize());
     p.FinishJob();
     EXPECT_EQ(peer.Received(), "");
     ASSERT_EQ(frame.messages.size(), 1u);
