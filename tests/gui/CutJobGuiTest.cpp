@@ -133,6 +133,8 @@ TEST_F(CutJobGui, CancelInTheProgressDialogStopsTheJob)
     porttest::WriteConfig({{"DeviceType", "6"}, {"Manufacturer", "Generic"}, {"PlotterName", "HP-GL cutter 600 mm"},
                            {"Rotate90", "0"}, {"NumCopies", "200"}, {"ShowFeedDialog", "0"}});
     Drawing(2000);
+    // A roll long enough for the whole job: nothing is asked before it starts.
+    doc.rollSize[1] = 30000;
     wxString out;
     {
         cCut cut(&doc);
