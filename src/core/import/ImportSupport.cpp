@@ -80,7 +80,8 @@ bool DropOversizedObjects(cDocument* doc)
         }
         first = false;
     }
-    bool refused = !first && wider(all);
+    // Nothing left once the oversized shapes went: the drawing as a whole is too large.
+    bool refused = (!first && wider(all)) || (first && dropped);
     if (refused)
         while (PathObject* o = doc->GetObjects())
             doc->DeleteMainObject(o);

@@ -32,7 +32,7 @@ void ReportUnreadable(cDocument* doc, const wxString& path);
 constexpr double kMaxDrawingSpan = orvane::kMaxLengthMm / 25.4 * 72.0;
 
 // Takes the objects larger than kMaxDrawingSpan either way out of the main list; when the rest
-// still spans more than that, takes everything out. Tells the user what was left out and
+// still spans more than that, or nothing is left, takes everything out. Tells the user what was left out and
 // recomputes the range. True when anything was taken out.
 bool DropOversizedObjects(cDocument* doc);
 

@@ -34,6 +34,7 @@ struct SvgPaint {
     uint8_t kind = SVG_PAINT_NONE;
     uint32_t colour = 0;       // kind 1: red in the low byte, alpha in the top byte
     std::shared_ptr<const SvgGradient> gradient;   // kinds 2 and 3
+    std::string reference;     // kind 0: a url() that named no gradient (a pattern, perhaps later)
 };
 
 struct SvgPath {
@@ -58,6 +59,7 @@ struct SvgImage {
     bool truncated = false;         // the size limits left out part of the drawing
     bool circular = false;          // a "use" named an element it stands in and was skipped
     bool unusable = false;          // segments whose points overflowed were left out
+    int64_t textElements = 0;       // live text drawn on the page (not imported)
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

@@ -274,6 +274,56 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
     }
 }
 
+// Elements whose content is a definition: drawn where it is used, never where it stands.
+bool IsDefinitionContainer(const char* name)
+{
+    for (const char* d : {"defs", "pattern", "clipPath", "mask", "marker", "filter"})
+        if (std::strcmp(name, d) == 0)
+            return true;
+    return false;
+}
+
+void EnterDefinition(SvgParser* p)
+{
+    ++p->definitionDepth;
+    p->defsFlag = true;
+}
+
+void LeaveDefinition(SvgParser* p)
+{
+    if (p->definitionDepth > 0)
+        --p->definitionDepth;
+    p->defsFlag = p->definitionDepth > 0;
+}
+
+// A shape whose paint names a pattern takes the colour the pattern's cell starts with; a pattern
+// without a cell of its own is the one its href names.
+void ResolvePatternPaints(SvgParser* p)
+{
+    auto colourOf = [p](std::string id, uint32_t* colour) {
+        for (int hops = 0; hops < kSvgMaxHrefHops; ++hops) {
+            auto c = p->patternColours.find(id);
+            if (c != p->patternColours.end()) {
+                *colour = c->second;
+                return true;
+            }
+            auto l = p->patternLinks.find(id);
+            if (l == p->patternLinks.end())
+                return false;
+            id = l->second;
+        }
+        return false;
+    };
+    for (SvgShape& shape : p->image->shapes)
+        for (SvgPaint* paint : {&shape.fill, &shape.stroke}) {
+            uint32_t colour = 0;
+            if (paint->kind == SVG_PAINT_NONE && !paint->reference.empty() && colourOf(paint->reference, &colour)) {
+                paint->kind = SVG_PAINT_COLOUR;
+                paint->colour = colour;
+            }
+        }
+}
+
 void ParseSvgUse(SvgParser* p, const char** attrs)
 {
     p->Push();
@@ -318,22 +368,38 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
             p->placeOf.emplace(std::string(id, std::min(std::strlen(id), kSvgIdChars)), level);
         }
     }
+    if (std::strcmp(name, "symbol") == 0) {
+        // A symbol is drawn only where a use places it; its attributes and transform hold for its
+        // own level only.
+        const char* id = FindAttr(attrs, "id");
+        p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
+        EnterDefinition(p);
+        p->Push();
+        ParseSvgAttribs(p, attrs);
+        if (id)
+            SvgEnterGroup(p, id);
+        return;
+    }
+    if (IsDefinitionContainer(name)) {
+        EnterDefinition(p);
+        if (std::strcmp(name, "pattern") == 0) {
+            const char* id = FindAttr(attrs, "id");
+            std::string own(id ? id : "", id ? std::min(std::strlen(id), kSvgGradientIdChars) : 0);
+            const char* href = FindAttr(attrs, "xlink:href");
+            if (!href)
+                href = FindAttr(attrs, "href");
+            if (href && href[0] == '#' && !own.empty())
+                p->patternLinks[own] = std::string(href + 1, std::min(std::strlen(href + 1), kSvgGradientIdChars));
+            p->patterns.push_back(own);
+        }
+        return;
+    }
     if (p->defsFlag) {
         if (std::strcmp(name, "style") == 0)
             return;
         if (std::strcmp(name, "linearGradient") == 0) { ParseSvgGradient(p, attrs, 2); return; }
         if (std::strcmp(name, "radialGradient") == 0) { ParseSvgGradient(p, attrs, 3); return; }
         if (std::strcmp(name, "stop") == 0) { ParseSvgGradientStop(p, attrs); return; }
-        if (std::strcmp(name, "symbol") == 0) {
-            // The symbol's attributes and transform hold for its own level only.
-            const char* id = FindAttr(attrs, "id");
-            p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
-            p->Push();
-            ParseSvgAttribs(p, attrs);
-            if (id)
-                SvgEnterGroup(p, id);
-            return;
-        }
     }
     if (p->skipFlag)
         return;
@@ -364,29 +430,32 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
         ParseSvgGradient(p, attrs, 3);
     } else if (std::strcmp(name, "stop") == 0) {
         ParseSvgGradientStop(p, attrs);
-    } else if (std::strcmp(name, "defs") == 0) {
-        p->defsFlag = true;
     } else if (std::strcmp(name, "svg") == 0) {
         SvgReadRootAttributes(p, attrs);
     } else if (std::strcmp(name, "flowRoot") == 0) {
         p->skipFlag = true;
         p->skipName = "flowRoot";
+        if (!p->defsFlag)
+            ++p->image->textElements;
+    } else if (std::strcmp(name, "text") == 0 && !p->defsFlag) {
+        ++p->image->textElements;
     }
 }
 
 void SvgEndElement(SvgParser* p, const char* name)
 {
     if (std::strcmp(name, "symbol") == 0) {
-        // A symbol outside defs pushed nothing, so it must not pop its parent's level.
-        if (p->defsFlag)
-            p->Pop();
+        p->Pop();
         p->symbolId.clear();
+        LeaveDefinition(p);
+    } else if (IsDefinitionContainer(name)) {
+        if (std::strcmp(name, "pattern") == 0 && !p->patterns.empty())
+            p->patterns.pop_back();
+        LeaveDefinition(p);
     } else if (std::strcmp(name, "g") == 0) {
         p->Pop();
     } else if (std::strcmp(name, "path") == 0) {
         p->pathFlag = false;
-    } else if (std::strcmp(name, "defs") == 0) {
-        p->defsFlag = false;
     }
     if (p->skipFlag && p->skipName == name) {
         p->skipFlag = false;
@@ -503,6 +572,7 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.group = -1;
     p->dpi = dpi;
     ParseSvgXml(p, text);
+    ResolvePatternPaints(p);
     SvgMapImage(p, unit ? unit : "");
     return std::move(p->image);
 }

@@ -77,6 +77,14 @@ struct SvgParser {
     int aspect = 1;                    // meet
     float dpi = 96.0f;
     bool pathFlag = false, defsFlag = false, skipFlag = false;
+    // Elements whose content is defined, not drawn (defs, pattern, clipPath, mask, marker,
+    // symbol, filter), open around the element being read; defsFlag is set while any is.
+    int definitionDepth = 0;
+    // The patterns open around the element being read, and the first colour of each pattern's
+    // cell (or the pattern its own href names, when it has no cell of its own).
+    std::vector<std::string> patterns;
+    std::unordered_map<std::string, uint32_t> patternColours;
+    std::unordered_map<std::string, std::string> patternLinks;
     std::string skipName;
     bool rootSeen = false;
     std::vector<SvgCssClass> css;

@@ -298,6 +298,8 @@ void AddSvgShape(SvgParser* p)
             int k = 0;
             out.gradient = CreateSvgGradient(p, gradient, &k);
             out.kind = out.gradient ? uint8_t(k) : 0;
+            if (!out.gradient)
+                out.reference = gradient;
         } else if (kind == 1) {
             float o = opacity > 0.0f ? (opacity < 1.0f ? opacity : 1.0f) : 0.0f;
             out.kind = 1;
@@ -308,6 +310,14 @@ void AddSvgShape(SvgParser* p)
     paint(shape.stroke, a.strokeKind, a.strokeColour, a.strokeOpacity, a.strokeGradient);
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
+    // The first painted shape of a pattern's cell gives the pattern its colour.
+    if (!p->patterns.empty() && !p->patterns.back().empty() && !p->patternColours.count(p->patterns.back())) {
+        const SvgPaint& first = shape.fill.kind != SVG_PAINT_NONE ? shape.fill : shape.stroke;
+        if (first.kind == SVG_PAINT_COLOUR)
+            p->patternColours[p->patterns.back()] = first.colour;
+        else if (first.gradient && !first.gradient->stops.empty())
+            p->patternColours[p->patterns.back()] = first.gradient->stops.front().colour;
+    }
     double det = double(a.xform[0]) * a.xform[3] - double(a.xform[1]) * a.xform[2];
     shape.dashScale = float(std::sqrt(std::fabs(det)));
     std::vector<SvgShape>& list = p->defsFlag ? img.definitions : img.shapes;

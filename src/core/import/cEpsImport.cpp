@@ -34,6 +34,7 @@ const char kClippedAway[] =
     "Parts of the drawing lie outside the page or outside a clipping path of the file, where they are not shown. "
     "They were imported whole and will be cut whole.";
 const char kOnlyPictures[] = "\n\nThe drawing holds pictures, which cannot be cut.";
+const char kDotsLeftOut[] = "Dots of the drawing too small to cut were left out.";
 const char kFirstPageOnly[] = "The file has %ld pages; only the first page was imported.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
@@ -532,8 +533,10 @@ void cEpsImport::TidyObjects()
                 n = m;
             } while (n != first);
         }
-        if (drop)
+        if (drop) {
             document->DeleteObject(o, &document->objects);
+            ++dotsLeftOut;
+        }
         o = next;
     }
     FinishRings();
@@ -695,6 +698,9 @@ bool cEpsImport::Import(const wxString& path)
             note(kTextLeftOut);
         if (anything && clippedAway)
             note(kClippedAway);
+        // A PDF page draws its dots as strokes of (nearly) no length, which no knife can cut.
+        if (anything && dialect == EPS_DIALECT_PDF && dotsLeftOut > 0)
+            note(kDotsLeftOut);
         if (anything && pageCount > 1)
             note(wxString::Format(kFirstPageOnly, pageCount));
         if (!notes.empty())

@@ -227,5 +227,6 @@ private:
     bool clippedAway = false;                     // a PDF page shows less of a shape than is read
     long pageCount = 0;                           // pages of a PDF; only the first is read
     int64_t pictureCount = 0;                     // pictures a PDF page paints
+    int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
 
 };

@@ -85,22 +85,34 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     bool drawn = false;
     bool truncated = image && image->truncated;
     bool circular = image && image->circular;
+    const bool hasText = image && image->textElements > 0;
     unusable = image && image->unusable;
     if (image)
         BuildObjects(*image, &drawn);
-    RemoveSmallRings();
+    const long dots = RemoveSmallRings();
     doc->ApplyObjectOps(nullptr, 4);
     image.reset();
-    if (!drawn) {
+    // What is left after the dots went decides, not what was drawn.
+    bool left = false;
+    for (PathObject* o = doc->GetObjects(); o && !left; o = o->nextObject)
+        left = o->firstNode != nullptr;
+    if (!left) {
         // Paths beyond reach and none else: the file holds nothing to cut.
-        Message("Error, cannot find any vector data.\n\nText needs to be converted to paths.");
+        Message(wxString("Error, cannot find any vector data.") +
+                (hasText ? "\n\nText needs to be converted to paths." : "") +
+                (drawn && dots > 0 ? "\n\nIts dots are too small to cut." : ""));
         return false;
     }
     if (unusable)
         Message(kUnusablePaths);
     bool oversized = DropOversizedObjects(doc);
-    if (oversized && !doc->GetObjects())
+    left = false;
+    for (PathObject* o = doc->GetObjects(); o && !left; o = o->nextObject)
+        left = o->firstNode != nullptr;
+    if (oversized && !left)
         return false;
+    if (hasText)
+        Message("The text of the drawing was not imported.\n\nText needs to be converted to paths.");
     doc->ComputeScale(0);
     if (truncated)
         Message("The drawing is larger than can be imported; only a part of it was read.");
@@ -153,8 +165,9 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
     }
 }
 
-void cSvgImport::RemoveSmallRings()
+long cSvgImport::RemoveSmallRings()
 {
+    long removed = 0;
     PathObject* o = doc->GetObjects();
     while (o) {
         PathObject* next = o->nextObject;
@@ -170,9 +183,12 @@ void cSvgImport::RemoveSmallRings()
                 }
                 n = n->next;
             } while (n && n != first);
-            if (small)
+            if (small) {
                 doc->DeleteMainObject(o);
+                ++removed;
+            }
         }
         o = next;
     }
+    return removed;
 }

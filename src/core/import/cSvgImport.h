@@ -23,7 +23,7 @@ public:
 
 private:
     void BuildObjects(const SvgImage& image, bool* drawn);
-    void RemoveSmallRings();
+    long RemoveSmallRings();     // the number of rings taken out
     void Message(const wxString& text);
 
     cDocument* doc;

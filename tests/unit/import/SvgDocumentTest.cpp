@@ -59,7 +59,8 @@ TEST(SvgStructure, ElementsAndTagsAsTheyStreamPast)
         {"<svg><rect width='1' height='1'", 0},
         {"", 0},
         {"<", 0},
-        {"<svg><symbol id='s'><rect width='1' height='1'/></symbol></svg>", 1},    // outside defs it is drawn
+        {"<svg><symbol id='s'><rect width='1' height='1'/></symbol></svg>", 0},    // drawn only where used
+        {"<svg><clipPath id='c'><rect width='1' height='1'/></clipPath></svg>", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);

@@ -285,21 +285,31 @@ TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
     EXPECT_EQ(d.Objects().size(), 1u);
     EXPECT_TRUE(HasMessage(d.frame, "Message: Error, cannot open the file."));
 
+    // Text is named only where there is text.
     struct Case {
         const char* svg;
+        const char* message;
     } empty[] = {
-        {"<svg><text x='10' y='10'>Only words</text></svg>"},
-        {"<svg><rect width='10' height='10' fill='none'/></svg>"},
-        {"<svg><defs><symbol id='s'><rect width='1' height='1'/></symbol></defs></svg>"},
-        {""},
-        {"not an svg at all"},
+        {"<svg><text x='10' y='10'>Only words</text></svg>",
+         "Message: Error, cannot find any vector data.\n\nText needs to be converted to paths."},
+        {"<svg><rect width='10' height='10' fill='none'/></svg>", "Message: Error, cannot find any vector data."},
+        {"<svg><defs><symbol id='s'><rect width='1' height='1'/></symbol></defs></svg>",
+         "Message: Error, cannot find any vector data."},
+        {"", "Message: Error, cannot find any vector data."},
+        {"not an svg at all", "Message: Error, cannot find any vector data."},
+        // Dots drawn as arcs (of no radius: straight) are too small to cut: nothing is left, and
+        // the user hears so.
+        {"<svg><path d='M10 10 A0 0 0 0 1 10.05 10' fill='none' stroke='black'/>"
+         "<path d='M30 10 A0 5 0 1 0 30.05 10' fill='none' stroke='black'/></svg>",
+         "Message: Error, cannot find any vector data.\n\nIts dots are too small to cut."},
     };
     for (const Case& c : empty) {
         SCOPED_TRACE(c.svg);
         SvgDoc e;
         EXPECT_FALSE(e.Text(c.svg));
         EXPECT_TRUE(e.Objects().empty());
-        EXPECT_TRUE(HasMessage(e.frame, "Message: Error, cannot find any vector data.\n\nText needs to be converted to paths."));
+        ASSERT_EQ(e.frame.messages.size(), 1u);
+        EXPECT_EQ(e.frame.messages[0], c.message);
     }
 
     // A readable file replaces the drawing.
@@ -450,10 +460,88 @@ TEST(SvgImport, DrawingsBeyondAHundredMetresAreTrimmedOrRefused)
     EXPECT_TRUE(refused.Objects().empty());
     EXPECT_TRUE(HasMessage(refused.frame, "Message: The drawing spans more than 100 m"));
 
+    // A drawing whose only shape is 2 km wide is refused as a whole, not opened empty at its size.
+    SvgDoc alone;
+    EXPECT_FALSE(alone.Text("<svg width='100' height='100'><rect width='7600000' height='10'/></svg>"));
+    EXPECT_TRUE(alone.Objects().empty());
+    ASSERT_EQ(alone.frame.messages.size(), 1u);
+    EXPECT_TRUE(HasMessage(alone.frame, "Message: The drawing spans more than 100 m"));
+
     SvgDoc large;   // 90 m is a long banner, not a broken file
     EXPECT_TRUE(large.Text("<svg width='100' height='100'><rect width='340000' height='10'/></svg>"));
     EXPECT_EQ(large.Objects().size(), 1u);
     EXPECT_TRUE(large.frame.messages.empty());
+}
+
+// Patterns, clip paths, masks, markers, symbols and filters hold definitions wherever they stand:
+// their content is drawn only where something uses it, never where it is defined.
+TEST(SvgImport, DefinitionsOutsideDefsAreNotCutWhereTheyStand)
+{
+    for (const char* element : {"pattern", "clipPath", "mask", "marker", "symbol", "filter"}) {
+        SCOPED_TRACE(element);
+        SvgDoc d;
+        std::string e(element);
+        ASSERT_TRUE(d.Text("<svg width='100' height='100' viewBox='0 0 100 100'>"
+                           "<rect x='10' y='10' width='50' height='50' fill='red'/><" + e +
+                           " id='d'><rect width='88' height='88' fill='blue'/><g><circle cx='40' cy='40' r='40'/>"
+                           "</g></" + e + "><rect x='70' y='10' width='10' height='10' fill='red'/></svg>"));
+        auto objects = d.Objects();
+        ASSERT_EQ(objects.size(), 2u);
+        for (const Obj& o : objects)
+            EXPECT_EQ(o.fill, 0x020000FFu);
+    }
+    // A symbol outside defs is drawn where a use places it.
+    SvgDoc used;
+    ASSERT_TRUE(used.Text("<svg width='100' height='100' viewBox='0 0 100 100'><symbol id='s'>"
+                          "<rect width='10' height='10' fill='red'/></symbol>"
+                          "<use xlink:href='#s' transform='translate(20 30)'/></svg>"));
+    auto objects = used.Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_NEAR(objects[0].bbox[0], 15.0, 0.01);     // 20 pixels are 15 points
+    EXPECT_NEAR(objects[0].bbox[2], 22.5, 0.01);
+}
+
+// A shape filled with a pattern is cut as its outline, in the colour the pattern's cell starts
+// with, whether the pattern stands before or after it.
+TEST(SvgImport, PatternFillsCutTheShapeInTheCellsFirstColour)
+{
+    const std::string pattern = "<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'>"
+                                "<circle cx='5' cy='5' r='3' fill='#009900'/><rect width='2' height='2' "
+                                "fill='#ff0000'/></pattern><pattern id='q' xlink:href='#p'/>";
+    const std::string shapes = "<rect x='10' y='10' width='80' height='80' fill='url(#p)'/>"
+                               "<circle cx='50' cy='150' r='20' fill='url(#q)'/>";
+    for (const std::string& body : {"<defs>" + pattern + "</defs>" + shapes, shapes + "<defs>" + pattern + "</defs>"}) {
+        SCOPED_TRACE(body);
+        SvgDoc d;
+        ASSERT_TRUE(d.Text("<svg width='100' height='200' viewBox='0 0 100 200'>" + body + "</svg>"));
+        auto objects = d.Objects();
+        ASSERT_EQ(objects.size(), 2u);
+        for (const Obj& o : objects) {
+            EXPECT_EQ(o.fill, 0x02009900u);
+            EXPECT_EQ(o.stroke, kNone);
+        }
+        EXPECT_NEAR(objects[0].bbox[2] - objects[0].bbox[0], 60.0, 0.01);
+        EXPECT_TRUE(d.frame.messages.empty());
+    }
+}
+
+// Live text is not imported; the user hears that it must be converted to paths, and the rest of
+// the drawing opens.
+TEST(SvgImport, LiveTextIsSaidToNeedConvertingToPaths)
+{
+    SvgDoc d;
+    ASSERT_TRUE(d.Text("<svg width='200' height='100'><rect x='10' y='10' width='30' height='30' fill='red'/>"
+                       "<text x='60' y='40' font-size='24'>Label<tspan> two</tspan></text>"
+                       "<defs><text id='t'>not shown</text></defs></svg>"));
+    EXPECT_EQ(d.Objects().size(), 1u);
+    ASSERT_EQ(d.frame.messages.size(), 1u);
+    EXPECT_EQ(d.frame.messages[0],
+              "Message: The text of the drawing was not imported.\n\nText needs to be converted to paths.");
+
+    SvgDoc hidden;   // text only inside definitions is never shown
+    ASSERT_TRUE(hidden.Text("<svg width='200' height='100'><rect width='30' height='30'/>"
+                            "<defs><text id='t'>not shown</text></defs></svg>"));
+    EXPECT_TRUE(hidden.frame.messages.empty());
 }
 
 } // namespace
