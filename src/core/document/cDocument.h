@@ -369,6 +369,7 @@ public:
 
     // ---- opening and saving ----
     int OpenFile(const wxString& path);
+    bool ImportAside(const std::function<void(cDocument*)>& read);
     int OpenOrImport(bool first, bool second);
     int NormaliseImport();
     void MarkCompoundPaths();

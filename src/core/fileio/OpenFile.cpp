@@ -16,6 +16,7 @@
 
 #include <wx/cmdline.h>
 #include <wx/dir.h>
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -23,6 +24,7 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <sys/stat.h>
@@ -82,11 +84,10 @@ int cDocument::OpenFile(const wxString& path)
     std::memcpy(rotationMatrix, initialMatrix, sizeof(rotationMatrix));
     if (path.empty() || !wxFileExists(full))
         return 0;
-    fileName = full;
-
     wxString kind = ImporterForPath(path);
     lastImporter = kind;
     if (kind == "ov") {
+        fileName = full;
         ImportEps(this, full);
         NormaliseImport();
         int r = ReadDocumentData(full);
@@ -105,45 +106,84 @@ int cDocument::OpenFile(const wxString& path)
         }
         return 1;
     }
-    if (kind == "plt") {
+#ifndef ORVANE_HAVE_CONTOUR
+    if (kind == "contour")
+        kind = lastImporter = "eps";
+#endif
+    // The readers of plot and DXF files say nothing when a file holds nothing they read; the
+    // others say why themselves.
+    const bool sayNothingFound = kind == "plt" || kind == "contour";
+    bool found = ImportAside([&](cDocument* into) {
+        if (kind == "plt") {
 #ifdef ORVANE_HAVE_PLT
-        cPltImport importer(this);
-        importer.SetScale(40.0);
-        importer.Import(full);
-#else
-        ImportEps(this, full);
-#endif
-        NormaliseImport();
-        if (segments)
-            segments->RefreshTiles();
-        return 1;
-    }
-    if (kind == "svg") {
-        {
-            cSvgImport importer(this);
+            cPltImport importer(into);
+            importer.SetScale(40.0);
             importer.Import(full);
-        }
-        NormaliseImport();
-        if (segments)
-            segments->RefreshTiles();
-        return 1;
-    }
-    if (kind == "contour") {
-#ifdef ORVANE_HAVE_CONTOUR
-        cContourReader reader;
-        reader.Init(this);
-        reader.Read(full);
-        NormaliseImport();
-        if (segments)
-            segments->RefreshTiles();
-        return 1;
 #else
-        lastImporter = "eps";
+            ImportEps(into, full);
 #endif
+        } else if (kind == "svg") {
+            cSvgImport importer(into);
+            importer.Import(full);
+        } else if (kind == "contour") {
+#ifdef ORVANE_HAVE_CONTOUR
+            cContourReader reader;
+            reader.Init(into);
+            reader.Read(full);
+#endif
+        } else {
+            ImportEps(into, full);
+        }
+    });
+    if (!found) {
+        // The drawing that was open stays, with its name; a file that cannot be read was named.
+        if (sayNothingFound && mainFrame && wxFile::Access(full, wxFile::read))
+            mainFrame->ShowMessageText("No objects could be found.", "Message");
+        return 0;
     }
-    ImportEps(this, full);
+    fileName = full;
     NormaliseImport();
+    if (segments && kind != "eps")
+        segments->RefreshTiles();
     return 1;
+}
+
+// Reads a file into a document of its own, with this document's frame, settings and texts, so
+// that a file giving nothing to cut leaves this drawing as it was. What it gives replaces the
+// drawing. True when it gave anything.
+bool cDocument::ImportAside(const std::function<void(cDocument*)>& read)
+{
+    GetText(82);                      // the readers' progress title: texts are lent, so loaded first
+    cDocument aside;
+    aside.mainFrame = mainFrame;
+    aside.busy = busy;
+    aside.dataFolder = dataFolder;
+    aside.useSignModules = useSignModules;
+    aside.languageTexts = languageTexts;
+    std::memcpy(aside.initialMatrix, initialMatrix, sizeof initialMatrix);
+    read(&aside);
+    aside.languageTexts = nullptr;
+    aside.mainFrame = nullptr;
+    bool any = false;
+    for (PathObject* o = aside.objects; o && !any; o = o->nextObject)
+        any = o->firstNode != nullptr;
+    if (!any) {
+        aside.ClearDocument();
+        return false;
+    }
+    ClearDocument();
+    objects = aside.objects;
+    currentObject = aside.currentObject;
+    currentNode = firstNode = nullptr;
+    pathObject = nullptr;
+    nextObjectNumber = aside.nextObjectNumber;
+    segmentLineMode = aside.segmentLineMode;
+    std::memcpy(range, aside.range, sizeof range);
+    std::memcpy(workingBounds, aside.workingBounds, sizeof workingBounds);
+    aside.objects = nullptr;
+    aside.currentObject = nullptr;
+    aside.ClearDocument();
+    return true;
 }
 
 void cDocument::MarkCompoundPaths()

@@ -11,6 +11,7 @@
 #include <wx/mimetype.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -23,6 +24,12 @@ namespace {
 const char kSquareEps[] =
     "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\n%%EndComments\n"
     "0 0 0 1 k\n0 0 m\n144 0 l\n144 72 l\n0 72 l\n0 0 l\nf\n%%EOF\n";
+
+const char kSquarePlot[] = "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;";
+const char kSquareSvg[] = "<svg width='100' height='100'><rect width='50' height='50'/></svg>";
+const char kSquareDxf[] =
+    "  0\nSECTION\n  2\nENTITIES\n  0\nPOLYLINE\n  0\nVERTEX\n 10\n0\n 20\n0\n  0\nVERTEX\n 10\n10\n"
+    " 20\n0\n  0\nVERTEX\n 10\n10\n 20\n10\n  0\nSEQEND\n  0\nENDSEC\n  0\nEOF\n";
 
 class Opening : public testing::Test {
 protected:
@@ -224,7 +231,9 @@ TEST_F(Opening, DispatchesByEndingWithoutCase)
         {"pic.svg", "svg"}, {"pic.SVG", "svg"}, {"outline.dxf", "contour"}, {"OUTLINE.DXF", "contour"},
     };
     for (const Case& c : cases) {
-        wxString path = Write(c.name, kSquareEps);
+        std::string importer = c.importer;
+        wxString path = Write(c.name, importer == "plt" ? kSquarePlot : importer == "svg" ? kSquareSvg
+                                      : importer == "contour" ? kSquareDxf : kSquareEps);
         EXPECT_EQ(doc->OpenFile(path), 1) << c.name;
         EXPECT_EQ(doc->lastImporter, c.importer) << c.name;
         EXPECT_EQ(doc->GetFileName(), path) << c.name;
@@ -247,6 +256,51 @@ TEST_F(Opening, MissingFileLeavesTheDocument)
     EXPECT_EQ(doc->GetFileName(), path);
     EXPECT_EQ(doc->GetObjects(), before);
     EXPECT_EQ(doc->GetNextObjectNumber(), 0u);
+}
+
+// A file that gives nothing to cut (an empty plot file, one of pen-up moves only, a DXF file
+// without outlines, an SVG drawing that is only too large) says so and leaves the open drawing and
+// its name as they were, also when it is handed over while that drawing is open.
+TEST_F(Opening, AFileThatGivesNothingLeavesTheDrawingAndItsName)
+{
+    wxString path = Write("a.eps", kSquareEps);
+    ASSERT_EQ(doc->OpenFile(path), 1);
+    PathObject* before = doc->GetObjects();
+    const float size[2] = {doc->size[0], doc->size[1]};
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {"empty.plt", "", "Message: No objects could be found."},
+        {"pen-up.hpgl", "IN;SP1;PU100,100;PU2000,2000;SP0;", "Message: No objects could be found."},
+        {"empty.dxf", "", "Message: No objects could be found."},
+        {"no-outlines.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n", "Message: No objects could be found."},
+        {"two-km.svg", "<svg width='100' height='100'><rect width='7600000' height='10'/></svg>",
+         "Message: The drawing spans more than 100 m"},
+        {"empty.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n%%EOF\n", "Message: No objects could be found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.messages.clear();
+        frame.calls.clear();
+        EXPECT_EQ(doc->OpenFile(Write(c.name, c.content)), 0);
+        EXPECT_EQ(doc->GetFileName(), path);
+        EXPECT_EQ(doc->GetObjects(), before);
+        EXPECT_EQ(CountObjects(*doc), 1);
+        EXPECT_FLOAT_EQ(doc->size[0], size[0]);
+        EXPECT_FLOAT_EQ(doc->size[1], size[1]);
+        EXPECT_EQ(doc->recFile[0], path);
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(frame.messages[0].rfind(c.message, 0), 0u) << frame.messages[0];
+        EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "UpdateTitle"), 0);
+    }
+    // A plot file that draws replaces the drawing.
+    wxString plot = Write("square.plt", "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;");
+    EXPECT_EQ(doc->OpenFile(plot), 1);
+    EXPECT_EQ(doc->GetFileName(), plot);
+    EXPECT_EQ(CountObjects(*doc), 1);
+    EXPECT_NEAR(doc->size[0], 10.0, 0.01);
 }
 
 TEST_F(Opening, PathsAreNormalised)
