@@ -7,6 +7,8 @@
 #include "GuiTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <wx/aui/aui.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
@@ -197,6 +199,39 @@ TEST_F(RealProgram, ASecondStartAgainstAStoppedProgramEndsWithinItsLimit)
     EXPECT_NE(ReadText(alerts).find("did not take it"), std::string::npos) << ReadText(alerts);
 
     ASSERT_EQ(kill(first, SIGCONT), 0);
+    EXPECT_TRUE(Alive());
+}
+
+// A file name that is no UTF-8 (an old Latin-1 name) opens when the program starts with it, and
+// when a second start hands one over.
+TEST_F(RealProgram, FileNamesThatAreNoUtf8OpenAtStartAndWhenHandedOver)
+{
+#ifndef ORVANE_HAVE_X11
+    GTEST_SKIP() << "no X11 to find the program's windows";
+#endif
+    wxString data = guitest::WriteConfigKeys("<Manufacturer>Generic</Manufacturer>"
+                                             "<PlotterName>HP-GL cutter 600 mm</PlotterName>");
+    const std::string folder = data.ToStdString();
+    const std::string cafe = folder + "/caf\xe9.plt", gruen = folder + "/gr\xfcn.plt";
+    for (const std::string& f : {cafe, gruen}) {
+        std::ofstream out(f, std::ios::binary);
+        out << "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;";
+    }
+    first = Start({ORVANE_BIN, cafe});
+    ASSERT_GT(first, 0);
+    frame = guitest::WaitForTopWindow(screen.Name(), first,
+                                      [](const std::string& t) { return t.rfind(kEditionText, 0) == 0; }, 30000);
+    ASSERT_NE(frame.pid, 0) << "the program shows no window";
+    guitest::Pump(20000, [&] { return Title().find("caf") != std::string::npos; });
+    EXPECT_NE(Title().find("caf"), std::string::npos) << Title();
+    EXPECT_TRUE(EndsWith(Title(), ".plt")) << Title();
+
+    pid_t second = Start({ORVANE_BIN, gruen});
+    int status = -1;
+    ASSERT_TRUE(guitest::WaitForExit(second, 20000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    guitest::Pump(20000, [&] { return Title().find("gr") != std::string::npos; });
+    EXPECT_NE(Title().find("gr"), std::string::npos) << Title();
     EXPECT_TRUE(Alive());
 }
 

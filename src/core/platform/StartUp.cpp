@@ -1,6 +1,9 @@
 #include "platform/StartUp.h"
 
+#include <wx/strconv.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +18,48 @@ wxString JoinCommandLine(int argc, const wxString* argv)
     for (int i = 2; i < argc; ++i)
         s += " " + argv[i];
     return s;
+}
+
+namespace {
+
+wxMBConvUTF8& AnyBytes()
+{
+    static wxMBConvUTF8 conv(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA);
+    return conv;
+}
+
+}
+
+void UseFileNamesOfAnyBytes()
+{
+    wxConvFileName = &AnyBytes();
+}
+
+wxString FileNameFromBytes(const std::string& bytes)
+{
+    return wxString(bytes.data(), AnyBytes(), bytes.size());
+}
+
+std::vector<std::string> RawArguments()
+{
+    std::vector<std::string> args;
+    std::FILE* f = std::fopen("/proc/self/cmdline", "rb");
+    if (!f)
+        return args;
+    std::string all;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        all.append(buf, n);
+    std::fclose(f);
+    for (size_t start = 0; start < all.size();) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        args.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
 }
 
 FramePlacement PlaceFrame(long x, long y, long w, long h, long W, long H)

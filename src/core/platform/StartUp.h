@@ -3,10 +3,24 @@
 #pragma once
 #include <wx/string.h>
 
+#include <string>
+#include <vector>
+
 namespace orvane {
 
 // Every argument after the program name joined by single blanks; "N" when there is none.
 wxString JoinCommandLine(int argc, const wxString* argv);
+
+// File names are bytes: one that is no UTF-8 (an old Latin-1 name) must still open. From this call
+// on, file names are converted as UTF-8 whose stray bytes stand for themselves (kept in the private
+// use area), so such a name survives the way into a wxString, across a hand-over and back to the
+// system. Names in UTF-8 read as before.
+void UseFileNamesOfAnyBytes();
+// The bytes of a file name as that conversion reads them.
+wxString FileNameFromBytes(const std::string& bytes);
+// The program's arguments as the system passed them, bytes unconverted (from /proc/self/cmdline);
+// empty when they cannot be had.
+std::vector<std::string> RawArguments();
 
 struct FramePlacement {
     long x, y, w, h;

@@ -1,4 +1,6 @@
 #include "app/OrvaneApp.h"
+
+#include <algorithm>
 #include "dialogs/DialogPattern.h"
 #include "frame/cGui.h"
 #include "platform/Paths.h"
@@ -173,10 +175,20 @@ OrvaneApp::OrvaneApp()
 bool OrvaneApp::OnInit()
 {
     wxLogNull quiet;
+    // A file name that is no UTF-8 is taken from the bytes the system passed: the toolkit drops
+    // an argument it cannot convert. The toolkit's own options ("--display=...") are no file names.
+    orvane::UseFileNamesOfAnyBytes();
+    std::vector<std::string> raw = orvane::RawArguments();
+    const bool dropped = std::any_of(raw.begin() + (raw.empty() ? 0 : 1), raw.end(), [](const std::string& a) {
+        return !a.empty() && wxString::FromUTF8(a.data(), a.size()).empty();
+    });
+    if (dropped)
+        raw.erase(std::remove_if(raw.begin() + 1, raw.end(), [](const std::string& a) { return a.rfind("--", 0) == 0; }),
+                  raw.end());
     wxString args[256];
-    int n = argc < 256 ? int(argc) : 256;
+    int n = std::min(dropped ? int(raw.size()) : int(argc), 256);
     for (int i = 0; i < n; ++i)
-        args[i] = argv[i];
+        args[i] = dropped ? orvane::FileNameFromBytes(raw[size_t(i)]) : argv[i];
     wxString commandLine = orvane::JoinCommandLine(n, args);
 
     starterFd = orvane::TakeReadyDescriptor();

@@ -1,5 +1,6 @@
 #include "platform/StartUp.h"
 #include "platform/Paths.h"
+#include "document/cDocument.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,32 @@ TEST(CommandLine, JoinsArgumentsWithSingleBlanks)
         std::vector<wxString> argv(c.args.begin(), c.args.end());
         EXPECT_EQ(orvane::JoinCommandLine(int(argv.size()), argv.data()), c.expected);
     }
+}
+
+// A file name that is no UTF-8 (an old Latin-1 name) reaches the program as it is and opens; names
+// in UTF-8 read as before.
+TEST(CommandLine, FileNamesOfAnyBytesOpen)
+{
+    wxMBConv* before = wxConvFileName;
+    orvane::UseFileNamesOfAnyBytes();
+    const std::string dir = testenv::MakeTempDir("orvane-names").ToStdString();
+    for (const std::string leaf : {std::string("caf\xe9 sign.plt"), std::string("gr\xfcn.hpgl"),
+                                   std::string("caf\xc3\xa9.plt")}) {
+        SCOPED_TRACE(leaf);
+        const std::string bytes = dir + "/" + leaf;
+        ASSERT_TRUE(testenv::WriteFile(bytes, "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;"));
+        std::vector<wxString> argv = {"orvane", orvane::FileNameFromBytes(bytes)};
+        wxString line = orvane::JoinCommandLine(int(argv.size()), argv.data());
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(std::string(line.fn_str()), bytes);
+        EXPECT_TRUE(wxFileExists(line));
+        cDocument doc;
+        EXPECT_EQ(doc.OpenFile(line), 1);
+        EXPECT_NE(doc.GetObjects(), nullptr);
+        EXPECT_EQ(std::string(doc.GetFileName().fn_str()), bytes);
+    }
+    EXPECT_EQ(orvane::FileNameFromBytes("/tmp/caf\xc3\xa9"), wxString::FromUTF8("/tmp/caf\xc3\xa9"));
+    wxConvFileName = before;
 }
 
 struct PlacementCase {
