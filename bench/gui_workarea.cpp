@@ -1,4 +1,4 @@
-// The work area with a drawing of up to 100,000 paths: a paint of the whole drawing, a paint of
+// The work area with a drawing of up to 400,000 paths: a paint of the whole drawing, a paint of
 // a zoomed view that shows a few of them, pointer motion in the select tool (the hover tests of
 // every mouse event) and the object hit test of a Command click. Run on a display:
 //     xvfb-run -a build/dev/bench_gui_workarea
@@ -110,7 +110,7 @@ void CommandClickHitTest(benchmark::State& state)
         benchmark::DoNotOptimize(s.gestures.HitTestObject(&hit));
 }
 
-BENCHMARK(PaintWhole)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintWhole)->Arg(1000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintZoomed)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointerMotion)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandClickHitTest)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

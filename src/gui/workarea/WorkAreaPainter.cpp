@@ -194,6 +194,47 @@ int cWorkAreaPainter::DrawObject(wxGraphicsContext* gc, PathObject* o, const flo
     return count;
 }
 
+namespace {
+
+// Flags that an object's own drawing shows (a dashed or dotted outline, the selection).
+constexpr uint64_t kSpecial = OBJ_SELECTED | OBJ_OWN_VALUES | OBJ_NOT_CUT;
+
+}
+
+// Fills painted as one path per colour: a drawing of many thousand objects paints in a few
+// thousand fills instead of one each. The objects waiting to be filled never overlap one another,
+// so the order in which the colours are filled changes nothing, and each is filled by its own
+// even-odd rule as before; an object that overlaps one of them has them filled first.
+void cWorkAreaPainter::FillBatch::Add(wxGraphicsContext* gc, const cWorkAreaPainter* painter, const PathObject* o,
+                                      int chain, const wxColour& c, const float box[4])
+{
+    bool overlaps = boxes.size() >= kMaxMembers;
+    for (size_t i = 0; i < boxes.size() && !overlaps; ++i) {
+        const auto& b = boxes[i];
+        overlaps = box[0] <= b[2] && box[2] >= b[0] && box[1] <= b[3] && box[3] >= b[1];
+    }
+    if (overlaps)
+        Flush(gc);
+    size_t k = 0;
+    while (k < fills.size() && fills[k].colour != c)
+        ++k;
+    if (k == fills.size())
+        fills.push_back({gc->CreatePath(), c});
+    for (int i = 0; i < chain && o; ++i, o = o->nextObject)
+        painter->AddObjectToPath(fills[k].path, o);
+    boxes.push_back({box[0], box[1], box[2], box[3]});
+}
+
+void cWorkAreaPainter::FillBatch::Flush(wxGraphicsContext* gc)
+{
+    for (Fill& f : fills) {
+        gc->SetBrush(wxBrush(f.colour, wxBRUSHSTYLE_SOLID));
+        gc->FillPath(f.path, wxODDEVEN_RULE);
+    }
+    fills.clear();
+    boxes.clear();
+}
+
 void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
 {
     wxGraphicsContext* gc = gdc.GetGraphicsContext();
@@ -223,6 +264,8 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
     }
 
     gc->PushState();
+    const bool recoloured = doc->IsRecoloured();
+    FillBatch batch;
     if (doc->IsRecoloured()) {
         wireframe = true;
         if (doc->GetMainFrame())
@@ -265,12 +308,27 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
         PathObject* last = o;
         bool show = Meets(o->bbox, shown);
         int chain = 1;
+        bool plain = !recoloured && !(o->flags & kSpecial) && !doc->HasStrokeEntry(o);
+        float box[4] = {o->bbox[0], o->bbox[1], o->bbox[2], o->bbox[3]};
         while ((last->flags & OBJ_COMPOUND) && last->nextObject && last->nextObject->firstNode) {
             last = last->nextObject;
             show = show || Meets(last->bbox, shown);
+            plain = plain && !(last->flags & kSpecial);
+            box[0] = std::min(box[0], last->bbox[0]);
+            box[1] = std::min(box[1], last->bbox[1]);
+            box[2] = std::max(box[2], last->bbox[2]);
+            box[3] = std::max(box[3], last->bbox[3]);
             ++chain;
         }
-        if (show) {
+        if (show && plain) {
+            // A plain fill joins the fills of its colour around it; what is smaller than a pixel
+            // either way shows nothing and is left out.
+            if (!((box[2] - box[0]) * ppx < 1 && (box[3] - box[1]) * ppy < 1)) {
+                batch.Add(gc, this, o, chain, RgbOf(last->fillColour), box);
+                ++objectsDrawn;
+            }
+        } else if (show) {
+            batch.Flush(gc);
             int n = DrawObject(gc, o, visible);
             chain = n > 0 ? n : 1;
             ++objectsDrawn;
@@ -278,6 +336,7 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
         for (int i = 0; i < chain && o; ++i)
             o = o->nextObject;
     }
+    batch.Flush(gc);
 
     if ((mode0 & (M0_SPECIAL | M0_MEASURE)) == M0_SPECIAL) {
         dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));

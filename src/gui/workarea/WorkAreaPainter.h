@@ -9,6 +9,9 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include <array>
+#include <vector>
+
 class cWorkAreaPainter {
 public:
     cWorkAreaPainter(cDocument* doc, cWorkAreaGestures* gestures) : document(doc), gestures(gestures) {}
@@ -44,6 +47,18 @@ public:
     long objectsDrawn = 0;
 
 private:
+    struct FillBatch {
+        static constexpr size_t kMaxMembers = 256;
+        struct Fill {
+            wxGraphicsPath path;
+            wxColour colour;
+        };
+        std::vector<Fill> fills;
+        std::vector<std::array<float, 4>> boxes;
+        void Add(wxGraphicsContext* gc, const cWorkAreaPainter* painter, const PathObject* o, int chain,
+                 const wxColour& c, const float box[4]);
+        void Flush(wxGraphicsContext* gc);
+    };
     bool Meets(const float box[4], const float visible[4]) const;
     void StrokeDashed(wxGraphicsContext* gc, const wxGraphicsPath& path, const PathObject* o, const wxColour& c,
                       int width);
