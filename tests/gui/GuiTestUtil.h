@@ -84,6 +84,14 @@ std::vector<TopWindow> TopWindows(const std::string& display = std::string());
 // The first top window of the process whose title passes the test; pumps until the time is up.
 TopWindow WaitForTopWindow(const std::string& display, pid_t pid,
                            const std::function<bool(const std::string&)>& title, int milliseconds);
+// Asks a shown top-level window of this program to close as a window manager does when its close
+// box is clicked (the WM_DELETE_WINDOW message of the X protocol); false without X.
+bool AskToClose(wxWindow* topLevel);
+// Whether a window manager runs on this program's display.
+bool WindowManagerRunning();
+// Whether a single-line text field shows its whole text: the text is no wider than the room the
+// field gives it.
+bool ShowsWholeText(wxWindow* field);
 // Gives the keyboard focus to a window of another display and presses the key (an xdotool key
 // name such as "Escape") there; false when that could not be done.
 bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key);

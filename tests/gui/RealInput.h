@@ -99,6 +99,31 @@ private:
     std::function<std::string(D*)> note;
 };
 
+// Runs act on every modal dialog of kind D once it is shown and its modal loop runs, so act can click
+// and type in it as a user does; act must end the dialog. Other dialogs are left alone.
+template <class D>
+class InModal : public wxModalDialogHook {
+public:
+    explicit InModal(std::function<void(D&)> act) : act(std::move(act)) { Register(); }
+    ~InModal() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* d = dynamic_cast<D*>(dialog)) {
+            ++entered;
+            d->CallAfter([this, d] {
+                Pump(300);
+                this->act(*d);
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    int entered = 0;
+
+private:
+    std::function<void(D&)> act;
+};
+
 // Answers every message box with OK without showing it, and keeps its text.
 class MessageRecorder : public ModalRecorder<wxMessageDialog> {
 public:

@@ -21,6 +21,7 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <dlfcn.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -242,6 +243,91 @@ TopWindow WaitForTopWindow(const std::string& display, pid_t pid, const std::fun
         return false;
     });
     return found;
+}
+
+namespace {
+
+template <class F>
+F GtkFunction(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+}  // namespace
+
+bool AskToClose(wxWindow* topLevel)
+{
+#ifdef ORVANE_HAVE_X11
+    static auto gdkWindow = GtkFunction<void* (*)(void*)>("gtk_widget_get_window");
+    static auto xid = GtkFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    if (!gdkWindow || !xid || !topLevel || !topLevel->GetHandle())
+        return false;
+    void* g = gdkWindow(topLevel->GetHandle());
+    if (!g)
+        return false;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xid(g);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    XCloseDisplay(d);
+    return sent;
+#else
+    (void)topLevel;
+    return false;
+#endif
+}
+
+bool WindowManagerRunning()
+{
+#ifdef ORVANE_HAVE_X11
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                    &after, &data) == Success && items == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return found;
+#else
+    return false;
+#endif
+}
+
+bool ShowsWholeText(wxWindow* field)
+{
+    struct Rect {
+        int x, y, width, height;
+    };
+    static auto layoutOf = GtkFunction<void* (*)(void*)>("gtk_entry_get_layout");
+    static auto textArea = GtkFunction<void (*)(void*, Rect*)>("gtk_entry_get_text_area");
+    static auto pixelSize = GtkFunction<void (*)(void*, int*, int*)>("pango_layout_get_pixel_size");
+    static auto entryType = GtkFunction<unsigned long (*)()>("gtk_entry_get_type");
+    static auto isA = GtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    if (!layoutOf || !textArea || !pixelSize || !entryType || !isA || !field || !field->GetHandle() ||
+        !isA(field->GetHandle(), entryType())) {
+        ADD_FAILURE() << "not a text entry";
+        return false;
+    }
+    void* layout = layoutOf(field->GetHandle());
+    Rect area = {0, 0, 0, 0};
+    textArea(field->GetHandle(), &area);
+    int w = 0, h = 0;
+    if (layout)
+        pixelSize(layout, &w, &h);
+    return layout && w <= area.width;
 }
 
 bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key)

@@ -169,8 +169,14 @@ public:
     // ---- settings: core keys ----
     void LoadSettings();
     void SaveSettings();
+    // Reads again only the keys the preferences dialog stores (language, units, folders, opening
+    // options): every other value stays the one in use, the sizes and scale above all.
+    void LoadPreferenceSettings();
     // Tells the user, once and through the frame, that a damaged "config.xml" was replaced.
     void ReportSettingsRepair();
+private:
+    void ReadPreferenceKeys(const class cXmlStore& st);
+public:
     int32_t showedBundleMsg = 0;          // "ShowedBundleMsg": kept and written back
 
     // ---- language texts, help book, icons ----

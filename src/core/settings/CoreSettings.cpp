@@ -11,7 +11,6 @@ void cDocument::LoadSettings()
     st.GetString("Manufacturer", &manufacturer);
     st.GetString("PlotterName", &plotterName);
     st.GetInt("UseReadyMap", &useReadyMap);
-    st.GetInt("MetricsType", &metricsType);
     st.GetBool("UseSignModules", &useSignModules);
     st.GetBool("ResizeProportionally", &resizeProportionally);
     st.GetBool("UseLockedScale", &useLockedScale);
@@ -24,19 +23,35 @@ void cDocument::LoadSettings()
     st.GetFloat("RollSizeY", &rollSize[1]);
     st.GetFloat("ScaleFactorX", &scaleFactorX);
     st.GetFloat("ScaleFactorY", &scaleFactorY);
-    st.GetString("ConstantOpenFilePath", &constantOpenFilePath);
-    st.GetString("ConstantSaveFilePath", &constantSaveFilePath);
     st.GetString("RecentPath", &recentPath);
     for (int i = 0; i < 5; ++i)
         st.GetString(wxString::Format("RecFile%d", i + 1), &recFile[i]);
-    st.GetString("Language", &language);
     st.GetInt("ShowedBundleMsg", &showedBundleMsg);
-    st.GetULong("ImportFlag", &importFlag);
     st.GetFloat("OverlapX", &overlapX);
     st.GetFloat("OverlapY", &overlapY);
     st.GetBool("FitArea", &fitArea);
     st.GetLong("JB_DocumentNr", &jobNumber);
+    ReadPreferenceKeys(st);
+    st.CloseConfig(defaults, true);
+    ReportSettingsRepair();
+}
 
+void cDocument::LoadPreferenceSettings()
+{
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    ReadPreferenceKeys(st);
+    st.CloseConfig(defaults, true);
+    ReportSettingsRepair();
+}
+
+void cDocument::ReadPreferenceKeys(const cXmlStore& st)
+{
+    st.GetInt("MetricsType", &metricsType);
+    st.GetString("ConstantOpenFilePath", &constantOpenFilePath);
+    st.GetString("ConstantSaveFilePath", &constantSaveFilePath);
+    st.GetString("Language", &language);
+    st.GetULong("ImportFlag", &importFlag);
     // The unit indexes the mm/cm/inch tables: anything outside them is millimetres, negative
     // values included.
     switch (metricsType) {
@@ -45,9 +60,6 @@ void cDocument::LoadSettings()
     case 0: decimals = 2; break;
     default: metricsType = 0; decimals = 2; break;
     }
-
-    st.CloseConfig(defaults, true);
-    ReportSettingsRepair();
 }
 
 void cDocument::SaveSettings()

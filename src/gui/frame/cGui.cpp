@@ -90,6 +90,7 @@ cGui::cGui(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint
 {
     doc->SetMainFrame(this);
     LoadFrameSettings();
+    LoadDocumentLocks();
     ReadPlotterLimits();
     auiManager = new cFrameAuiManager(nullptr, wxAUI_MGR_DEFAULT);
     CreateFrame(parent, id, title, pos, size, style);
@@ -574,8 +575,6 @@ void cGui::LoadFrameSettings()
     bool defaults = st.OpenConfig();
     st.GetInt("Rotate90", &rotate90);
     st.GetString("LayoutPerspective", &layoutPerspective);
-    st.GetBool("LockedTilesize", &doc->lockedTilesize);
-    st.GetBool("UseSignModules", &doc->useSignModules);
     st.GetDouble("FolieOffsetX", &folieOffsetX);
     st.GetDouble("FolieOffsetY", &folieOffsetY);
     st.GetDouble("LaserXOffset", &laserXOffset);
@@ -598,6 +597,18 @@ void cGui::LoadFrameSettings()
     // The constructor reads before the window exists; start-up reports once it does.
     if (GetHandle())
         doc->ReportSettingsRepair();
+}
+
+void cGui::LoadDocumentLocks()
+{
+    // Read once: from then on the side panel and the tile dialog keep them in the document, and a
+    // reload of the frame's keys after a dialog or a cut must not undo what the user set.
+    wxLogNull quiet;
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.GetBool("LockedTilesize", &doc->lockedTilesize);
+    st.GetBool("UseSignModules", &doc->useSignModules);
+    st.CloseConfig(defaults, false);
 }
 
 void cGui::SaveFrameSettings()

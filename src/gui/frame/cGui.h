@@ -125,6 +125,9 @@ public:
     bool IsFrameShown() const override { return IsShown(); }
     void OpenUrl(const wxString& url) override { wxLaunchDefaultBrowser(url, 0); }
     void LoadFrameSettings() override;
+    // The document's tile-size lock and sign-module switch, stored with the frame's keys: read at
+    // start only.
+    void LoadDocumentLocks();
     // The cut job's windows (defined with the cut dialogs).
     cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX) override;
     void ShowPreview(cPreviewSink* preview) override;

@@ -110,6 +110,46 @@ TEST(DocumentSettingsLoad, MissingKeysLeaveTheFields)
     EXPECT_EQ(d->decimals, 3);
 }
 
+// After the preferences only their own keys are read again: the sizes, scale, files and switches in
+// use stay as the user left them, whatever "config.xml" still holds.
+TEST(DocumentSettingsLoad, ThePreferencesReloadReadsOnlyTheirKeys)
+{
+    WriteConfig("<MetricsType>2</MetricsType><Language>Deutsch</Language><ImportFlag>5</ImportFlag>"
+                "<ConstantOpenFilePath>/open</ConstantOpenFilePath><ConstantSaveFilePath>/save</ConstantSaveFilePath>"
+                "<SegmSizeX>5000</SegmSizeX><SegmSizeY>600</SegmSizeY><RollSizeX>5000</RollSizeX>"
+                "<RollSizeY>600</RollSizeY><ScaleFactorX>100</ScaleFactorX><RecFile1>/old</RecFile1>"
+                "<FitArea>0</FitArea><ResizeProportionally>0</ResizeProportionally><JB_DocumentNr>1</JB_DocumentNr>"
+                "<Manufacturer>Generic</Manufacturer>");
+    auto d = NewDocument();
+    d->segmSize[0] = 737.0f;
+    d->segmSize[1] = 20.0f;
+    d->rollSize[0] = 737.0f;
+    d->rollSize[1] = 25000.0f;
+    d->scaleFactorX = 42.0f;
+    d->recFile[0] = "/opened/today.ov";
+    d->fitArea = 1;
+    d->resizeProportionally = 1;
+    d->jobNumber = 12;
+    d->manufacturer = "Roland";
+    d->LoadPreferenceSettings();
+    EXPECT_EQ(d->metricsType, 2);
+    EXPECT_EQ(d->decimals, 4);
+    EXPECT_EQ(d->language, "Deutsch");
+    EXPECT_EQ(d->importFlag, 5u);
+    EXPECT_EQ(d->constantOpenFilePath, "/open");
+    EXPECT_EQ(d->constantSaveFilePath, "/save");
+    EXPECT_FLOAT_EQ(d->segmSize[0], 737.0f);
+    EXPECT_FLOAT_EQ(d->segmSize[1], 20.0f);
+    EXPECT_FLOAT_EQ(d->rollSize[0], 737.0f);
+    EXPECT_FLOAT_EQ(d->rollSize[1], 25000.0f);
+    EXPECT_FLOAT_EQ(d->scaleFactorX, 42.0f);
+    EXPECT_EQ(d->recFile[0], "/opened/today.ov");
+    EXPECT_EQ(d->fitArea, 1);
+    EXPECT_EQ(d->resizeProportionally, 1);
+    EXPECT_EQ(d->jobNumber, 12);
+    EXPECT_EQ(d->manufacturer, "Roland");
+}
+
 struct UnitRow {
     const char* stored;
     int32_t unit;

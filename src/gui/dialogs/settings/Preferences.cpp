@@ -345,7 +345,8 @@ int RunPreferencesDialog(cDocument* doc)
         f->SaveFrameSettings();
     int r = RunModalDialog<dlgsettings>(doc, doc->GetText(251), wxCAPTION, doc);
     if (r > 0) {
-        doc->LoadSettings();
+        // Only what the dialog stored is read again: the sizes, scale and tiles in use stay.
+        doc->LoadPreferenceSettings();
         doc->LoadLanguage();
         if (cMainFrameLink* f = doc->GetMainFrame()) {
             f->LoadFrameSettings();

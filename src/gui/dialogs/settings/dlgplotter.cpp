@@ -70,6 +70,16 @@ bool SelectText(wxChoice* c, const wxString& text)
     return at >= 0;
 }
 
+// Selects a port; one the list does not offer (a file, a device unplugged) is added and stays
+// chosen, so OK keeps it.
+void SelectOrKeepPort(wxChoice* ports, const wxString& port)
+{
+    if (!SelectText(ports, port) && !port.empty()) {
+        ports->Append(port);
+        ports->SetSelection(int(ports->GetCount()) - 1);
+    }
+}
+
 wxString Selected(const wxChoice* c)
 {
     return c && c->GetSelection() >= 0 ? c->GetString(c->GetSelection()) : wxString();
@@ -348,13 +358,9 @@ void dlgplotter::FillControls()
 
     FillPorts();
     wxChoice* ports = choice(ID_PLOTTER_PORT);
-    wxString stored = cutter::StoredPortText(PortName, DeviceType);
     // A stored port that is not offered now (a device unplugged, a name of an older list) stays
-    // what the dialog shows, so OK keeps it.
-    if (!SelectText(ports, stored) && !stored.empty()) {
-        ports->Append(stored);
-        ports->SetSelection(int(ports->GetCount()) - 1);
-    }
+    // what the dialog shows.
+    SelectOrKeepPort(ports, cutter::StoredPortText(PortName, DeviceType));
     shownPort = ports->GetSelection();
 
     WriteLengthSpinValue(document, spin(ID_PLOTTER_KNIFE), KnifeCompValue);
@@ -484,9 +490,21 @@ void dlgplotter::ApplyModelDefaults()
     wxChoice* ports = choice(ID_PLOTTER_PORT);
     wxString port = Selected(ports);
     FillPorts();
-    SelectText(ports, port);
+    // The stored file or silent line is never in the list; it stays chosen through a model pick.
+    if (KeepsStoredKind(port))
+        SelectOrKeepPort(ports, port);
+    else
+        SelectText(ports, port);
     UpdateSerialControls(2);
     Layout();
+}
+
+bool dlgplotter::KeepsStoredKind(const wxString& port) const
+{
+    // A stored kind the list cannot offer (a file, a silent serial line) stays while its port
+    // stays chosen.
+    return (DeviceType == cPort::kFile || DeviceType == cPort::kSerialSilent) && !port.empty() &&
+           port == cutter::StoredPortText(PortName, DeviceType);
 }
 
 bool dlgplotter::ReadControls()
@@ -508,11 +526,7 @@ bool dlgplotter::ReadControls()
     DSR = box(ID_PLOTTER_DSR) ? 1 : 0;
     PlotterName = Selected(choice(ID_PLOTTER_MODEL));
     wxString port = Selected(choice(ID_PLOTTER_PORT));
-    // A stored kind the list cannot offer (a file, a silent serial line) stays while its port
-    // stays chosen.
-    bool keepKind = (DeviceType == cPort::kFile || DeviceType == cPort::kSerialSilent) && !port.empty() &&
-                    port == cutter::StoredPortText(PortName, DeviceType);
-    if (!keepKind) {
+    if (!KeepsStoredKind(port)) {
         cutter::PortKind kind = cutter::PortRules(port);
         PortName = kind.portName;
         DeviceType = kind.deviceType;

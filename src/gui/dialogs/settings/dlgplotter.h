@@ -35,6 +35,9 @@ public:
     bool SaveSettings();
     // Every control into its field, then SaveSettings.
     bool ReadControls();
+    // Whether a chosen port text is the stored file or silent serial line, a kind the port list
+    // never offers.
+    bool KeepsStoredKind(const wxString& port) const;
     void FillControls();
     void FillModels(const wxString& manufacturer, bool applyDefaults = true);
     void FillPorts();

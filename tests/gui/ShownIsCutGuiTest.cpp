@@ -1,0 +1,239 @@
+// What the windows show is what the cutter gets: sizes typed into the side panel, the preferences'
+// OK, and the small dialogs around the cut, used with real clicks and keys on shown windows and
+// checked against the bytes the file port receives.
+#include "CutterFrameTest.h"
+#include "RealInput.h"
+#include "cutting/cSegments.h"
+#include "dialogs/cut/dlg_Preview.h"
+#include "dialogs/cut/dlgcut.h"
+#include "dialogs/procedures/calibcutter.h"
+#include "dialogs/settings/SetupDialogs.h"
+#include "dialogs/settings/dlgplotter.h"
+#include "window/LengthText.h"
+#include "window/MenuModel.h"
+#include "workarea/ToolModes.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/aui/auibar.h>
+#include <wx/filedlg.h>
+#include <wx/bookctrl.h>
+#include <wx/listbook.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using guitest::ClickOn;
+using guitest::Pump;
+using guitest::TypeInto;
+
+namespace {
+
+// The extent of the cuts (pen-down moves) of an HP-GL job in millimetres, 40 steps to the mm:
+// {min x, min y, max x, max y}; all 0 without a cut.
+std::vector<double> CutExtent(const std::string& job)
+{
+    std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
+    bool any = false;
+    size_t at = 0;
+    while ((at = job.find("PD", at)) != std::string::npos) {
+        at += 2;
+        const size_t end = job.find(';', at);
+        std::string args = job.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::vector<double> n;
+        for (char* p = &args[0]; *p;) {
+            char* next = nullptr;
+            double v = std::strtod(p, &next);
+            if (next == p) {
+                ++p;
+                continue;
+            }
+            n.push_back(v / 40.0);
+            p = next;
+        }
+        for (size_t i = 0; i + 1 < n.size(); i += 2) {
+            e[0] = std::min(e[0], n[i]);
+            e[1] = std::min(e[1], n[i + 1]);
+            e[2] = std::max(e[2], n[i]);
+            e[3] = std::max(e[3], n[i + 1]);
+            any = true;
+        }
+    }
+    return any ? e : std::vector<double>{0, 0, 0, 0};
+}
+
+template <class T>
+T* TopWindowOf()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
+            return t;
+    return nullptr;
+}
+
+class ShownIsCut : public guitest::CutterFrameTest {
+protected:
+    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
+    // The texts of the side panel's eight length fields.
+    std::vector<std::string> PanelTexts()
+    {
+        std::vector<std::string> t;
+        for (int id : {10034, 10035, 10044, 10045, 10053, 10054, 10060, 10061})
+            t.push_back(Field(id)->GetValue().ToStdString());
+        return t;
+    }
+    std::vector<std::vector<float>> Tiles()
+    {
+        std::vector<std::vector<float>> t;
+        cSegments* s = doc.GetSegments();
+        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
+            const float* r = s->GetTileRects()[i];
+            t.push_back({r[0], r[1], r[2], r[3]});
+        }
+        return t;
+    }
+    void ClickTool(wxAuiToolBar* bar, int id)
+    {
+        const wxRect r = bar->GetToolRect(id);
+        ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    }
+    // The preferences opened with their tool and closed with a click on OK, nothing changed.
+    void PreferencesOk()
+    {
+        guitest::InModal<dlgsettings> ok([](dlgsettings& d) { guitest::ClickToEnd(d, ID_SETTINGS_OK); });
+        ClickTool(frame->GetMainToolBar(), ID_PREFERENCES);
+        Pump(400, [&] { return ok.entered && !TopWindowOf<dlgsettings>(); });
+        Pump(200);
+        EXPECT_EQ(ok.entered, 1) << "the preferences opened";
+    }
+    void ClearJobs()
+    {
+        for (const wxString& f : JobFiles())
+            wxRemoveFile(f);
+    }
+    // The cut tool clicked and the cut dialog answered with Cut; the bytes the cutter got. The
+    // length the cut dialog showed goes to shownLength.
+    std::string CutWithTool(double* shownLength = nullptr)
+    {
+        ClearJobs();
+        double length = -1;
+        guitest::ModalRecorder<dlgcut> dialogs(ID_CUT_CUT, [&length](dlgcut* d) {
+            length = d->GetCurrentLength();
+            return std::string();
+        });
+        ClickTool(frame->GetToolsToolBar(), ID_CUT);
+        Pump(3000, [&] { return !dialogs.shown.empty() && JobFiles().size() == 1; });
+        Pump(200);
+        if (shownLength)
+            *shownLength = length;
+        wxArrayString files = JobFiles();
+        if (files.size() != 1)
+            return "<" + std::to_string(files.size()) + " job files>";
+        return guitest::ReadBytes(files[0]);
+    }
+};
+
+// ---- the preferences' OK ----
+
+TEST_F(ShownIsCut, PreferencesOkKeepsTheSizesTheTilesAndTheCut)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    TypeInto(Field(10035), "100", WXK_RETURN);
+    TypeInto(Field(10053), "20", WXK_RETURN);
+    // The tile size locked, then the media narrowed: the tiles stay 20 mm.
+    ClickOn(wxWindow::FindWindowById(10057, frame), wxPoint(8, 8));
+    ASSERT_EQ(doc.lockedTilesize, 1);
+    TypeInto(Field(10060), "450", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.segmSize[1], 20);
+    ASSERT_FLOAT_EQ(doc.rollSize[1], 450);
+    const std::vector<std::string> shown = PanelTexts();
+    const auto tiles = Tiles();
+    ASSERT_GT(tiles.size(), 1u);
+    const std::string before = CutWithTool();
+    ASSERT_NE(before.find("PD"), std::string::npos) << before;
+    const float segm[2] = {doc.segmSize[0], doc.segmSize[1]}, roll[2] = {doc.rollSize[0], doc.rollSize[1]};
+
+    PreferencesOk();
+    EXPECT_EQ(PanelTexts(), shown) << "the panel shows the sizes in use";
+    EXPECT_EQ(doc.segmSize[0], segm[0]);
+    EXPECT_EQ(doc.segmSize[1], segm[1]);
+    EXPECT_EQ(doc.rollSize[0], roll[0]);
+    EXPECT_EQ(doc.rollSize[1], roll[1]);
+    EXPECT_EQ(doc.lockedTilesize, 1) << "the lock stays";
+    EXPECT_TRUE(frame->GetCheckById(nullptr, 10057));
+    EXPECT_EQ(Tiles(), tiles);
+    EXPECT_EQ(CutWithTool(), before) << "the same cut";
+}
+
+class ShownIsCutRoland : public ShownIsCut {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}, {"Rotate90", "0"},
+                {"PortName", "cutter.out"}};
+    }
+};
+
+// With "Rotate90" clear the first axis runs across the roll: the media of the model picked is 737 mm
+// across before and after the preferences, and a sign wider than that is cut in tiles that fit.
+TEST_F(ShownIsCutRoland, AModelPickedWithoutRotationKeepsItsWidthThroughThePreferences)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    guitest::ModalRecorder<wxMessageDialog> questions(wxID_NO, [](wxMessageDialog* m) {
+        return m->GetMessage().ToStdString();
+    });
+    bool picked = false;
+    guitest::InModal<dlgplotter> pick([&picked](dlgplotter& d) {
+        // The model list opened with the mouse; the next model taken with the keyboard.
+        ClickOn(d.FindWindow(ID_PLOTTER_MODEL));
+        guitest::PressKey(WXK_DOWN);
+        guitest::PressKey(WXK_RETURN);
+        Pump(200);
+        // The model brings its own rotation; the user sets it back to none.
+        wxWindow* rotation = d.FindWindow(ID_PLOTTER_ROTATION);
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(d.FindWindow(ID_PLOTTER_BOOK)))
+            book->SetSelection(size_t(book->FindPage(rotation->GetParent())));
+        Pump(200);
+        ClickOn(rotation);
+        guitest::PressKey(WXK_UP);
+        guitest::PressKey(WXK_RETURN);
+        Pump(200);
+        picked = true;
+        guitest::ClickToEnd(d, ID_PLOTTER_OK);
+    });
+    ClickOn(wxWindow::FindWindowById(10059, frame));
+    Pump(500, [&] { return picked && !TopWindowOf<dlgplotter>(); });
+    Pump(300);
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(frame->plotterName, "Roland GX-300");
+    ASSERT_EQ(frame->rotate90, 0);
+    EXPECT_EQ(guitest::ConfigKey("PortName"), "cutter.out") << "the port the list does not offer stays chosen";
+    EXPECT_EQ(guitest::ConfigKey("DeviceType"), "6");
+    EXPECT_FLOAT_EQ(doc.rollSize[0], 737) << "across the roll";
+    EXPECT_FLOAT_EQ(doc.rollSize[1], 25000);
+    const std::vector<std::string> shown = PanelTexts();
+    EXPECT_EQ(Field(10061)->GetValue(), "737.00");
+
+    PreferencesOk();
+    EXPECT_FLOAT_EQ(doc.rollSize[0], 737);
+    EXPECT_FLOAT_EQ(doc.rollSize[1], 25000);
+    EXPECT_EQ(PanelTexts(), shown);
+
+    // A sign 999 mm wide, cut: nothing lies beyond the 737 mm across the cutter.
+    TypeInto(Field(10035), "999", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.size[0], 999);
+    const std::string job = CutWithTool();
+    ASSERT_NE(job.find("PD"), std::string::npos) << job << (questions.shown.empty() ? "" : questions.shown.back());
+    const std::vector<double> e = CutExtent(job);
+    EXPECT_LE(e[2], 737 + 1) << "the cuts across the roll";
+    EXPECT_GE(e[2], 737 - 300) << "the sign fills the width";
+}
+
+}  // namespace
