@@ -236,4 +236,55 @@ TEST_F(ShownIsCutRoland, AModelPickedWithoutRotationKeepsItsWidthThroughThePrefe
     EXPECT_GE(e[2], 737 - 300) << "the sign fills the width";
 }
 
+// ---- sizes typed without Enter ----
+
+// A width typed in inches and left without Enter: the cut takes it (the cut dialog's length, the
+// bytes and the panel agree), a click elsewhere in the window takes it too, and text that is no
+// size is refused before anything is cut.
+TEST_F(ShownIsCut, ASizeTypedWithoutEnterIsTakenBeforeACommandAndWhenTheFieldIsLeft)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    ClickOn(wxWindow::FindWindowById(ID_UNITS, frame));
+    ClickOn(wxWindow::FindWindowById(ID_UNITS, frame));
+    ASSERT_EQ(doc.GetUnit(), 2);
+    const wxString heightBefore = Field(10034)->GetValue();
+    TypeInto(Field(10035), "5");
+    ASSERT_NE(Field(10034)->GetValue(), heightBefore) << "the height follows the typing";
+    double shownLength = 0;
+    const std::string job = CutWithTool(&shownLength);
+    EXPECT_FLOAT_EQ(doc.size[0], 127.0f);
+    EXPECT_EQ(Field(10035)->GetValue(), "5.0000");
+    EXPECT_EQ(Field(10034)->GetValue(), orvane::FormatLength(doc.size[1], 2, 4));
+    const std::vector<double> e = CutExtent(job);
+    EXPECT_NEAR(e[2] - e[0], 127, 1.5) << "the bytes cut the width typed";
+    EXPECT_NEAR(shownLength, 127, 5) << "the cut dialog's length";
+
+    // Typed, then a click on the drawing.
+    TypeInto(Field(10035), "4");
+    ClickOn(frame->GetWorkArea());
+    Pump(200);
+    EXPECT_FLOAT_EQ(doc.size[0], 101.6f);
+    EXPECT_EQ(Field(10035)->GetValue(), "4.0000");
+    EXPECT_EQ(Field(10034)->GetValue(), orvane::FormatLength(doc.size[1], 2, 4));
+
+    // A tile size typed, then the cut.
+    TypeInto(Field(10054), "2");
+    const std::string tiled = CutWithTool();
+    EXPECT_FLOAT_EQ(doc.segmSize[0], 50.8f);
+    EXPECT_EQ(Field(10054)->GetValue(), "2.0000");
+    EXPECT_EQ(Tiles().size(), 2u) << "the drawing is tiled at the size typed";
+    EXPECT_NE(tiled.find("PD"), std::string::npos);
+
+    // Text that is no size: refused, nothing cut, the size in use shown again.
+    {
+        guitest::MessageRecorder messages;
+        TypeInto(Field(10035), "abc");
+        EXPECT_EQ(CutWithTool(), "<0 job files>");
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_NE(messages.shown[0].find("abc"), std::string::npos) << messages.shown[0];
+        EXPECT_FLOAT_EQ(doc.size[0], 101.6f);
+        EXPECT_EQ(Field(10035)->GetValue(), "4.0000");
+    }
+}
+
 }  // namespace

@@ -131,6 +131,35 @@ void ArrangeCutterBitmap(cDocument& doc, const PanelFrameState& frame, PanelSink
     }
 }
 
+namespace {
+
+// Keeps the texts the refresh sequence writes into the length fields, nothing else.
+class FieldTextSink : public PanelSink {
+public:
+    FieldTextSink(const cDocument& doc, std::map<int, wxString>& texts) : doc(doc), texts(texts) {}
+    void Label(int, long) override {}
+    void Length(int id, double mm) override { texts[id] = FormatLength(mm, doc.GetUnit(), doc.decimals); }
+    void Text(int id, const wxString& text) override { texts[id] = text; }
+    void Enable(int, bool) override {}
+    void Check(int, bool) override {}
+    void Tip(int, long) override {}
+    void Picture(int, const wxString&) override {}
+
+private:
+    const cDocument& doc;
+    std::map<int, wxString>& texts;
+};
+
+}  // namespace
+
+std::map<int, wxString> PanelFieldTexts(cDocument& doc, const PanelFrameState& frame)
+{
+    std::map<int, wxString> texts;
+    FieldTextSink sink(doc, texts);
+    RefreshPanelSequence(doc, frame, sink);
+    return texts;
+}
+
 void RefreshPanelSequence(cDocument& doc, const PanelFrameState& frame, PanelSink& out)
 {
     RefreshSizeFields(doc, out);

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include <array>
 #include <cstdint>
+#include <map>
 
 namespace orvane {
 
@@ -61,6 +62,16 @@ void RefreshPanelSequence(cDocument& doc, const PanelFrameState& frame, PanelSin
 void EnableMeasureGroup(cDocument& doc, bool on, PanelSink& out);
 // Tool tips of the panel (the roll fields' tips come with the cutter picture).
 void SetPanelTips(PanelSink& out);
+
+// The panel's eight length fields as partner pairs: TAB moves between partners, Enter takes a pair.
+// In order: size, measure or scale, tiles or media offset, media.
+constexpr int kPanelFieldPairs[4][2] = {{PANEL_HEIGHT, PANEL_WIDTH},
+                                        {PANEL_MEASURED_HEIGHT, PANEL_MEASURED_WIDTH},
+                                        {PANEL_TILE_HEIGHT, PANEL_TILE_WIDTH},
+                                        {PANEL_ROLL_LENGTH, PANEL_ROLL_WIDTH}};
+// The text each of those fields shows for the values in use, as the refresh sequence writes it. A
+// field holding other text was typed into and not yet entered.
+std::map<int, wxString> PanelFieldTexts(cDocument& doc, const PanelFrameState& frame);
 
 // Proportional typing: the partner field's length when one of a pair is typed. heightTyped tells
 // which field the user typed in.

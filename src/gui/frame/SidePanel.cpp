@@ -18,6 +18,8 @@
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace orvane;
@@ -213,7 +215,10 @@ void cGui::OnSizeModeRadio(wxCommandEvent& event)
 void cGui::OnSizeFieldChanged(wxCommandEvent& event)
 {
     int id = event.GetId();
-    if (!HasFocusById(nullptr, id) || !doc->GetProportional())
+    if (!HasFocusById(nullptr, id))
+        return;
+    lastTypedField = id;
+    if (!doc->GetProportional())
         return;
     bool height = id == 10034;
     double typed = ReadLengthField(nullptr, id);
@@ -250,25 +255,32 @@ void cGui::RefusePanelField(int id, const wxString& message)
 
 void cGui::OnSizeFieldEnter(wxCommandEvent& event)
 {
+    if (!EnterSizeFields(event.GetId()))
+        return;
+    event.Skip();
+}
+
+bool cGui::EnterSizeFields(int typedId)
+{
     const float* shown = doc->sizeIsColourSize ? doc->colourSize : doc->size;
     double h = 0, w = 0;
-    // The field Enter was pressed in first: with proportional typing the other one follows it.
-    const bool heightFirst = event.GetId() == 10034;
+    // The field typed in first: with proportional typing the other one follows it.
+    const bool heightFirst = typedId == 10034;
     auto take = [&](bool height) {
         return height ? TakePanelLength(10034, LengthRule::Size, shown[1], &h)
                       : TakePanelLength(10035, LengthRule::Size, shown[0], &w);
     };
     if (!take(heightFirst) || !take(!heightFirst))
-        return;
+        return false;
     if (!IsDrawingSize(SizeAfterSizeFields(*doc, w, h))) {
-        RefusePanelField(event.GetId(), SizeTooLarge());
-        return;
+        RefusePanelField(typedId, SizeTooLarge());
+        return false;
     }
     doc->SetSize(w, h);
     RefreshSizeFields();
     Refresh();
     RefreshWorkArea();
-    event.Skip();
+    return true;
 }
 
 void cGui::OnPanelRadioB(wxCommandEvent& event)
@@ -297,7 +309,10 @@ void cGui::OnPanelRadioB(wxCommandEvent& event)
 void cGui::OnPanelFieldChangedB(wxCommandEvent& event)
 {
     int id = event.GetId();
-    if (!HasFocusById(nullptr, id) || ScaleMode(*doc) != 0)
+    if (!HasFocusById(nullptr, id))
+        return;
+    lastTypedField = id;
+    if (ScaleMode(*doc) != 0)
         return;
     bool height = id == 10044;
     double typed = ReadLengthField(nullptr, id);
@@ -306,20 +321,23 @@ void cGui::OnPanelFieldChangedB(wxCommandEvent& event)
 
 void cGui::OnPanelFieldEnterB(wxCommandEvent& event)
 {
-    if (!ApplyScaleFields())
+    if (!ApplyScaleFields(event.GetId()))
         return;
     Refresh();
     RefreshWorkArea();
     event.Skip();
 }
 
-bool cGui::ApplyScaleFields()
+bool cGui::ApplyScaleFields(int typedId)
 {
     if (!doc->IsLoaded())
         return true;
     cSegments* tiles = doc->GetSegments();
     if (ScaleMode(*doc)) {
-        const int focused = HasFocusById(nullptr, 10044) ? 10044 : HasFocusById(nullptr, 10045) ? 10045 : 0;
+        const int focused = typedId == 10044 || typedId == 10045 ? typedId
+                            : HasFocusById(nullptr, 10044)       ? 10044
+                            : HasFocusById(nullptr, 10045)       ? 10045
+                                                                 : 0;
         if (focused) {
             const std::array<float, 2> now = doc->GetScalePercent();
             double p = 0;
@@ -339,7 +357,7 @@ bool cGui::ApplyScaleFields()
             !TakePanelLength(10045, LengthRule::Size, doc->measuredSize[0], &mw))
             return false;
         if (!IsDrawingSize(SizeAfterMeasure(*doc, mw, mh))) {
-            RefusePanelField(HasFocusById(nullptr, 10044) ? 10044 : 10045, SizeTooLarge());
+            RefusePanelField(typedId == 10044 || HasFocusById(nullptr, 10044) ? 10044 : 10045, SizeTooLarge());
             return false;
         }
         float ox = doc->measuredSize[0], oy = doc->measuredSize[1];
@@ -464,13 +482,20 @@ void cGui::OnRollSizeEnter(wxCommandEvent& event)
 {
     if (!doc->IsLoaded())
         return;
+    if (!EnterRollSize())
+        return;
+    event.Skip();
+}
+
+bool cGui::EnterRollSize()
+{
     double length = 0, width = 0;
     if (!TakePanelLength(10060, LengthRule::Size, doc->rollSize[1], &length) ||
         !TakePanelLength(10061, LengthRule::Size, doc->rollSize[0], &width))
-        return;
+        return false;
     // The media size becomes the tile size unless that is locked: its tiles must fit the table.
     if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
-        return;
+        return false;
     doc->rollSize[0] = float(width);
     doc->rollSize[1] = float(length);
     if (!doc->lockedTilesize) {
@@ -486,5 +511,79 @@ void cGui::OnRollSizeEnter(wxCommandEvent& event)
     RefreshPanel();
     RefreshAll();
     RefreshWorkArea();
-    event.Skip();
+    return true;
+}
+
+bool cGui::EnterTypedPanelFields()
+{
+    if (enteringTypedFields || !sidePanel)
+        return true;
+    enteringTypedFields = true;
+    const std::map<int, wxString> shown = PanelFieldTexts(*doc, FrameState(*this));
+    auto typedInto = [&](int id) {
+        auto* field = dynamic_cast<wxTextCtrl*>(FindWindowById(id, sidePanel));
+        auto it = shown.find(id);
+        return field && it != shown.end() && field->GetValue() != it->second;
+    };
+    // Found before any is entered: entering one pair writes the others again. Of a pair whose
+    // partner followed the typing, the field typed into is the one named.
+    int typed[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const int a = kPanelFieldPairs[k][0], b = kPanelFieldPairs[k][1];
+        if (typedInto(a) || typedInto(b))
+            typed[k] = lastTypedField == b || !typedInto(a) ? b : a;
+    }
+    bool entered = true;
+    for (int k = 0; k < 4 && entered; ++k) {
+        if (!typed[k])
+            continue;
+        switch (k) {
+        case 0: entered = EnterSizeFields(typed[k]); break;
+        case 1: entered = ApplyScaleFields(typed[k]); break;
+        case 2:
+            entered = ApplyTileFields();
+            if (entered && workArea)
+                workArea->Refresh();
+            break;
+        default: entered = !doc->IsLoaded() || EnterRollSize(); break;
+        }
+        if (entered)
+            RefreshWorkArea();
+    }
+    // What could not be taken (a measure without its selection frame, a field without a drawing)
+    // shows the value in use again.
+    if (entered && std::any_of(std::begin(typed), std::end(typed), [](int id) { return id != 0; }))
+        RefreshPanel();
+    enteringTypedFields = false;
+    return entered;
+}
+
+void cGui::WatchPanelField(int id, int partner)
+{
+    wxWindow* field = FindWindowById(id, sidePanel);
+    if (!field)
+        return;
+    // Once the keyboard has gone elsewhere in this window (not to the partner field, not to a
+    // dialog or another program), what was typed is entered.
+    field->Bind(wxEVT_KILL_FOCUS, [this, id, partner](wxFocusEvent& e) {
+        e.Skip();
+        CallAfter([this, id, partner] {
+            wxWindow* now = wxWindow::FindFocus();
+            if (!now || wxGetTopLevelParent(now) != this || now->GetId() == id || now->GetId() == partner)
+                return;
+            EnterTypedPanelFields();
+        });
+    });
+}
+
+bool cGui::TryBefore(wxEvent& event)
+{
+    // A command acts on the sizes the panel shows: typed ones are entered first, and a size the
+    // panel refuses stops the command.
+    const wxEventType type = event.GetEventType();
+    const bool command = type == wxEVT_MENU || type == wxEVT_BUTTON || type == wxEVT_RADIOBUTTON ||
+                         type == wxEVT_CHECKBOX;
+    if (command && !closing && !EnterTypedPanelFields())
+        return true;
+    return wxFrame::TryBefore(event);
 }

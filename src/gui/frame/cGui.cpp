@@ -10,6 +10,7 @@
 #include "settings/cXmlStore.h"
 #include "window/ColourBarModel.h"
 #include "window/MenuModel.h"
+#include "window/PanelModel.h"
 #include "dialogs/settings/dlgplotter.h"
 
 #include <wx/app.h>
@@ -146,6 +147,10 @@ void cGui::BuildLayout()
     for (int field : {10034, 10035, 10053, 10054, 10061, 10060, 10044, 10045})
         if (wxWindow* w = FindWindowById(field, this))
             w->Bind(wxEVT_KEY_DOWN, &cGui::OnFrameKeyDown, this);
+    for (const auto& pair : orvane::kPanelFieldPairs) {
+        WatchPanelField(pair[0], pair[1]);
+        WatchPanelField(pair[1], pair[0]);
+    }
     Bind(wxEVT_SIZE, &cGui::OnFrameSize, this);
 
     mainToolBar = BuildMainToolBar();

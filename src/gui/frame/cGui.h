@@ -169,9 +169,16 @@ public:
     void RefreshSizeFields();
     void RefreshTileFields();
     void ArrangeCutterBitmap();
-    // Both answer false when a field refused what was typed.
-    bool ApplyScaleFields();
+    // Each answers false when a field refused what was typed. typedId names the field typed into
+    // (the focused one when 0).
+    bool EnterSizeFields(int typedId);
+    bool ApplyScaleFields(int typedId = 0);
     bool ApplyTileFields();
+    bool EnterRollSize();
+    // Sizes typed into the side panel and not yet entered are entered, or refused and shown as in
+    // use again: before every command, and when the keyboard leaves the field for another part of
+    // the window. False when a field refused its text.
+    bool EnterTypedPanelFields();
     bool TileSizeFits(float w, float h, int widthField, int heightField);
     // Reads a side-panel length field by a rule. A field left as the panel wrote it gives current;
     // typed text that breaks the rule is refused (RefusePanelField) and answers false.
@@ -302,6 +309,8 @@ private:
     void OnFrameSize(wxSizeEvent& event);
     void OnCutterBitmapClick(wxMouseEvent& event);
     void OnFrameKeyDown(wxKeyEvent& event);
+    void WatchPanelField(int id, int partner);
+    bool TryBefore(wxEvent& event) override;
     void OnFrameMaximize(wxMaximizeEvent& event);
     void OnWorkAreaCaptureLost(wxMouseCaptureLostEvent& event);
     wxAuiToolBar* FillToolBar(wxAuiToolBar* bar, const struct ToolSpec* tools, size_t count);
@@ -350,6 +359,8 @@ private:
     wxProgressDialog* progress = nullptr;
     int progressMax = 0;
     bool closing = false;
+    bool enteringTypedFields = false;
+    int lastTypedField = 0;  // the side-panel field the user typed into last
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -226,6 +226,34 @@ TEST(PanelModel, TileAndCutterGroups)
     EXPECT_TRUE(r.enabled[PANEL_READ_CUTTER]);
 }
 
+// What each length field shows for the values in use, in the display unit: any other text in a
+// field was typed and not yet entered.
+TEST(PanelModel, FieldTextsOfTheValuesInUse)
+{
+    PanelDoc p;
+    p.doc.metricsType = 2;
+    p.doc.decimals = 4;
+    std::map<int, wxString> t = PanelFieldTexts(p.doc, p.frame);
+    EXPECT_EQ(t.size(), 8u);
+    EXPECT_EQ(t[PANEL_WIDTH], "11.0236");
+    EXPECT_EQ(t[PANEL_HEIGHT], "3.9370");
+    EXPECT_EQ(t[PANEL_MEASURED_WIDTH], "0.0000");
+    EXPECT_EQ(t[PANEL_TILE_WIDTH], "23.6220");
+    EXPECT_EQ(t[PANEL_ROLL_LENGTH], "196.8504");
+    // Scale mode shows percentages, the offset mode the media offset.
+    ScaleMode(p.doc) = 1;
+    FolieOffsetMode(p.doc) = 1;
+    p.doc.metricsType = 0;
+    p.doc.decimals = 2;
+    t = PanelFieldTexts(p.doc, p.frame);
+    const std::array<float, 2> percent = p.doc.GetScalePercent();
+    EXPECT_EQ(t[PANEL_MEASURED_WIDTH], FormatFixed(percent[0], 2));
+    EXPECT_EQ(t[PANEL_TILE_HEIGHT], "4.00");
+    for (const auto& pair : kPanelFieldPairs)
+        for (int id : pair)
+            EXPECT_EQ(t.count(id), 1u) << id;
+}
+
 TEST(PanelModel, ProportionalTyping)
 {
     PanelDoc p;
