@@ -4,6 +4,7 @@
 #include "CutterFrameTest.h"
 #include "RealInput.h"
 #include "cutting/cSegments.h"
+#include "dialogs/cut/PreviewCanvas.h"
 #include "dialogs/cut/dlg_Preview.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/procedures/calibcutter.h"
@@ -23,10 +24,9 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,6 +285,63 @@ TEST_F(ShownIsCut, ASizeTypedWithoutEnterIsTakenBeforeACommandAndWhenTheFieldIsL
         EXPECT_FLOAT_EQ(doc.size[0], 101.6f);
         EXPECT_EQ(Field(10035)->GetValue(), "4.0000");
     }
+}
+
+// ---- windows that close ----
+
+// The preview opened from the cut dialog closes with its close box (the message the window manager
+// sends for it), with Escape, and under a window manager with Alt+F4; the cut dialog stays open.
+TEST_F(ShownIsCut, ThePreviewOfTheCutDialogClosesWithItsCloseBoxEscapeAndAltF4)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    struct Way {
+        const char* name;
+        std::function<void(dlg_Preview*)> close;
+    };
+    std::vector<Way> ways = {
+        {"close box", [](dlg_Preview* p) { EXPECT_TRUE(guitest::AskToClose(p)); }},
+        {"Escape",
+         [](dlg_Preview* p) {
+             ClickOn(p->GetCanvas());
+             guitest::PressKey(WXK_ESCAPE);
+         }},
+    };
+    if (guitest::WindowManagerRunning())
+        ways.push_back({"Alt+F4", [](dlg_Preview* p) {
+                            ClickOn(p->GetCanvas());
+                            guitest::PressKey(WXK_F4, wxMOD_ALT);
+                        }});
+    std::vector<std::string> stayed, dialogGone;
+    guitest::InModal<dlgcut> run([&](dlgcut& d) {
+        for (const Way& w : ways) {
+            ClickOn(d.FindWindow(ID_CUT_PREVIEW));
+            auto preview = [] { return dynamic_cast<dlg_Preview*>(wxWindow::FindWindowById(ID_PREVIEW_WINDOW)); };
+            Pump(2000, [&] { return preview() && preview()->IsShown(); });
+            if (!preview()) {
+                stayed.push_back(std::string(w.name) + ": no preview");
+                continue;
+            }
+            Pump(300);
+            w.close(preview());
+            Pump(1500, [&] { return !preview(); });
+            if (preview()) {
+                stayed.push_back(w.name);
+                preview()->Close();
+                Pump(300);
+            }
+            if (!d.IsModal()) {
+                dialogGone.push_back(w.name);
+                return;
+            }
+        }
+        guitest::ClickToEnd(d, ID_CUT_CLOSE);
+    });
+    ClickTool(frame->GetToolsToolBar(), ID_CUT);
+    Pump(500, [&] { return run.entered && !TopWindowOf<dlgcut>(); });
+    EXPECT_EQ(run.entered, 1);
+    EXPECT_TRUE(stayed.empty()) << "still open after: " << testing::PrintToString(stayed);
+    EXPECT_TRUE(dialogGone.empty()) << "the cut dialog closed with the preview: " << testing::PrintToString(dialogGone);
+    EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr);
 }
 
 }  // namespace

@@ -53,6 +53,16 @@ dlg_Preview::dlg_Preview(wxWindow* parent, const wxString& caption, const wxPoin
                          long style, cDocument* doc)
     : wxFrame(parent, ID_PREVIEW_WINDOW, caption, pos, size, style, "frame"), document(doc), timer(this, ID_PRV_TIMER)
 {
+    // A window of its own beside the cut dialog: its close box and Alt+F4 close it while that
+    // dialog runs modally, and its keys and commands never reach the dialog (Escape there would
+    // close the dialog too). Escape closes the preview.
+    SetExtraStyle(GetExtraStyle() | wxTOPLEVEL_EX_DIALOG | wxWS_EX_BLOCK_EVENTS);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_ESCAPE && !e.HasAnyModifiers())
+            Close();
+        else
+            e.Skip();
+    });
     LoadSettings();
     CreateControls();
     PreviewGeometry g = ComputePreviewGeometry(storedX, storedY, storedWidth, storedHeight,
