@@ -287,6 +287,48 @@ TEST_F(ShownIsCut, ASizeTypedWithoutEnterIsTakenBeforeACommandAndWhenTheFieldIsL
     }
 }
 
+// ---- the calibration in inch ----
+
+// OK without touching anything stores the measured lengths as they were; the fields show the whole
+// number; a length typed with a comma is read in the unit shown.
+TEST(ShownIsCutCalibration, UntouchedLengthsAreStoredUnchangedAndShownWhole)
+{
+    guitest::WriteConfigKeys("<DeviceType>6</DeviceType><Manufacturer>Generic</Manufacturer>"
+                             "<PlotterName>HP-GL cutter 600 mm</PlotterName><MetricsType>2</MetricsType>"
+                             "<CalibrationXratio>500</CalibrationXratio><CalibrationYratio>301.5</CalibrationYratio>");
+    cDocument doc;
+    doc.InitDocument();
+    ASSERT_EQ(doc.decimals, 4);
+    std::vector<std::string> shown;
+    bool whole = true;
+    {
+        guitest::InModal<calibcutter> ok([&](calibcutter& d) {
+            for (int id : {ID_CALIB_WIDTH, ID_CALIB_LENGTH}) {
+                auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(id));
+                shown.push_back(field->GetValue().ToStdString());
+                whole = whole && guitest::ShowsWholeText(field);
+            }
+            guitest::ClickToEnd(d, ID_CALIB_OK);
+        });
+        EXPECT_EQ(RunCalibrationDialog(&doc), 1);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"11.8701", "19.6850"}));
+    EXPECT_TRUE(whole) << "the fields show their whole text";
+    EXPECT_EQ(guitest::ConfigKey("CalibrationXratio"), "500.000000");
+    EXPECT_EQ(guitest::ConfigKey("CalibrationYratio"), "301.500000");
+
+    {
+        guitest::InModal<calibcutter> typed([&](calibcutter& d) {
+            TypeInto(d.FindWindow(ID_CALIB_WIDTH), "11,9");
+            guitest::ClickToEnd(d, ID_CALIB_OK);
+        });
+        EXPECT_EQ(RunCalibrationDialog(&doc), 1);
+    }
+    EXPECT_EQ(guitest::ConfigKey("CalibrationYratio"), "302.260000");
+    EXPECT_EQ(guitest::ConfigKey("CalibrationXratio"), "500.000000");
+    doc.ExitDocument();
+}
+
 // ---- windows that close ----
 
 // The preview opened from the cut dialog closes with its close box (the message the window manager

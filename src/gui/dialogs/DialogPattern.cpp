@@ -94,6 +94,14 @@ bool TakeLengthText(cDocument* doc, wxTextCtrl* field, orvane::LengthRule rule, 
     return false;
 }
 
+void FitTextField(wxTextCtrl* field, const wxString& widest)
+{
+    if (!field)
+        return;
+    field->SetMinSize(wxDefaultSize);
+    field->SetInitialSize(wxSize(field->GetSizeFromTextSize(field->GetTextExtent(widest).x).x, -1));
+}
+
 double ReadLengthSpinValue(cDocument* doc, const wxSpinCtrlDouble* spin)
 {
     if (!spin)

@@ -77,6 +77,8 @@ orvane::TypedResult ReadTypedLength(cDocument* doc, const wxTextCtrl* field, orv
 // The same, and text the rule refuses is refused: the user is told what was typed and what the field
 // takes, the field shows current again, selected, and keeps the keyboard.
 bool TakeLengthText(cDocument* doc, wxTextCtrl* field, orvane::LengthRule rule, double current, double* mm);
+// Makes a text field wide enough to show the widest text it will hold whole.
+void FitTextField(wxTextCtrl* field, const wxString& widest);
 // A typed spin field (frame/TypedSpin.h) for a length of minMm to maxMm in steps of stepMm, shown in the
 // display unit with its decimals.
 wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, double minMm, double maxMm, double stepMm);

@@ -96,10 +96,16 @@ void calibcutter::CreateControls()
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 86)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    row->Add(new wxTextCtrl(this, ID_CALIB_WIDTH, "", wxDefaultPosition, wxSize(64, -1)), 0, wxALL, 3);
+    // Wide enough for a length of several metres with four decimals (inch).
+    auto field = [this](int id) {
+        auto* f = new wxTextCtrl(this, id, "");
+        FitTextField(f, "00000.0000");
+        return f;
+    };
+    row->Add(field(ID_CALIB_WIDTH), 0, wxALL, 3);
     row->AddStretchSpacer();
     row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 85)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    row->Add(new wxTextCtrl(this, ID_CALIB_LENGTH, "", wxDefaultPosition, wxSize(64, -1)), 0, wxALL, 3);
+    row->Add(field(ID_CALIB_LENGTH), 0, wxALL, 3);
     row->Add(new wxButton(this, ID_CALIB_RESET, _("Reset")), 0, wxALL, 3);
     top->Add(row, 0, wxEXPAND | wxALL, 5);
 
@@ -160,18 +166,16 @@ bool calibcutter::ReadFields()
 {
     double values[2] = {0, 0};
     const int ids[2] = {ID_CALIB_WIDTH, ID_CALIB_LENGTH};
+    // A field left as shown keeps the stored length exactly: the text is rounded to the display
+    // decimals, the length behind it is not.
+    const double current[2] = {measuredWidth, measuredLength};
     for (int i = 0; i < 2; ++i) {
         auto* field = static_cast<wxTextCtrl*>(FindWindow(ids[i]));
-        double shown = 0;
         if (!field)
             return false;
-        if (!calibration::ParseMeasured(field->GetValue(), &shown)) {
-            RefuseMeasure(this, document, field);
-            return false;
-        }
-        double mm = document ? document->FromUnit(shown) : shown;
-        values[i] = RoundDecimals(mm, document ? document->decimals : 2);
-        if (values[i] <= 0) {
+        if (ReadTypedLength(document, field, orvane::LengthRule::Size, current[i], &values[i]) !=
+                orvane::TypedResult::Ok ||
+            !(values[i] > 0)) {
             RefuseMeasure(this, document, field);
             return false;
         }
