@@ -24,6 +24,8 @@
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -327,6 +329,74 @@ TEST(ShownIsCutCalibration, UntouchedLengthsAreStoredUnchangedAndShownWhole)
     EXPECT_EQ(guitest::ConfigKey("CalibrationYratio"), "302.260000");
     EXPECT_EQ(guitest::ConfigKey("CalibrationXratio"), "500.000000");
     doc.ExitDocument();
+}
+
+// ---- File > Open ----
+
+// What a filter of the shown file dialog lets through, asked of the toolkit's own filter: the names
+// of files that each filter shows.
+std::vector<std::vector<std::string>> ShownByEachFilter(wxFileDialog& d, const std::vector<std::string>& names)
+{
+    struct FilterInfo {
+        int contains;
+        const char* filename;
+        const char* uri;
+        const char* displayName;
+        const char* mimeType;
+    };
+    auto sym = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    auto list = reinterpret_cast<void* (*)(void*)>(sym("gtk_file_chooser_list_filters"));
+    auto pass = reinterpret_cast<int (*)(void*, const FilterInfo*)>(sym("gtk_file_filter_filter"));
+    auto next = [](void* node) { return static_cast<void**>(node)[1]; };
+    auto data = [](void* node) { return static_cast<void**>(node)[0]; };
+    auto freeList = reinterpret_cast<void (*)(void*)>(sym("g_slist_free"));
+    std::vector<std::vector<std::string>> shown;
+    if (!list || !pass || !freeList || !d.GetHandle()) {
+        ADD_FAILURE() << "no file chooser";
+        return shown;
+    }
+    void* filters = list(d.GetHandle());
+    for (void* n = filters; n; n = next(n)) {
+        shown.emplace_back();
+        for (const std::string& name : names) {
+            FilterInfo info = {1 << 2, nullptr, nullptr, name.c_str(), nullptr};  // the display name
+            if (pass(data(n), &info))
+                shown.back().push_back(name);
+        }
+    }
+    freeList(filters);
+    return shown;
+}
+
+// Endings are compared without case: "UPPER.EPS" and "SIGN.SVG" show under every drawing and under
+// their own format, as "lower.eps" does; a text file does not.
+TEST_F(ShownIsCut, OpenShowsDrawingsWhateverTheCaseOfTheirEnding)
+{
+    const std::vector<std::string> names = {"UPPER.EPS", "SIGN.SVG", "Logo.Ai", "PLAN.PLT", "Job.OV", "lower.eps",
+                                            "notes.txt"};
+    std::vector<std::vector<std::string>> shown;
+    bool looked = false;
+    // The toolkit's file dialog passes the modal hook twice; it is looked at once.
+    guitest::InModal<wxFileDialog> look([&](wxFileDialog& d) {
+        if (looked)
+            return;
+        looked = true;
+        shown = ShownByEachFilter(d, names);
+        // Cancel, as the dialog's own button answers.
+        if (auto respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+            respond(d.GetHandle(), -6);
+    });
+    ClickTool(frame->GetMainToolBar(), ID_OPEN);
+    Pump(500, [&] { return looked && !TopWindowOf<wxFileDialog>(); });
+    ASSERT_TRUE(looked);
+    ASSERT_EQ(shown.size(), 7u) << "every drawing, then each format";
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"UPPER.EPS", "SIGN.SVG", "Logo.Ai", "PLAN.PLT", "Job.OV",
+                                                  "lower.eps"}));
+    EXPECT_EQ(shown[1], std::vector<std::string>{"Job.OV"});
+    EXPECT_EQ(shown[2], std::vector<std::string>{"Logo.Ai"});
+    EXPECT_EQ(shown[3], (std::vector<std::string>{"UPPER.EPS", "lower.eps"}));
+    EXPECT_EQ(shown[4], std::vector<std::string>{"SIGN.SVG"});
+    EXPECT_EQ(shown[6], std::vector<std::string>{"PLAN.PLT"});
 }
 
 // ---- windows that close ----

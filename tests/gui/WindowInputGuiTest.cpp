@@ -305,7 +305,7 @@ TEST_F(WindowInput, OpenOffersEveryDrawingThenEachFormat)
     guitest::Pump(200);
     ASSERT_EQ(seen.shown.size(), 1u);
     EXPECT_EQ(seen.shown[0], orvane::OpenFileWildcard().ToStdString());
-    EXPECT_NE(seen.shown[0].find("|HPGL (.plt)|*.plt;*.hpgl;*.dmpl"), std::string::npos);
+    EXPECT_NE(seen.shown[0].find("|HPGL (.plt)|*.[pP][lL][tT];*.[hH][pP][gG][lL];*.[dD][mM][pP][lL]"), std::string::npos);
 }
 
 }  // namespace

@@ -72,15 +72,33 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
     return bar;
 }
 
+wxString AnyCasePattern(const wxString& ending)
+{
+    wxString pattern = "*.";
+    for (wxUniChar c : ending) {
+        const wxString lower = wxString(c).Lower(), upper = wxString(c).Upper();
+        pattern += lower == upper ? lower : "[" + lower + upper + "]";
+    }
+    return pattern;
+}
+
 wxString OpenFileWildcard()
 {
-    return "All supported formats|*.ov;*.OV;*.eps;*.ps;*.epsf;*.epi;*.epsi;*.ai;*.plt;*.hpgl;*.dmpl;*.dxf;*.pdf;*.svg"
-           "|Orvane (.ov)|*.ov;*.OV"
-           "|Adobe Illustrator (.ai)|*.ai"
-           "|EPS (.eps)|*.eps;*.ps;*.epsf;*.epi;*.epsi"
-           "|SVG (.svg)|*.svg"
-           "|DXF (.dxf)|*.dxf"
-           "|HPGL (.plt)|*.plt;*.hpgl;*.dmpl";
+    // The file chooser compares patterns with case; endings are the same in any case.
+    auto patterns = [](std::initializer_list<const char*> endings) {
+        wxString p;
+        for (const char* e : endings)
+            p += (p.empty() ? "" : ";") + AnyCasePattern(e);
+        return p;
+    };
+    return "All supported formats|" +
+           patterns({"ov", "eps", "ps", "epsf", "epi", "epsi", "ai", "plt", "hpgl", "dmpl", "dxf", "pdf", "svg"}) +
+           "|Orvane (.ov)|" + patterns({"ov"}) +
+           "|Adobe Illustrator (.ai)|" + patterns({"ai"}) +
+           "|EPS (.eps)|" + patterns({"eps", "ps", "epsf", "epi", "epsi"}) +
+           "|SVG (.svg)|" + patterns({"svg"}) +
+           "|DXF (.dxf)|" + patterns({"dxf"}) +
+           "|HPGL (.plt)|" + patterns({"plt", "hpgl", "dmpl"});
 }
 
 }  // namespace orvane

@@ -41,5 +41,7 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
 // The filters the Open command offers: every drawing the program reads first, then each format
 // on its own.
 wxString OpenFileWildcard();
+// The file pattern of an ending in any case: "eps" gives "*.[eE][pP][sS]".
+wxString AnyCasePattern(const wxString& ending);
 
 }  // namespace orvane

@@ -362,8 +362,12 @@ TEST(MenuModel, OpenOffersAllDrawingsThenEachFormat)
     for (size_t i = 3; i < parts.size(); i += 2)
         for (const wxString& pattern : wxSplit(parts[i], ';', '\0'))
             EXPECT_NE(all.Index(pattern), wxNOT_FOUND) << pattern;
-    for (const char* pattern : {"*.pdf", "*.svg", "*.ai", "*.plt"})
+    for (const char* pattern : {"*.[pP][dD][fF]", "*.[sS][vV][gG]", "*.[aA][iI]", "*.[pP][lL][tT]"})
         EXPECT_NE(all.Index(pattern), wxNOT_FOUND) << pattern;
+    // Endings in any case: each pattern takes a lower-case and an upper-case letter at each place.
+    EXPECT_EQ(AnyCasePattern("eps"), "*.[eE][pP][sS]");
+    EXPECT_EQ(AnyCasePattern("ov"), "*.[oO][vV]");
+    EXPECT_EQ(AnyCasePattern("x1"), "*.[xX]1");
 }
 
 TEST(MenuModel, ContourCutEntriesPerModel)
