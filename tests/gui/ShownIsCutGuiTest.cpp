@@ -3,6 +3,7 @@
 // checked against the bytes the file port receives.
 #include "CutterFrameTest.h"
 #include "RealInput.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "dialogs/cut/PreviewCanvas.h"
 #include "dialogs/cut/dlg_Preview.h"
@@ -397,6 +398,99 @@ TEST_F(ShownIsCut, OpenShowsDrawingsWhateverTheCaseOfTheirEnding)
     EXPECT_EQ(shown[3], (std::vector<std::string>{"UPPER.EPS", "lower.eps"}));
     EXPECT_EQ(shown[4], std::vector<std::string>{"SIGN.SVG"});
     EXPECT_EQ(shown[6], std::vector<std::string>{"PLAN.PLT"});
+}
+
+// ---- small things the windows showed wrong ----
+
+TEST_F(ShownIsCut, PreferencesOkLeavesTheToolBarsTheirSize)
+{
+    const wxSize main = frame->GetMainToolBar()->GetSize(), tools = frame->GetToolsToolBar()->GetSize();
+    const wxRect open = frame->GetMainToolBar()->GetToolRect(ID_OPEN);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i + 1);
+        PreferencesOk();
+        EXPECT_EQ(frame->GetMainToolBar()->GetSize(), main);
+        EXPECT_EQ(frame->GetToolsToolBar()->GetSize(), tools);
+        EXPECT_EQ(frame->GetMainToolBar()->GetToolRect(ID_OPEN), open);
+    }
+}
+
+// The mark size of the registration-mark tools, in inch: all four decimals can be seen.
+TEST_F(ShownIsCut, TheMarkSizeShowsItsWholeNumber)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    ClickOn(wxWindow::FindWindowById(ID_UNITS, frame));
+    ClickOn(wxWindow::FindWindowById(ID_UNITS, frame));
+    ASSERT_EQ(doc.GetUnit(), 2);
+    ClickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT + 5);
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(toolmodes::kMarkSizeFieldId, frame));
+    ASSERT_TRUE(field);
+    Pump(200);
+    EXPECT_EQ(field->GetValue(), orvane::FormatLength(doc.GetRegMarks()->GetMarkSize(), 2, 4));
+    EXPECT_EQ(field->GetValue().length(), 6u) << "four decimals";
+    EXPECT_TRUE(guitest::ShowsWholeText(field)) << field->GetValue();
+}
+
+// Close with a value the dialog refuses: the dialog closes at once, says nothing and stores nothing.
+TEST_F(ShownIsCut, TheCutDialogClosesWithoutAWordAndStoresNothingWhenAValueIsRefused)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    const wxString spacing = guitest::ConfigKey("TileDistance"), copies = guitest::ConfigKey("NumCopies");
+    guitest::MessageRecorder messages;
+    bool closed = false;
+    guitest::InModal<dlgcut> close([&](dlgcut& d) {
+        TypeInto(d.FindWindow(ID_CUT_TILEDISTANCE), "abc");
+        ClickOn(d.FindWindow(ID_CUT_CLOSE));
+        closed = !d.IsModal();
+        if (d.IsModal())
+            d.EndModal(ID_CUT_CLOSE);
+    });
+    ClickTool(frame->GetToolsToolBar(), ID_CUT);
+    Pump(500, [&] { return close.entered && !TopWindowOf<dlgcut>(); });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+    EXPECT_EQ(guitest::ConfigKey("TileDistance"), spacing);
+    EXPECT_EQ(guitest::ConfigKey("NumCopies"), copies);
+    EXPECT_TRUE(JobFiles().empty()) << "nothing cut";
+}
+
+// A page of the preferences is chosen with a click on its entry: the picture, the name, or the room
+// between them.
+TEST_F(ShownIsCut, APreferencesPageOpensWithAClickAnywhereOnItsEntry)
+{
+    std::vector<int> pages;
+    guitest::InModal<dlgsettings> look([&](dlgsettings& d) {
+        auto* book = dynamic_cast<wxListbook*>(d.FindWindow(ID_SETTINGS_BOOK));
+        wxListView* list = book->GetListView();
+        // The middle of the part of an entry that the list itself takes as its picture or its name.
+        auto partOf = [list](long item, int part) {
+            wxRect r;
+            for (int y = 0; y < list->GetClientSize().y; ++y)
+                for (int x = 0; x < list->GetClientSize().x; ++x) {
+                    int flags = 0;
+                    if (list->HitTest(wxPoint(x, y), flags) == item && (flags & part))
+                        r.Union(wxRect(x, y, 1, 1));
+                }
+            return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+        };
+        auto click = [&](wxPoint at) {
+            ClickOn(list, at);
+            Pump(200);
+            pages.push_back(book->GetSelection());
+        };
+        // The middle of each entry: beside the picture of the wide "Language and units".
+        for (long item : {1L, 2L, 0L}) {
+            wxRect bounds;
+            list->GetItemRect(item, bounds);
+            click(bounds.GetPosition() + wxPoint(bounds.width / 2, bounds.height / 2));
+        }
+        click(partOf(1, wxLIST_HITTEST_ONITEMICON));
+        click(partOf(2, wxLIST_HITTEST_ONITEMLABEL));
+        guitest::ClickToEnd(d, ID_SETTINGS_CANCEL);
+    });
+    ClickTool(frame->GetMainToolBar(), ID_PREFERENCES);
+    Pump(500, [&] { return look.entered && !TopWindowOf<dlgsettings>(); });
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 0, 1, 2}));
 }
 
 // ---- windows that close ----

@@ -2,6 +2,7 @@
 // and the mode words live in workarea/ToolModes; this file puts them on the bar and runs the
 // one-shot tools.
 #include "frame/cGui.h"
+#include "dialogs/DialogPattern.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "cutting/cWeedlines.h"
@@ -43,8 +44,10 @@ void cGui::BuildContextToolBar(int mode)
     }
     if (toolmodes::HasMarkSizeField(mode)) {
         markSizeField = new wxTextCtrl(contextToolBar, toolmodes::kMarkSizeFieldId, wxString(), wxDefaultPosition,
-                                       wxSize(54, -1), wxTE_READONLY | wxTE_RIGHT | wxTE_PROCESS_ENTER,
+                                       wxDefaultSize, wxTE_READONLY | wxTE_RIGHT | wxTE_PROCESS_ENTER,
                                        wxDefaultValidator, "text");
+        // Room for a mark size with the four decimals of inches.
+        FitTextField(markSizeField, "000.0000");
         markSizeField->Enable(false);
         contextToolBar->AddControl(markSizeField, wxString());
         if (doc->GetRegMarks())

@@ -106,6 +106,15 @@ void cGui::BuildMenuBar()
 
 wxAuiToolBar* cGui::FillToolBar(wxAuiToolBar* bar, const ToolSpec* tools, size_t count)
 {
+    // A bar that holds its tools already only takes the tool tips of the language now in use:
+    // filled again, it would ask its pane for more room than the layout gave it.
+    if (size_t(bar->GetToolCount()) == count) {
+        for (size_t i = 0; i < count; ++i)
+            if (tools[i].kind != wxITEM_SEPARATOR)
+                bar->SetToolShortHelp(tools[i].id, doc->GetText(tools[i].tip));
+        bar->Refresh();
+        return bar;
+    }
     bar->ClearTools();
     for (size_t i = 0; i < count; ++i) {
         const ToolSpec& t = tools[i];

@@ -88,19 +88,37 @@ cTypedSpinDouble* CreateDecimalSpin(wxWindow* parent, int id, double min, double
     return spin;
 }
 
+namespace {
+
+// The first typed field in window whose rule refuses its text, with the answer; null when none.
+cTypedField* FirstRefusedField(wxWindow* window, orvane::TypedResult* result)
+{
+    std::vector<cTypedField*> fields;
+    if (window)
+        Collect(window, &fields);
+    for (cTypedField* f : fields) {
+        double v = 0;
+        *result = orvane::CheckTyped(f->Typed(), f->Rule(), &v);
+        if (*result != orvane::TypedResult::Ok)
+            return f;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TypedFieldsTakeTheirText(wxWindow* window)
+{
+    orvane::TypedResult r;
+    return FirstRefusedField(window, &r) == nullptr;
+}
+
 bool AcceptTypedFields(wxWindow* window)
 {
-    if (!window)
-        return true;
-    std::vector<cTypedField*> fields;
-    Collect(window, &fields);
-    for (cTypedField* f : fields) {
+    orvane::TypedResult r = orvane::TypedResult::Ok;
+    if (cTypedField* f = FirstRefusedField(window, &r)) {
         const orvane::TypedField rule = f->Rule();
         const wxString typed = f->Typed();
-        double v = 0;
-        const orvane::TypedResult r = orvane::CheckTyped(typed, rule, &v);
-        if (r == orvane::TypedResult::Ok)
-            continue;
         wxWindow* w = f->Window();
         wxWindow* top = wxGetTopLevelParent(w);
         f->ShowValueAgain();

@@ -144,3 +144,5 @@ void FitSpinField(wxSpinCtrlGTKBase* spin);
 // the user is told what was typed and what the field takes, the field shows its value again and gets
 // the focus (its notebook page is brought forward). Answers whether every field was taken.
 bool AcceptTypedFields(wxWindow* window);
+// Whether every typed field in window takes its text, without a word to the user.
+bool TypedFieldsTakeTheirText(wxWindow* window);

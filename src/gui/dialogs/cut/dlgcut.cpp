@@ -359,9 +359,9 @@ CutDialogInputs dlgcut::ReadInputs() const
     return in;
 }
 
-bool dlgcut::ValidateAndStore()
+bool dlgcut::ValidateAndStore(bool quiet)
 {
-    if (!AcceptTypedFields(this))
+    if (quiet ? !TypedFieldsTakeTheirText(this) : !AcceptTypedFields(this))
         return false;
     int focus = TakeCutInputs(&settings, ReadInputs(), caps, hasPouncingGroup);
     if (focus) {
@@ -596,9 +596,12 @@ void dlgcut::OnCommand(wxCommandEvent& event)
             document->ShowHelp(document->GetText(377), this);
         break;
     case ID_CUT_CLOSE:
+        // Close always closes: values the checks refuse are dropped without a word, and the head
+        // still leaves the test cuts.
         estimateTimer.Stop();
         copiesSpin->SetValue(1);
-        ValidateAndStore();
+        if (!ValidateAndStore(true) && !LeaveTestCuts(*device, &testCut, settings.tileDistance))
+            ShowDeviceFailure(this, "the move past the test cuts");
         EndModal(ID_CUT_CLOSE);
         break;
     default:

@@ -50,7 +50,9 @@ public:
     void SetSegmentJob();
     void LoadSettings();
     bool SaveSettings();
-    bool ValidateAndStore();
+    // Checks and stores the dialog's values; a refusal is told unless quiet (Close says nothing and
+    // then stores nothing).
+    bool ValidateAndStore(bool quiet = false);
 
     // Estimates on the private job.
     double DryRunLength(int32_t copies);

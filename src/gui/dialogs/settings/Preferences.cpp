@@ -12,6 +12,7 @@
 #include <wx/dirdlg.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -211,6 +212,24 @@ void dlgsettings::CreateControls()
     folderSizer->Add(paths, 0, wxEXPAND | wxALL, 5);
     folders->SetSizer(folderSizer);
     book->AddPage(folders, Text(document, 167), false, 2);
+
+    // An entry whose name is wider than its picture leaves room beside the picture that the list
+    // does not answer: a click anywhere on an entry opens its page.
+    wxListView* list = book->GetListView();
+    for (wxWindow* area : list->GetChildren())
+        area->Bind(wxEVT_LEFT_DOWN, [book, list](wxMouseEvent& e) {
+            e.Skip();
+            int flags = 0;
+            if (list->HitTest(e.GetPosition(), flags) != wxNOT_FOUND)
+                return;
+            for (int i = 0; i < list->GetItemCount(); ++i) {
+                wxRect entry;
+                if (list->GetItemRect(i, entry) && entry.Contains(e.GetPosition())) {
+                    book->SetSelection(size_t(i));
+                    return;
+                }
+            }
+        });
 
     top->Add(book, 1, wxEXPAND | wxALL, 5);
     AddOkHelpCancel(this, top, document, ID_SETTINGS_OK, ID_SETTINGS_HELP, ID_SETTINGS_CANCEL);
