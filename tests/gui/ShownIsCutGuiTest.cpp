@@ -28,6 +28,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -431,14 +432,19 @@ TEST_F(ShownIsCut, TheMarkSizeShowsItsWholeNumber)
     EXPECT_TRUE(guitest::ShowsWholeText(field)) << field->GetValue();
 }
 
-// Close with a value the dialog refuses: the dialog closes at once, says nothing and stores nothing.
+// Close with a value the dialog refuses: the dialog closes at once, says nothing and stores
+// nothing; the head still leaves the test cut made before.
 TEST_F(ShownIsCut, TheCutDialogClosesWithoutAWordAndStoresNothingWhenAValueIsRefused)
 {
     Open(guitest::Fixture("gui/colours.svg"));
     const wxString spacing = guitest::ConfigKey("TileDistance"), copies = guitest::ConfigKey("NumCopies");
     guitest::MessageRecorder messages;
     bool closed = false;
+    size_t testCutJobs = 0;
     guitest::InModal<dlgcut> close([&](dlgcut& d) {
+        ClickOn(d.FindWindow(ID_CUT_TESTCUT));
+        Pump(1000, [&] { return !JobFiles().empty(); });
+        testCutJobs = JobFiles().size();
         TypeInto(d.FindWindow(ID_CUT_TILEDISTANCE), "abc");
         ClickOn(d.FindWindow(ID_CUT_CLOSE));
         closed = !d.IsModal();
@@ -451,7 +457,19 @@ TEST_F(ShownIsCut, TheCutDialogClosesWithoutAWordAndStoresNothingWhenAValueIsRef
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
     EXPECT_EQ(guitest::ConfigKey("TileDistance"), spacing);
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), copies);
-    EXPECT_TRUE(JobFiles().empty()) << "nothing cut";
+    // The test cut, then the way past it; nothing else.
+    ASSERT_EQ(testCutJobs, 1u);
+    wxArrayString jobs = JobFiles();
+    ASSERT_EQ(jobs.size(), 2u);
+    jobs.Sort();
+    std::string past;
+    for (const wxString& j : jobs)
+        if (guitest::ReadBytes(j).find("PD") == std::string::npos)
+            past = guitest::ReadBytes(j);
+    // Past the pattern by the spacing in use and the pattern's 24 mm, on the first axis.
+    double mm = 0;
+    ASSERT_TRUE(spacing.ToCDouble(&mm));
+    EXPECT_EQ(past, "IN;PU" + std::to_string(std::lround((mm + 24) * 40)) + ",0;PG;PU;SP0;");
 }
 
 // A page of the preferences is chosen with a click on its entry: the picture, the name, or the room
