@@ -520,10 +520,12 @@ bool cGui::EnterTypedPanelFields()
         return true;
     enteringTypedFields = true;
     const std::map<int, wxString> shown = PanelFieldTexts(*doc, FrameState(*this));
+    // Typed by the user (the panel's own writes leave a field unmodified) and not what the values
+    // in use show. A field the panel has not written since a value changed is not typed.
     auto typedInto = [&](int id) {
         auto* field = dynamic_cast<wxTextCtrl*>(FindWindowById(id, sidePanel));
         auto it = shown.find(id);
-        return field && it != shown.end() && field->GetValue() != it->second;
+        return field && field->IsModified() && it != shown.end() && field->GetValue() != it->second;
     };
     // Found before any is entered: entering one pair writes the others again. Of a pair whose
     // partner followed the typing, the field typed into is the one named.
