@@ -2,6 +2,7 @@
 // the cutter gets lands as a file in a private folder (jobs), where a test reads it back.
 #pragma once
 #include "GuiTestUtil.h"
+#include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
 
@@ -76,6 +77,17 @@ protected:
         wxCommandEvent e(wxEVT_MENU, id);
         e.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // The tile rectangles of the tile table, in its order.
+    std::vector<std::vector<float>> Tiles()
+    {
+        std::vector<std::vector<float>> t;
+        cSegments* s = doc.GetSegments();
+        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
+            const float* r = s->GetTileRects()[i];
+            t.push_back({r[0], r[1], r[2], r[3]});
+        }
+        return t;
     }
     // The job files the file port has written so far.
     wxArrayString JobFiles() const

@@ -93,16 +93,6 @@ protected:
             t.push_back(Field(id)->GetValue().ToStdString());
         return t;
     }
-    std::vector<std::vector<float>> Tiles()
-    {
-        std::vector<std::vector<float>> t;
-        cSegments* s = doc.GetSegments();
-        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
-            const float* r = s->GetTileRects()[i];
-            t.push_back({r[0], r[1], r[2], r[3]});
-        }
-        return t;
-    }
     void ClickTool(wxAuiToolBar* bar, int id)
     {
         const wxRect r = bar->GetToolRect(id);

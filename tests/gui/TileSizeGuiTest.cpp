@@ -16,16 +16,6 @@ namespace {
 class TileSize : public guitest::CutterFrameTest {
 protected:
     wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
-    std::vector<std::vector<float>> Tiles()
-    {
-        std::vector<std::vector<float>> t;
-        cSegments* s = doc.GetSegments();
-        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
-            const float* r = s->GetTileRects()[i];
-            t.push_back({r[0], r[1], r[2], r[3]});
-        }
-        return t;
-    }
     // Millimetres of media the cut would use, as the count pass measures them.
     double Feed()
     {
