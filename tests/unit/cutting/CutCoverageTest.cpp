@@ -144,4 +144,57 @@ TEST(CutCoverage, PerfectCutLeadInsStartOutsideAndRunIntoThePath)
         }
 }
 
+// Two compound shapes whose holes line up: a window of 3 x 3 panes with 1 mm bars, and a pane with
+// eight small triangular holes, each with a corner on the line of one of the pane's sides 1 mm past
+// its corner. A lead-in running back along a pane's side meets the next outline only at a corner
+// or along a side, never crossing it, and yet passes the filled bar in between.
+const char* const kLinedUpHoles =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" viewBox="-5 -5 100 50">)"
+    R"(<path fill-rule="evenodd" fill="#000" d="M 0,0 L 40,0 L 40,40 L 0,40 Z )"
+    R"(M 4,4 L 14,4 L 14,14 L 4,14 Z M 4,15 L 14,15 L 14,25 L 4,25 Z M 4,26 L 14,26 L 14,36 L 4,36 Z )"
+    R"(M 15,4 L 25,4 L 25,14 L 15,14 Z M 15,15 L 25,15 L 25,25 L 15,25 Z M 15,26 L 25,26 L 25,36 L 15,36 Z )"
+    R"(M 26,4 L 36,4 L 36,14 L 26,14 Z M 26,15 L 36,15 L 36,25 L 26,25 Z M 26,26 L 36,26 L 36,36 L 26,36 Z"/>)"
+    R"(<path fill-rule="evenodd" fill="#c00" d="M 48,-2 L 70,-2 L 70,20 L 48,20 Z M 54,4 L 64,4 L 64,14 L 54,14 Z )"
+    R"(M 53,4 L 51,3 L 51,5 Z M 54,3 L 53,1 L 55,1 Z M 65,4 L 67,3 L 67,5 Z M 64,3 L 63,1 L 65,1 Z )"
+    R"(M 65,14 L 67,13 L 67,15 Z M 64,15 L 63,17 L 65,17 Z M 53,14 L 51,13 L 51,15 Z M 54,15 L 53,17 L 55,17 Z"/>)"
+    R"(</svg>)";
+
+// A lead-in that only touches the shape's other outlines (at a corner, or running along a side)
+// still starts outside the artwork: the filled bar between two holes is not a way in. The drawing
+// is also turned by the rotate command, so that the lead-ins run every way along the bars.
+TEST(CutCoverage, PerfectCutLeadInsDoNotSlipThroughCornersOfOtherOutlines)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    const std::string svg = dir + "/lined-up.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kLinedUpHoles));
+    for (const char* rotate : {"0", "1"})
+        for (const char* offset : {"0", "0.25"})
+            for (int quarters = 0; quarters < 4; ++quarters) {
+                SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset + ", turned " +
+                             std::to_string(quarters * 90));
+                Fixture f(JobKeys({{"Rotate90", rotate},
+                                   {"KnifeCompValue", offset},
+                                   {"UsePerfectCut", "1"},
+                                   {"PerfectCutLength", "2"}}));
+                ASSERT_TRUE(f.doc->OpenFile(svg));
+                for (int q = 0; q < quarters; ++q)
+                    f.doc->RotateQuarterCommand();
+                cCut cut(f.doc.get());
+                cutcheck::cCutReader reader(cut);
+                std::vector<cCut::LeadInRecord> log;
+                cut.outputTap = &reader;
+                cut.leadInLog = &log;
+                cut.ProcessJob();
+                ASSERT_FALSE(cut.GetDevice()->HasCommError());
+                Fixture::Output(cut);
+                const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
+                EXPECT_EQ(c.leadIns, 20);
+                EXPECT_EQ(c.leadInsInside, 0);
+                EXPECT_EQ(c.leadInsIntoTop, 0);
+                if (std::string(offset) == "0") {
+                    EXPECT_EQ(c.uncut, 0);
+                }
+            }
+}
+
 } // namespace
