@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -27,15 +28,40 @@ double Cross(double ax, double ay, double bx, double by)
     return ax * by - ay * bx;
 }
 
-// The segments a-b and c-d cross at a point inside both (touching and running along each other
-// do not count).
-bool ProperlyCross(const CutPoint& a, const CutPoint& b, const CutPoint& c, const CutPoint& d)
+// Where along q-p (0 at q, 1 at p) the segment meets a-b: a crossing or a touch at either one's
+// end goes to `at`; two pieces on one line give the ends of their overlap to `at` and the overlap
+// to `along`.
+void Meetings(const CutPoint& q, const CutPoint& p, const CutPoint& a, const CutPoint& b, std::vector<double>& at,
+              std::vector<std::pair<double, double>>& along)
 {
-    const double d1 = Cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
-    const double d2 = Cross(b.x - a.x, b.y - a.y, d.x - a.x, d.y - a.y);
-    const double d3 = Cross(d.x - c.x, d.y - c.y, a.x - c.x, a.y - c.y);
-    const double d4 = Cross(d.x - c.x, d.y - c.y, b.x - c.x, b.y - c.y);
-    return ((d1 < 0 && d2 > 0) || (d1 > 0 && d2 < 0)) && ((d3 < 0 && d4 > 0) || (d3 > 0 && d4 < 0));
+    const double dx = p.x - q.x, dy = p.y - q.y, ex = b.x - a.x, ey = b.y - a.y;
+    const double d2 = dx * dx + dy * dy, dl = std::sqrt(d2), el = std::hypot(ex, ey);
+    const double denom = Cross(dx, dy, ex, ey);
+    const double aq = Cross(a.x - q.x, a.y - q.y, dx, dy);
+    if (!(dl > 0))
+        return;
+    if (std::fabs(denom) <= 1e-9 * dl * el) {
+        // On one line when a lies off q-p by no more than the float rounding of the points.
+        const double scale = std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(a.x), std::fabs(a.y), 1.0});
+        if (std::fabs(aq) / dl > scale * 1e-6)
+            return;
+        double ta = ((a.x - q.x) * dx + (a.y - q.y) * dy) / d2, tb = ((b.x - q.x) * dx + (b.y - q.y) * dy) / d2;
+        if (ta > tb)
+            std::swap(ta, tb);
+        ta = std::max(ta, 0.0);
+        tb = std::min(tb, 1.0);
+        if (ta < tb) {
+            at.push_back(ta);
+            at.push_back(tb);
+            along.emplace_back(ta, tb);
+        }
+        return;
+    }
+    const double t = Cross(a.x - q.x, a.y - q.y, ex, ey) / denom;
+    const double u = aq / denom;
+    const double slack = 1e-9;
+    if (t >= -slack && t <= 1 + slack && u >= -slack && u <= 1 + slack)
+        at.push_back(std::clamp(t, 0.0, 1.0));
 }
 
 // Crossings of the ray from p towards +x with a closed point list: odd means inside.
@@ -125,34 +151,50 @@ const cCut::LeadIn& cCut::ChooseLeadIn(PathObject* o, int tileIndex)
         // The first piece's direction, measured in millimetres.
         const double ux = (pts[k].x - p.x) / sx, uy = (pts[k].y - p.y) / sy, len = std::hypot(ux, uy);
         const CutPoint q{p.x - ux / len * L * sx, p.y - uy / len * L * sy, kCutPointLine};
-        // The straight way in runs back along the first piece. It must start outside the path and
+        // The straight way in runs back along the first piece. It must lie outside the path and
         // outside the filled shape the path belongs to (a compound path is filled even-odd, so a
-        // hole's outside is artwork), and cross no outline of that shape on the way.
-        const CutPoint nearP{p.x + (q.x - p.x) * 1e-4, p.y + (q.y - p.y) * 1e-4, kCutPointLine};
+        // hole's outside is artwork). The line is split where it meets any outline of the shape
+        // (crossing it, touching a corner, running along a side) and each part is judged by its
+        // middle: a part along an outline runs where the knife cuts anyway, any other must lie
+        // outside. Crossings alone miss a line that slips through a corner into a filled bar.
         const float box[4] = {float(std::min(q.x, p.x)), float(std::min(q.y, p.y)), float(std::max(q.x, p.x)),
                               float(std::max(q.y, p.y))};
         PathObject* first = o;
         while (first->prevObject && first->prevObject->firstNode && (first->prevObject->flags & OBJ_COMPOUND))
             first = first->prevObject;
-        bool clear = true;
-        int inShape = 0, inOwn = 0;
-        for (PathObject* m = first; m && m->firstNode && clear; m = m->nextObject) {
-            if (!IsOpen(m)) {
-                const Ring& r = RingOf(m, tileIndex);
-                if (RectsIntersect(box, r.box))
-                    for (std::size_t i = 1; i < r.points.size() && clear; ++i)
-                        clear = !ProperlyCross(q, nearP, r.points[i - 1], r.points[i]);
-                if (q.y >= r.box[1] && q.y <= r.box[3] && q.x <= r.box[2]) {
-                    const int c = RayCrossings(q, r.points);
-                    inShape += c;
-                    if (m == o)
-                        inOwn = c;
-                }
-            }
+        std::vector<std::pair<const Ring*, bool>> shape;   // closed rings of the shape, o's marked
+        for (PathObject* m = first; m && m->firstNode; m = m->nextObject) {
+            if (!IsOpen(m))
+                shape.emplace_back(&RingOf(m, tileIndex), m == o);
             if (!(m->flags & OBJ_COMPOUND))
                 break;
         }
-        clear = clear && inShape % 2 == 0 && inOwn % 2 == 0;
+        std::vector<double> at{0.0, 1.0};
+        std::vector<std::pair<double, double>> along;
+        for (const auto& [r, own] : shape)
+            if (RectsIntersect(box, r->box))
+                for (std::size_t i = 1; i < r->points.size(); ++i)
+                    Meetings(q, p, r->points[i - 1], r->points[i], at, along);
+        std::sort(at.begin(), at.end());
+        bool clear = true;
+        for (std::size_t j = 1; j < at.size() && clear; ++j) {
+            const double t0 = at[j - 1], t1 = at[j];
+            if (!(t1 > t0) || std::any_of(along.begin(), along.end(), [&](const std::pair<double, double>& a) {
+                    return a.first <= t0 && t1 <= a.second;
+                }))
+                continue;
+            const double t = (t0 + t1) / 2;
+            const CutPoint m{q.x + (p.x - q.x) * t, q.y + (p.y - q.y) * t, kCutPointLine};
+            int inShape = 0, inOwn = 0;
+            for (const auto& [r, own] : shape)
+                if (m.y >= r->box[1] && m.y <= r->box[3] && m.x <= r->box[2]) {
+                    const int c = RayCrossings(m, r->points);
+                    inShape += c;
+                    if (own)
+                        inOwn = c;
+                }
+            clear = inShape % 2 == 0 && inOwn % 2 == 0;
+        }
         if (clear) {
             li.kind = LeadIn::kStraight;
             li.path = {q, p};
