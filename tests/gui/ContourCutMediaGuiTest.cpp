@@ -1,0 +1,176 @@
+// The contour cuts send their job themselves, not through the cut command: a job that reaches
+// further across than the roll is wide is told before anything of it goes out, and the user may
+// stop it, from each of them (the mark-reading cutters' dialogs, the three-mark contour cut with
+// the laser, the four-mark contour cut), with "Rotate90" set and clear.
+#include "CutterFrameTest.h"
+#include "dialogs/procedures/MarkDialogs.h"
+#include "dialogs/procedures/SimpleContourCut.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+
+#include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// The question before the job: its text is kept, and it is answered yes or no.
+class MediaQuestion : public wxExpectModalBase<wxMessageDialog, MediaQuestion> {
+public:
+    MediaQuestion(bool yes, wxString* text) : yes(yes), text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* d) const override
+    {
+        *text = d->GetMessage();
+        return yes ? wxID_YES : wxID_NO;
+    }
+
+private:
+    bool yes;
+    wxString* text;
+};
+
+// Accepts a jog-to-mark step where it starts.
+class AcceptStep : public wxExpectModalBase<dlg_simplecontourcut> {
+protected:
+    int OnInvoked(dlg_simplecontourcut*) const override { return 1; }
+};
+
+// Runs steps on a dialog instead of its modal loop, then ends the run with 0.
+template <class D>
+class Steps : public wxExpectModalBase<D> {
+public:
+    explicit Steps(std::function<void(D*)> f) : steps(std::move(f)) {}
+
+protected:
+    int OnInvoked(D* dlg) const override
+    {
+        steps(dlg);
+        return 0;
+    }
+
+private:
+    std::function<void(D*)> steps;
+};
+
+// A sheet of 200 x 160 mm with three printed marks, on a roll only 100 mm wide (the width a
+// cutter may report for the roll it holds) while the user's locked tiles stay 600 mm across.
+class ContourCutMedia : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    bool Rotated() const { return GetParam(); }
+    Keys ExtraKeys() const override
+    {
+        const char* along = "5000";
+        const char* across = "100";
+        return {{"Rotate90", Rotated() ? "1" : "0"},
+                {"RollSizeX", Rotated() ? along : across},
+                {"RollSizeY", Rotated() ? across : along},
+                {"SegmSizeX", Rotated() ? along : "600"},
+                {"SegmSizeY", Rotated() ? "600" : along},
+                {"LockedTilesize", "1"},
+                {"LaserXOffset", "0"},
+                {"LaserYOffset", "0"},
+                {"LaserRegmarkSize", "10"}};
+    }
+    void SetUp() override
+    {
+        // A question that never comes is a failure here, not an assertion box nobody answers.
+        previousAssert = wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                                               const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
+        });
+        CutterFrameTest::SetUp();
+        Open(guitest::Fixture("svg/three-marks.svg"));
+    }
+    void TearDown() override
+    {
+        CutterFrameTest::TearDown();
+        wxSetAssertHandler(previousAssert);
+    }
+    // Every job file the port wrote, and removed.
+    std::string TakeJobs()
+    {
+        std::string all;
+        for (const wxString& f : JobFiles()) {
+            all += guitest::ReadBytes(f) + "\n--\n";
+            wxRemoveFile(f);
+        }
+        return all;
+    }
+    // The question says how far the job reaches and how wide the roll is.
+    static void ExpectSizes(const wxString& text)
+    {
+        EXPECT_TRUE(text.Contains("across the media")) << text;
+        EXPECT_TRUE(text.Contains("100.00 mm wide")) << text;
+        EXPECT_TRUE(text.Contains("Cut anyway?")) << text;
+    }
+    wxAssertHandler_t previousAssert = nullptr;
+};
+
+TEST_P(ContourCutMedia, TheMarkReadingDialogsAskBeforeTheirSetUp)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "cut anyway" : "stopped");
+        wxString text;
+        int counter = -1;
+        wxTEST_DIALOG(Menu(1421),
+                      Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                          guitest::ClickButton(d, ID_ROLAND_CUT);
+                          counter = d->GetCounter();
+                      }),
+                      MediaQuestion(yes, &text));
+        ExpectSizes(text);
+        const std::string jobs = TakeJobs();
+        if (yes) {
+            // The set-up, the cut and the reset.
+            EXPECT_NE(jobs.find("CROPMARK"), std::string::npos) << jobs;
+            EXPECT_NE(jobs.find("PD"), std::string::npos) << jobs;
+            EXPECT_EQ(counter, 1);
+        } else {
+            // Not even the set-up: the cutter waits for no job that never comes.
+            EXPECT_EQ(jobs, "");
+            EXPECT_EQ(counter, 0);
+        }
+    }
+}
+
+TEST_P(ContourCutMedia, TheThreeMarkContourCutAsksOnceTheMarksAreRead)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "cut anyway" : "stopped");
+        const float size[2] = {doc.size[0], doc.size[1]};
+        // The frame command; each mark accepted where its step starts.
+        wxString text;
+        wxTEST_DIALOG(Menu(1419), AcceptStep(), AcceptStep(), AcceptStep(), MediaQuestion(yes, &text));
+        ExpectSizes(text);
+        EXPECT_EQ(TakeJobs().find("PD") != std::string::npos, yes);
+        // The drawing and the roll are given back as they were.
+        EXPECT_NEAR(doc.size[0], size[0], 1e-3);
+        EXPECT_NEAR(doc.size[1], size[1], 1e-3);
+        EXPECT_FLOAT_EQ(Rotated() ? doc.rollSize[1] : doc.rollSize[0], 100);
+    }
+}
+
+TEST_P(ContourCutMedia, TheFourMarkContourCutAsks)
+{
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "cut anyway" : "stopped");
+        wxString text;
+        wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxOK), MediaQuestion(yes, &text));
+        ExpectSizes(text);
+        const std::string jobs = TakeJobs();
+        EXPECT_EQ(jobs.find("PD") != std::string::npos, yes) << jobs;
+        if (!yes) {
+            EXPECT_EQ(jobs, "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, ContourCutMedia, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+} // namespace
