@@ -226,22 +226,24 @@ wxString cCut::CopiesLimitedText() const
                             copiesAsked, copiesCut, activeTileCount, copiesCut);
 }
 
-wxString cCut::MediaText(double along) const
+wxString cCut::MediaText(double along, const float* roll) const
 {
+    if (!roll)
+        roll = document->rollSize;
     auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
     wxString text;
     auto add = [&text](const wxString& line) { text += (text.empty() ? "" : "\n\n") + line; };
     // Across the feed: the roll's width, or the model's when it cuts less; the knife's overshoot
     // at both edges is no fault.
-    const double roll = Rotate90 ? document->rollSize[1] : document->rollSize[0];
+    const double rollWidth = Rotate90 ? roll[1] : roll[0];
     const double model = device->GetMaxWidth();
-    const bool byModel = model > 0 && model < roll;
-    const double width = byModel ? model : roll;
+    const bool byModel = model > 0 && model < rollWidth;
+    const double width = byModel ? model : rollWidth;
     if (jobAcross > width + 2 * std::max(0.0, KnifeCompValue) + 0.05)
         add(wxString::Format("The job reaches %s mm across the media, and %s.", mm(jobAcross),
                              byModel ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
                                      : wxString::Format("the roll is %s mm wide", mm(width))));
-    const double length = Rotate90 ? document->rollSize[0] : document->rollSize[1];
+    const double length = Rotate90 ? roll[0] : roll[1];
     if (along + jobFeed > length + 0.5)
         add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
                              along != 0 ? wxString::Format(" from %s mm on", mm(along)) : wxString(), mm(length)));
@@ -254,11 +256,11 @@ wxString cCut::MediaText(double along) const
     return text;
 }
 
-bool cCut::ConfirmMedia()
+bool cCut::ConfirmMedia(const float* roll)
 {
     const double along = mediaOffsetX;
     GetCutLength();
-    const wxString text = MediaText(along);
+    const wxString text = MediaText(along, roll);
     if (text.empty())
         return true;
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;

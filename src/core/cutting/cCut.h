@@ -99,11 +99,13 @@ public:
     // (device millimetres from the cutter's origin) and the media it feeds.
     double jobAcross = 0, jobFeed = 0;
     // What the user hears before a job that does not fit the media, from what the last pass
-    // measured (empty when it fits); `along` is the media offset along the feed the job starts at.
-    wxString MediaText(double along) const;
+    // measured (empty when it fits); `along` is the media offset along the feed the job starts at,
+    // `roll` the roll's sizes in the document's order (null: the document's own).
+    wxString MediaText(double along, const float* roll = nullptr) const;
     // Measures the job in a count pass and, when it does not fit the media, asks the user;
-    // false when the user stops it. Nothing is sent.
-    bool ConfirmMedia();
+    // false when the user stops it. Nothing is sent. Every command that sends a job asks this
+    // first; a procedure that lends the pass a roll of its own hands in the user's.
+    bool ConfirmMedia(const float* roll = nullptr);
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
     static const char* const kCancelText;

@@ -213,7 +213,8 @@ void cGui::ArmsContourCut(wxCommandEvent&)
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(0, 0);
-        cut.ProcessJob();
+        if (cut.ConfirmMedia())
+            cut.ProcessJob();
     }
     if (cRegMarks* marks = doc->GetRegMarks())
         marks->ClearMarkFlags();

@@ -192,6 +192,14 @@ bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
     cPlotter* dev = cut.GetDevice();
     if (!dev)
         return false;
+    cut.SetWeedFrame(false);
+    cut.SetNumCopies(1);
+    cut.SetNumLaps(1);
+    cut.SetRollBack(0, 0);
+    // A job that does not fit the media is told before the set-up, which makes the cutter wait
+    // for the job.
+    if (!cut.ConfirmMedia())
+        return false;
     const std::string setup = steps.setup(*dev);
     dev->BeginJob();
     dev->SendRaw(wxString::From8BitData(setup.data(), setup.size()));
@@ -204,10 +212,6 @@ bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
     if (!failed) {
         if (!steps.endCmd.empty())
             dev->endCmd = wxString::FromAscii(steps.endCmd.c_str());
-        cut.SetWeedFrame(false);
-        cut.SetNumCopies(1);
-        cut.SetNumLaps(1);
-        cut.SetRollBack(0, 0);
         cut.ProcessJob();
         failed = dev->HasCommError() || cut.lengthError;
     }

@@ -342,6 +342,9 @@ void cSimpleContourCut::Run()
     for (PathObject* o = doc->GetObjects(); o; o = o->nextObject)
         ownFlags.push_back({o, o->flags & OBJ_NOT_CUT});
 
+    // The pass cuts the sheet as one piece on a roll of its own; the job is measured against
+    // the user's roll before it is sent.
+    const float roll[2] = {doc->rollSize[0], doc->rollSize[1]};
     doc->segmSize[0] = doc->segmSize[1] = doc->rollSize[0] = doc->rollSize[1] = 50000.0f;
     // The user watches every move of the procedure: each goes out when it is made, and a cutter
     // that stalls fails soon.
@@ -415,8 +418,10 @@ void cSimpleContourCut::Run()
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(rotate90 ? targetX : targetY, rotate90 ? targetY : targetX);
-        cut.ProcessJob();
-        failed = cut.GetDevice() && cut.GetDevice()->HasCommError();
+        if (cut.ConfirmMedia(roll)) {
+            cut.ProcessJob();
+            failed = cut.GetDevice() && cut.GetDevice()->HasCommError();
+        }
     }
 
     RotateDocument(-appliedAngle);
