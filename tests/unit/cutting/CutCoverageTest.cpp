@@ -118,8 +118,9 @@ TEST(CutCoverage, PerfectCutLeadInsStartOutsideAndRunIntoThePath)
             EXPECT_EQ(c.leadIns, 5);
             EXPECT_EQ(c.leadInsInside, 0);
             EXPECT_EQ(c.leadInsIntoTop, 0);
-            if (std::string(offset) == "0")
+            if (std::string(offset) == "0") {
                 EXPECT_EQ(c.uncut, 0);
+            }
             // Straight in along the first piece; where that line would start inside the letter's
             // ring (the hole) or inside the swing below the node, along the path's own outline.
             std::set<int64_t> along;
@@ -195,6 +196,45 @@ TEST(CutCoverage, PerfectCutLeadInsDoNotSlipThroughCornersOfOtherOutlines)
                     EXPECT_EQ(c.uncut, 0);
                 }
             }
+}
+
+// A frame and a ring 120 mm each way, long enough for three steps of 50 mm in either rotation.
+const char* const kFrameAndRing =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="120mm" height="120mm" viewBox="0 0 120 120">)"
+    R"(<path fill-rule="evenodd" fill="#000" d="M 0,0 L 120,0 L 120,120 L 0,120 Z M 10,10 L 110,10 L 110,110 L 10,110 Z"/>)"
+    R"(<path fill="#c00" d="M 100,60 C 100,82.1 82.1,100 60,100 C 37.9,100 20,82.1 20,60 C 20,37.9 37.9,20 60,20 )"
+    R"(C 82.1,20 100,37.9 100,60 Z"/></svg>)";
+
+// A tile cut in steps is cut whole, whatever overlap between the steps the settings hold: one
+// below 0 (the cut dialog offers none, a hand-edited file may) leaves no band between two steps.
+TEST(CutCoverage, StepsOfALongTileLeaveNoBandUncut)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-steps").ToStdString();
+    const std::string svg = dir + "/frame-and-ring.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kFrameAndRing));
+    for (const char* rotate : {"0", "1"})
+        for (const char* overlap : {"-2", "0", "5"}) {
+            SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", overlap " + overlap);
+            Fixture f(JobKeys({{"Rotate90", rotate},
+                               {"KnifeCompValue", "0"},
+                               {"StepbyStepCutting", "1"},
+                               {"StepByStepLength", "50"},
+                               {"StepByStepOverlap", overlap}}));
+            ASSERT_TRUE(f.doc->OpenFile(svg));
+            cCut cut(f.doc.get());
+            cutcheck::cCutReader reader(cut);
+            std::vector<cCut::EntryRecord> entries;
+            cut.outputTap = &reader;
+            cut.entryLog = &entries;
+            cut.ProcessJob();
+            ASSERT_FALSE(cut.GetDevice()->HasCommError());
+            Fixture::Output(cut);
+            EXPECT_GE(entries.size(), 3u);
+            const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, {});
+            EXPECT_GT(c.points, 1000);
+            EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces up to " << c.widestPiece << " mm, the first at "
+                                  << c.firstUncut.x << ", " << c.firstUncut.y << " mm";
+        }
 }
 
 } // namespace
