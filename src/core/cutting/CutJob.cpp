@@ -627,8 +627,10 @@ void cCut::ProcessJob()
                             lowEdge = float(lo + double(n) * L * feedScale);
                             highEdge = float(lo + E * feedScale);
                         }
+                        // An overlap below 0 (only a hand-edited file holds one) would leave a
+                        // band between two steps uncut.
                         if (stepMode == 5 || stepMode == 7)
-                            lowEdge -= float(StepByStepOverlap * feedScale);
+                            lowEdge -= float(std::max(0.0, StepByStepOverlap) * feedScale);
                     }
                 }
                 const double originLow = Rotate90 ? entryOrigin[0] : entryOrigin[1];
