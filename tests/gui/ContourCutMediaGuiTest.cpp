@@ -17,6 +17,8 @@
 
 namespace {
 
+using guitest::Steps;
+
 // The question before the job: its text is kept, and it is answered yes or no.
 class MediaQuestion : public wxExpectModalBase<wxMessageDialog, MediaQuestion> {
 public:
@@ -38,23 +40,6 @@ private:
 class AcceptStep : public wxExpectModalBase<dlg_simplecontourcut> {
 protected:
     int OnInvoked(dlg_simplecontourcut*) const override { return 1; }
-};
-
-// Runs steps on a dialog instead of its modal loop, then ends the run with 0.
-template <class D>
-class Steps : public wxExpectModalBase<D> {
-public:
-    explicit Steps(std::function<void(D*)> f) : steps(std::move(f)) {}
-
-protected:
-    int OnInvoked(D* dlg) const override
-    {
-        steps(dlg);
-        return 0;
-    }
-
-private:
-    std::function<void(D*)> steps;
 };
 
 // A sheet of 200 x 160 mm with three printed marks, on a roll only 100 mm wide (the width a

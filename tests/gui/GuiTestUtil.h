@@ -31,6 +31,23 @@ int RunModal(D& dialog, F act)
     return dialog.ShowModal();
 }
 
+// Runs steps on a dialog instead of its modal loop, then ends the run with 0.
+template <class D>
+class Steps : public wxExpectModalBase<D> {
+public:
+    explicit Steps(std::function<void(D*)> f) : steps(std::move(f)) {}
+
+protected:
+    int OnInvoked(D* dlg) const override
+    {
+        steps(dlg);
+        return 0;
+    }
+
+private:
+    std::function<void(D*)> steps;
+};
+
 // A message box whose text holds the given words; answered with OK.
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
 public:

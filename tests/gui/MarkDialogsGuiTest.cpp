@@ -39,23 +39,7 @@ namespace {
 
 
 using guitest::Fixture;
-
-// Runs steps on the dialog instead of its modal loop, then ends the run with 0.
-template <class D>
-class Steps : public wxExpectModalBase<D> {
-public:
-    explicit Steps(std::function<void(D*)> f) : steps(std::move(f)) {}
-
-protected:
-    int OnInvoked(D* dlg) const override
-    {
-        steps(dlg);
-        return 0;
-    }
-
-private:
-    std::function<void(D*)> steps;
-};
+using guitest::Steps;
 
 void Press(wxWindow* dlg, int id, wxEventType type = wxEVT_BUTTON)
 {
