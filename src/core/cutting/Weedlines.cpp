@@ -126,12 +126,21 @@ int SideNear(const PathNode* n, bool before, int axis, double s)
     return 0;
 }
 
+// A segment lies on the line when its control points and its far end do.
+bool SegmentOnLine(const PathNode* from, const PathNode* to, int axis, double s)
+{
+    return Side(from->outgoing, axis, s) == 0 && Side(to->incoming, axis, s) == 0 && Side(to->end, axis, s) == 0;
+}
+
 } // namespace
 
 int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s)
 {
     crossings.clear();
-    std::vector<double> own, corners;
+    // own: where the outline passes from one side of the line to the other (inside and outside
+    // alternate there); met: every place where it meets the line, for the short lines and for
+    // each object's extent on the line.
+    std::vector<double> own, met, corners, shortStops;
     std::vector<std::pair<double, double>> spans;   // each object's extent on the line
     const int along = axis == 0 ? 1 : 0;
     int32_t index = 0;
@@ -143,23 +152,63 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         if (!(lo <= s && s <= hi))
             continue;
         own.clear();
+        met.clear();
         corners.clear();
-        // Nodes on the line count by the way the outline passes them: once where it goes to the
-        // other side, twice at a tip it only touches, once next to a piece lying on the line
-        // (that piece's ends are its crossings).
-        PathNode* n = o->firstNode;
-        do {
-            if (Side(n->end, axis, s) == 0) {
-                const int before = SideNear(n, true, axis, s), after = SideNear(n, false, axis, s);
-                const int times = (before != 0 && before == after) ? 2 : 1;
-                for (int k = 0; k < times; ++k)
-                    own.push_back(n->end[along]);
-                corners.push_back(n->end[along]);
+        // Nodes on the line, run by run: a run is a node on the line with the pieces of outline
+        // lying on the line after it. A run where the outline goes on to the other side is one
+        // crossing (at its lower end); a run the outline leaves to the side it came from only
+        // touches the line: a single node counts twice, a piece by its two ends, which is as if
+        // not at all.
+        std::vector<PathNode*> ring;
+        for (PathNode* n = o->firstNode; n; n = n->next) {
+            ring.push_back(n);
+            if (n->next == o->firstNode)
+                break;
+        }
+        const size_t count = ring.size();
+        size_t start = count;   // a node on the line whose piece before it does not lie on the line
+        for (size_t k = 0; k < count && start == count; ++k) {
+            const PathNode* n = ring[k];
+            const PathNode* p = ring[(k + count - 1) % count];
+            if (Side(n->end, axis, s) == 0 && !(n->prev && SegmentOnLine(p, n, axis, s)))
+                start = k;
+        }
+        for (size_t k = 0; start < count && k < count;) {
+            PathNode* first = ring[(start + k) % count];
+            if (Side(first->end, axis, s) != 0) {
+                ++k;
+                continue;
             }
-            n = n->next;
-        } while (n && n != o->firstNode);
+            size_t last = k;
+            while (last + 1 < count) {
+                const PathNode* from = ring[(start + last) % count];
+                const PathNode* to = ring[(start + last + 1) % count];
+                if (from->next != to || !SegmentOnLine(from, to, axis, s))
+                    break;
+                ++last;
+            }
+            PathNode* end = ring[(start + last) % count];
+            const int before = SideNear(first, true, axis, s), after = SideNear(end, false, axis, s);
+            const double a = first->end[along], b = end->end[along];
+            for (size_t j = k; j <= last; ++j)
+                corners.push_back(ring[(start + j) % count]->end[along]);
+            met.push_back(a);
+            if (last != k)
+                met.push_back(b);
+            if (last == k) {
+                own.push_back(a);
+                if (before != 0 && before == after)
+                    own.push_back(a);
+            } else if (before != 0 && before == after) {
+                own.push_back(a);
+                own.push_back(b);
+            } else {
+                own.push_back(std::min(a, b));
+            }
+            k = last + 1;
+        }
         // Crossings inside the segments; a root at a node on the line is that node, counted above.
-        n = o->firstNode;
+        PathNode* n = o->firstNode;
         do {
             const PathNode* p = n->prev ? n->prev : n;
             const double px[4] = {p->end[0], p->outgoing[0], n->incoming[0], n->end[0]};
@@ -171,25 +220,30 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
                 bool atCorner = false;
                 for (double c : corners)
                     atCorner = atCorner || SamePlace(r[i], c);
-                if (!atCorner)
+                if (!atCorner) {
                     own.push_back(r[i]);
+                    met.push_back(r[i]);
+                }
             }
             n = n->next;
         } while (n && n != o->firstNode);
         std::sort(own.begin(), own.end());
+        std::sort(met.begin(), met.end());
         for (double v : own)
             crossings.push_back({v, index});
-        if (!own.empty())
-            spans.push_back({own.front(), own.back()});
+        shortStops.insert(shortStops.end(), met.begin(), met.end());
+        if (!met.empty())
+            spans.push_back({met.front(), met.back()});
     }
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
 
     positions.clear();
     if (shortMode) {
-        for (const Crossing& c : crossings)
-            if (positions.empty() || !SamePlace(positions.back(), c.position))
-                positions.push_back(c.position);
+        std::sort(shortStops.begin(), shortStops.end());
+        for (double v : shortStops)
+            if (positions.empty() || !SamePlace(positions.back(), v))
+                positions.push_back(v);
     } else if (detailedMode || invertedMode) {
         // Inside and outside alternate at every crossing: crossings at one place (an exit and an
         // entry where two shapes touch, a touched tip) cancel in pairs.

@@ -436,3 +436,113 @@ TEST_F(Weedlines, LookUpsUnderTheMouse)
 }
 
 } // namespace
+
+namespace {
+
+// A piece of outline lying on the scan line: where the outline passes from one side of the line to
+// the other along it, the piece counts as one crossing (at its lower end); where the outline comes
+// back to the side it came from (the line only touches it), its two ends count, which is as if
+// not at all. Detailed and inverted lines then never run inside a shape. An L standing on y = 10
+// (its foot 10..30, a step at y = 20 back to its stem 10..20) beside a rectangle 50..70 x 0..40,
+// drawn from either end of the step, and the same turned a quarter for vertical lines.
+TEST_F(Weedlines, APieceLyingOnTheLineCountsWhereTheOutlineCrosses)
+{
+    struct Case {
+        const char* name;
+        double s;
+        uint64_t mode1;
+        std::vector<Span> lines;
+    };
+    const Case cases[] = {
+        {"detailed, along the foot", 10, 0x200, {{0, 10}, {30, 50}, {70, 80}}},
+        {"inverted, along the foot", 10, 0x800, {{10, 30}, {50, 70}}},
+        {"detailed, just above the foot", 10.5, 0x200, {{0, 10}, {30, 50}, {70, 80}}},
+        {"inverted, just above the foot", 10.5, 0x800, {{10, 30}, {50, 70}}},
+        {"detailed, along the step", 20, 0x200, {{0, 10}, {20, 50}, {70, 80}}},
+        {"inverted, along the step", 20, 0x800, {{10, 20}, {50, 70}}},
+        {"normal, along the step", 20, 0, {{0, 10}, {30, 50}, {70, 80}}},
+        {"short, along the step", 20, 0x400, {{30, 50}}},
+    };
+    using Steps = std::initializer_list<Step>;
+    struct Drawing {
+        const char* name;
+        float x0, y0;
+        Steps steps;
+    };
+    const Drawing drawings[] = {
+        {"from the foot", 10, 10, Steps{L(30, 10), L(30, 20), L(20, 20), L(20, 50), L(10, 50), L(10, 10)}},
+        {"from the step", 20, 20, Steps{L(20, 50), L(10, 50), L(10, 10), L(30, 10), L(30, 20), L(20, 20)}},
+        {"reversed", 10, 10, Steps{L(10, 50), L(20, 50), L(20, 20), L(30, 20), L(30, 10), L(10, 10)}},
+    };
+    for (const Drawing& d : drawings)
+        for (int axis : {1, 0})
+            for (const Case& c : cases) {
+                SetUp();
+                // Vertical lines see the drawing with x and y exchanged.
+                auto at = [axis](float x, float y) { return axis == 1 ? Step{L(x, y)} : Step{L(y, x)}; };
+                std::vector<Step> steps;
+                for (const Step& st : d.steps)
+                    steps.push_back(at(st.p[0], st.p[1]));
+                PathObject* o = doc->GetCurrentObject();
+                const Step first = at(d.x0, d.y0);
+                doc->PathMoveTo(first.p[0], first.p[1]);
+                for (const Step& st : steps)
+                    doc->PathLineTo(st.p[0], st.p[1]);
+                doc->PathClose(kBlack, kBlack);
+                Enabled(o);
+                if (axis == 1) {
+                    Enabled(Rect(*doc, 50, 0, 70, 40));
+                    Range(0, 0, 80, 50);
+                } else {
+                    Enabled(Rect(*doc, 0, 50, 40, 70));
+                    Range(0, 0, 50, 80);
+                }
+                doc->SetModeWord2(c.mode1);
+                weed->BuildWeedLines(axis, 35, 35, c.s);
+                EXPECT_EQ(Spans(doc->GetWeedLineList(), axis == 1 ? 0 : 1), c.lines)
+                    << c.name << ", " << d.name << (axis == 1 ? ", horizontal" : ", vertical");
+                TearDown();
+            }
+}
+
+} // namespace
+
+namespace {
+
+// The same on a drawing opened through the SVG importer, the line laid exactly along the step.
+TEST_F(Weedlines, ImportedStepOnTheLineKeepsLinesOutOfTheShapes)
+{
+    const wxString dir = testenv::MakeTempDir("orvane-weed");
+    const std::string svg = (dir + "/step.svg").ToStdString();
+    ASSERT_TRUE(testenv::WriteFile(svg, R"(<svg xmlns="http://www.w3.org/2000/svg" width="80pt" height="50pt" viewBox="0 0 80 50">
+  <path d="M10 40 H30 V30 H20 V0 H10 Z"/>
+  <rect x="50" y="10" width="20" height="40"/>
+</svg>)"));
+    ASSERT_EQ(doc->OpenFile(svg), 1);
+    PathObject* l = doc->GetObjects();
+    float step = 0;
+    for (PathNode* n : Ring(l))
+        if (n->end[1] > l->bbox[1] && n->end[1] < l->bbox[3])
+            step = n->end[1];
+    ASSERT_GT(step, l->bbox[1]);
+    for (uint64_t mode : {uint64_t(0x200), uint64_t(0x800)}) {
+        doc->SetModeWord2(mode);
+        while (doc->GetWeedLineList())
+            doc->DeleteWeedLine(doc->GetWeedLineList());
+        weed->BuildWeedLines(1, 0, 0, step);
+        // No line reaches into the rectangle from outside it (detailed) or from the L (inverted):
+        // every line that meets the rectangle's x extent covers it whole or not at all.
+        PathObject* rect = l->nextObject;
+        for (const Span& sp : Spans(doc->GetWeedLineList(), 0)) {
+            const float a = std::min(sp.first, sp.second), b = std::max(sp.first, sp.second);
+            const bool meets = b > rect->bbox[0] + 0.01f && a < rect->bbox[2] - 0.01f;
+            if (mode == 0x200)
+                EXPECT_FALSE(meets) << "detailed line " << a << ".." << b << " in the rectangle";
+            else if (meets)
+                EXPECT_TRUE(std::fabs(a - rect->bbox[0]) < 0.01f && std::fabs(b - rect->bbox[2]) < 0.01f)
+                    << "inverted line " << a << ".." << b;
+        }
+    }
+}
+
+} // namespace
