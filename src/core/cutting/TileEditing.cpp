@@ -9,7 +9,9 @@
 #include "document/cDocument.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -311,17 +313,28 @@ bool cSegments::BorderEditKeepsTiles()
     const size_t n = size_t(tileCount);
     std::memcpy(checkRects, rects, n * sizeof(rects[0]));
     ApplyBorderEdit();
+    const std::vector<int32_t> rows = RowNumbers();
     bool sound = true;
     for (size_t t = 0; t < n && sound; ++t)
         if (std::memcmp(rects[t], checkRects[t], sizeof(rects[0])) != 0)
-            sound = TileFitsTable(int32_t(t));
+            sound = TileFitsTable(int32_t(t), rows);
     std::memcpy(rects, checkRects, n * sizeof(rects[0]));
     return sound;
 }
 
-// Tile t has a width and a height, and shares area with no other tile except across a border it
-// reaches over (an overlap): a tile lying within another on both axes would be cut twice.
-bool cSegments::TileFitsTable(int32_t t) const
+std::vector<int32_t> cSegments::RowNumbers() const
+{
+    std::vector<int32_t> rows(size_t(std::max<int64_t>(tileCount, 0)), 0);
+    for (size_t i = 1; i < rows.size(); ++i)
+        rows[i] = rows[i - 1] + (Eq(rects[i][1], rects[i - 1][1]) ? 0 : 1);
+    return rows;
+}
+
+// Tile t has a width and a height, and shares area only with its neighbours, across a border it
+// reaches over (an overlap): the tiles beside it in its row and tiles of the rows right below and
+// above. A tile lying within another would be cut twice whole; one reaching into a tile further
+// away makes a place that lies in more tiles than the overlaps make.
+bool cSegments::TileFitsTable(int32_t t, const std::vector<int32_t>& rows) const
 {
     const float* a = rects[t];
     if (!(a[2] - a[0] > kMinExtent && a[3] - a[1] > kMinExtent))
@@ -337,6 +350,9 @@ bool cSegments::TileFitsTable(int32_t t) const
         const bool shareY = std::min(a[3], b[3]) - std::max(a[1], b[1]) > kMinExtent;
         if (!shareX || !shareY)
             continue;
+        const int32_t rowsApart = std::abs(rows[size_t(k)] - rows[size_t(t)]);
+        if (rowsApart > 1 || (rowsApart == 0 && std::abs(k - t) > 1))
+            return false;
         const bool nestX = within(a[0], a[2], b[0], b[2]) || within(b[0], b[2], a[0], a[2]);
         const bool nestY = within(a[1], a[3], b[1], b[3]) || within(b[1], b[3], a[1], a[3]);
         if (nestX && nestY)

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class cDocument;
 class wxDC;
@@ -194,7 +195,9 @@ private:
     // True when the stored drag, released, leaves every tile it moves with a width and a height
     // and inside no other tile; tried on the table and undone.
     bool BorderEditKeepsTiles();
-    bool TileFitsTable(int32_t t) const;
+    // Each tile's row, counted from 0 at the bottom.
+    std::vector<int32_t> RowNumbers() const;
+    bool TileFitsTable(int32_t t, const std::vector<int32_t>& rows) const;
     void RemoveTiles(int32_t at, int32_t n);
     void PurgeDegenerateTiles();
     void GridCompensation(int nx, int ny, float A, float B, float Tx, float Ty, bool repair);

@@ -454,3 +454,79 @@ TEST(TileEditsAndTheCut, RefusedEditsCutAndFeedTheSame)
 }
 
 } // namespace
+
+namespace {
+
+// Three rows of 80 under a column of 100. With Shift the top of the middle row goes up to 224 (an
+// overlap into the top row); the bottom row's top may then go up only as far as the top row's
+// bottom: at 179 it would reach into both rows above it, a point there lying in three tiles, and
+// the right click that takes the middle row's overlap away would leave it inside the bottom row.
+TEST(TileBorderCheck, ARowsTopStopsAtTheRowAfterTheNext)
+{
+    WorkAreaDoc d(400, 300);
+    d.Grid({100}, {80, 80, 80});
+    const Rects grid = d.Tiles();
+    d.g.shiftHeld = true;
+    d.Drag(50, 160, 50, 224);
+    ASSERT_EQ(d.Tiles(), (Rects{{0, 0, 100, 80}, {0, 80, 100, 224}, {0, 160, 100, 240}}));
+    d.Drag(50, 80, 50, 179);
+    EXPECT_EQ(d.Tiles(), (Rects{{0, 0, 100, 80}, {0, 80, 100, 224}, {0, 160, 100, 240}}));
+    d.g.shiftHeld = true;
+    d.Drag(50, 80, 50, 150);
+    EXPECT_EQ(d.Tiles(), (Rects{{0, 0, 100, 150}, {0, 80, 100, 224}, {0, 160, 100, 240}})) << "up to 160 is taken";
+    d.g.shiftHeld = true;
+    d.Drag(50, 150, 50, 80);
+    d.g.shiftHeld = false;
+    d.RightClick(50, 224);
+    EXPECT_EQ(d.Tiles(), grid);
+    // The same with columns: a tile's right edge stops at the left edge of the tile after the next.
+    WorkAreaDoc c(400, 300);
+    c.Grid({80, 80, 80}, {100});
+    c.g.shiftHeld = true;
+    c.Drag(160, 50, 224, 50);
+    ASSERT_EQ(c.Tiles(), (Rects{{0, 0, 80, 100}, {80, 0, 224, 100}, {160, 0, 240, 100}}));
+    c.Drag(80, 50, 179, 50);
+    EXPECT_EQ(c.Tiles(), (Rects{{0, 0, 80, 100}, {80, 0, 224, 100}, {160, 0, 240, 100}}));
+}
+
+// A frame of 100 x 240 mm with 24 stripes, cut in three rows of 80: the edits above leave the job
+// cutting and feeding what the plain rows do.
+TEST(TileEditsAndTheCut, RowsThatWouldOverlapThreeDeepAreRefusedAndTheCutStays)
+{
+    struct ShiftFrame : cFakeFrame {
+        bool shift = false;
+        bool IsShiftHeld() const override { return shift; }
+    } frame;
+    cutjob::Fixture f;
+    f.Start();
+    shapes::Rect(*f.doc, 0, 0, 100, 240);
+    for (int k = 0; k < 24; ++k)
+        shapes::Rect(*f.doc, 10, 10 * k + 2.5f, 90, 10 * k + 7.5f);
+    f.Finish();
+    f.SetTiles({{0, 0, 100, 80}, {0, 80, 100, 160}, {0, 160, 100, 240}});
+    cSegments* seg = f.doc->GetSegments();
+    seg->SetRangeEnd(100, 240);
+    f.doc->SetMainFrame(&frame);
+    const JobLength before = MeasureJob(f.doc.get());
+
+    // A release with Shift held: the row's top moves when the drag is taken.
+    auto release = [seg](int32_t row, float y) {
+        seg->borderHitKind = 1;
+        seg->outerBorderHit = 0;
+        if (seg->BeginBorderEdit(row, 0, 0, 0, y) != 0)
+            return false;
+        seg->ApplyBorderEdit();
+        return true;
+    };
+    frame.shift = true;
+    ASSERT_TRUE(release(1, 224));
+    EXPECT_FALSE(release(0, 179));
+    frame.shift = false;
+    ASSERT_TRUE(seg->RemoveTileBoundary(1));
+    const JobLength after = MeasureJob(f.doc.get());
+    EXPECT_NEAR(after.cut, before.cut, 1e-6);
+    EXPECT_NEAR(after.feed, before.feed, 1e-6);
+    f.doc->SetMainFrame(nullptr);
+}
+
+} // namespace

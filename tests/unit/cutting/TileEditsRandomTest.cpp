@@ -2,7 +2,8 @@
 // with the overlap tool), new split lines (vertical, horizontal, single tile) and drags onto and
 // past neighbouring edges, and boundaries removed with the right button. After every step every tile keeps a width and a height, and the tiles
 // cover the range: exactly once without overlaps; with overlaps at least once, where a tile only
-// reaches over a border into its neighbour and never lies inside another tile.
+// reaches over a border into its neighbour (beside it, or in the row below or above) and never lies
+// inside another tile.
 #include "WorkAreaFixture.h"
 #include "document/ModeWords.h"
 
@@ -59,6 +60,23 @@ testing::AssertionResult CoversRange(const Rects& tiles, const float range[4], b
                 return testing::AssertionFailure()
                        << "(" << x << ", " << y << ") lies in " << n << " tiles: " << Describe(tiles);
         }
+    if (!exact) {
+        // Overlaps join neighbours only: a tile shares area with the tiles beside it in its row and
+        // with tiles of the rows right below and above it, never with one further away (a point
+        // there would lie in more tiles than the overlaps make).
+        std::vector<int> row(tiles.size(), 0);
+        for (size_t i = 1; i < tiles.size(); ++i)
+            row[i] = row[i - 1] + (tiles[i][1] != tiles[i - 1][1] ? 1 : 0);
+        for (size_t i = 0; i < tiles.size(); ++i)
+            for (size_t k = i + 1; k < tiles.size(); ++k) {
+                const auto &p = tiles[i], &q = tiles[k];
+                if (!(std::min(p[2], q[2]) > std::max(p[0], q[0]) && std::min(p[3], q[3]) > std::max(p[1], q[1])))
+                    continue;
+                if (row[k] - row[i] > 1 || (row[k] == row[i] && k - i > 1))
+                    return testing::AssertionFailure() << "tiles " << i << " and " << k
+                                                       << " share area though not neighbours: " << Describe(tiles);
+            }
+    }
     if (!exact)
         // Shared area only where one tile reaches over a border into the other: never one tile
         // within another on both axes (its whole area would be cut twice).
@@ -102,10 +120,10 @@ struct Editor : WorkAreaDoc {
         doc.modeWord1 = M0_SELECT;
         doc.modeWord2 = overlaps && Chance(25) ? uint64_t(M1_OVERLAP) : 0;
         std::ostringstream what;
-        // Column and row drags, new lines while the table is small, and (without overlaps) a
-        // right click on a boundary now and then, which removes it.
+        // Column and row drags, new lines while the table is small, and a right click on a
+        // boundary now and then, which takes its overlap away or removes it.
         int kind = int(Pick(n < 40 ? 4 : 2));
-        if (!overlaps && Chance(10))
+        if (Chance(10))
             kind = 4;
         if (kind == 4) {
             const int64_t x = Chance(50) ? int64_t(r[2]) : int64_t((r[0] + r[2]) / 2);
