@@ -741,13 +741,19 @@ bool cSegments::IsFreshTiling()
         return true;
     TableCopy now;
     now.Take(*this, *document);
+    const double sx = document->scaleX, sy = document->scaleY;
+    // The tiling a re-tile would lay now: the size as the scale gives it (a range computed in
+    // between may have left another height in proportion), then the tiles.
     quiet = true;
+    document->SyncSizeAndScale();
     ComputeTiles();
     quiet = false;
     const bool fresh = now.Same(*this);
     now.Put(*this);
     document->size[0] = now.size[0];
     document->size[1] = now.size[1];
+    document->scaleX = sx;
+    document->scaleY = sy;
     return fresh;
 }
 

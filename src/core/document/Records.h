@@ -98,6 +98,7 @@ struct TileLayoutSlot {
     uint32_t tileCount;
     float (*tileRects)[4];     // 1024 rectangles, null in a free slot
     int32_t* tileFlags;        // 1024 flag words, null in a free slot
+    float tileSize[2];         // the tile size (mm) the tiles were laid out with; 0 when not known
 };
 
 struct ViewState {

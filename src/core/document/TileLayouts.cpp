@@ -57,6 +57,7 @@ void cDocument::EmptyTileLayoutSlot(int k)
     s.tileFlags = nullptr;
     s.tileCount = 0;
     s.key = 0;
+    s.tileSize[0] = s.tileSize[1] = 0;
     PathObject* list = s.weedLines;
     PathObject* extra = s.extraList;
     s.weedLines = nullptr;
@@ -88,11 +89,14 @@ int cDocument::AllocTileLayout(uint64_t k)
     s.tileCount = 0;
     s.weedLines = nullptr;
     s.key = 0;
+    s.tileSize[0] = s.tileSize[1] = 0;
     return 1;
 }
 
 static void CopyCurrentTiles(cDocument* doc, TileLayoutSlot& s)
 {
+    s.tileSize[0] = doc->segmSize[0];
+    s.tileSize[1] = doc->segmSize[1];
     cSegments* seg = doc->GetSegments();
     int64_t n = seg ? seg->GetTileCount() : 0;
     if (n < 0) n = 0;
@@ -190,6 +194,12 @@ int cDocument::LoadTileLayout(uint64_t key)
     if (tiles) {
         weedLines = tileLayouts[k].weedLines;
         LoadTilesFrom(this, tileLayouts[k]);
+        // The tiles come back with the size they were laid out with: the side panel shows it, and
+        // a re-tiling lays them out as they are.
+        if (tileLayouts[k].tileSize[0] > 0 && tileLayouts[k].tileSize[1] > 0) {
+            segmSize[0] = tileLayouts[k].tileSize[0];
+            segmSize[1] = tileLayouts[k].tileSize[1];
+        }
     } else {
         weedLines = k >= 0 ? tileLayouts[k].weedLines : nullptr;
         if (k < 0) {
@@ -225,6 +235,7 @@ void cDocument::ClearTileLayouts()
             continue;
         }
         s.tileCount = 0;
+        s.tileSize[0] = s.tileSize[1] = 0;
         if (i != kept) {
             tileLayouts[kept] = s;
             s = TileLayoutSlot();
@@ -291,14 +302,28 @@ void cDocument::ToggleFitArea()
 {
     if (colourCount <= 0)
         return;
-    fitArea = fitArea ? 0 : 1;
+    // Where the area the tiles cover stays (every colour shown, no mark beside the drawing), so do
+    // the user's tiles; where it changes the user is told when edited tiles go.
+    auto toggle = [this] {
+        fitArea = fitArea ? 0 : 1;
+        if (segments)
+            segments->SnapshotTiles();
+        ClearTileLayouts();
+        MatchColours();
+        // A tile size the user typed stays; switching the fit area is no reason to take the media's.
+        if (segments)
+            segments->RefreshTiles(true);
+        RefreshTileLayouts(1);
+        if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
+            ComputeScale(1);
+            MatchColours();
+        }
+        ComputeRange();
+    };
     if (segments)
-        segments->SnapshotTiles();
-    ClearTileLayouts();
-    MatchColours();
-    // A tile size the user typed stays; switching the fit area is no reason to take the media's.
-    if (segments)
-        segments->RefreshTiles(true);
+        segments->KeepTilesAcross(toggle);
+    else
+        toggle();
     bool all = AllColoursActive();
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;
@@ -307,12 +332,6 @@ void cDocument::ToggleFitArea()
         mainFrame->EnablePanelControls(false);
     ColourSizeFromTiles();
     UpdateSelectionBounds();
-    RefreshTileLayouts(1);
-    if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
-        ComputeScale(1);
-        MatchColours();
-    }
-    ComputeRange();
     if (mainFrame) {
         mainFrame->RefreshPanel();
         mainFrame->RefreshAll();

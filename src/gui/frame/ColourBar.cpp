@@ -132,15 +132,23 @@ void cGui::OnColorButtonsReset(wxCommandEvent&)
 
 void cGui::OnFitAreaToggle(wxCommandEvent&)
 {
-    doc->SetFitArea(colorToolBar && colorToolBar->GetToolToggled(ID_FITAREA) ? 1 : 0);
-    if (cSegments* tiles = doc->GetSegments()) {
-        tiles->SnapshotTiles();
-        doc->ClearTileLayouts();
-        doc->RefreshTileLayouts(0);
-        tiles->ComputeTiles();
-    }
-    doc->ComputeScale(1);
-    doc->MatchColours();
+    const uint8_t on = colorToolBar && colorToolBar->GetToolToggled(ID_FITAREA) ? 1 : 0;
+    auto toggle = [this, on] {
+        doc->SetFitArea(on);
+        if (cSegments* tiles = doc->GetSegments()) {
+            tiles->SnapshotTiles();
+            doc->ClearTileLayouts();
+            doc->RefreshTileLayouts(0);
+            tiles->ComputeTiles();
+        }
+        doc->ComputeScale(1);
+        doc->MatchColours();
+    };
+    // The user's tiles stay while the area they cover stays, as with F8.
+    if (cSegments* tiles = doc->GetSegments())
+        tiles->KeepTilesAcross(toggle);
+    else
+        toggle();
     if (doc->GetFitArea())
         doc->colourSize[0] = doc->colourSize[1] = 0;
     doc->ColourSizeFromTiles();

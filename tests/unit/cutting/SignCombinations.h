@@ -143,11 +143,13 @@ struct Affine {
 
 class SignDoc {
 public:
+    static constexpr int64_t kAreaHeight = 601;   // the fake frame's work area
     explicit SignDoc(bool rotate90 = false)
         : f(cutjob::JobKeys({{"Rotate90", rotate90 ? "1" : "0"}}))
     {
         doc = f.doc.get();
         doc->SetMainFrame(&frame);
+        gestures.SetClientSize(frame.viewRect[2], kAreaHeight);
         opened = doc->OpenFile(testenv::Fixture("svg/letters-colours.svg")) == 1;
         for (int i = 0; i < 3; ++i)
             start[i] = Centre(Anchor(i));
@@ -214,14 +216,63 @@ public:
         n = int(doc->CountSelected());
         doc->SetModeWord1(M0_SPECIAL);
         doc->SetModeWord2(0x40080);
-        gestures.SetClientSize(1000, 600);
-        const int64_t x = PixelX((box[0] + box[2]) / 2), y = PixelY((box[1] + box[3]) / 2);
-        gestures.HandleMouse(cWorkAreaGestures::Mouse::RightDown, x, 600 - 1 - y);
-        gestures.HandleMouse(cWorkAreaGestures::Mouse::RightUp, x, 600 - 1 - y);
+        Mouse(cWorkAreaGestures::Mouse::RightDown, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+        Mouse(cWorkAreaGestures::Mouse::RightUp, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
         doc->SetModeWord1(M0_SELECT);
         doc->SetModeWord2(0);
         return n;
     }
+    // The work area's mouse at a document point: y is counted downward in the window.
+    void Mouse(cWorkAreaGestures::Mouse kind, double x, double y)
+    {
+        gestures.HandleMouse(kind, PixelX(x), kAreaHeight - 1 - PixelY(y));
+    }
+    // A drag with the select tool from one document point to another (a tile border, when it
+    // starts on one).
+    void Drag(double x0, double y0, double x1, double y1, bool shift = false)
+    {
+        doc->SetModeWord1(M0_SELECT);
+        doc->SetModeWord2(0);
+        gestures.shiftHeld = shift;
+        Mouse(cWorkAreaGestures::Mouse::LeftDown, x0, y0);
+        Mouse(cWorkAreaGestures::Mouse::Motion, (x0 + x1) / 2, (y0 + y1) / 2);
+        Mouse(cWorkAreaGestures::Mouse::Motion, x1, y1);
+        Mouse(cWorkAreaGestures::Mouse::LeftUp, x1, y1);
+        gestures.shiftHeld = false;
+    }
+    // A click of the tile on/off tool.
+    void SwitchTile(double x, double y)
+    {
+        doc->SetModeWord1(M0_TILE_ONOFF);
+        doc->SetModeWord2(0);
+        Mouse(cWorkAreaGestures::Mouse::LeftDown, x, y);
+        Mouse(cWorkAreaGestures::Mouse::LeftUp, x, y);
+        doc->SetModeWord1(M0_SELECT);
+    }
+    struct Tiles {
+        std::vector<std::array<float, 4>> rects;
+        std::vector<int32_t> flags;
+        bool operator==(const Tiles& o) const { return rects == o.rects && flags == o.flags; }
+        friend std::ostream& operator<<(std::ostream& out, const Tiles& t)
+        {
+            for (size_t i = 0; i < t.rects.size(); ++i)
+                out << "[" << t.rects[i][0] << " " << t.rects[i][1] << " " << t.rects[i][2] << " " << t.rects[i][3]
+                    << (t.flags[i] ? " off" : "") << "] ";
+            return out;
+        }
+    };
+    Tiles TileTable() const
+    {
+        Tiles t;
+        const cSegments* seg = doc->GetSegments();
+        for (int64_t i = 0; i < seg->GetTileCount(); ++i) {
+            const float* r = seg->GetTileRects()[i];
+            t.rects.push_back({r[0], r[1], r[2], r[3]});
+            t.flags.push_back(seg->GetTileFlags()[i] & TILE_SKIP);   // what the user switched
+        }
+        return t;
+    }
+
     // The colour the objects of the old colour have now (the first of them).
     uint64_t ColourOf(const PathObject* o) const { return o->fillColour & 0xffffff; }
     bool Told(const char* words) const
