@@ -117,9 +117,11 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
                 place[i] = j;
         moved = moved || place[i] != i;
     }
-    if (!moved)
-        return;
     const uint64_t newActive = GetActiveColourKey();
+    // A colour added at the end (part of a colour recoloured) moves nothing, but the combination
+    // shown now holds it.
+    if (!moved && newActive == oldActive && colourCount == int(oldTable.size()))
+        return;
     // The new key of an old one; false when one of its colours is gone or it would take the place
     // of the combination shown.
     auto follow = [&](uint64_t key, uint64_t& out) {
@@ -152,18 +154,28 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
             EmptyTileLayoutSlot(i);
         }
 
+    // A mark keeps its switch for every combination that follows; a combination new to the table
+    // (one holding a new colour) finds the mark as it was for all colours together.
+    const uint64_t keys = uint64_t(kMarkBitmapBytes) * 8;
+    const uint64_t oldKeys = oldKeyed >= 16 ? keys : uint64_t(1) << oldKeyed;
+    auto bit = [](const uint8_t* b, uint64_t k) { return (b[k >> 3] >> (k & 7)) & 1; };
+    // All colours of more than 16 have no bit: the mark counts as on there.
+    auto allOff = [&](const uint8_t* b) { return oldKeyed <= 16 && bit(b, oldKeys - 1); };
+    std::vector<uint8_t> old(kMarkBitmapBytes);
     for (PathObject* m = marks; m; m = m->nextObject) {
         if (!m->markBitmap)
             continue;
-        std::vector<uint8_t> bits(m->markBitmap, m->markBitmap + kMarkBitmapBytes);
-        std::fill(m->markBitmap, m->markBitmap + kMarkBitmapBytes, uint8_t(0));
-        for (size_t byte = 0; byte < kMarkBitmapBytes; ++byte)
-            for (int bit = 0; bits[byte] && bit < 8; ++bit) {
-                uint64_t key = 0;
-                if (((bits[byte] >> bit) & 1) && follow(uint64_t(byte) * 8 + uint64_t(bit), key) &&
-                    key < uint64_t(kMarkBitmapBytes) * 8)
-                    m->markBitmap[key >> 3] |= uint8_t(1u << (key & 7));
-            }
+        std::copy(m->markBitmap, m->markBitmap + kMarkBitmapBytes, old.begin());
+        std::fill(m->markBitmap, m->markBitmap + kMarkBitmapBytes, allOff(old.data()) ? uint8_t(0xFF) : uint8_t(0));
+        for (uint64_t k = 0; k < oldKeys; ++k) {
+            uint64_t key = 0;
+            if (!follow(k, key) || key >= keys)
+                continue;
+            if (bit(old.data(), k))
+                m->markBitmap[key >> 3] |= uint8_t(1u << (key & 7));
+            else
+                m->markBitmap[key >> 3] &= uint8_t(~(1u << (key & 7)));
+        }
     }
 
     if (linesLost && mainFrame)

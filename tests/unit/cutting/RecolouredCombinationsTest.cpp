@@ -164,6 +164,33 @@ TEST_P(RecolouredCombinations, AChosenColourThatExistsJoinsTheTwo)
     EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
 }
 
+// One of the two red squares recoloured while red alone is shown: the new colour is shown with
+// red, and red's lines go with the two of them; red alone is another combination from now on, whose
+// lines are its own (a line drawn for the two does not turn up there).
+TEST_P(RecolouredCombinations, PartOfTheColourShownTakesItsLinesAlong)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    s.Only(kRed);
+    ASSERT_EQ(s.Recolour(kRed, 1), 1);
+    ASSERT_EQ(doc.GetColourCount(), 5);
+    const uint64_t square = doc.GetColourEntry(4)->colour & 0xffffff;
+    EXPECT_EQ(doc.CountActiveColours(), 2);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
+    s.Weed(1, 60);
+    const Lines both = PathLines(doc.GetWeedLineList());
+    ASSERT_GT(both.size(), d.red.size());
+    s.Only(kRed);
+    EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
+    s.Toggle(square);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), both, 1e-3));
+    s.Only(kBlue);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.blue, 1e-3));
+    EXPECT_FALSE(s.MarkOn(d.mark));
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, RecolouredCombinations, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
