@@ -39,14 +39,13 @@ inline std::string Describe(const Lines& v)
     return s.str();
 }
 
-// Same lines, in any order and either direction, within tol.
-inline testing::AssertionResult SameLines(Lines a, Lines b, double tol)
+// Same lines, in any order and either direction, within tol. A failure names the lines of each
+// side that the other lacks.
+inline testing::AssertionResult SameLines(const Lines& a, const Lines& b, double tol)
 {
-    if (a.size() != b.size())
-        return testing::AssertionFailure() << a.size() << " lines against " << b.size() << "\n  " << Describe(a)
-                                           << "\n  " << Describe(b);
     auto near = [tol](const Pt& p, const Pt& q) { return std::fabs(p[0] - q[0]) <= tol && std::fabs(p[1] - q[1]) <= tol; };
     std::vector<bool> used(b.size(), false);
+    Lines onlyA;
     for (const Line& l : a) {
         bool found = false;
         for (size_t k = 0; k < b.size() && !found; ++k) {
@@ -57,10 +56,42 @@ inline testing::AssertionResult SameLines(Lines a, Lines b, double tol)
                 used[k] = found = true;
         }
         if (!found)
-            return testing::AssertionFailure() << "no match for (" << l.a[0] << "," << l.a[1] << " - " << l.b[0] << ","
-                                               << l.b[1] << ")\n  " << Describe(a) << "\n  " << Describe(b);
+            onlyA.push_back(l);
     }
-    return testing::AssertionSuccess();
+    Lines onlyB;
+    for (size_t k = 0; k < b.size(); ++k)
+        if (!used[k])
+            onlyB.push_back(b[k]);
+    if (onlyA.empty() && onlyB.empty())
+        return testing::AssertionSuccess();
+    auto first = [](Lines v) {
+        if (v.size() > 12)
+            v.resize(12);
+        return Describe(v);
+    };
+    return testing::AssertionFailure() << a.size() << " lines against " << b.size() << "; only in the first "
+                                       << onlyA.size() << ": " << first(onlyA) << "\n  only in the second "
+                                       << onlyB.size() << ": " << first(onlyB);
+}
+
+// A cut with every run of pieces that go on in the same direction joined into one line: a straight
+// edge cut in one move or in two is the same cut.
+inline Lines Joined(const Lines& cut)
+{
+    Lines out;
+    for (const Line& l : cut) {
+        if (!out.empty()) {
+            Line& p = out.back();
+            const double ax = p.b[0] - p.a[0], ay = p.b[1] - p.a[1], bx = l.b[0] - l.a[0], by = l.b[1] - l.a[1];
+            const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+            if (p.b == l.a && la > 0 && lb > 0 && std::fabs(ax * by - ay * bx) <= 1e-4 * la * lb && ax * bx + ay * by > 0) {
+                p.b = l.b;
+                continue;
+            }
+        }
+        out.push_back(l);
+    }
+    return out;
 }
 
 inline double Length(const Lines& v)
