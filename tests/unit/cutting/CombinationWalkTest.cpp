@@ -97,9 +97,9 @@ class Walk {
 public:
     Walk(uint32_t seed, bool rotate90) : rng(seed), rotate90(rotate90), s(rotate90), d(*s.doc)
     {
-        // Tiles of 100 x 60 mm typed in: 3 columns and 2 rows.
-        d.segmSize[0] = 100;
-        d.segmSize[1] = 60;
+        // Tiles of 60 x 30 mm typed in: 5 columns and 3 rows over the 280 x 80 mm of the sign.
+        d.segmSize[0] = 60;
+        d.segmSize[1] = 30;
         d.RefreshTileLayouts(1);
     }
 
@@ -128,15 +128,7 @@ public:
                 return i;
         return -1;
     }
-    // Shows exactly these colours, with the colour bar's clicks.
-    void ShowOnly(const Combination& c)
-    {
-        bool first = true;
-        for (uint64_t v : c) {
-            orvane::SwitchColours(d, EntryOf(v), 0, !first, false);
-            first = false;
-        }
-    }
+    void ShowOnly(const Combination& c) { ShowOnly(c, d); }
     // A point of the sheet around the drawing, in document units.
     Pt Somewhere()
     {
@@ -148,7 +140,7 @@ public:
     // ---- the steps ----
     void Step()
     {
-        const int kind = int(Pick(20));
+        const int kind = int(Pick(22));
         std::ostringstream what;
         switch (kind) {
         case 0:
@@ -277,18 +269,30 @@ public:
             break;
         }
         case 16:
-        case 17: {
+        case 17:
+        case 20:
+        case 21: {
             // A tile border dragged from the middle of a tile's right or top edge.
             const cSegments* seg = d.GetSegments();
             const float* r = seg->GetTileRects()[Pick(seg->GetTileCount())];
-            const Pt to = Somewhere();
-            const bool shift = Chance(30);
+            // Mostly near the border, often with Shift (an overlap), now and then anywhere.
+            const double w = r[2] - r[0], h = r[3] - r[1];
+            Pt to = Somewhere();
+            if (Chance(70))
+                to = {r[2] + (double(Pick(200)) / 100 - 0.5) * w, r[3] + (double(Pick(200)) / 100 - 0.5) * h};
+            const bool shift = Chance(50);
+            const Lines before = PathLines(d.GetWeedLineList());
             if (Chance(50)) {
                 what << "column drag " << r[2] << " -> " << to[0] << (shift ? " shift" : "");
                 s.Drag(r[2], (r[1] + r[3]) / 2, to[0], (r[1] + r[3]) / 2, shift);
             } else {
                 what << "row drag " << r[3] << " -> " << to[1] << (shift ? " shift" : "");
                 s.Drag((r[0] + r[2]) / 2, r[3], (r[0] + r[2]) / 2, to[1], shift);
+            }
+            // A drag that starts on a weed line moves that line instead: the user draws it anew.
+            if (!SameLines(PathLines(d.GetWeedLineList()), before, 1e-3)) {
+                what << ", moving a weed line";
+                lines[Shown()] = s.Placement().Inverse()(PathLines(d.GetWeedLineList()));
             }
             break;
         }
@@ -299,7 +303,7 @@ public:
             s.SwitchTile((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
             break;
         }
-        default: {
+        case 19: {
             // A border removed with the right button.
             const cSegments* seg = d.GetSegments();
             const float* r = seg->GetTileRects()[Pick(seg->GetTileCount())];
@@ -497,6 +501,7 @@ public:
         }
         fd.ResetColourSelection();
     }
+    // Shows exactly these colours, with the colour bar's clicks.
     static void ShowOnly(const Combination& c, cDocument& doc)
     {
         bool first = true;
