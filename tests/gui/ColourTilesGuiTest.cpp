@@ -18,17 +18,6 @@ namespace {
 
 class ColourTiles : public guitest::CutterFrameTest {
 protected:
-    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
-    std::vector<std::vector<float>> Tiles()
-    {
-        std::vector<std::vector<float>> t;
-        cSegments* s = doc.GetSegments();
-        for (int64_t i = 0; i < s->GetTileCount(); ++i) {
-            const float* r = s->GetTileRects()[i];
-            t.push_back({r[0], r[1], r[2], r[3], float(s->GetTileFlags()[i] & TILE_SKIP)});
-        }
-        return t;
-    }
     void ClickTool(int id)
     {
         wxAuiToolBar* bar = frame->GetColorToolBar();
@@ -83,8 +72,8 @@ protected:
     // The tile size typed into the side panel: width, then height with Enter.
     void TypeTileSize(const char* w, const char* h)
     {
-        TypeInto(Field(10054), w);
-        TypeInto(Field(10053), h, WXK_RETURN);
+        TypeInto(PanelField(10054), w);
+        TypeInto(PanelField(10053), h, WXK_RETURN);
     }
 };
 
@@ -108,8 +97,8 @@ TEST_F(ColourTiles, TheTileSizeComesBackWithItsTilesAndF7SaysNothingOfLostTiles)
     ClickTool(ID_COLOUR_BUTTON + Entry(0x2020e0));   // red alone: a combination not seen yet
     ClickTool(ID_ALLCOLOURS);
     EXPECT_EQ(Tiles(), laid);
-    EXPECT_EQ(Field(10054)->GetValue(), "80.00");
-    EXPECT_EQ(Field(10053)->GetValue(), "60.00");
+    EXPECT_EQ(PanelField(10054)->GetValue(), "80.00");
+    EXPECT_EQ(PanelField(10053)->GetValue(), "60.00");
     Key(WXK_F7);
     EXPECT_EQ(doc.GetMarks(), nullptr);
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 #include <fstream>
@@ -78,6 +79,8 @@ protected:
         e.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(e);
     }
+    // A text field of the frame (the side panel's), by id.
+    wxTextCtrl* PanelField(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
     // The tile rectangles of the tile table, in its order.
     std::vector<std::vector<float>> Tiles()
     {

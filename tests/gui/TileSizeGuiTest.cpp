@@ -15,7 +15,6 @@ namespace {
 
 class TileSize : public guitest::CutterFrameTest {
 protected:
-    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
     // Millimetres of media the cut would use, as the count pass measures them.
     double Feed()
     {
@@ -28,9 +27,9 @@ TEST_F(TileSize, ASizeNeedingMoreTilesThanTheTableHoldsIsRefusedWithTheSmallestT
 {
     Open(guitest::Fixture("gui/colours.svg"));
     // The drawing 556 mm wide (198.6 mm high in its proportions), tiles of 200 x 200 mm.
-    TypeInto(Field(10035), "556", WXK_RETURN);
-    TypeInto(Field(10054), "200", WXK_RETURN);
-    TypeInto(Field(10053), "200", WXK_RETURN);
+    TypeInto(PanelField(10035), "556", WXK_RETURN);
+    TypeInto(PanelField(10054), "200", WXK_RETURN);
+    TypeInto(PanelField(10053), "200", WXK_RETURN);
     ASSERT_NEAR(doc.size[1], 198.6, 0.05);
     ASSERT_FLOAT_EQ(doc.segmSize[0], 200);
     ASSERT_FLOAT_EQ(doc.segmSize[1], 200);
@@ -56,13 +55,13 @@ TEST_F(TileSize, ASizeNeedingMoreTilesThanTheTableHoldsIsRefusedWithTheSmallestT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         guitest::MessageRecorder messages;
-        TypeInto(Field(c.field), c.text, WXK_RETURN);
+        TypeInto(PanelField(c.field), c.text, WXK_RETURN);
         ASSERT_EQ(messages.shown.size(), 1u);
         EXPECT_EQ(messages.shown[0], c.message);
         EXPECT_FLOAT_EQ(doc.segmSize[0], 200) << "the tile size stays";
         EXPECT_FLOAT_EQ(doc.segmSize[1], 200);
         EXPECT_EQ(Tiles(), tiles) << "the tiles stay";
-        EXPECT_EQ(Field(10054)->GetValue(), "200.00");
+        EXPECT_EQ(PanelField(10054)->GetValue(), "200.00");
     }
     // "Create tiles" afterwards keeps the tiling too, and the cut is the cut of before.
     ClickOn(wxWindow::FindWindowById(10058, frame));
@@ -75,16 +74,16 @@ TEST_F(TileSize, ASizeNeedingMoreTilesThanTheTableHoldsIsRefusedWithTheSmallestT
 TEST_F(TileSize, ADrawingGrownPastWhatTheTableHoldsKeepsItsSizeAndSaysSo)
 {
     Open(guitest::Fixture("gui/colours.svg"));
-    TypeInto(Field(10035), "100", WXK_RETURN);
-    TypeInto(Field(10054), "10", WXK_RETURN);
-    TypeInto(Field(10053), "10", WXK_RETURN);
+    TypeInto(PanelField(10035), "100", WXK_RETURN);
+    TypeInto(PanelField(10054), "10", WXK_RETURN);
+    TypeInto(PanelField(10053), "10", WXK_RETURN);
     ASSERT_EQ(Tiles().size(), 40u);
 
     guitest::MessageRecorder messages;
     // 556 x 198.6 mm in tiles of 10 mm would be 56 x 20; tiles of 10.5 mm are 53 x 19.
-    TypeInto(Field(10035), "556", WXK_RETURN);
-    EXPECT_EQ(Field(10035)->GetValue(), "556.00");
-    EXPECT_EQ(Field(10034)->GetValue(), "198.57");
+    TypeInto(PanelField(10035), "556", WXK_RETURN);
+    EXPECT_EQ(PanelField(10035)->GetValue(), "556.00");
+    EXPECT_EQ(PanelField(10034)->GetValue(), "198.57");
     EXPECT_FLOAT_EQ(doc.size[0], 556);
     const float* range = doc.GetRange();
     EXPECT_EQ(Tiles(), (std::vector<std::vector<float>>{{range[0], range[1], range[2], range[3]}}));
@@ -95,11 +94,11 @@ TEST_F(TileSize, ADrawingGrownPastWhatTheTableHoldsKeepsItsSizeAndSaysSo)
               "The smallest tile size for this drawing is 10.50 x 10.50 mm. Until the tile size is changed, the "
               "drawing is one tile.");
     // Entered again, the same size says nothing more.
-    TypeInto(Field(10035), "556", WXK_RETURN);
+    TypeInto(PanelField(10035), "556", WXK_RETURN);
     EXPECT_EQ(messages.shown.size(), 1u);
     // A tile size that fits tiles the drawing again.
-    TypeInto(Field(10054), "10,5");
-    TypeInto(Field(10053), "10,5", WXK_RETURN);
+    TypeInto(PanelField(10054), "10,5");
+    TypeInto(PanelField(10053), "10,5", WXK_RETURN);
     EXPECT_EQ(Tiles().size(), 53u * 19u);
     EXPECT_EQ(messages.shown.size(), 1u);
 }

@@ -723,13 +723,16 @@ struct TableCopy {
         s.rangeEnd[1] = rangeEnd[1];
         s.refusedSplits = refused;
     }
+    // The same tiles, switched off (or locked) alike; what a cut marks on them (done, in steps) is
+    // no edit of the user's.
     bool Same(const cSegments& s) const
     {
         if (s.tileCount != count)
             return false;
         const size_t n = size_t(count);
         return std::equal(&s.rects[0][0], &s.rects[0][0] + 4 * n, rects.begin()) &&
-               std::equal(s.flags, s.flags + n, flags.begin());
+               std::equal(s.flags, s.flags + n, flags.begin(),
+                          [](int32_t a, int32_t b) { return (a & TILE_SKIP) == (b & TILE_SKIP); });
     }
 };
 

@@ -93,6 +93,18 @@ TEST_P(CombinationTiles, TilesThatComeBackBringTheirTileSize)
     EXPECT_LT(d->GetSegments()->TilesExtent()[2], laid.rects.back()[2]) << "the tiles end at the drawing";
 }
 
+// A cut marks the tiles it cut as done: that is no edit of the user's. Fit area (F8) taking in a
+// mark beside the drawing lays such tiles out anew without a word.
+TEST_P(CombinationTiles, TilesACutMarkedDoneAreNoEdit)
+{
+    s->Mark(X(300), Y(40));
+    ASSERT_FALSE(s->Cut().empty());
+    ASSERT_NE(d->GetSegments()->GetTileFlags()[0] & TILE_DONE, 0) << "the cut marked its tiles";
+    d->ToggleFitArea();
+    EXPECT_GT(d->GetSegments()->TilesExtent()[2], X(290)) << "the tiles take the mark in";
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTiles, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
