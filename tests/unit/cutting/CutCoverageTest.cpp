@@ -205,36 +205,49 @@ const char* const kFrameAndRing =
     R"(<path fill="#c00" d="M 100,60 C 100,82.1 82.1,100 60,100 C 37.9,100 20,82.1 20,60 C 20,37.9 37.9,20 60,20 )"
     R"(C 82.1,20 100,37.9 100,60 Z"/></svg>)";
 
-// A tile cut in steps is cut whole, whatever overlap between the steps the settings hold: one
-// below 0 (the cut dialog offers none, a hand-edited file may) leaves no band between two steps.
-TEST(CutCoverage, StepsOfALongTileLeaveNoBandUncut)
+// A drawing cut in pieces is cut whole, whatever overlap between the pieces the settings hold:
+// one below 0 (the dialogs refuse it, a hand-edited file may hold it) leaves no band between two
+// steps of a long tile, nor between two tiles.
+TEST(CutCoverage, PiecesOfTheJobLeaveNoBandUncut)
 {
     const std::string dir = testenv::MakeTempDir("orvane-steps").ToStdString();
     const std::string svg = dir + "/frame-and-ring.svg";
     ASSERT_TRUE(testenv::WriteFile(svg, kFrameAndRing));
-    for (const char* rotate : {"0", "1"})
-        for (const char* overlap : {"-2", "0", "5"}) {
-            SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", overlap " + overlap);
-            Fixture f(JobKeys({{"Rotate90", rotate},
-                               {"KnifeCompValue", "0"},
-                               {"StepbyStepCutting", "1"},
-                               {"StepByStepLength", "50"},
-                               {"StepByStepOverlap", overlap}}));
-            ASSERT_TRUE(f.doc->OpenFile(svg));
-            cCut cut(f.doc.get());
-            cutcheck::cCutReader reader(cut);
-            std::vector<cCut::EntryRecord> entries;
-            cut.outputTap = &reader;
-            cut.entryLog = &entries;
-            cut.ProcessJob();
-            ASSERT_FALSE(cut.GetDevice()->HasCommError());
-            Fixture::Output(cut);
-            EXPECT_GE(entries.size(), 3u);
-            const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, {});
-            EXPECT_GT(c.points, 1000);
-            EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces up to " << c.widestPiece << " mm, the first at "
-                                  << c.firstUncut.x << ", " << c.firstUncut.y << " mm";
-        }
+    const struct {
+        const char* name;
+        cutjob::Keys keys;   // an empty value takes the overlap
+        int tiles;           // tiles each way
+    } pieces[] = {
+        {"steps of 50 mm", {{"StepbyStepCutting", "1"}, {"StepByStepLength", "50"}, {"StepByStepOverlap", ""}}, 1},
+        {"3 x 3 tiles", {{"OverlapX", ""}, {"OverlapY", ""}}, 3},
+    };
+    for (const auto& piece : pieces)
+        for (const char* rotate : {"0", "1"})
+            for (const char* overlap : {"-2", "0", "5"}) {
+                SCOPED_TRACE(std::string(piece.name) + ", Rotate90 " + rotate + ", overlap " + overlap);
+                auto keys = piece.keys;
+                for (auto& k : keys)
+                    if (k.second.empty())
+                        k.second = overlap;
+                keys.push_back({"Rotate90", rotate});
+                keys.push_back({"KnifeCompValue", "0"});
+                Fixture f(JobKeys(keys));
+                ASSERT_TRUE(f.doc->OpenFile(svg));
+                Grid(f, piece.tiles, piece.tiles);
+                cCut cut(f.doc.get());
+                cutcheck::cCutReader reader(cut);
+                std::vector<cCut::EntryRecord> entries;
+                cut.outputTap = &reader;
+                cut.entryLog = &entries;
+                cut.ProcessJob();
+                ASSERT_FALSE(cut.GetDevice()->HasCommError());
+                Fixture::Output(cut);
+                EXPECT_GE(entries.size(), 3u);
+                const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, {});
+                EXPECT_GT(c.points, 1000);
+                EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces up to " << c.widestPiece << " mm, the first at "
+                                      << c.firstUncut.x << ", " << c.firstUncut.y << " mm";
+            }
 }
 
 } // namespace
