@@ -57,7 +57,13 @@ public:
     const int32_t* GetTileFlags() const { return flags; }
     std::array<float, 2> GetRangeEnd() const { return {rangeEnd[0], rangeEnd[1]}; }
     void SetRangeEnd(float x, float y) { rangeEnd[0] = x; rangeEnd[1] = y; }
-    void SetOverlap(float x, float y) { overlap[0] = x; overlap[1] = y; }
+    // An overlap below 0 (the tile dialog refuses one, a hand-edited file may hold it) would leave
+    // a band between two tiles uncut: it counts as none.
+    void SetOverlap(float x, float y)
+    {
+        overlap[0] = x > 0 ? x : 0.0f;
+        overlap[1] = y > 0 ? y : 0.0f;
+    }
     std::array<float, 2> GetOverlap() const { return {overlap[0], overlap[1]}; }
     void SetTileGap(bool on, float mm);
     // 1 when the tile is cut: neither switched off nor locked.
