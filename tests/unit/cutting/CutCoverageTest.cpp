@@ -250,4 +250,60 @@ TEST(CutCoverage, PiecesOfTheJobLeaveNoBandUncut)
             }
 }
 
+// Two holes in a square, 0.3 mm of filled bar between them.
+const char* const kThinBar =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="30mm" viewBox="0 0 40 30">)"
+    R"(<path fill-rule="evenodd" fill="#000" d="M 0,0 L 30,0 L 30,20 L 0,20 Z M 2,2 L 12,2 L 12,18 L 2,18 Z )"
+    R"(M 12.3,2 L 28,2 L 28,18 L 12.3,18 Z"/></svg>)";
+
+// The check finds a lead-in that crosses a bar of its shape much narrower than the lead-in is long,
+// however long the lead-in; one that stays in the other hole is not counted.
+TEST(CutCoverage, TheCheckFindsALeadInAcrossAThinBarOfItsShape)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    const std::string svg = dir + "/thin-bar.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kThinBar));
+    Fixture f(JobKeys({}));
+    ASSERT_TRUE(f.doc->OpenFile(svg));
+    // The right hole: the ring whose leftmost point lies furthest right.
+    int64_t index = 0, right = -1;
+    float left = -HUGE_VALF, bottom = HUGE_VALF, top = -HUGE_VALF;
+    for (PathObject* o = f.doc->GetObjects(); o && o->firstNode; o = o->nextObject, ++index) {
+        float x = HUGE_VALF, y0 = HUGE_VALF, y1 = -HUGE_VALF;
+        const PathNode* n = o->firstNode;
+        do {
+            x = std::min(x, n->end[0]);
+            y0 = std::min(y0, n->end[1]);
+            y1 = std::max(y1, n->end[1]);
+            n = n->next;
+        } while (n && n != o->firstNode);
+        if (x > left) {
+            left = x;
+            bottom = y0;
+            top = y1;
+            right = index;
+        }
+    }
+    ASSERT_EQ(index, 3);
+    const double sx = f.doc->GetScaleX(), y = (bottom + top) / 2;
+    // Lead-ins of the right hole from the left hole, ending on the right hole's left side: across
+    // the bar, however long. One that ends on the left hole's side stays off the artwork.
+    struct Case {
+        double mm, endShort;
+        int inside;
+    };
+    for (const Case& k : {Case{0.5, 0, 1}, Case{2, 0, 1}, Case{5, 0, 1}, Case{2, 0.3, 0}}) {
+        SCOPED_TRACE(std::to_string(k.mm) + " mm, ending " + std::to_string(k.endShort) + " mm short of the right hole");
+        cCut::LeadInRecord l;
+        l.object = right;
+        const double end = left - k.endShort * sx;
+        l.points = {{end - k.mm * sx, y}, {end, y}};
+        l.next = {left, y + sx};
+        l.alongOutline = false;
+        const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, {}, {l});
+        EXPECT_EQ(c.leadIns, 1);
+        EXPECT_EQ(c.leadInsInside, k.inside);
+    }
+}
+
 } // namespace
