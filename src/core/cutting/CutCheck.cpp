@@ -4,6 +4,7 @@
 #include "document/cDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -211,31 +212,51 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                        len / n);
         }
     }
+    // Each ring's box: a ring that lies more than `reach` below, above or left of a lead-in's box
+    // can neither hold a point of it nor come within `reach` of one.
+    std::vector<std::array<double, 4>> boxes(objects.size());
+    for (std::size_t j = 0; j < objects.size(); ++j) {
+        boxes[j] = {1e300, 1e300, -1e300, -1e300};
+        for (const Pt& p : rings[j])
+            boxes[j] = {std::min(boxes[j][0], p.x), std::min(boxes[j][1], p.y), std::max(boxes[j][2], p.x),
+                        std::max(boxes[j][3], p.y)};
+    }
     for (const cCut::LeadInRecord& l : leadIns) {
         if (l.object < 0 || std::size_t(l.object) >= objects.size() || l.points.size() < 2)
             continue;
         ++c.leadIns;
         const std::size_t i = std::size_t(l.object);
+        double x0 = 1e300, y0 = 1e300, y1 = -1e300;
+        for (const auto& q : l.points) {
+            x0 = std::min(x0, q[0]);
+            y0 = std::min(y0, q[1]);
+            y1 = std::max(y1, q[1]);
+        }
         std::vector<const std::vector<Pt>*> own, others;
         for (std::size_t j = 0; j < objects.size(); ++j)
-            if (!IsOpen(objects[j]))
+            if (!IsOpen(objects[j]) && boxes[j][1] <= y1 + reach && boxes[j][3] >= y0 - reach &&
+                boxes[j][2] >= x0 - reach)
                 (group[j] == group[i] ? own : others).push_back(&rings[j]);
-        // Points along the lead-in, its end (the path's start) left out.
+        // Points along the lead-in no further apart than `reach`, so that no bar of artwork wider
+        // than twice that slips between them; its end (the path's start) left out.
         bool inside = false, inOther = false;
-        for (std::size_t k = 1; k < l.points.size(); ++k)
-            for (double t : {0.0, 0.25, 0.5, 0.75}) {
-                const Pt p{l.points[k - 1][0] + (l.points[k][0] - l.points[k - 1][0]) * t,
-                           l.points[k - 1][1] + (l.points[k][1] - l.points[k - 1][1]) * t};
-                const Pt end{l.points.back()[0], l.points.back()[1]};
+        const Pt end{l.points.back()[0], l.points.back()[1]};
+        for (std::size_t k = 1; k < l.points.size(); ++k) {
+            const Pt a{l.points[k - 1][0], l.points[k - 1][1]}, b{l.points[k][0], l.points[k][1]};
+            const double steps = std::hypot(b.x - a.x, b.y - a.y) / reach;
+            const int n = std::isfinite(steps) ? int(std::clamp(std::ceil(steps), 4.0, 100000.0)) : 4;
+            for (int j = 0; j < n; ++j) {
+                const Pt p{a.x + (b.x - a.x) * j / n, a.y + (b.y - a.y) * j / n};
                 if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
                     continue;
                 // Inside its own path, or inside the filled shape it belongs to.
-                if (((!IsOpen(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
+                if (!inside && ((!IsOpen(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
                     DistanceToRings(p, own) > reach)
                     inside = true;
-                if (InsideRings(p, others) && DistanceToRings(p, others) > reach)
+                if (!inOther && InsideRings(p, others) && DistanceToRings(p, others) > reach)
                     inOther = true;
             }
+        }
         c.leadInsInside += inside;
         c.leadInsInOther += inOther;
         // Up from below into the path's highest node, through the shape.
