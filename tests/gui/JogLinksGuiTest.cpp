@@ -122,9 +122,10 @@ INSTANTIATE_TEST_SUITE_P(Rotations, JogOverTcp, testing::Bool(),
 
 class JogIdleClose : public JogLinks, public testing::WithParamInterface<bool> {
 protected:
-    // The arrow that moves the head 10 mm across the media with this setting of "Rotate90".
-    int Across() const { return GetParam() ? WXK_LEFT : WXK_RIGHT; }
-    std::string AcrossKey() const { return GetParam() ? "FolieOffsetY" : "FolieOffsetX"; }
+    // An arrow that moves the head 10 mm along the cutter's second axis with this setting of
+    // "Rotate90", and the offset that stores the move.
+    int Arrow() const { return GetParam() ? WXK_LEFT : WXK_RIGHT; }
+    std::string ArrowKey() const { return GetParam() ? "FolieOffsetY" : "FolieOffsetX"; }
 };
 
 // The user waits longer than the cutter keeps the connection, then moves and closes: the move and
@@ -140,7 +141,7 @@ TEST_P(JogIdleClose, TheNextMoveReachesTheCutter)
             EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;");
             Focus(yField);
             guitest::Pump(500);
-            Press(Across());
+            Press(Arrow());
             EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
             guitest::Pump(500);
             Press(WXK_RETURN);
@@ -148,7 +149,7 @@ TEST_P(JogIdleClose, TheNextMoveReachesTheCutter)
         EXPECT_EQ(r, 1);
     }
     EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU0,400;PU;SP0;");
-    EXPECT_EQ(guitest::ConfigKey(AcrossKey()), "10.000000");
+    EXPECT_EQ(guitest::ConfigKey(ArrowKey()), "10.000000");
 }
 
 // The cutter closed the connection and went away: the move that follows is said to be lost and
@@ -165,13 +166,13 @@ TEST_P(JogIdleClose, ACutterGoneIsSaid)
             Focus(yField);
             guitest::Pump(400);
             cutter.Close();
-            wxTEST_DIALOG(Press(Across()); guitest::Pump(300),
+            wxTEST_DIALOG(Press(Arrow()); guitest::Pump(300),
                           ExpectMessage("media offset is where the cutter took the last move: 0.00 x 0.00"));
         });
         EXPECT_EQ(r, 0);
     }
     EXPECT_EQ(cutter.SoFar(), "IN;SP1;PU0,0;");
-    EXPECT_EQ(guitest::ConfigKey(AcrossKey()), "0.000000");
+    EXPECT_EQ(guitest::ConfigKey(ArrowKey()), "0.000000");
 }
 
 // The cutter went away after the last move: the end of the jog does not reach it, and the user is
@@ -185,7 +186,7 @@ TEST_P(JogIdleClose, AnEndThatIsLostStoresNothing)
         auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
         int r = RunModal(d, [&] {
             Focus(yField);
-            Press(Across());
+            Press(Arrow());
             EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
             guitest::Pump(400);
             cutter.Close();
@@ -362,6 +363,80 @@ TEST_F(JogLinks, ATypedPositionMovesTheHeadAndEnterOnAShownOneCloses)
     EXPECT_DOUBLE_EQ(y, 31.0);
     EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU900,0;PU900,1240;PU;SP0;");
 }
+
+// A typed position lies on the media: from 0 up to the roll's length along the feed (X) and its
+// width across (Y). One past it is refused with a message, nothing is sent and nothing stored; the
+// arrows stop at the media's edge. With "Rotate90" set and clear, in mm and in inch.
+struct BoundCase {
+    const char* name;
+    bool rotate;
+    int unit;                 // 0 mm, 2 inch
+    const char* tooFarY;      // across, past the 600 mm roll
+    const char* tooFarX;      // along, past the 5 m roll
+    const char* nearY;        // a position near the roll's edge, typed
+    const char* nearPoint;    // where the head goes for it
+    const char* edgePoint;    // and for the edge, 600 mm across
+};
+
+class JogTypedBounds : public JogLinks, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(JogTypedBounds, APositionOffTheMediaIsRefused)
+{
+    const BoundCase& c = GetParam();
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    Open(kGeneric + TcpKeys(cutter.port) + Rotate(c.rotate));
+    doc->SetUnit(c.unit);
+    doc->decimals = c.unit == 2 ? 4 : 2;
+    // The roll: 5 m along the feed, 600 mm across, in the axes "Rotate90" gives the roll size.
+    doc->rollSize[0] = c.rotate ? 5000 : 600;
+    doc->rollSize[1] = c.rotate ? 600 : 5000;
+    std::string afterRefusals;
+    double x = -1, y = -1;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        auto* xField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_X));
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        int r = RunModal(d, [&] {
+            wxUIActionSimulator sim;
+            Arrived(cutter, "PU0,0;");
+            for (auto* field : {yField, xField}) {
+                Focus(field);
+                field->SelectAll();
+                sim.Text(field == yField ? c.tooFarY : c.tooFarX);
+                guitest::Pump(80);
+                wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage("on the media"));
+                EXPECT_EQ(field->GetValue(), c.unit == 2 ? "0.0000" : "0.00") << "the position shows again";
+            }
+            guitest::Pump(300);
+            afterRefusals = cutter.SoFar();
+            Focus(yField);
+            yField->SelectAll();
+            sim.Text(c.nearY);
+            Press(WXK_RETURN);
+            Arrived(cutter, c.nearPoint);
+            // 50 mm further across (Y) stops at the media's edge.
+            Press(c.rotate ? WXK_LEFT : WXK_UP, wxMOD_SHIFT);
+            Arrived(cutter, c.edgePoint);
+            Press(WXK_RETURN);
+        });
+        EXPECT_EQ(r, 1);
+        x = d.GetJogX();
+        y = d.GetJogY();
+    }
+    EXPECT_EQ(afterRefusals, "IN;SP1;PU0,0;") << "nothing was sent for the refused positions";
+    EXPECT_EQ(x, 0.0);
+    EXPECT_EQ(y, 600.0);
+    EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;" + std::string(c.nearPoint) + c.edgePoint + "PU;SP0;");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "600.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, JogTypedBounds,
+    testing::Values(BoundCase{"Rotate90", true, 0, "600.01", "2000000", "590", "PU0,23600;", "PU0,24000;"},
+                    BoundCase{"NoRotate90", false, 0, "600.01", "5000.01", "590", "PU23600,0;", "PU24000,0;"},
+                    BoundCase{"InchNoRotate90", false, 2, "23.63", "99999999", "23.5", "PU23876,0;", "PU24000,0;"},
+                    BoundCase{"InchRotate90", true, 2, "23.63", "196.86", "23.5", "PU0,23876;", "PU0,24000;"}),
+    [](const testing::TestParamInfo<BoundCase>& i) { return std::string(i.param.name); });
 
 } // namespace
 

@@ -83,12 +83,19 @@ bool IsModeKey(int keyCode)
     return keyCode == 329 || keyCode == 305;
 }
 
-double ApplyChange(double value, double change, double tileSize)
+double ApplyChange(double value, double change, double tileSize, double limit)
 {
     if (change > 0 && tileSize > 0 && change >= tileSize)
         change = tileSize;
     double v = value + change;
-    return v <= 0 ? 0.0 : v;
+    return v <= 0 ? 0.0 : v > limit ? limit : v;
+}
+
+void MediaLimits(const float rollSize[2], bool exchanged, double* maxX, double* maxY)
+{
+    auto limit = [](float size) { return size > 0 && size < kMaxJogMm ? double(size) : kMaxJogMm; };
+    *maxX = limit(rollSize[exchanged ? 1 : 0]);
+    *maxY = limit(rollSize[exchanged ? 0 : 1]);
 }
 
 double RampDistance(int64_t ms)
@@ -187,8 +194,8 @@ void Controller::SetPosition(double nx, double ny)
 {
     if (failed)
         return;
-    x = nx <= 0 ? 0.0 : nx;
-    y = ny <= 0 ? 0.0 : ny;
+    x = ApplyChange(0.0, nx, 0.0, options.maxX);
+    y = ApplyChange(0.0, ny, 0.0, options.maxY);
 }
 
 void Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
@@ -200,8 +207,8 @@ void Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
     // The picture's direction on the device: without Rotate90 the device gets (Y, X).
     if (options.cutJobAxes && !rot)
         std::swap(d.dx, d.dy);
-    x = ApplyChange(x, d.dx, tileX);
-    y = ApplyChange(y, d.dy, tileY);
+    x = ApplyChange(x, d.dx, tileX, options.maxX);
+    y = ApplyChange(y, d.dy, tileY, options.maxY);
 }
 
 void Controller::Reset(int64_t nowMs)

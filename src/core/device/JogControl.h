@@ -12,6 +12,9 @@ class cPlotter;
 
 namespace jog {
 
+// No position lies further than 100 m from the origin, whatever the roll's size says.
+constexpr double kMaxJogMm = 100000.0;
+
 // The four arrows. An arrow key and the arrow button with the same picture move the head the
 // same way.
 enum class Arrow { None, Up, Left, Right, Down };
@@ -39,9 +42,9 @@ double KeyStep(int mode, bool shift, bool control, bool alt);
 // True for the keys that cycle the mode when released (keypad 5, Clear).
 bool IsModeKey(int keyCode);
 
-// Adds a change to one coordinate: a coordinate of 0 or less becomes 0. An increase is held to
-// the tile size of that axis when the tile size is above 0.
-double ApplyChange(double value, double change, double tileSize);
+// Adds a change to one coordinate: a coordinate of 0 or less becomes 0, one beyond limit becomes
+// limit. An increase is held to the tile size of that axis when the tile size is above 0.
+double ApplyChange(double value, double change, double tileSize, double limit = kMaxJogMm);
 
 // Distance covered by the press-and-hold ramp after t milliseconds of holding: the k-th
 // millisecond moves 0.000001 + (k - 1) x 0.000018 mm, so the speed grows linearly.
@@ -67,6 +70,12 @@ private:
     int64_t advancedTo = 0;   // ms of holding already covered
     int64_t headAt = 0;       // ms of holding at the last head move
 };
+
+// How far the head may go on each axis of a jog: the roll's size on the device's axis that carries
+// it ("RollSizeX" lies along the device's first axis, "RollSizeY" along its second), 100 m at most or
+// when the size is not known. exchanged: X is the device's second axis (the jog's own axes without
+// Rotate90).
+void MediaLimits(const float rollSize[2], bool exchanged, double* maxX, double* maxY);
 
 // The shortest time between two head moves a link can carry, by port kind ("DeviceType"),
 // its baud rate for a serial line, and whether each move opens and closes the port.
@@ -105,12 +114,17 @@ public:
         // X along the device's first axis, Y along its second, whatever Rotate90 says; the arrows
         // still move the head the way their pictures show.
         bool cutJobAxes = false;
+        // The media's end on each axis (see MediaLimits): the head is never sent past it.
+        double maxX = kMaxJogMm;
+        double maxY = kMaxJogMm;
     };
     Controller(Device device, Options options);
 
     double X() const { return x; }
     double Y() const { return y; }
-    // Sets the position with the clamp, without asking for a move.
+    // The farthest position on an axis (0 X, 1 Y).
+    double Limit(int axis) const { return axis == 0 ? options.maxX : options.maxY; }
+    // Sets the position, held to the media, without asking for a move.
     void SetPosition(double nx, double ny);
     // Applies an arrow by s millimetres with the clamp and tile limits; no move is asked for.
     void ApplyArrow(Arrow arrow, double s, double tileX, double tileY);

@@ -73,6 +73,9 @@ void JogDialogBase::StartJogging(jog::Controller::Options options)
     LoadDialogSettings([&baud](const cXmlStore& st) { st.GetInt("Baud", &baud); });
     options.minInterval = jog::MinMoveInterval(port ? port->GetDeviceType() : cPort::kNone, baud,
                                                options.closeCommunication);
+    if (document)
+        jog::MediaLimits(document->rollSize, !options.cutJobAxes && !cutter->IsRotated90(), &options.maxX,
+                         &options.maxY);
     controller = std::make_unique<jog::Controller>(jog::DeviceOf(cutter, options.cutJobAxes), options);
     Bind(wxEVT_TIMER, &JogDialogBase::OnJogTimer, this, timerId);
 }
@@ -102,6 +105,11 @@ double JogDialogBase::GetJogX() const
 double JogDialogBase::GetJogY() const
 {
     return controller ? controller->Y() : 0.0;
+}
+
+double JogDialogBase::PositionLimit(int axis) const
+{
+    return controller ? controller->Limit(axis) : jog::kMaxJogMm;
 }
 
 bool JogDialogBase::IsRotated90() const
@@ -522,7 +530,20 @@ bool JogPositionField::CommitTyping()
                      wxOK | wxICON_WARNING, d);
         return false;
     }
-    d->TypePosition(Axis(), ReadLengthText(d->GetDocument(), this));
+    double mm = ReadLengthText(d->GetDocument(), this);
+    // The media's end typed as the field shows it (rounded in inch) is the end.
+    const double limit = d->PositionLimit(Axis());
+    if (mm > limit && LengthText(d->GetDocument(), mm) == LengthText(d->GetDocument(), limit))
+        mm = limit;
+    if (mm < 0 || mm > limit) {
+        d->ShowPosition();
+        cDocument* doc = d->GetDocument();
+        wxMessageBox(wxString::Format("Type a position on the media: from 0 up to %s %s.", LengthText(doc, limit),
+                                      doc ? doc->GetUnitName() : wxString("mm")),
+                     "Jog", wxOK | wxICON_WARNING, d);
+        return false;
+    }
+    d->TypePosition(Axis(), mm);
     return true;
 }
 

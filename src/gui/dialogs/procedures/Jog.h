@@ -36,6 +36,8 @@ public:
 
     double GetJogX() const;
     double GetJogY() const;
+    // The farthest position on the media on an axis (0 X, 1 Y), in millimetres.
+    double PositionLimit(int axis) const;
     cDocument* GetDocument() const { return document; }
     cPlotter* GetPlotter() const { return cutter; }
     bool IsRotated90() const;
