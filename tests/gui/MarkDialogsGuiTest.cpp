@@ -158,6 +158,10 @@ TEST_F(MarkDialogs, BadValuesKeepTheDialogOpenAndSendNothing)
 {
     struct Case { int menu; int field; const char* text; int cut; } cases[] = {
         {1421, ID_ROLAND_W, "abc", ID_ROLAND_CUT},       {1421, ID_ROLAND_BASEX, "x1", ID_ROLAND_CUT},
+        // Past 100 m, where no media reaches, on either side of the origin.
+        {1421, ID_ROLAND_W, "2539999974.6", ID_ROLAND_CUT}, {1421, ID_ROLAND_L, "100000.01", ID_ROLAND_CUT},
+        {1421, ID_ROLAND_BASEY, "-100000.01", ID_ROLAND_CUT},
+        {1422, ID_GRAPHTEC_DISTX, "100000.01", ID_GRAPHTEC_CUT},
         {1422, ID_GRAPHTEC_LENGTH, "0", ID_GRAPHTEC_CUT}, {1422, ID_GRAPHTEC_DISTX, "1x", ID_GRAPHTEC_CUT},
         {1423, ID_GCC_LENGTH, "", ID_GCC_CUT},           {1424, ID_SUMMA_SIZEX, "-2", ID_SUMMA_CUT},
         {1424, ID_SUMMA_MARKERS, "0", ID_SUMMA_CUT},
@@ -166,8 +170,9 @@ TEST_F(MarkDialogs, BadValuesKeepTheDialogOpenAndSendNothing)
         wxWindow* focused = nullptr;
         auto steps = [&](wxDialog* d) {
             if (c.menu == 1421) {
-                // Open W for typing.
+                // Open W and L for typing.
                 d->FindWindow(ID_ROLAND_W)->Enable();
+                d->FindWindow(ID_ROLAND_L)->Enable();
             }
             d->Show();
             guitest::Pump(50);

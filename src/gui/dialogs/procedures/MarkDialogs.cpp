@@ -10,6 +10,8 @@
 #include "frame/cGui.h"
 #include "geometry/Geometry.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
+#include "window/TypedNumber.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -23,6 +25,7 @@
 #include <wx/textctrl.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 using marksetup::Need;
@@ -142,6 +145,17 @@ bool ReadCheckedLength(wxWindow* dialog, cDocument* doc, int id, Need need, doub
     const double value = ReadLengthText(doc, field);
     if (!marksetup::Meets(value, need)) {
         Refuse(dialog, field, NeedText(need));
+        return false;
+    }
+    // No length reaches past 100 m, on either side of the origin: the cutter would take it as a
+    // number its coordinates cannot hold. A sheet wider than the roll is asked about with the job.
+    const double most = orvane::kMaxLengthMm;
+    if (std::fabs(value) > most) {
+        const int unit = doc ? doc->GetUnit() : 0;
+        const int decimals = doc ? doc->decimals : 2;
+        Refuse(dialog, field,
+               wxString::Format(_("Please enter a number of at most %s %s: no media is longer."),
+                                orvane::FormatLength(most, unit, decimals), UnitName(doc)));
         return false;
     }
     *mm = value;

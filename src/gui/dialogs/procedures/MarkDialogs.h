@@ -35,7 +35,8 @@ struct MarkCutSteps {
 bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps);
 
 // Reads a length field (display unit) as millimetres, or a whole number. False when the text is
-// no number or misses the need: the user is told, the focus goes to the field.
+// no number, misses the need or lies more than 100 m from 0: the user is told, the focus goes to
+// the field.
 bool ReadCheckedLength(wxWindow* dialog, cDocument* doc, int id, marksetup::Need need, double* mm);
 bool ReadCheckedInt(wxWindow* dialog, int id, marksetup::Need need, int32_t* value);
 
