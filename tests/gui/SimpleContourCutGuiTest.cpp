@@ -16,6 +16,7 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -291,6 +292,37 @@ TEST_P(ThreeMarkSheet, TheCutLandsOnThePrintedCircle)
     EXPECT_NEAR(x1, 165 * 40, 40);
     EXPECT_NEAR(y0, 75 * 40, 40);
     EXPECT_NEAR(y1, 155 * 40, 40);
+}
+
+// Mark 3 typed as 2200 instead of 220: the marks would stretch the 200 mm sheet to 2190 mm. The
+// user is asked first; No cuts nothing and gives the laser and the drawing back, Yes cuts as
+// measured. Without "Rotate90" the stretched sheet lies across the 600 mm roll: the question about
+// a job that reaches past the roll follows, answered Yes as well.
+TEST_P(ThreeMarkSheet, MarksFarFromTheArtworksAskBeforeCutting)
+{
+    for (int answer : {wxNO, wxYES}) {
+        SCOPED_TRACE(answer == wxYES ? "Yes" : "No");
+        for (const wxString& f : JobFiles())
+            wxRemoveFile(f);
+        auto p = std::make_unique<cSimpleContourCut>(&doc);
+        p->wait = [](int) {};
+        p->GetPlotter()->enableLaser = "LA";
+        if (answer == wxYES && !GetParam()) {
+            wxTEST_DIALOG(p->Run(), JogToMark(30, 40), JogToMark(30, 190), JogToMark(2200, 40),
+                          wxExpectModal<wxMessageDialog>(wxYES).Describe("the marks are far from the artwork's"),
+                          wxExpectModal<wxMessageDialog>(wxYES).Describe("the job reaches past the roll"));
+        } else {
+            wxTEST_DIALOG(p->Run(), JogToMark(30, 40), JogToMark(30, 190), JogToMark(2200, 40),
+                          wxExpectModal<wxMessageDialog>(answer).Describe("the marks are far from the artwork's"));
+        }
+        std::string all;
+        for (const wxString& f : JobFiles())
+            all += guitest::ReadBytes(f);
+        EXPECT_EQ(all.find("PD") != std::string::npos, answer == wxYES) << all;
+        EXPECT_NE(all.find("LA0;"), std::string::npos) << "the laser is switched off";
+        EXPECT_NEAR(doc.size[0], 200, 0.01);
+        EXPECT_NEAR(doc.size[1], 160, 0.01);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, ThreeMarkSheet, testing::Bool(),

@@ -1,4 +1,6 @@
 #include "dialogs/procedures/SimpleContourCut.h"
+#include "device/Calibration.h"
+#include "window/LengthText.h"
 
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
@@ -7,6 +9,7 @@
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -289,6 +292,10 @@ cSimpleContourCut::cSimpleContourCut(cDocument* doc) : document(doc)
         wxMessageBox(text, "Contour cut", wxOK | wxICON_WARNING, DialogParent(doc));
     };
     tellFailure = [doc] { ShowDeviceFailure(DialogParent(doc), "the contour cut", "Nothing was cut."); };
+    ask = [doc](const wxString& text) {
+        wxMessageDialog box(DialogParent(doc), text, "Contour cut", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        return box.ShowModal() == wxID_YES;
+    };
     jogToMark = [this](int n, MarkPoint start, MarkPoint* result) { return ShowStep(n, start, result); };
 }
 
@@ -393,6 +400,20 @@ void cSimpleContourCut::Run()
         return;
     }
     marksetup::MarkDistances(mark[0], mark[1], mark[2], m, &distance12, &distance13);
+    // A mistyped or misplaced mark would stretch the artwork far beyond its print: the user says
+    // whether the marks are right before anything is cut.
+    if (calibration::FarFromNominal(distance13, W) || calibration::FarFromNominal(distance12, H)) {
+        const int unit = doc->GetUnit();
+        auto shown = [doc, unit](double mm) { return orvane::FormatLength(mm, unit, doc->decimals); };
+        const wxString text = wxString::Format(
+            "The marks measure the artwork %s x %s %s, but it is %s x %s %s: more than 10 %% apart. A mark "
+            "may have been typed wrong or set on another mark.\n\nCut it at the measured size all the same?",
+            shown(distance13), shown(distance12), doc->GetUnitName(), shown(W), shown(H), doc->GetUnitName());
+        if (!ask(text)) {
+            Cancel();
+            return;
+        }
+    }
 
     ExcludeBorderObjects(false);
     FitDocumentToMarks();

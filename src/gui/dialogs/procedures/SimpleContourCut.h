@@ -116,6 +116,8 @@ public:
     std::function<void(const wxString& text)> tell;
     // The message of a cutter that failed; tests may catch it.
     std::function<void()> tellFailure;
+    // A Yes/No question before the cut; true for Yes.
+    std::function<bool(const wxString& text)> ask;
 
     cPlotter* GetPlotter() const { return plotter.get(); }
     double laserXOffset = 0, laserYOffset = 0, laserRegmarkSize = 10.0;
