@@ -1,6 +1,7 @@
 // The cut dialog, the cut preview and the after-cut feed dialog in real windows.
 #include "GuiTestUtil.h"
 #include "LoopbackCutter.h"
+#include "PtyCutter.h"
 #include "RealInput.h"
 #include "cutting/PreviewModel.h"
 #include "cutting/cCut.h"
@@ -26,6 +27,7 @@
 #include <wx/frame.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -147,6 +149,43 @@ TEST(CutDialog, OpensWithOneCopyStoresOnCutAndEscapeStoresOneCopy)
     }
     EXPECT_EQ(result, ID_CUT_CLOSE);
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
+}
+
+// A serial cutter that holds XOFF: the test cut gives up within the wait a user is given (5 s,
+// not a job's 30 s) with the cutter-failure message. A test cut that failed was not made: closing
+// the dialog afterwards sends no move past it and waits for nothing.
+TEST(CutDialog, ATestCutOnAStalledLineGivesUpWithinAUsersWait)
+{
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    guitest::WriteConfigKeys("<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + cutter.slave +
+                             "</PortName><Rotate90>1</Rotate90><Manufacturer>Generic</Manufacturer>"
+                             "<PlotterName>HP-GL cutter 600 mm</PlotterName>");
+    cDocument doc;
+    long waited = -1, closing = -1;
+    std::string afterFailure;
+    guitest::MessageRecorder messages;
+    {
+        dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        dialog.CallAfter([&] {
+            ASSERT_TRUE(cutter.Write("\x13"));
+            wxStopWatch clock;
+            Click(&dialog, ID_CUT_TESTCUT);
+            waited = clock.Time();
+            // The line is released; what the failed test cut left in it drains.
+            ASSERT_TRUE(cutter.Write("\x11"));
+            afterFailure = cutter.Read();
+            clock.Start();
+            Click(&dialog, ID_CUT_CLOSE);
+            closing = clock.Time();
+        });
+        dialog.ShowModal();
+    }
+    EXPECT_LT(waited, 10000);
+    EXPECT_LT(closing, 10000);
+    ASSERT_EQ(messages.shown.size(), 1u) << "one message, for the test cut";
+    EXPECT_NE(messages.shown[0].find("failure during the test cut"), std::string::npos) << messages.shown[0];
+    EXPECT_EQ(cutter.Read(), "") << "no move past a test cut that was not made";
 }
 
 TEST(CutDialog, ASpacingAbove100mmKeepsTheDialogOpen)

@@ -1,6 +1,7 @@
 // The cutter and connection dialog, the calibration dialog and the jog dialog in real windows,
 // with the cutter behind the file port; and the first start that asks for a cutter.
 #include "GuiTestUtil.h"
+#include "PtyCutter.h"
 #include "RealInput.h"
 #include "app/OrvaneApp.h"
 #include "dialogs/procedures/Jog.h"
@@ -20,6 +21,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -358,6 +360,28 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
     EXPECT_EQ(Key("CalibrationYratio"), "299.400000");
     // The rectangle of 500 x 300 mm at 40 steps per mm, then the feed of RollBackX past it.
     EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
+}
+
+// A serial cutter that holds XOFF: the test rectangle gives up within the wait a user is given
+// (5 s, not a job's 30 s) with the cutter-failure message, and since no rectangle was cut the
+// button stays for another try.
+TEST_F(CutterDialogs, CalibrationOnAStalledLineGivesUpWithinAUsersWait)
+{
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    Open(kRolandGx24 + "<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + cutter.slave + "</PortName>");
+    calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+    long waited = -1;
+    int r = RunModal(d, [&] {
+        ASSERT_TRUE(cutter.Write("\x13"));
+        wxStopWatch clock;
+        wxTEST_DIALOG(Click(&d, ID_CALIB_CUT), guitest::ExpectMessage("failure during the test cut"));
+        waited = clock.Time();
+        EXPECT_TRUE(Enabled(&d, ID_CALIB_CUT)) << "no rectangle was cut";
+        Click(&d, ID_CALIB_CANCEL);
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_LT(waited, 10000);
 }
 
 TEST_F(CutterDialogs, CalibrationSaysWhyItRefusesAMeasureTypedWithTheKeyboard)

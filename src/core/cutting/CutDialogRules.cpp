@@ -267,10 +267,11 @@ void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance)
     }
 }
 
-void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce)
+void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool made)
 {
     p->row += (24.0 + tileDistance) * (hasForce ? 3 : 1);
-    p->made = true;
+    if (made)
+        p->made = true;
 }
 
 bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX, double columnLength)
@@ -278,8 +279,11 @@ bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double 
     PlaceTestCut(p, columnLength, s.tileDistance);
     device.CutTestPattern(s.numLaps, s.cutPressure, s.cutSpeed, s.tileDistance, rollBackX + s.tileDistance,
                           p->column, p->row);
-    AdvanceTestCut(p, s.tileDistance, device.HasForceCmd());
-    return !device.HasCommError();
+    // A test cut that failed may have left part of a pattern: the next one goes beside it. Only
+    // one that reached the cutter needs the move past it.
+    const bool ok = !device.HasCommError();
+    AdvanceTestCut(p, s.tileDistance, device.HasForceCmd(), ok);
+    return ok;
 }
 
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance)

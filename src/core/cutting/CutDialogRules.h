@@ -116,9 +116,9 @@ struct TestCutPlace {
     bool made = false;
 };
 // Before a test cut: a column that has reached columnLength starts a new one. After it: the row
-// advances by one pattern, or three when the model sends force levels.
+// advances by one pattern, or three when the model sends force levels; made when the cutter took it.
 void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance);
-void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce);
+void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool made = true);
 // Runs the test cut on the device at the place. Returns false when the device reported a failure.
 bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX, double columnLength);
 // After test cuts, once: the head leaves the patterns behind along the first axis and the page

@@ -293,7 +293,9 @@ TEST(CutDialogRules, ACutterThatCannotBeReachedIsReportedAfterTheTestCut)
     CutSettings s;
     TestCutPlace place;
     EXPECT_FALSE(RunTestCut(p, &place, s, 0, 100));
-    EXPECT_FALSE(LeaveTestCuts(p, &place, s.tileDistance));
+    // No test cut was made: there is nothing to move past, and nothing is tried again.
+    EXPECT_FALSE(place.made);
+    EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ bool dlgcut::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     job = std::make_unique<cCut>(document);
     device = std::make_unique<cPlotter>(document);
     device->LoadDriverDefinition(settings.manufacturer, settings.plotterName);
+    // The dialog's own cutter does only what the user waits on: the test cut, the feed and the
+    // move past the test cuts. A cutter that stalls fails soon.
+    device->UseUserWaits();
     caps = ReadCutterCaps(*device);
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");

@@ -140,6 +140,8 @@ void calibcutter::CutCalibrationRect()
     // changed it.
     double feed = document ? document->rollBack[0] : 0.0;
     LoadDialogSettings([&feed](const cXmlStore& st) { st.GetDouble("RollBackX", &feed); });
+    // The user waits for the rectangle: a cutter that stalls fails soon.
+    cutter->UseUserWaits();
     calibration::CutRectangle(*cutter, GetNominalLength(), GetNominalWidth(), feed);
 }
 
@@ -220,9 +222,11 @@ void calibcutter::OnButton(wxCommandEvent& event)
     switch (event.GetId()) {
     case ID_CALIB_CUT:
         CutCalibrationRect();
-        FindWindow(ID_CALIB_CUT)->Enable(false);
+        // One rectangle per opening; one that did not reach the cutter may be tried again.
         if (cutter->HasCommError())
             ShowDeviceFailure(this, "the test cut");
+        else
+            FindWindow(ID_CALIB_CUT)->Enable(false);
         break;
     case ID_CALIB_RESET:
         measuredLength = GetNominalLength();
