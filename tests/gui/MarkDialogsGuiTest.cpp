@@ -17,6 +17,7 @@
 #include <wx/choice.h>
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/testing.h>
@@ -498,5 +499,91 @@ TEST_F(MarkDialogs, RolandClickedSixTimesOnASerialLineSendsEverything)
     // Each of the 18 device jobs ends with the driver's end sequence.
     EXPECT_EQ(count("SP0;"), 18);
 }
+
+} // namespace
+
+// ---- cutters that search the printed marks themselves, from their contour-cut command ----
+
+namespace {
+
+// The shipped definitions of every brand with a mark reading of its own offer the contour cut
+// under their manufacturer's name.
+class BrandContourCutMenu : public guitest::CutterFrameTest,
+                            public testing::WithParamInterface<std::pair<const char*, const char*>> {
+protected:
+    Keys ExtraKeys() const override { return {{"Manufacturer", GetParam().first}, {"PlotterName", GetParam().second}}; }
+};
+
+TEST_P(BrandContourCutMenu, OffersTheContourCut)
+{
+    wxMenuItem* item = frame->GetMenuBar()->FindItem(1425);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), wxString(GetParam().first) + " Contour cut");
+}
+
+INSTANTIATE_TEST_SUITE_P(Brands, BrandContourCutMenu,
+                         testing::Values(std::make_pair("Foison", "Foison C24"), std::make_pair("Haiwojia", "Haiwojia 720"),
+                                         std::make_pair("Cotek", "Cotek E-60"), std::make_pair("Teneth", "Teneth TN-720"),
+                                         std::make_pair("Helitin", "Helitin 720")),
+                         [](const testing::TestParamInfo<std::pair<const char*, const char*>>& i) {
+                             return std::string(i.param.first);
+                         });
+
+// The user answers the cutter's question; what the cutter had received by then is kept.
+class AnswerMarks : public wxExpectModalBase<wxMessageDialog, AnswerMarks> {
+public:
+    AnswerMarks(std::function<std::string()> received, std::string* seen) : received(received), seen(seen) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* d) const override
+    {
+        EXPECT_TRUE(d->GetMessage().Contains("Is the marks detected properly?")) << d->GetMessage();
+        *seen = received();
+        return wxID_YES;
+    }
+
+private:
+    std::function<std::string()> received;
+    std::string* seen;
+};
+
+// A Foison C24 on the network, "Rotate90" set and clear: its contour-cut command sends the mark
+// search, which is at the cutter when the user is asked whether the marks were found; then the
+// drawing is cut. The definition has no laser switch, so none is sent.
+class FoisonContourCut : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Manufacturer", "Foison"}, {"PlotterName", "Foison C24"}, {"DeviceType", "8"},
+                {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"}, {"TcpPort", std::to_string(cutter.port)},
+                {"Rotate90", GetParam() ? "1" : "0"}};
+    }
+    loopback::Listener cutter{loopback::Listener::kReadAll};
+};
+
+TEST_P(FoisonContourCut, TheMarkSearchReachesTheCutterBeforeTheQuestion)
+{
+    Open(Fixture("svg/three-marks.svg"));
+    std::string atQuestion;
+    wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
+                  AnswerMarks([this] { return cutter.WaitForTail("CT1;", 2000); }, &atQuestion));
+    EXPECT_EQ(atQuestion, "IN;TB25,8000,6400;CT1;");
+    const std::string all = cutter.Received();
+    EXPECT_EQ(all.rfind(atQuestion, 0), 0u);
+    EXPECT_NE(all.find("PD"), std::string::npos) << all;
+}
+
+// A cutter that cannot be reached is not asked about marks: the user is told, and nothing is cut.
+TEST_P(FoisonContourCut, ACutterThatCannotBeReachedIsSaid)
+{
+    Open(Fixture("svg/three-marks.svg"));
+    cutter.Close();
+    wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
+                  guitest::ExpectMessage("failure during the contour cut"));
+    EXPECT_EQ(cutter.SoFar(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, FoisonContourCut, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 } // namespace

@@ -28,6 +28,18 @@ const char* const kQuestion = "Is the marks detected properly?";
 
 }  // namespace
 
+bool cPlotter::ReadsBrandMarks() const
+{
+    return foisonContourcut || haiwojiaContourcut || kaxingContourcut || cotekContourcut || sagaContourcut ||
+           tenethContourcut || ModelNameContains("Helitin");
+}
+
+bool cPlotter::SearchSent()
+{
+    SendNow();
+    return !(port && port->HasError());
+}
+
 bool cPlotter::Ask(const wxString& text, const wxString& caption)
 {
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
@@ -71,9 +83,14 @@ void cPlotter::ContourCutFamily(uint8_t enabled)
         return;
     SendRaw(wxString::Format("TB25,%ld,%ld;CT1;", Steps(document->size[0], stepsPerMm[0]),
                              Steps(document->size[1], stepsPerMm[1])));
+    // The user is asked about a search the cutter has made: it must have the command first. A
+    // cutter that did not get it is asked about nothing; the job stops on the port's failure.
+    if (!SearchSent())
+        return;
     if (!Ask(kQuestion, "Confirm")) {
         Tell("Click the reset-button on the cutter.", "Message");
         SendRaw("TB24;");
+        SendNow();
         markRefused = 1;
         return;
     }
@@ -92,6 +109,8 @@ void cPlotter::ContourCutSearch(uint8_t enabled, const char* prefix)
     SendRaw(wxString(prefix) + wxString::Format("MK%ld,%ld,%ld,%ld;", 20L, 20L,
                                                 Steps(document->size[0] - 1, stepsPerMm[0]),
                                                 Steps(document->size[1] - 1, stepsPerMm[1])));
+    if (!SearchSent())
+        return;
     marksRead = 1;
 }
 
@@ -134,6 +153,8 @@ void cPlotter::ContourCutTeneth(float offset[2])
         return;
     const double w = document->size[0], h = document->size[1];
     SendRaw(wxString::Format("TB24,%ld,%ld;", Steps(h, stepsPerMm[1]), Steps(w, stepsPerMm[0])));
+    if (!SearchSent())
+        return;
     if (!Ask(kQuestion, "Confirm")) {
         markRefused = 1;
         return;

@@ -53,6 +53,10 @@ public:
     bool IsKaxingContourCut() const { return kaxingContourcut != 0; }
     bool IsSagaContourCut() const { return sagaContourcut != 0; }
     bool IsTenethContourCut() const { return tenethContourcut != 0; }
+    // The definition switches on a mark reading of its brand (Foison, Haiwojia, Kaxing, Cotek,
+    // Saga, Teneth; Helitin by its model name): the contour-cut request starts the cutter's own
+    // mark search.
+    bool ReadsBrandMarks() const;
     bool MarksRead() const { return marksRead != 0; }
     bool HasFeedLength() const { return feedLength != 0; }
     double GetCalibrationWidth() const { return calibrationWidth; }
@@ -215,6 +219,8 @@ private:
     bool Ask(const wxString& text, const wxString& caption);
     void Tell(const wxString& text, const wxString& caption);
     bool StartMarkReading(uint8_t enabled);
+    // A mark search goes out at once, on every link; false when the cutter did not take it.
+    bool SearchSent();
     void AcceptMarks();
     void ContourCutFamily(uint8_t enabled);
     void ContourCutSearch(uint8_t enabled, const char* prefix);

@@ -59,10 +59,13 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
         cut.items.push_back({1423, "GCC Contour cut"});
     if (containsAny({"Summa"}))
         cut.items.push_back({1424, "Summa Contour cut"});
+    // The contour cut that starts the cutter's own mark search, for every brand that has one.
     if (in.sagaContourCut && in.sagaContourCut())
         cut.items.push_back({1425, MenuLabelText(in.manufacturer) + " ARMS Contour cut"});
     else if (in.kaxingContourCut && in.kaxingContourCut())
         cut.items.push_back({1425, "Kaxing Contour cut"});
+    else if (in.brandMarkReading && in.brandMarkReading())
+        cut.items.push_back({1425, MenuLabelText(in.manufacturer) + " Contour cut"});
     cut.items.push_back(item(1426, 27));
     bar.push_back(cut);
 

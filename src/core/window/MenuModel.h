@@ -27,6 +27,9 @@ struct MenuInputs {
     std::function<bool()> kaxingContourCut;
     // Asked only when needed: the driver definition can switch a laser pointer ("Enable_Laser").
     std::function<bool()> hasLaser;
+    // Asked only when needed: the driver definition switches on a mark reading of its brand (the
+    // cutter searches the printed marks itself; see cPlotter::ReadsBrandMarks).
+    std::function<bool()> brandMarkReading;
 };
 
 // A name shown in a menu as it is: "&" stays a character, control characters become blanks

@@ -207,15 +207,22 @@ void cGui::ArmsContourCut(wxCommandEvent&)
                         "ARMS", wxOK | wxCANCEL);
     if (ask.ShowModal() != wxID_OK)
         return;
+    bool failed = false;
     {
         cCut cut(doc);
         doc->contourCutRequest = 1;
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(0, 0);
-        if (cut.ConfirmMedia())
+        if (cut.ConfirmMedia()) {
             cut.ProcessJob();
+            // A refused mark reading has been said by the reading itself.
+            const cPort* port = cut.GetDevice() ? cut.GetDevice()->GetPort() : nullptr;
+            failed = port && port->HasError();
+        }
     }
+    if (failed)
+        ShowDeviceFailure(this, "the contour cut", "Nothing more was sent.");
     if (cRegMarks* marks = doc->GetRegMarks())
         marks->ClearMarkFlags();
     doc->ResetColourSelection();

@@ -81,6 +81,7 @@ void cGui::BuildMenuBar()
     in.sagaContourCut = [&] { return driver().IsSagaContourCut(); };
     in.kaxingContourCut = [&] { return driver().IsKaxingContourCut(); };
     in.hasLaser = [&] { return driver().HasLaser(); };
+    in.brandMarkReading = [&] { return driver().ReadsBrandMarks(); };
 #ifdef __WXOSX__
     wxApp::s_macAboutMenuItemId = wxID_ABOUT;
     wxApp::s_macHelpMenuTitleName = doc->GetText(60);

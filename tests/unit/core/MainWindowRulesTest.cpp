@@ -378,6 +378,7 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         std::vector<int> entries;
         const char* arms;
         bool laser = false;
+        bool brandMarks = false;   // another brand's mark reading (Foison, Cotek, Teneth...)
     } cases[] = {
         {"Roland gx-24", false, false, {1421}, nullptr},
         {"Roland GX-24/GX-300", false, false, {1421}, nullptr},  // one entry, not two
@@ -388,6 +389,10 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         {"Cutter", false, false, {}, nullptr},
         // The contour cut with the laser only where the cutter can switch one.
         {"Cutter", false, false, {}, nullptr, true},
+        // Every cutter that reads the printed marks itself offers the contour cut that starts it,
+        // under its manufacturer's name.
+        {"Foison C24", false, false, {1425}, "Acme & Co Contour cut", false, true},
+        {"Saga 720", true, false, {1425}, "Acme & Co ARMS Contour cut", false, true},
     };
     for (const auto& c : cases) {
         MenuInputs in;
@@ -397,6 +402,7 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         in.sagaContourCut = [&] { ++asked; return c.saga; };
         in.kaxingContourCut = [&] { return c.kaxing; };
         in.hasLaser = [&] { return c.laser; };
+        in.brandMarkReading = [&] { return c.brandMarks; };
         std::vector<MenuSpec> bar = BuildMenuModel(in, Text);
         ASSERT_EQ(bar.size(), 5u);
         std::vector<int> ids = Ids(bar[2]);
