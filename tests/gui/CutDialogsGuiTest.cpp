@@ -151,30 +151,28 @@ TEST(CutDialog, OpensWithOneCopyStoresOnCutAndEscapeStoresOneCopy)
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
 }
 
-// A serial cutter that holds XOFF: the test cut gives up within the wait a user is given (5 s,
+// A serial cutter whose buffer is full: the test cut gives up within the wait a user is given (5 s,
 // not a job's 30 s) with the cutter-failure message. A test cut that failed was not made: closing
 // the dialog afterwards sends no move past it and waits for nothing.
 TEST(CutDialog, ATestCutOnAStalledLineGivesUpWithinAUsersWait)
 {
     ptycutter::Pty cutter;
     ASSERT_FALSE(cutter.slave.empty());
-    guitest::WriteConfigKeys("<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + cutter.slave +
+    guitest::WriteConfigKeys("<DeviceType>1</DeviceType><PortName>" + cutter.slave +
                              "</PortName><Rotate90>1</Rotate90><Manufacturer>Generic</Manufacturer>"
                              "<PlotterName>HP-GL cutter 600 mm</PlotterName>");
     cDocument doc;
     long waited = -1, closing = -1;
-    std::string afterFailure;
     guitest::MessageRecorder messages;
     {
         dlgcut dialog(nullptr, -1, "Cut", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
         dialog.CallAfter([&] {
-            ASSERT_TRUE(cutter.Write("\x13"));
+            ASSERT_TRUE(cutter.Clog());
             wxStopWatch clock;
             Click(&dialog, ID_CUT_TESTCUT);
             waited = clock.Time();
-            // The line is released; what the failed test cut left in it drains.
-            ASSERT_TRUE(cutter.Write("\x11"));
-            afterFailure = cutter.Read();
+            // The cutter takes what it holds again.
+            cutter.Unclog();
             clock.Start();
             Click(&dialog, ID_CUT_CLOSE);
             closing = clock.Time();

@@ -362,21 +362,22 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
     EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
 }
 
-// A serial cutter that holds XOFF: the test rectangle gives up within the wait a user is given
-// (5 s, not a job's 30 s) with the cutter-failure message, and since no rectangle was cut the
-// button stays for another try.
+// A serial cutter whose buffer is full: the test rectangle gives up within the wait a user is
+// given (5 s, not a job's 30 s) with the cutter-failure message, and since no rectangle was cut
+// the button stays for another try.
 TEST_F(CutterDialogs, CalibrationOnAStalledLineGivesUpWithinAUsersWait)
 {
     ptycutter::Pty cutter;
     ASSERT_FALSE(cutter.slave.empty());
-    Open(kRolandGx24 + "<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + cutter.slave + "</PortName>");
+    Open(kRolandGx24 + "<DeviceType>1</DeviceType><PortName>" + cutter.slave + "</PortName>");
     calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
     long waited = -1;
     int r = RunModal(d, [&] {
-        ASSERT_TRUE(cutter.Write("\x13"));
+        ASSERT_TRUE(cutter.Clog());
         wxStopWatch clock;
         wxTEST_DIALOG(Click(&d, ID_CALIB_CUT), guitest::ExpectMessage("failure during the test cut"));
         waited = clock.Time();
+        cutter.Unclog();
         EXPECT_TRUE(Enabled(&d, ID_CALIB_CUT)) << "no rectangle was cut";
         Click(&d, ID_CALIB_CANCEL);
     });

@@ -20,7 +20,12 @@ public:
         if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
             slave = ptsname(master);
     }
-    ~Pty() { CloseMaster(); }
+    ~Pty()
+    {
+        if (clog >= 0)
+            close(clog);
+        CloseMaster();
+    }
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
     void CloseMaster()
@@ -50,8 +55,41 @@ public:
         }
     }
     bool Attributes(struct termios* t) const { return tcgetattr(master, t) == 0; }
+    // A cutter whose input is full: what goes towards this end fills the line's buffer, so the
+    // port's next write stalls until the test reads (Unclog), whenever the port opens the line.
+    bool Clog()
+    {
+        clog = open(slave.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        struct termios raw;
+        if (clog < 0 || tcgetattr(clog, &raw) != 0)
+            return false;
+        // Raw, so that the buffer fills to its last byte.
+        cfmakeraw(&raw);
+        tcsetattr(clog, TCSANOW, &raw);
+        // The line moves what it holds on in the background: full means full for a while.
+        const std::string filler(4096, 'Z');
+        for (int quiet = 0; quiet < 4;) {
+            bool took = false;
+            while (write(clog, filler.data(), filler.size()) > 0)
+                took = true;
+            while (write(clog, "Z", 1) > 0)
+                took = true;
+            quiet = took ? 0 : quiet + 1;
+            usleep(50 * 1000);
+        }
+        return true;
+    }
+    // Reads away everything the line holds, the filler and what the port got into it.
+    void Unclog()
+    {
+        Read(100);
+        if (clog >= 0)
+            close(clog);
+        clog = -1;
+    }
 
     int master = -1;
+    int clog = -1;
     std::string slave;
 };
 
