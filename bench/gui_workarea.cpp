@@ -1,4 +1,5 @@
-// The work area with a drawing of up to 400,000 paths: a paint of the whole drawing, a paint of
+// The work area with a drawing of up to 400,000 paths: a paint of the whole drawing (also with
+// every fill through the toolkit's path objects, the slow way), a paint of
 // a zoomed view that shows a few of them, pointer motion in the select tool (the hover tests of
 // every mouse event) and the object hit test of a Command click. Run on a display:
 //     xvfb-run -a build/dev/bench_gui_workarea
@@ -76,6 +77,20 @@ void PaintWhole(benchmark::State& state)
     for (auto _ : state)
         s.Paint(bmp);
     state.counters["drawn"] = double(s.painter.objectsDrawn);
+    state.counters["banded"] = double(s.painter.objectsBanded);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same paint with every fill through the toolkit's own path objects, one at a time: the
+// slow way the quick fills are measured against.
+void PaintWholeThroughToolkit(benchmark::State& state)
+{
+    Scene s(state.range(0));
+    s.painter.fillThroughToolkit = true;
+    wxBitmap bmp(kW, kH, 24);
+    for (auto _ : state)
+        s.Paint(bmp);
+    state.counters["drawn"] = double(s.painter.objectsDrawn);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -111,6 +126,7 @@ void CommandClickHitTest(benchmark::State& state)
 }
 
 BENCHMARK(PaintWhole)->Arg(1000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintWholeThroughToolkit)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintZoomed)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointerMotion)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandClickHitTest)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -6,10 +6,13 @@
 #include "frame/cGui.h"
 #include "device/cPort.h"
 #include "settings/cXmlStore.h"
+#include "workarea/ovWorkArea.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -409,6 +412,98 @@ TEST(MainWindow, ManyColoursScrollInsideTheTable)
     w.frame->shiftHeld = w.frame->controlHeld = 0;
     w.ClickTool(bar, ID_COLOUR_BUTTON + rows - 1);
     EXPECT_EQ(w.Active(), std::set<int>{39});
+}
+
+// The work area as the window shows it: a drawing with a hole, overlapping fills, an outline, a
+// selection, several colours and some thousand small dots is painted pixel for pixel as filling
+// every object through the toolkit's own paths, one at a time, paints it.
+TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
+{
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    wxString svg = dir + "/picture.svg";
+    {
+        wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120mm\" height=\"80mm\" viewBox=\"0 0 120 80\">"
+                     "<path fill=\"#d02020\" fill-rule=\"evenodd\" d=\"M5 5H70V60H5Z M20 20H50V45H20Z\"/>"
+                     "<circle cx=\"60\" cy=\"50\" r=\"18\" fill=\"#20a040\"/>"
+                     "<ellipse cx=\"90\" cy=\"30\" rx=\"22\" ry=\"12\" fill=\"#2040c0\"/>"
+                     "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"0.5\" d=\"M10 70C40 50 80 90 110 70\"/>";
+        const char* dots[3] = {"#f0c000", "#8020a0", "#00a0a0"};
+        for (int i = 0; i < 60; ++i)
+            for (int j = 0; j < 45; ++j)
+                s += wxString::Format("<circle cx=\"%.1f\" cy=\"%.2f\" r=\"0.45\" fill=\"%s\"/>", 1.5 + i * 2.0,
+                                      1.5 + j * 1.7, dots[(i + j) % 3]);
+        s += "<path fill=\"#ff8000\" d=\"M80 50C100 40 115 55 110 75L85 75Z\"/></svg>";
+        wxFFile(svg, "wb").Write(s);
+    }
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    ASSERT_EQ(w.doc->OpenFile(svg), 1);
+    guitest::Pump(500);
+    ovWorkArea* area = dynamic_cast<ovWorkArea*>(w.frame->GetWorkArea());
+    ASSERT_TRUE(area);
+    cDocument& doc = *w.doc;
+
+    // The green disc is selected with the selection tool: a click on it.
+    w.ClickTool(w.frame->GetToolsToolBar(), ID_TOOL_SELECT + 6);
+    PathObject* disc = nullptr;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode && (o->fillColour & 0xFFFFFF) == 0x40A020)
+            disc = o;
+    ASSERT_TRUE(disc);
+    const float cx = (disc->bbox[0] + disc->bbox[2]) / 2, cy = (disc->bbox[1] + disc->bbox[3]) / 2;
+    wxUIActionSimulator sim;
+    sim.MouseMove(area->ClientToScreen(
+        wxPoint(int(doc.DocToDeviceX(cx)), int(area->FlipY(double(int64_t(doc.DocToDeviceY(cy))))))));
+    guitest::Pump(100);
+    sim.MouseClick();
+    guitest::Pump(300);
+    ASSERT_TRUE(disc->flags & OBJ_SELECTED);
+
+    area->Refresh();
+    area->Update();
+    guitest::Pump(300);
+    const wxSize size = area->GetClientSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxClientDC dc(area);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(area->painter.objectsBanded, 2000) << "the dots are filled in bands side by side";
+    }
+    EXPECT_GT(area->painter.objectsDrawn, 2700);
+
+    cWorkAreaPainter slow(&doc, &area->gestures);
+    slow.wireframe = area->painter.wireframe;
+    slow.fillThroughToolkit = true;
+    wxBitmap reference(size.x, size.y, 24);
+    {
+        wxMemoryDC mem(reference);
+        slow.Paint(mem, size.x, size.y);
+    }
+    EXPECT_EQ(slow.objectsBanded, 0);
+    const wxImage got = shot.ConvertToImage(), want = reference.ConvertToImage();
+    long differ = 0;
+    wxPoint first(-1, -1);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+            if (got.GetRed(x, y) != want.GetRed(x, y) || got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                got.GetBlue(x, y) != want.GetBlue(x, y)) {
+                if (!differ++)
+                    first = wxPoint(x, y);
+            }
+    EXPECT_EQ(differ, 0) << "first at " << first.x << "," << first.y;
+    // Something of each colour is on screen.
+    for (const wxColour& c : {wxColour(0xd0, 0x20, 0x20), wxColour(0x20, 0xa0, 0x40), wxColour(0x20, 0x40, 0xc0),
+                              wxColour(0xf0, 0xc0, 0x00), wxColour(0xff, 0x80, 0x00)}) {
+        bool seen = false;
+        for (int y = 0; y < size.y && !seen; ++y)
+            for (int x = 0; x < size.x && !seen; ++x)
+                seen = got.GetRed(x, y) == c.Red() && got.GetGreen(x, y) == c.Green() && got.GetBlue(x, y) == c.Blue();
+        EXPECT_TRUE(seen) << c.GetAsString(wxC2S_HTML_SYNTAX);
+    }
 }
 
 }  // namespace

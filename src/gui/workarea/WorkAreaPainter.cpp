@@ -90,28 +90,11 @@ bool cWorkAreaPainter::Meets(const float b[4], const float v[4]) const
 
 void cWorkAreaPainter::AddObjectToPath(wxGraphicsPath& path, const PathObject* o) const
 {
-    if (!o || !o->firstNode)
-        return;
-    const PathNode* first = o->firstNode;
-    auto X = [&](float x) { return double(int64_t(document->DocToDeviceX(x))); };
-    auto Y = [&](float y) { return double(gestures->FlipY(double(int64_t(document->DocToDeviceY(y))))); };
-    const PathNode* before = first->prev ? first->prev : first;
-    path.MoveToPoint(X(before->end[0]), Y(before->end[1]));
-    const PathNode* prev = before;
-    const PathNode* n = first;
-    while (n) {
-        if (n->flags & NODE_STRAIGHT)
-            path.AddLineToPoint(X(n->end[0]), Y(n->end[1]));
-        else
-            path.AddCurveToPoint(X(prev->outgoing[0]), Y(prev->outgoing[1]), X(n->incoming[0]), Y(n->incoming[1]),
-                                 X(n->end[0]), Y(n->end[1]));
-        if (n->flags & NODE_OPEN_END)
-            break;
-        prev = n;
-        n = n->next;
-        if (n == first)
-            break;
-    }
+    WalkOutline(
+        o, [&](double x, double y) { path.MoveToPoint(x, y); }, [&](double x, double y) { path.AddLineToPoint(x, y); },
+        [&](double x1, double y1, double x2, double y2, double x, double y) {
+            path.AddCurveToPoint(x1, y1, x2, y2, x, y);
+        });
 }
 
 void cWorkAreaPainter::StrokeDashed(wxGraphicsContext* gc, const wxGraphicsPath& path, const PathObject* o,
@@ -201,40 +184,6 @@ constexpr uint64_t kSpecial = OBJ_SELECTED | OBJ_OWN_VALUES | OBJ_NOT_CUT;
 
 }
 
-// Fills painted as one path per colour: a drawing of many thousand objects paints in a few
-// thousand fills instead of one each. The objects waiting to be filled never overlap one another,
-// so the order in which the colours are filled changes nothing, and each is filled by its own
-// even-odd rule as before; an object that overlaps one of them has them filled first.
-void cWorkAreaPainter::FillBatch::Add(wxGraphicsContext* gc, const cWorkAreaPainter* painter, const PathObject* o,
-                                      int chain, const wxColour& c, const float box[4])
-{
-    bool overlaps = boxes.size() >= kMaxMembers;
-    for (size_t i = 0; i < boxes.size() && !overlaps; ++i) {
-        const auto& b = boxes[i];
-        overlaps = box[0] <= b[2] && box[2] >= b[0] && box[1] <= b[3] && box[3] >= b[1];
-    }
-    if (overlaps)
-        Flush(gc);
-    size_t k = 0;
-    while (k < fills.size() && fills[k].colour != c)
-        ++k;
-    if (k == fills.size())
-        fills.push_back({gc->CreatePath(), c});
-    for (int i = 0; i < chain && o; ++i, o = o->nextObject)
-        painter->AddObjectToPath(fills[k].path, o);
-    boxes.push_back({box[0], box[1], box[2], box[3]});
-}
-
-void cWorkAreaPainter::FillBatch::Flush(wxGraphicsContext* gc)
-{
-    for (Fill& f : fills) {
-        gc->SetBrush(wxBrush(f.colour, wxBRUSHSTYLE_SOLID));
-        gc->FillPath(f.path, wxODDEVEN_RULE);
-    }
-    fills.clear();
-    boxes.clear();
-}
-
 void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
 {
     wxGraphicsContext* gc = gdc.GetGraphicsContext();
@@ -243,6 +192,7 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
     cDocument* doc = document;
     const uint64_t mode0 = doc->modeWord1;
     objectsDrawn = 0;
+    objectsBanded = 0;
 
     // The view rectangle in document units, as the dashed outlines test it.
     int64_t dev[4];
@@ -265,7 +215,7 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
 
     gc->PushState();
     const bool recoloured = doc->IsRecoloured();
-    FillBatch batch;
+    std::vector<PlainFill> run;
     if (doc->IsRecoloured()) {
         wireframe = true;
         if (doc->GetMainFrame())
@@ -324,11 +274,12 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
             // A plain fill joins the fills of its colour around it; what is smaller than a pixel
             // either way shows nothing and is left out.
             if (!((box[2] - box[0]) * ppx < 1 && (box[3] - box[1]) * ppy < 1)) {
-                batch.Add(gc, this, o, chain, RgbOf(last->fillColour), box);
+                run.push_back({o, chain, RgbOf(last->fillColour), {box[0], box[1], box[2], box[3]}});
                 ++objectsDrawn;
             }
         } else if (show) {
-            batch.Flush(gc);
+            FillPlainRun(gc, run);
+            run.clear();
             int n = DrawObject(gc, o, visible);
             chain = n > 0 ? n : 1;
             ++objectsDrawn;
@@ -336,7 +287,8 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
         for (int i = 0; i < chain && o; ++i)
             o = o->nextObject;
     }
-    batch.Flush(gc);
+    FillPlainRun(gc, run);
+    run.clear();
 
     if ((mode0 & (M0_SPECIAL | M0_MEASURE)) == M0_SPECIAL) {
         dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));

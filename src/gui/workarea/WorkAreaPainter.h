@@ -45,21 +45,58 @@ public:
     bool wireframe = false;
     // Objects drawn by the last DrawDocument, to see what the visible-area test left out.
     long objectsDrawn = 0;
+    // Objects of the last DrawDocument that were filled in bands of rows side by side.
+    long objectsBanded = 0;
+    // Fills every plain object through the toolkit's own path objects, one at a time: the slow
+    // way, which the quick fills must match pixel for pixel.
+    bool fillThroughToolkit = false;
 
 private:
-    struct FillBatch {
-        static constexpr size_t kMaxMembers = 256;
-        struct Fill {
-            wxGraphicsPath path;
-            wxColour colour;
-        };
-        std::vector<Fill> fills;
-        std::vector<std::array<float, 4>> boxes;
-        void Add(wxGraphicsContext* gc, const cWorkAreaPainter* painter, const PathObject* o, int chain,
-                 const wxColour& c, const float box[4]);
-        void Flush(wxGraphicsContext* gc);
+    // A filled object (or compound chain) that needs nothing but its fill: waiting to be filled
+    // with the plain fills around it.
+    struct PlainFill {
+        const PathObject* first;
+        int chain;
+        wxColour colour;
+        float box[4];
     };
+    // Fills the waiting plain fills in drawing order, each by its own even-odd rule, straight
+    // through the graphics context's cairo context; a long run on an image is split into bands of
+    // rows filled side by side.
+    void FillPlainRun(wxGraphicsContext* gc, const std::vector<PlainFill>& run);
+    // Calls moveTo(x, y), lineTo(x, y) and curveTo(x1, y1, x2, y2, x, y) in device pixels for the
+    // object's outline, as the window shows it.
+    template <class Move, class Line, class Curve>
+    void WalkOutline(const PathObject* object, Move&& moveTo, Line&& lineTo, Curve&& curveTo) const;
     bool Meets(const float box[4], const float visible[4]) const;
     void StrokeDashed(wxGraphicsContext* gc, const wxGraphicsPath& path, const PathObject* o, const wxColour& c,
                       int width);
 };
+
+template <class Move, class Line, class Curve>
+void cWorkAreaPainter::WalkOutline(const PathObject* o, Move&& moveTo, Line&& lineTo, Curve&& curveTo) const
+{
+    if (!o || !o->firstNode)
+        return;
+    // Whole pixels, as the hit tests and the handles count them.
+    auto X = [&](float x) { return double(int64_t(document->DocToDeviceX(x))); };
+    auto Y = [&](float y) { return double(gestures->FlipY(double(int64_t(document->DocToDeviceY(y))))); };
+    const PathNode* first = o->firstNode;
+    const PathNode* before = first->prev ? first->prev : first;
+    moveTo(X(before->end[0]), Y(before->end[1]));
+    const PathNode* prev = before;
+    const PathNode* n = first;
+    while (n) {
+        if (n->flags & NODE_STRAIGHT)
+            lineTo(X(n->end[0]), Y(n->end[1]));
+        else
+            curveTo(X(prev->outgoing[0]), Y(prev->outgoing[1]), X(n->incoming[0]), Y(n->incoming[1]), X(n->end[0]),
+                    Y(n->end[1]));
+        if (n->flags & NODE_OPEN_END)
+            break;
+        prev = n;
+        n = n->next;
+        if (n == first)
+            break;
+    }
+}

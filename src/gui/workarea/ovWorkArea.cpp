@@ -1,8 +1,8 @@
 #include "workarea/ovWorkArea.h"
 #include "frame/cGui.h"
 
-#include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 
 #include <algorithm>
@@ -141,11 +141,22 @@ void ovWorkArea::OnKeyUp(wxKeyEvent& event)
 
 void ovWorkArea::OnPaint(wxPaintEvent&)
 {
-    wxAutoBufferedPaintDC dc(this);
+    wxPaintDC dc(this);
     wxSize s = GetClientSize();
+    if (s.x <= 0 || s.y <= 0)
+        return;
     if (cGui* frame = dynamic_cast<cGui*>(wxGetTopLevelParent(this)))
         painter.wireframe = frame->showWireframe != 0;
-    painter.Paint(dc, s.x, s.y);
+    // The picture is painted into an image of our own and then shown whole: filling on the
+    // display's own surface goes through the X server one shape at a time, many times slower
+    // for a drawing of many thousand objects.
+    if (!backBuffer.IsOk() || backBuffer.GetWidth() != s.x || backBuffer.GetHeight() != s.y)
+        backBuffer.Create(s.x, s.y, 24);
+    {
+        wxMemoryDC mem(backBuffer);
+        painter.Paint(mem, s.x, s.y);
+    }
+    dc.DrawBitmap(backBuffer, 0, 0);
 }
 
 void ovWorkArea::ShowCursor(int which)

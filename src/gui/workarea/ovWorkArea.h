@@ -6,6 +6,7 @@
 #include "workarea/WorkAreaPainter.h"
 #include "workarea/cWorkAreaGestures.h"
 
+#include <wx/bitmap.h>
 #include <wx/cursor.h>
 #include <wx/overlay.h>
 #include <wx/scrolwin.h>
@@ -57,6 +58,7 @@ private:
     void ShowCursor(int which);
 
     cDocument* document = nullptr;
+    wxBitmap backBuffer;
     wxOverlay overlay;
     std::function<void(int)> keyHandler;
     int cursorShown = -1;

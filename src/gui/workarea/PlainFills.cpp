@@ -1,0 +1,162 @@
+// The plain fills of the work area: objects that show nothing but their fill. A drawing of many
+// thousand small objects is mostly these, so they go straight to cairo, with no path objects of
+// the toolkit in between, and a long run of them on an image is filled in bands of rows side by
+// side. Every band fills, in drawing order, every object that reaches into it, clipped to its own
+// rows: each pixel gets what one pass over the whole image gives it.
+#include "workarea/WorkAreaPainter.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+// Below this many objects one pass on the painting thread is quicker than starting threads.
+constexpr size_t kBandedRun = 2048;
+// Bands are handed out one at a time, so that a thread whose rows hold little takes more of them.
+constexpr int kBandsPerThread = 4;
+// Rows an object's fill may reach beyond its box: anti-aliasing and the toolkit's half-pixel offset.
+constexpr int kRowMargin = 2;
+
+void SetColour(cairo_t* cr, const wxColour& c)
+{
+    cairo_set_source_rgba(cr, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0);
+}
+
+// How many threads fill a long run: the processors there are, at most 8.
+unsigned FillThreads()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return std::max(1u, std::min(n, 8u));
+}
+
+} // namespace
+
+void cWorkAreaPainter::FillPlainRun(wxGraphicsContext* gc, const std::vector<PlainFill>& run)
+{
+    if (run.empty() || !gc)
+        return;
+    // The toolkit fills with the pen of the outlines set (one pixel wide), which decides whether
+    // it moves its fills by half a pixel; these fills are moved the same way.
+    gc->SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
+    const bool offset = gc->ShouldOffset();
+    cairo_t* cr = fillThroughToolkit ? nullptr : static_cast<cairo_t*>(gc->GetNativeContext());
+    if (!cr) {
+        for (const PlainFill& f : run) {
+            wxGraphicsPath path = gc->CreatePath();
+            const PathObject* o = f.first;
+            for (int i = 0; i < f.chain && o; ++i, o = o->nextObject)
+                AddObjectToPath(path, o);
+            gc->SetBrush(wxBrush(f.colour, wxBRUSHSTYLE_SOLID));
+            gc->FillPath(path, wxODDEVEN_RULE);
+        }
+        return;
+    }
+
+    auto emit = [this](cairo_t* c, const PlainFill& f) {
+        const PathObject* o = f.first;
+        for (int i = 0; i < f.chain && o; ++i, o = o->nextObject)
+            WalkOutline(
+                o, [c](double x, double y) { cairo_move_to(c, x, y); }, [c](double x, double y) { cairo_line_to(c, x, y); },
+                [c](double x1, double y1, double x2, double y2, double x, double y) {
+                    cairo_curve_to(c, x1, y1, x2, y2, x, y);
+                });
+    };
+
+    double shift = 0;
+    if (offset) {
+        double x = gc->GetContentScaleFactor(), y = x;
+        cairo_user_to_device_distance(cr, &x, &y);
+        shift = 0.5 / std::min(std::fabs(x), std::fabs(y));
+    }
+
+    // Bands need an image of 32-bit pixels, drawn one to one (whole-pixel moves only) and with
+    // no clip, so that every band sees the same pixel grid as one pass.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double sx = 1, sy = 1, dx = 0, dy = 0;
+    cairo_surface_get_device_scale(target, &sx, &sy);
+    cairo_surface_get_device_offset(target, &dx, &dy);
+    const bool image = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+                       (cairo_image_surface_get_format(target) == CAIRO_FORMAT_RGB24 ||
+                        cairo_image_surface_get_format(target) == CAIRO_FORMAT_ARGB32);
+    const int width = image ? cairo_image_surface_get_width(target) : 0;
+    const int height = image ? cairo_image_surface_get_height(target) : 0;
+    bool banded = image && run.size() >= kBandedRun && FillThreads() > 1 && width > 0 && height > 0 && sx == 1 &&
+                  sy == 1 && m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                  m.y0 == std::floor(m.y0) && dx == std::floor(dx) && dy == std::floor(dy);
+    if (banded) {
+        double x0, y0, x1, y1;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        banded = x0 + dx <= 0 && y0 + dy <= 0 && x1 + dx >= width && y1 + dy >= height;
+    }
+
+    if (!banded) {
+        cairo_save(cr);
+        cairo_translate(cr, shift, shift);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        for (const PlainFill& f : run) {
+            cairo_new_path(cr);
+            emit(cr, f);
+            SetColour(cr, f.colour);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        return;
+    }
+
+    // Device row of a document y, as WalkOutline places it.
+    const double rowShift = m.y0 + dy + shift;
+    auto row = [&](float y) { return double(gestures->FlipY(double(int64_t(document->DocToDeviceY(y))))) + rowShift; };
+    std::vector<std::array<int, 2>> rows(run.size());
+    for (size_t i = 0; i < run.size(); ++i) {
+        const double a = row(run[i].box[1]), b = row(run[i].box[3]);
+        rows[i] = {int(std::floor(std::min(a, b))) - kRowMargin, int(std::ceil(std::max(a, b))) + kRowMargin};
+    }
+
+    cairo_surface_flush(target);
+    unsigned char* data = cairo_image_surface_get_data(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    const cairo_antialias_t antialias = cairo_get_antialias(cr);
+    const double tolerance = cairo_get_tolerance(cr);
+    const unsigned threads = FillThreads();
+    const int bands = std::min<int>(height, int(threads) * kBandsPerThread);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int b; (b = next.fetch_add(1)) < bands;) {
+            const int top = int(int64_t(height) * b / bands), bottom = int(int64_t(height) * (b + 1) / bands);
+            cairo_surface_t* s =
+                cairo_image_surface_create_for_data(data + size_t(top) * size_t(stride), format, width, bottom - top, stride);
+            cairo_t* c = cairo_create(s);
+            cairo_translate(c, m.x0 + dx + shift, m.y0 + dy + shift - top);
+            cairo_set_antialias(c, antialias);
+            cairo_set_tolerance(c, tolerance);
+            cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+            for (size_t i = 0; i < run.size(); ++i) {
+                if (rows[i][1] < top || rows[i][0] >= bottom)
+                    continue;
+                cairo_new_path(c);
+                emit(c, run[i]);
+                SetColour(c, run[i].colour);
+                cairo_fill(c);
+            }
+            cairo_destroy(c);
+            cairo_surface_destroy(s);
+        }
+    };
+    objectsBanded += long(run.size());
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    cairo_surface_mark_dirty(target);
+}
