@@ -460,41 +460,45 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
     guitest::Pump(300);
     ASSERT_TRUE(disc->flags & OBJ_SELECTED);
 
-    area->Refresh();
-    area->Update();
-    guitest::Pump(300);
-    const wxSize size = area->GetClientSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxClientDC dc(area);
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
+    // The window's pixels against the same document filled the slow way; the count of pixels
+    // that differ, and the picture on screen.
+    auto compare = [&](wxImage* shown) {
+        area->Refresh();
+        area->Update();
+        guitest::Pump(300);
+        const wxSize size = area->GetClientSize();
+        wxBitmap shot(size.x, size.y, 24);
+        {
+            wxClientDC dc(area);
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+        }
+        cWorkAreaPainter slow(&doc, &area->gestures);
+        slow.wireframe = area->painter.wireframe;
+        slow.fillThroughToolkit = true;
+        wxBitmap reference(size.x, size.y, 24);
+        {
+            wxMemoryDC mem(reference);
+            slow.Paint(mem, size.x, size.y);
+        }
+        EXPECT_EQ(slow.objectsBanded, 0);
+        const wxImage got = shot.ConvertToImage(), want = reference.ConvertToImage();
+        long differ = 0;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                differ += got.GetRed(x, y) != want.GetRed(x, y) || got.GetGreen(x, y) != want.GetGreen(x, y) ||
+                          got.GetBlue(x, y) != want.GetBlue(x, y);
+        if (shown)
+            *shown = got;
+        return differ;
+    };
+    wxImage got;
+    EXPECT_EQ(compare(&got), 0);
     if (std::thread::hardware_concurrency() > 1) {
         EXPECT_GT(area->painter.objectsBanded, 2000) << "the dots are filled in bands side by side";
     }
     EXPECT_GT(area->painter.objectsDrawn, 2700);
-
-    cWorkAreaPainter slow(&doc, &area->gestures);
-    slow.wireframe = area->painter.wireframe;
-    slow.fillThroughToolkit = true;
-    wxBitmap reference(size.x, size.y, 24);
-    {
-        wxMemoryDC mem(reference);
-        slow.Paint(mem, size.x, size.y);
-    }
-    EXPECT_EQ(slow.objectsBanded, 0);
-    const wxImage got = shot.ConvertToImage(), want = reference.ConvertToImage();
-    long differ = 0;
-    wxPoint first(-1, -1);
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x)
-            if (got.GetRed(x, y) != want.GetRed(x, y) || got.GetGreen(x, y) != want.GetGreen(x, y) ||
-                got.GetBlue(x, y) != want.GetBlue(x, y)) {
-                if (!differ++)
-                    first = wxPoint(x, y);
-            }
-    EXPECT_EQ(differ, 0) << "first at " << first.x << "," << first.y;
+    const wxSize size = got.GetSize();
     // Something of each colour is on screen.
     for (const wxColour& c : {wxColour(0xd0, 0x20, 0x20), wxColour(0x20, 0xa0, 0x40), wxColour(0x20, 0x40, 0xc0),
                               wxColour(0xf0, 0xc0, 0x00), wxColour(0xff, 0x80, 0x00)}) {
@@ -504,6 +508,22 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
                 seen = got.GetRed(x, y) == c.Red() && got.GetGreen(x, y) == c.Green() && got.GetBlue(x, y) == c.Blue();
         EXPECT_TRUE(seen) << c.GetAsString(wxC2S_HTML_SYNTAX);
     }
+
+    // Whatever changes is painted afresh: the drawing turned a quarter, the selection gone, the
+    // outline view.
+    w.frame->shiftHeld = w.frame->controlHeld = 0;
+    w.Key(WXK_TAB);
+    wxImage turned;
+    EXPECT_EQ(compare(&turned), 0);
+    EXPECT_NE(turned.GetData()[0], 0);
+    long moved = 0;
+    for (int i = 0; i < size.x * size.y * 3; ++i)
+        moved += turned.GetData()[i] != got.GetData()[i];
+    EXPECT_GT(moved, 10000) << "the turned drawing is on screen";
+    w.doc->DeselectAll();
+    EXPECT_EQ(compare(nullptr), 0);
+    w.Key(WXK_F9);
+    EXPECT_EQ(compare(nullptr), 0);
 }
 
 }  // namespace

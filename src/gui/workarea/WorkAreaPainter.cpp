@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -53,22 +54,130 @@ int cWorkAreaPainter::DashLength(float mm)
     return int(mm / 0.35277777777777775) + 1;
 }
 
+namespace {
+
+wxGraphicsContext* ContextOf(wxDC& dc)
+{
+    if (wxMemoryDC* mem = wxDynamicCast(&dc, wxMemoryDC))
+        return wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*mem);
+    if (wxWindowDC* win = wxDynamicCast(&dc, wxWindowDC))
+        return wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*win);
+    return nullptr;
+}
+
+// Mixes one word into a digest.
+inline void Mix(uint64_t& h, uint64_t v)
+{
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+}
+
+inline void Mix(uint64_t& h, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Mix(h, uint64_t(bits));
+}
+
+inline void Mix(uint64_t& h, double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    Mix(h, bits);
+}
+
+} // namespace
+
+uint64_t cWorkAreaPainter::PictureKey(int w, int h) const
+{
+    const cDocument* doc = document;
+    uint64_t k = 0x6F7276616E65ull;
+    Mix(k, uint64_t(uint32_t(w)) << 32 | uint32_t(h));
+    for (int i = 0; i < 4; ++i)
+        Mix(k, uint64_t(gestures->clientRect[i]));
+    for (int i = 0; i < 2; ++i) {
+        Mix(k, doc->pixelsPerUnit[i]);
+        Mix(k, double(doc->viewOrigin[i]));
+    }
+    for (float v : doc->viewRect)
+        Mix(k, v);
+    Mix(k, uint64_t(wireframe) << 8 | doc->IsRecoloured());
+    Mix(k, uint64_t(uint32_t(doc->colourCount)));
+    for (int i = 0; doc->colourTable && i < doc->colourCount; ++i) {
+        Mix(k, doc->colourTable[i].key);
+        Mix(k, doc->colourTable[i].colour);
+        Mix(k, uint64_t(doc->colourTable[i].flags));
+    }
+    for (const PathObject* o = doc->GetObjects(); o; o = o->nextObject) {
+        Mix(k, uint64_t(reinterpret_cast<uintptr_t>(o)));
+        Mix(k, o->flags);
+        Mix(k, o->fillColour);
+        Mix(k, o->strokeColour);
+        for (float v : o->bbox)
+            Mix(k, v);
+        Mix(k, o->pounceValues[0]);
+        Mix(k, o->pounceValues[1]);
+        const PathNode* n = o->firstNode;
+        while (n) {
+            Mix(k, uint64_t(reinterpret_cast<uintptr_t>(n)) ^ n->flags);
+            for (int i = 0; i < 2; ++i) {
+                Mix(k, n->end[i]);
+                Mix(k, n->incoming[i]);
+                Mix(k, n->outgoing[i]);
+            }
+            n = n->next;
+            if (n == o->firstNode)
+                break;
+        }
+    }
+    return k;
+}
+
 void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
 {
-    wxGCDC gdc;
-    if (wxMemoryDC* mem = wxDynamicCast(&dc, wxMemoryDC))
-        gdc.SetGraphicsContext(wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*mem));
-    else if (wxWindowDC* win = wxDynamicCast(&dc, wxWindowDC))
-        gdc.SetGraphicsContext(wxGraphicsRenderer::GetDefaultRenderer()->CreateContext(*win));
-    else
-        return;
     if (gestures)
         gestures->SetClientSize(w, h);
-    PaintBackground(gdc, w, h);
-    if (document && document->IsLoaded() && !document->IsBusy()) {
-        document->ComputeScale(2);
-        DrawDocument(gdc, gdc);
+    const bool drawing = document && gestures && document->IsLoaded() && !document->IsBusy();
+    if (!drawing) {
+        wxGCDC gdc;
+        wxGraphicsContext* gc = ContextOf(dc);
+        if (!gc)
+            return;
+        gdc.SetGraphicsContext(gc);
+        PaintBackground(gdc, w, h);
+        return;
     }
+    document->ComputeScale(2);
+    // The objects' picture is kept while nothing it shows has changed: a repaint for the
+    // selection frame, a dialog that went away or a second start's hand-over draws only what lies
+    // over it.
+    const uint64_t key = PictureKey(w, h);
+    if (!picture.IsOk() || picture.GetWidth() != w || picture.GetHeight() != h || key != pictureKey) {
+        if (!picture.IsOk() || picture.GetWidth() != w || picture.GetHeight() != h)
+            picture.Create(w, h, 24);
+        wxMemoryDC mem(picture);
+        wxGCDC pgdc;
+        if (wxGraphicsContext* gc = ContextOf(mem)) {
+            pgdc.SetGraphicsContext(gc);
+            PaintBackground(pgdc, w, h);
+            DrawObjects(pgdc);
+        }
+        pictureKey = key;
+    } else if (document->IsRecoloured()) {
+        wireframe = true;
+        if (document->GetMainFrame())
+            document->GetMainFrame()->SetWireframe(true);
+    }
+    {
+        wxMemoryDC mem(picture);
+        dc.Blit(0, 0, w, h, &mem, 0, 0);
+    }
+    wxGCDC gdc;
+    wxGraphicsContext* gc = ContextOf(dc);
+    if (!gc)
+        return;
+    gdc.SetGraphicsContext(gc);
+    DrawOverlays(gdc, gdc);
 }
 
 void cWorkAreaPainter::PaintBackground(wxGCDC& gdc, int w, int h)
@@ -184,13 +293,34 @@ constexpr uint64_t kSpecial = OBJ_SELECTED | OBJ_OWN_VALUES | OBJ_NOT_CUT;
 
 }
 
+void cWorkAreaPainter::ShownRect(float shown[4]) const
+{
+    // What the window shows, with a margin for the pen widths: objects outside it are not drawn.
+    shown[0] = shown[1] = -std::numeric_limits<float>::max();
+    shown[2] = shown[3] = std::numeric_limits<float>::max();
+    const cDocument* doc = document;
+    const double ppx = doc->pixelsPerUnit[0], ppy = doc->pixelsPerUnit[1];
+    if (std::isfinite(ppx) && std::isfinite(ppy) && ppx > 0 && ppy > 0) {
+        const double m = 4;
+        shown[0] = float((-m) / ppx + doc->viewOrigin[0]);
+        shown[2] = float((gestures->clientRect[2] + m) / ppx + doc->viewOrigin[0]);
+        shown[1] = float((-m) / ppy + doc->viewOrigin[1]);
+        shown[3] = float((gestures->clientRect[3] + m) / ppy + doc->viewOrigin[1]);
+    }
+}
+
 void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
+{
+    DrawObjects(gdc);
+    DrawOverlays(dc, gdc);
+}
+
+void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
 {
     wxGraphicsContext* gc = gdc.GetGraphicsContext();
     if (!gc || !document || !gestures)
         return;
     cDocument* doc = document;
-    const uint64_t mode0 = doc->modeWord1;
     objectsDrawn = 0;
     objectsBanded = 0;
 
@@ -200,18 +330,9 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
     RectL nd = NormaliseRect(dev);
     auto vis = doc->DeviceToDocRect(nd.data());
     const float visible[4] = {vis[0], vis[1], vis[2], vis[3]};
-
-    // What the window shows, with a margin for the pen widths: objects outside it are not drawn.
-    float shown[4] = {-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                      std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+    float shown[4];
+    ShownRect(shown);
     const double ppx = doc->pixelsPerUnit[0], ppy = doc->pixelsPerUnit[1];
-    if (std::isfinite(ppx) && std::isfinite(ppy) && ppx > 0 && ppy > 0) {
-        const double m = 4;
-        shown[0] = float((-m) / ppx + doc->viewOrigin[0]);
-        shown[2] = float((gestures->clientRect[2] + m) / ppx + doc->viewOrigin[0]);
-        shown[1] = float((-m) / ppy + doc->viewOrigin[1]);
-        shown[3] = float((gestures->clientRect[3] + m) / ppy + doc->viewOrigin[1]);
-    }
 
     gc->PushState();
     const bool recoloured = doc->IsRecoloured();
@@ -289,7 +410,19 @@ void cWorkAreaPainter::DrawDocument(wxDC& dc, wxGCDC& gdc)
     }
     FillPlainRun(gc, run);
     run.clear();
+    gc->PopState();
+}
 
+void cWorkAreaPainter::DrawOverlays(wxDC& dc, wxGCDC& gdc)
+{
+    wxGraphicsContext* gc = gdc.GetGraphicsContext();
+    if (!gc || !document || !gestures)
+        return;
+    cDocument* doc = document;
+    const uint64_t mode0 = doc->modeWord1;
+    float shown[4];
+    ShownRect(shown);
+    gc->PushState();
     if ((mode0 & (M0_SPECIAL | M0_MEASURE)) == M0_SPECIAL) {
         dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_SOLID));
         dc.SetBrush(*wxTRANSPARENT_BRUSH);

@@ -5,6 +5,7 @@
 #include "document/cDocument.h"
 #include "workarea/cWorkAreaGestures.h"
 
+#include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
@@ -20,7 +21,11 @@ public:
     // document is not busy. Updates the gestures' client rectangle.
     void Paint(wxDC& dc, int w, int h);
     void PaintBackground(wxGCDC& gdc, int w, int h);
+    // The objects, then what is drawn over them (start markers, tiles, weed lines, marks, the
+    // selection frame).
     void DrawDocument(wxDC& dc, wxGCDC& gdc);
+    void DrawObjects(wxGCDC& gdc);
+    void DrawOverlays(wxDC& dc, wxGCDC& gdc);
     // Draws the object and the objects of its compound chain; returns how many it consumed.
     int DrawObject(wxGraphicsContext* gc, PathObject* object, const float visible[4]);
     void AddObjectToPath(wxGraphicsPath& path, const PathObject* object) const;
@@ -69,6 +74,13 @@ private:
     template <class Move, class Line, class Curve>
     void WalkOutline(const PathObject* object, Move&& moveTo, Line&& lineTo, Curve&& curveTo) const;
     bool Meets(const float box[4], const float visible[4]) const;
+    void ShownRect(float shown[4]) const;
+    // A digest of everything the objects' picture shows: view, window size, outline view,
+    // colour table and every object with its nodes. Equal digests, equal pictures.
+    uint64_t PictureKey(int w, int h) const;
+    // The background and the objects as last painted, and the digest they were painted for.
+    wxBitmap picture;
+    uint64_t pictureKey = 0;
     void StrokeDashed(wxGraphicsContext* gc, const wxGraphicsPath& path, const PathObject* o, const wxColour& c,
                       int width);
 };
