@@ -152,9 +152,13 @@ void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
     // selection frame, a dialog that went away or a second start's hand-over draws only what lies
     // over it.
     const uint64_t key = PictureKey(w, h);
-    if (!picture.IsOk() || picture.GetWidth() != w || picture.GetHeight() != h || key != pictureKey) {
-        if (!picture.IsOk() || picture.GetWidth() != w || picture.GetHeight() != h)
-            picture.Create(w, h, 24);
+    // As many pixels as the device has: a display that scales its windows gets a sharp picture.
+    const double scale = dc.GetContentScaleFactor();
+    const bool sized = picture.IsOk() && picture.GetLogicalWidth() == w && picture.GetLogicalHeight() == h &&
+                       picture.GetScaleFactor() == scale;
+    if (!sized || key != pictureKey) {
+        if (!sized)
+            picture.CreateWithDIPSize(wxSize(w, h), scale, 24);
         wxMemoryDC mem(picture);
         wxGCDC pgdc;
         if (wxGraphicsContext* gc = ContextOf(mem)) {

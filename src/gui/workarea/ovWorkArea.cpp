@@ -150,8 +150,10 @@ void ovWorkArea::OnPaint(wxPaintEvent&)
     // The picture is painted into an image of our own and then shown whole: filling on the
     // display's own surface goes through the X server one shape at a time, many times slower
     // for a drawing of many thousand objects.
-    if (!backBuffer.IsOk() || backBuffer.GetWidth() != s.x || backBuffer.GetHeight() != s.y)
-        backBuffer.Create(s.x, s.y, 24);
+    const double scale = GetContentScaleFactor();
+    if (!backBuffer.IsOk() || backBuffer.GetLogicalWidth() != s.x || backBuffer.GetLogicalHeight() != s.y ||
+        backBuffer.GetScaleFactor() != scale)
+        backBuffer.CreateWithDIPSize(s, scale, 24);
     {
         wxMemoryDC mem(backBuffer);
         painter.Paint(mem, s.x, s.y);
