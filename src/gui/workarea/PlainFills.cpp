@@ -21,10 +21,21 @@ constexpr int kBandsPerThread = 4;
 // Rows an object's fill may reach beyond its box: anti-aliasing and the toolkit's half-pixel offset.
 constexpr int kRowMargin = 2;
 
-void SetColour(cairo_t* cr, const wxColour& c)
+wxColour ColourOf(uint32_t rgb)
 {
-    cairo_set_source_rgba(cr, c.Red() / 255.0, c.Green() / 255.0, c.Blue() / 255.0, c.Alpha() / 255.0);
+    return wxColour((unsigned char)(rgb & 0xff), (unsigned char)((rgb >> 8) & 0xff), (unsigned char)((rgb >> 16) & 0xff));
 }
+
+// The colour as the toolkit's brush gives it to cairo; only when it differs from the last one.
+void SetColour(cairo_t* cr, uint32_t rgb, uint32_t& current)
+{
+    if (rgb == current)
+        return;
+    current = rgb;
+    cairo_set_source_rgba(cr, (rgb & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, ((rgb >> 16) & 0xff) / 255.0, 1.0);
+}
+
+constexpr uint32_t kNoColour = 0xFFFFFFFFu;
 
 // How many threads fill a long run: the processors there are, at most 8.
 unsigned FillThreads()
@@ -50,7 +61,7 @@ void cWorkAreaPainter::FillPlainRun(wxGraphicsContext* gc, const std::vector<Pla
             const PathObject* o = f.first;
             for (int i = 0; i < f.chain && o; ++i, o = o->nextObject)
                 AddObjectToPath(path, o);
-            gc->SetBrush(wxBrush(f.colour, wxBRUSHSTYLE_SOLID));
+            gc->SetBrush(wxBrush(ColourOf(f.rgb), wxBRUSHSTYLE_SOLID));
             gc->FillPath(path, wxODDEVEN_RULE);
         }
         return;
@@ -101,10 +112,11 @@ void cWorkAreaPainter::FillPlainRun(wxGraphicsContext* gc, const std::vector<Pla
         cairo_save(cr);
         cairo_translate(cr, shift, shift);
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        uint32_t current = kNoColour;
         for (const PlainFill& f : run) {
             cairo_new_path(cr);
             emit(cr, f);
-            SetColour(cr, f.colour);
+            SetColour(cr, f.rgb, current);
             cairo_fill(cr);
         }
         cairo_restore(cr);
@@ -139,12 +151,13 @@ void cWorkAreaPainter::FillPlainRun(wxGraphicsContext* gc, const std::vector<Pla
             cairo_set_antialias(c, antialias);
             cairo_set_tolerance(c, tolerance);
             cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+            uint32_t current = kNoColour;
             for (size_t i = 0; i < run.size(); ++i) {
                 if (rows[i][1] < top || rows[i][0] >= bottom)
                     continue;
                 cairo_new_path(c);
                 emit(c, run[i]);
-                SetColour(c, run[i].colour);
+                SetColour(c, run[i].rgb, current);
                 cairo_fill(c);
             }
             cairo_destroy(c);

@@ -399,7 +399,7 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
             // A plain fill joins the fills of its colour around it; what is smaller than a pixel
             // either way shows nothing and is left out.
             if (!((box[2] - box[0]) * ppx < 1 && (box[3] - box[1]) * ppy < 1)) {
-                run.push_back({o, chain, RgbOf(last->fillColour), {box[0], box[1], box[2], box[3]}});
+                run.push_back({o, chain, uint32_t(last->fillColour & 0xFFFFFF), {box[0], box[1], box[2], box[3]}});
                 ++objectsDrawn;
             }
         } else if (show) {

@@ -62,7 +62,7 @@ private:
     struct PlainFill {
         const PathObject* first;
         int chain;
-        wxColour colour;
+        uint32_t rgb;   // red in the low byte, as the objects' colour words hold it
         float box[4];
     };
     // Fills the waiting plain fills in drawing order, each by its own even-odd rule, straight
