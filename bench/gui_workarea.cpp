@@ -1,5 +1,6 @@
 // The work area with a drawing of up to 400,000 paths: a paint of the whole drawing (also with
-// every fill through the toolkit's path objects, the slow way), a paint of
+// every fill through the toolkit's path objects, the slow way), a repaint that keeps the picture
+// of the objects, a paint of
 // a zoomed view that shows a few of them, pointer motion in the select tool (the hover tests of
 // every mouse event) and the object hit test of a Command click. Run on a display:
 //     xvfb-run -a build/dev/bench_gui_workarea
@@ -94,6 +95,23 @@ void PaintWholeThroughToolkit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A repaint of the window while nothing the objects' picture shows has changed (the selection
+// frame moved, a dialog went away): the kept picture and what lies over it.
+void RepaintKept(benchmark::State& state)
+{
+    Scene s(state.range(0));
+    wxBitmap bmp(kW, kH, 24);
+    {
+        wxMemoryDC dc(bmp);
+        s.painter.Paint(dc, kW, kH);
+    }
+    for (auto _ : state) {
+        wxMemoryDC dc(bmp);
+        s.painter.Paint(dc, kW, kH);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void PaintZoomed(benchmark::State& state)
 {
     Scene s(state.range(0));
@@ -127,6 +145,7 @@ void CommandClickHitTest(benchmark::State& state)
 
 BENCHMARK(PaintWhole)->Arg(1000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintWholeThroughToolkit)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintKept)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintZoomed)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointerMotion)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandClickHitTest)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/aui.h>
 #include <wx/checkbox.h>
+#include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/ffile.h>
@@ -20,6 +21,7 @@
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/statusbr.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/wfstream.h>
@@ -415,8 +417,9 @@ TEST(MainWindow, ManyColoursScrollInsideTheTable)
 }
 
 // The work area as the window shows it: a drawing with a hole, overlapping fills, an outline, a
-// selection, several colours and some thousand small dots is painted pixel for pixel as filling
-// every object through the toolkit's own paths, one at a time, paints it.
+// selection, several colours and some thousand small dots is painted as filling every object
+// through the toolkit's own paths, one at a time, paints it (up to the smoothing of edge pixels),
+// and painted afresh whenever the view, the drawing or its colours change.
 TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
 {
     wxString dir = guitest::FreshHome();
@@ -460,8 +463,13 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
     guitest::Pump(300);
     ASSERT_TRUE(disc->flags & OBJ_SELECTED);
 
-    // The window's pixels against the same document filled the slow way; the count of pixels
-    // that differ, and the picture on screen.
+    // The window's pixels against the same document filled the slow way: how far they differ,
+    // and the picture on screen.
+    struct Difference {
+        int most = 0;      // the largest difference of a colour channel
+        long pixels = 0;   // pixels that differ at all
+        long over16 = 0;   // pixels that differ by more than 16 levels
+    };
     auto compare = [&](wxImage* shown) {
         area->Refresh();
         area->Update();
@@ -483,17 +491,28 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
         }
         EXPECT_EQ(slow.objectsBanded, 0);
         const wxImage got = shot.ConvertToImage(), want = reference.ConvertToImage();
-        long differ = 0;
+        Difference d;
         for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x)
-                differ += got.GetRed(x, y) != want.GetRed(x, y) || got.GetGreen(x, y) != want.GetGreen(x, y) ||
-                          got.GetBlue(x, y) != want.GetBlue(x, y);
+            for (int x = 0; x < size.x; ++x) {
+                const int most = std::max({std::abs(got.GetRed(x, y) - want.GetRed(x, y)),
+                                           std::abs(got.GetGreen(x, y) - want.GetGreen(x, y)),
+                                           std::abs(got.GetBlue(x, y) - want.GetBlue(x, y))});
+                d.most = std::max(d.most, most);
+                d.pixels += most != 0;
+                d.over16 += most > 16;
+            }
         if (shown)
             *shown = got;
-        return differ;
+        return d;
+    };
+    // The plain fills are our own scan conversion: an edge pixel may count a little more or less
+    // of itself covered than cairo does; no object, colour or hole may differ.
+    auto close = [](const Difference& d) {
+        EXPECT_LE(d.most, 32);
+        EXPECT_LE(d.over16, 20);
     };
     wxImage got;
-    EXPECT_EQ(compare(&got), 0);
+    close(compare(&got));
     if (std::thread::hardware_concurrency() > 1) {
         EXPECT_GT(area->painter.objectsBanded, 2000) << "the dots are filled in bands side by side";
     }
@@ -509,21 +528,67 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
         EXPECT_TRUE(seen) << c.GetAsString(wxC2S_HTML_SYNTAX);
     }
 
-    // Whatever changes is painted afresh: the drawing turned a quarter, the selection gone, the
-    // outline view.
+    // Whatever changes is painted afresh, never the picture kept from before: the view changed,
+    // the drawing turned a quarter, the selection gone, the outline view, new colours.
+    auto differs = [](const wxImage& a, const wxImage& b) {
+        long n = 0;
+        for (long i = 0; i < long(a.GetWidth()) * a.GetHeight() * 3; ++i)
+            n += a.GetData()[i] != b.GetData()[i];
+        return n;
+    };
+    const double ppu = doc.pixelsPerUnit[0];
+    // F2 and a band drawn over the upper left of the drawing: zoomed in.
+    w.Key(WXK_F2);
+    sim.MouseMove(area->ClientToScreen(wxPoint(size.x / 10, size.y / 10)));
+    guitest::Pump(100);
+    sim.MouseDown();
+    guitest::Pump(50);
+    for (int i = 1; i <= 5; ++i) {
+        sim.MouseMove(area->ClientToScreen(wxPoint(size.x / 10 + i * size.x / 20, size.y / 10 + i * size.y / 20)));
+        guitest::Pump(30);
+    }
+    sim.MouseUp();
+    guitest::Pump(300);
+    ASSERT_GT(doc.pixelsPerUnit[0], ppu * 1.2) << "zoomed in";
+    wxImage zoomed;
+    close(compare(&zoomed));
+    EXPECT_GT(differs(zoomed, got), 10000) << "the new view is on screen";
+
+    w.ClickTool(w.frame->GetToolsToolBar(), ID_TOOL_SELECT + 6);
     w.frame->shiftHeld = w.frame->controlHeld = 0;
     w.Key(WXK_TAB);
     wxImage turned;
-    EXPECT_EQ(compare(&turned), 0);
+    close(compare(&turned));
     EXPECT_NE(turned.GetData()[0], 0);
-    long moved = 0;
-    for (int i = 0; i < size.x * size.y * 3; ++i)
-        moved += turned.GetData()[i] != got.GetData()[i];
-    EXPECT_GT(moved, 10000) << "the turned drawing is on screen";
+    EXPECT_GT(differs(turned, zoomed), 10000) << "the turned drawing is on screen";
     w.doc->DeselectAll();
-    EXPECT_EQ(compare(nullptr), 0);
+    close(compare(nullptr));
+    // The outline view fills nothing: the same pixels.
     w.Key(WXK_F9);
-    EXPECT_EQ(compare(nullptr), 0);
+    EXPECT_EQ(compare(nullptr).pixels, 0);
+    w.Key(WXK_F9);
+
+    // Everything selected and given a new colour through the colour dialog: the drawing is shown
+    // in outlines of its new colours.
+    class NewColour : public wxExpectModalBase<wxColourDialog, NewColour> {
+    protected:
+        int OnInvoked(wxColourDialog* dlg) const override
+        {
+            dlg->GetColourData().SetColour(wxColour(0x60, 0x00, 0xe0));
+            return wxID_OK;
+        }
+    };
+    wxImage filled;
+    close(compare(&filled));
+    w.ClickTool(w.frame->GetContextToolBar(), ID_CONTEXT_FIRST + 1);
+    ASSERT_TRUE(disc->flags & OBJ_SELECTED);
+    const uint64_t colourBefore = disc->fillColour;
+    wxTEST_DIALOG(w.ClickTool(w.frame->GetContextToolBar(), ID_CONTEXT_FIRST + 4), NewColour());
+    ASSERT_TRUE(doc.IsRecoloured());
+    EXPECT_NE(disc->fillColour, colourBefore);
+    wxImage recoloured;
+    EXPECT_EQ(compare(&recoloured).pixels, 0);
+    EXPECT_GT(differs(recoloured, filled), 10000) << "the recoloured drawing is on screen";
 }
 
 }  // namespace

@@ -347,9 +347,29 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
             doc->GetMainFrame()->SetWireframe(true);
     }
 
+    // Whether an object is shown as its outline only depends on its nodes: for a drawing of many
+    // objects that walk is shared out over the processors before the objects are gone through in
+    // their order.
+    std::vector<const PathObject*> listed;
+    std::vector<uint8_t> outlined;
+    if (!wireframe && !recoloured) {
+        for (const PathObject* o = doc->GetObjects(); o; o = o->nextObject)
+            listed.push_back(o);
+        outlined.assign(listed.size(), 0);
+        InPieces(listed.size(), [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i)
+                outlined[i] = listed[i]->firstNode && !(listed[i]->flags & kSpecial) && doc->HasStrokeEntry(listed[i]);
+        });
+    }
+    size_t index = 0;   // of o in listed
+    auto outlineOnly = [&](const PathObject* o) {
+        return index < listed.size() && listed[index] == o ? outlined[index] != 0 : doc->HasStrokeEntry(o) != 0;
+    };
+
     for (PathObject* o = doc->GetObjects(); o;) {
         if (!o->firstNode || !(o->flags & OBJ_ENABLED)) {
             o = o->nextObject;
+            ++index;
             continue;
         }
         if (wireframe) {
@@ -377,13 +397,14 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
                 ++objectsDrawn;
             }
             o = o->nextObject;
+            ++index;
             continue;
         }
         // A compound chain is filled as one path: it is left out only when no member shows.
         PathObject* last = o;
         bool show = Meets(o->bbox, shown);
         int chain = 1;
-        bool plain = !recoloured && !(o->flags & kSpecial) && !doc->HasStrokeEntry(o);
+        bool plain = !recoloured && !(o->flags & kSpecial) && !outlineOnly(o);
         float box[4] = {o->bbox[0], o->bbox[1], o->bbox[2], o->bbox[3]};
         while ((last->flags & OBJ_COMPOUND) && last->nextObject && last->nextObject->firstNode) {
             last = last->nextObject;
@@ -409,7 +430,7 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
             chain = n > 0 ? n : 1;
             ++objectsDrawn;
         }
-        for (int i = 0; i < chain && o; ++i)
+        for (int i = 0; i < chain && o; ++i, ++index)
             o = o->nextObject;
     }
     FillPlainRun(gc, run);

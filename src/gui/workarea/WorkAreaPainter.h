@@ -11,6 +11,7 @@
 #include <wx/graphics.h>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class cWorkAreaPainter {
@@ -53,7 +54,7 @@ public:
     // Objects of the last DrawDocument that were filled in bands of rows side by side.
     long objectsBanded = 0;
     // Fills every plain object through the toolkit's own path objects, one at a time: the slow
-    // way, which the quick fills must match pixel for pixel.
+    // way, which the quick fills must match up to the smoothing of edge pixels.
     bool fillThroughToolkit = false;
 
 private:
@@ -65,15 +66,18 @@ private:
         uint32_t rgb;   // red in the low byte, as the objects' colour words hold it
         float box[4];
     };
-    // Fills the waiting plain fills in drawing order, each by its own even-odd rule, straight
-    // through the graphics context's cairo context; a long run on an image is split into bands of
-    // rows filled side by side.
+    // Fills the waiting plain fills in drawing order, each by its own even-odd rule: on an image
+    // by our own scan conversion (a long run split into bands of rows filled side by side),
+    // elsewhere straight through the graphics context's cairo context.
     void FillPlainRun(wxGraphicsContext* gc, const std::vector<PlainFill>& run);
     // Calls moveTo(x, y), lineTo(x, y) and curveTo(x1, y1, x2, y2, x, y) in device pixels for the
     // object's outline, as the window shows it.
     template <class Move, class Line, class Curve>
     void WalkOutline(const PathObject* object, Move&& moveTo, Line&& lineTo, Curve&& curveTo) const;
     bool Meets(const float box[4], const float visible[4]) const;
+    // Calls work(first, end) for pieces of 0..count-1, side by side on the processors when there
+    // are many.
+    static void InPieces(size_t count, const std::function<void(size_t, size_t)>& work);
     void ShownRect(float shown[4]) const;
     // A digest of everything the objects' picture shows: view, window size, outline view,
     // colour table and every object with its nodes. Equal digests, equal pictures.
