@@ -591,6 +591,73 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
     EXPECT_GT(differs(recoloured, filled), 10000) << "the recoloured drawing is on screen";
 }
 
+// A drawing of many dots, each smaller than a pixel at the view that shows the whole drawing (a
+// far corner makes it large): the field of dots is tinted in their colour, as the toolkit fills
+// each of them, not left blank.
+TEST(MainWindow, DotsSmallerThanAPixelShowInTheWorkArea)
+{
+    wxString dir = guitest::FreshHome();
+    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
+    wxString eps = dir + "/dots.eps";
+    {
+        wxString s = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2400 1500\n%%EndComments\n";
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j) {
+                const double x = 10 + i * 2.0, y = 10 + j * 2.0;
+                // Two blues taking turns: each dot an object of its own.
+                s += wxString::Format("%s setrgbcolor newpath %.1f %.1f moveto %.2f %.2f %.2f %.2f %.1f %.1f "
+                                      "curveto %.1f %.1f lineto closepath fill\n",
+                                      (i + j) % 2 ? "0.1 0.2 0.8" : "0.2 0.1 0.9", x, y, x + 0.2, y - 0.3, x + 0.6,
+                                      y - 0.3, x + 0.8, y, x + 0.4, y + 0.7);
+            }
+        s += "0 0 0 setrgbcolor newpath 2380 1480 moveto 2390 1480 lineto 2390 1490 lineto closepath fill\n";
+        s += "showpage\n%%EOF\n";
+        wxFFile(eps, "wb").Write(s);
+    }
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    ASSERT_EQ(w.doc->OpenFile(eps), 1);
+    guitest::Pump(500);
+    ovWorkArea* area = dynamic_cast<ovWorkArea*>(w.frame->GetWorkArea());
+    ASSERT_TRUE(area);
+    cDocument& doc = *w.doc;
+    area->Refresh();
+    area->Update();
+    guitest::Pump(300);
+    float field[4] = {1e9f, 1e9f, -1e9f, -1e9f};
+    int dots = 0;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode && (o->fillColour & 0xFFFFFF) != 0) {
+            ++dots;
+            EXPECT_LT((o->bbox[2] - o->bbox[0]) * doc.pixelsPerUnit[0], 1.0) << "a dot smaller than a pixel";
+            EXPECT_LT((o->bbox[3] - o->bbox[1]) * doc.pixelsPerUnit[1], 1.0) << "a dot smaller than a pixel";
+            for (int i = 0; i < 2; ++i) {
+                field[i] = std::min(field[i], o->bbox[i]);
+                field[i + 2] = std::max(field[i + 2], o->bbox[i + 2]);
+            }
+        }
+    ASSERT_EQ(dots, 10000);
+
+    const wxSize size = area->GetClientSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxClientDC dc(area);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    const wxImage got = shot.ConvertToImage();
+    const int x0 = int(doc.DocToDeviceX(field[0])), x1 = int(doc.DocToDeviceX(field[2]));
+    const int y0 = int(area->FlipY(double(int64_t(doc.DocToDeviceY(field[3]))))),
+              y1 = int(area->FlipY(double(int64_t(doc.DocToDeviceY(field[1])))));
+    long tinted = 0, all = 0;
+    for (int y = std::max(0, y0); y < std::min(got.GetHeight(), y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(got.GetWidth(), x1); ++x, ++all)
+            tinted += got.GetBlue(x, y) > got.GetRed(x, y) + 8;
+    EXPECT_GT(all, 1000);
+    // Each dot lands on whole pixels as the toolkit places it: a dot may take a pixel or none.
+    EXPECT_GT(tinted, all / 4) << "the dots show";
+}
+
 }  // namespace
 
 namespace {

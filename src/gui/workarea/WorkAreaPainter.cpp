@@ -336,8 +336,6 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
     const float visible[4] = {vis[0], vis[1], vis[2], vis[3]};
     float shown[4];
     ShownRect(shown);
-    const double ppx = doc->pixelsPerUnit[0], ppy = doc->pixelsPerUnit[1];
-
     gc->PushState();
     const bool recoloured = doc->IsRecoloured();
     std::vector<PlainFill> run;
@@ -417,12 +415,10 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
             ++chain;
         }
         if (show && plain) {
-            // A plain fill joins the fills of its colour around it; what is smaller than a pixel
-            // either way shows nothing and is left out.
-            if (!((box[2] - box[0]) * ppx < 1 && (box[3] - box[1]) * ppy < 1)) {
-                run.push_back({o, chain, uint32_t(last->fillColour & 0xFFFFFF), {box[0], box[1], box[2], box[3]}});
-                ++objectsDrawn;
-            }
+            // A plain fill waits to be filled with the plain fills around it. One smaller than a
+            // pixel is filled too: a field of such dots tints the area they cover.
+            run.push_back({o, chain, uint32_t(last->fillColour & 0xFFFFFF), {box[0], box[1], box[2], box[3]}});
+            ++objectsDrawn;
         } else if (show) {
             FillPlainRun(gc, run);
             run.clear();
