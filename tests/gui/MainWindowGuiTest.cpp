@@ -387,10 +387,10 @@ TEST(MainWindow, ManyColoursScrollInsideTheTable)
     wxString svg = dir + "/many.svg";
     {
         wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"10mm\" viewBox=\"0 0 400 10\">";
-        for (int i = 0; i < 40; ++i)
-            s += wxString::Format("<rect x=\"%d\" y=\"0\" width=\"8\" height=\"8\" fill=\"#%02x%02x80\"/>", i * 10, i * 6, 255 - i * 6);
-        s += "</svg>";
-        wxFFile(svg, "wb").Write(s);
+    for (int i = 0; i < 40; ++i)
+        s += wxString::Format("<rect x=\"%d\" y=\"0\" width=\"8\" height=\"8\" fill=\"#%02x%02x80\"/>", i * 10, i * 6, 255 - i * 6);
+    s += "</svg>";
+    wxFFile(svg, "wb").Write(s);
     }
     MainWindow w(nullptr);
     ASSERT_TRUE(w.frame);
@@ -416,34 +416,52 @@ TEST(MainWindow, ManyColoursScrollInsideTheTable)
     EXPECT_EQ(w.Active(), std::set<int>{39});
 }
 
+// Writes a drawing into the window's data folder and opens it: the work area that shows it.
+ovWorkArea* OpenInWindow(MainWindow& w, const wxString& name, const wxString& text)
+{
+    const wxString file = w.data + "/" + name;
+    wxFFile(file, "wb").Write(text);
+    EXPECT_EQ(w.doc->OpenFile(file), 1);
+    guitest::Pump(500);
+    return dynamic_cast<ovWorkArea*>(w.frame->GetWorkArea());
+}
+
+// The work area painted afresh, as its window shows it.
+wxImage ShownPixels(wxWindow* area)
+{
+    area->Refresh();
+    area->Update();
+    guitest::Pump(300);
+    const wxSize size = area->GetClientSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxClientDC dc(area);
+        wxMemoryDC mem(shot);
+        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
+    }
+    return shot.ConvertToImage();
+}
+
 // The work area as the window shows it: a drawing with a hole, overlapping fills, an outline, a
 // selection, several colours and some thousand small dots is painted as filling every object
 // through the toolkit's own paths, one at a time, paints it (up to the smoothing of edge pixels),
 // and painted afresh whenever the view, the drawing or its colours change.
 TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
 {
-    wxString dir = guitest::FreshHome();
-    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-    wxString svg = dir + "/picture.svg";
-    {
-        wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120mm\" height=\"80mm\" viewBox=\"0 0 120 80\">"
-                     "<path fill=\"#d02020\" fill-rule=\"evenodd\" d=\"M5 5H70V60H5Z M20 20H50V45H20Z\"/>"
-                     "<circle cx=\"60\" cy=\"50\" r=\"18\" fill=\"#20a040\"/>"
-                     "<ellipse cx=\"90\" cy=\"30\" rx=\"22\" ry=\"12\" fill=\"#2040c0\"/>"
-                     "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"0.5\" d=\"M10 70C40 50 80 90 110 70\"/>";
-        const char* dots[3] = {"#f0c000", "#8020a0", "#00a0a0"};
-        for (int i = 0; i < 60; ++i)
-            for (int j = 0; j < 45; ++j)
-                s += wxString::Format("<circle cx=\"%.1f\" cy=\"%.2f\" r=\"0.45\" fill=\"%s\"/>", 1.5 + i * 2.0,
-                                      1.5 + j * 1.7, dots[(i + j) % 3]);
-        s += "<path fill=\"#ff8000\" d=\"M80 50C100 40 115 55 110 75L85 75Z\"/></svg>";
-        wxFFile(svg, "wb").Write(s);
-    }
+    wxString s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120mm\" height=\"80mm\" viewBox=\"0 0 120 80\">"
+                 "<path fill=\"#d02020\" fill-rule=\"evenodd\" d=\"M5 5H70V60H5Z M20 20H50V45H20Z\"/>"
+                 "<circle cx=\"60\" cy=\"50\" r=\"18\" fill=\"#20a040\"/>"
+                 "<ellipse cx=\"90\" cy=\"30\" rx=\"22\" ry=\"12\" fill=\"#2040c0\"/>"
+                 "<path fill=\"none\" stroke=\"#000000\" stroke-width=\"0.5\" d=\"M10 70C40 50 80 90 110 70\"/>";
+    const char* dots[3] = {"#f0c000", "#8020a0", "#00a0a0"};
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 45; ++j)
+            s += wxString::Format("<circle cx=\"%.1f\" cy=\"%.2f\" r=\"0.45\" fill=\"%s\"/>", 1.5 + i * 2.0,
+                                  1.5 + j * 1.7, dots[(i + j) % 3]);
+    s += "<path fill=\"#ff8000\" d=\"M80 50C100 40 115 55 110 75L85 75Z\"/></svg>";
     MainWindow w(nullptr);
     ASSERT_TRUE(w.frame);
-    ASSERT_EQ(w.doc->OpenFile(svg), 1);
-    guitest::Pump(500);
-    ovWorkArea* area = dynamic_cast<ovWorkArea*>(w.frame->GetWorkArea());
+    ovWorkArea* area = OpenInWindow(w, "picture.svg", s);
     ASSERT_TRUE(area);
     cDocument& doc = *w.doc;
 
@@ -471,16 +489,8 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
         long over16 = 0;   // pixels that differ by more than 16 levels
     };
     auto compare = [&](wxImage* shown) {
-        area->Refresh();
-        area->Update();
-        guitest::Pump(300);
-        const wxSize size = area->GetClientSize();
-        wxBitmap shot(size.x, size.y, 24);
-        {
-            wxClientDC dc(area);
-            wxMemoryDC mem(shot);
-            mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-        }
+        const wxImage got = ShownPixels(area);
+        const wxSize size = got.GetSize();
         cWorkAreaPainter slow(&doc, &area->gestures);
         slow.wireframe = area->painter.wireframe;
         slow.fillThroughToolkit = true;
@@ -490,7 +500,7 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
             slow.Paint(mem, size.x, size.y);
         }
         EXPECT_EQ(slow.objectsBanded, 0);
-        const wxImage got = shot.ConvertToImage(), want = reference.ConvertToImage();
+        const wxImage want = reference.ConvertToImage();
         Difference d;
         for (int y = 0; y < size.y; ++y)
             for (int x = 0; x < size.x; ++x) {
@@ -596,34 +606,24 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
 // each of them, not left blank.
 TEST(MainWindow, DotsSmallerThanAPixelShowInTheWorkArea)
 {
-    wxString dir = guitest::FreshHome();
-    wxFileName::Mkdir(dir, 0700, wxPATH_MKDIR_FULL);
-    wxString eps = dir + "/dots.eps";
-    {
-        wxString s = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2400 1500\n%%EndComments\n";
-        for (int i = 0; i < 100; ++i)
-            for (int j = 0; j < 100; ++j) {
-                const double x = 10 + i * 2.0, y = 10 + j * 2.0;
-                // Two blues taking turns: each dot an object of its own.
-                s += wxString::Format("%s setrgbcolor newpath %.1f %.1f moveto %.2f %.2f %.2f %.2f %.1f %.1f "
-                                      "curveto %.1f %.1f lineto closepath fill\n",
-                                      (i + j) % 2 ? "0.1 0.2 0.8" : "0.2 0.1 0.9", x, y, x + 0.2, y - 0.3, x + 0.6,
-                                      y - 0.3, x + 0.8, y, x + 0.4, y + 0.7);
-            }
-        s += "0 0 0 setrgbcolor newpath 2380 1480 moveto 2390 1480 lineto 2390 1490 lineto closepath fill\n";
-        s += "showpage\n%%EOF\n";
-        wxFFile(eps, "wb").Write(s);
-    }
+    wxString s = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 2400 1500\n%%EndComments\n";
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j) {
+            const double x = 10 + i * 2.0, y = 10 + j * 2.0;
+            // Two blues taking turns: each dot an object of its own.
+            s += wxString::Format("%s setrgbcolor newpath %.1f %.1f moveto %.2f %.2f %.2f %.2f %.1f %.1f "
+                                  "curveto %.1f %.1f lineto closepath fill\n",
+                                  (i + j) % 2 ? "0.1 0.2 0.8" : "0.2 0.1 0.9", x, y, x + 0.2, y - 0.3, x + 0.6,
+                                  y - 0.3, x + 0.8, y, x + 0.4, y + 0.7);
+        }
+    s += "0 0 0 setrgbcolor newpath 2380 1480 moveto 2390 1480 lineto 2390 1490 lineto closepath fill\n";
+    s += "showpage\n%%EOF\n";
     MainWindow w(nullptr);
     ASSERT_TRUE(w.frame);
-    ASSERT_EQ(w.doc->OpenFile(eps), 1);
-    guitest::Pump(500);
-    ovWorkArea* area = dynamic_cast<ovWorkArea*>(w.frame->GetWorkArea());
+    ovWorkArea* area = OpenInWindow(w, "dots.eps", s);
     ASSERT_TRUE(area);
     cDocument& doc = *w.doc;
-    area->Refresh();
-    area->Update();
-    guitest::Pump(300);
+    const wxImage got = ShownPixels(area);
     float field[4] = {1e9f, 1e9f, -1e9f, -1e9f};
     int dots = 0;
     for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
@@ -638,14 +638,6 @@ TEST(MainWindow, DotsSmallerThanAPixelShowInTheWorkArea)
         }
     ASSERT_EQ(dots, 10000);
 
-    const wxSize size = area->GetClientSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxClientDC dc(area);
-        wxMemoryDC mem(shot);
-        mem.Blit(0, 0, size.x, size.y, &dc, 0, 0);
-    }
-    const wxImage got = shot.ConvertToImage();
     const int x0 = int(doc.DocToDeviceX(field[0])), x1 = int(doc.DocToDeviceX(field[2]));
     const int y0 = int(area->FlipY(double(int64_t(doc.DocToDeviceY(field[3]))))),
               y1 = int(area->FlipY(double(int64_t(doc.DocToDeviceY(field[1])))));
