@@ -18,6 +18,7 @@
 #include <wx/uiaction.h>
 
 #include <memory>
+#include <thread>
 
 using namespace shapes;
 
@@ -162,6 +163,68 @@ TEST(WorkAreaPaint, HandlesSitWhereTheFrameIsAndObjectsOutsideAreLeftOut)
     img = c.Paint();
     EXPECT_TRUE(Near(c.At(img, 205, 164), 255, 255, 255));
     EXPECT_FALSE(Near(c.At(img, 96, 97), 0, 0, 0, 40));
+}
+
+// A display that shows two pixels for each of the window's: the quick fills of a disc, a ring
+// and some thousand small shapes in two colours land on the pixels where the toolkit's own fills
+// put them.
+TEST(WorkAreaPaint, ScaledDisplayFillsWhereTheToolkitFills)
+{
+    PaintCanvas c;
+    const uint64_t red = MakeColourWord(220, 30, 30, COLOUR_GIVEN), blue = MakeColourWord(30, 60, 200, COLOUR_GIVEN);
+    const float k = 0.5523f * 50;
+    Path(c.doc, 150, 100, {C(150, 100 + k, 100 + k, 150, 100, 150), C(100 - k, 150, 50, 100 + k, 50, 100),
+                           C(50, 100 - k, 100 - k, 50, 100, 50), C(100 + k, 50, 150, 100 - k, 150, 100)},
+         blue, blue);
+    PathObject* outer = Rect(c.doc, 170, 20, 290, 140, red, red);
+    Rect(c.doc, 200, 50, 260, 110, red, red);
+    outer->flags |= OBJ_COMPOUND;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 50; ++j) {
+            const float x = 5 + i * 4.8f, y = 152 + j * 0.9f;
+            Path(c.doc, x, y, {C(x + 1, y - 1.5f, x + 2.5f, y - 1.5f, x + 3.5f, y), L(x + 1.5f, y + 1.5f), L(x, y)},
+                 (i + j) % 2 ? red : blue, red);
+        }
+    for (PathObject* o = c.doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode)
+            o->flags |= OBJ_ENABLED;
+    c.doc.ApplyObjectOps(c.doc.GetObjects(), 15);
+
+    auto paint = [&](cWorkAreaPainter& painter) {
+        wxBitmap bmp;
+        bmp.CreateWithDIPSize(wxSize(kW, kH), 2.0, 24);
+        {
+            wxMemoryDC dc(bmp);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            wxGCDC gdc(dc);
+            painter.DrawDocument(gdc, gdc);
+        }
+        return bmp.ConvertToImage();
+    };
+    const wxImage quick = paint(c.painter);
+    cWorkAreaPainter slow(&c.doc, &c.gestures);
+    slow.fillThroughToolkit = true;
+    const wxImage want = paint(slow);
+    ASSERT_EQ(quick.GetSize(), wxSize(2 * kW, 2 * kH));
+    ASSERT_EQ(want.GetSize(), quick.GetSize());
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(c.painter.objectsBanded, 2000) << "the quick fills were used";
+    }
+    int most = 0;
+    long over16 = 0, painted = 0;
+    for (int y = 0; y < want.GetHeight(); ++y)
+        for (int x = 0; x < want.GetWidth(); ++x) {
+            const int d = std::max({std::abs(quick.GetRed(x, y) - want.GetRed(x, y)),
+                                    std::abs(quick.GetGreen(x, y) - want.GetGreen(x, y)),
+                                    std::abs(quick.GetBlue(x, y) - want.GetBlue(x, y))});
+            most = std::max(most, d);
+            over16 += d > 16;
+            painted += want.GetBlue(x, y) != 255 || want.GetRed(x, y) != 255;
+        }
+    EXPECT_GT(painted, 40000);
+    EXPECT_LE(most, 32);
+    EXPECT_LE(over16, 20);
 }
 
 TEST(WorkAreaPaint, DashLengthsFromOwnValues)
