@@ -96,25 +96,12 @@ bool CutsOutline(const PathObject* o)
            !((o->flags & OBJ_OWN_VALUES) && o->pounceValues[0] > 0 && o->pounceValues[1] > 0);
 }
 
-bool IsOpen(const PathObject* o)
-{
-    if (o->flags & OBJ_OPEN_PATH)
-        return true;
-    const PathNode* n = o->firstNode;
-    do {
-        if (n->flags & NODE_OPEN_END)
-            return true;
-        n = n->next;
-    } while (n && n != o->firstNode);
-    return false;
-}
-
 // The ring of an object flattened as the cut flattens it (the closing segment of an open path
 // left out), from its first node's start point.
 std::vector<Pt> Flatten(const PathObject* o)
 {
     std::vector<Pt> out;
-    const bool open = IsOpen(o);
+    const bool open = IsOpenRing(o);
     const PathNode* first = o->firstNode;
     const PathNode* before = first->prev ? first->prev : first;
     out.push_back({before->end[0], before->end[1]});
@@ -234,7 +221,7 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
         }
         std::vector<const std::vector<Pt>*> own, others;
         for (std::size_t j = 0; j < objects.size(); ++j)
-            if (!IsOpen(objects[j]) && boxes[j][1] <= y1 + reach && boxes[j][3] >= y0 - reach &&
+            if (!IsOpenRing(objects[j]) && boxes[j][1] <= y1 + reach && boxes[j][3] >= y0 - reach &&
                 boxes[j][2] >= x0 - reach)
                 (group[j] == group[i] ? own : others).push_back(&rings[j]);
         // Points along the lead-in no further apart than `reach`, so that no bar of artwork wider
@@ -250,7 +237,7 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
                     continue;
                 // Inside its own path, or inside the filled shape it belongs to.
-                if (!inside && ((!IsOpen(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
+                if (!inside && ((!IsOpenRing(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
                     DistanceToRings(p, own) > reach)
                     inside = true;
                 if (!inOther && InsideRings(p, others) && DistanceToRings(p, others) > reach)

@@ -57,21 +57,6 @@ int Crossings(float out[4][2], const float from[2], const float to[2], const flo
     return n;
 }
 
-// The ring of the path through start is open: its object says so or one of its nodes ends an
-// open path.
-bool IsOpenPath(const PathObject* owner, const PathNode* start)
-{
-    if (owner && (owner->flags & OBJ_OPEN_PATH))
-        return true;
-    const PathNode* n = start;
-    do {
-        if (n->flags & NODE_OPEN_END)
-            return true;
-        n = n->next;
-    } while (n && n != start);
-    return false;
-}
-
 } // namespace
 
 void cCut::ClipRect(const float rect[4], float out[4]) const
@@ -142,7 +127,7 @@ PathNode* cCut::ChooseStartNode(PathNode* first, const float rect[4], int* flagO
     if (!first)
         return nullptr;
     const PathObject* owner = first->owner ? first->owner : currentObject;
-    if (IsOpenPath(owner, first))
+    if (IsOpenRing(owner, first))
         return first;
     if (owner && !RectInRect(owner->bbox, rect))
         return first;
@@ -171,7 +156,7 @@ PathNode* cCut::ChooseStartNode(PathNode* first, const float rect[4], int* flagO
 void cCut::BuildPathPoints(PathNode* start, int tileIndex, const PathObject* object, CutPointList& points)
 {
     const PathObject* owner = start->owner ? start->owner : object;
-    const bool open = IsOpenPath(owner, start);
+    const bool open = IsOpenRing(owner, start);
     const bool chords = (start->flags & NODE_START) != 0;
     const bool pounceCurves = object && (object->flags & OBJ_OWN_VALUES);
     const PathNode* before = start->prev ? start->prev : start;
@@ -231,7 +216,7 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     float clip[4];
     ClipRect(selectionOnly ? currentTile : rect, clip);
     const PathObject* owner = start->owner ? start->owner : currentObject;
-    const bool open = IsOpenPath(owner, start);
+    const bool open = IsOpenRing(owner, start);
 
     CutPointList& points = pathPoints;
     BuildPathPoints(start, tileIndex, currentObject, points);

@@ -10,18 +10,6 @@
 
 namespace {
 
-bool IsOpen(const PathObject* o)
-{
-    if (o->flags & OBJ_OPEN_PATH)
-        return true;
-    const PathNode* n = o->firstNode;
-    do {
-        if (n->flags & NODE_OPEN_END)
-            return true;
-        n = n->next;
-    } while (n && n != o->firstNode);
-    return false;
-}
 
 double Cross(double ax, double ay, double bx, double by)
 {
@@ -164,7 +152,7 @@ const cCut::LeadIn& cCut::ChooseLeadIn(PathObject* o, int tileIndex)
             first = first->prevObject;
         std::vector<std::pair<const Ring*, bool>> shape;   // closed rings of the shape, o's marked
         for (PathObject* m = first; m && m->firstNode; m = m->nextObject) {
-            if (!IsOpen(m))
+            if (!IsOpenRing(m))
                 shape.emplace_back(&RingOf(m, tileIndex), m == o);
             if (!(m->flags & OBJ_COMPOUND))
                 break;
@@ -198,7 +186,7 @@ const cCut::LeadIn& cCut::ChooseLeadIn(PathObject* o, int tileIndex)
         if (clear) {
             li.kind = LeadIn::kStraight;
             li.path = {q, p};
-        } else if (!IsOpen(o)) {
+        } else if (!IsOpenRing(o)) {
             li.kind = LeadIn::kAlongOutline;
             li.path = OutlineTail(pts, L);
             li.path.push_back(p);

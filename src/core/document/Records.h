@@ -85,6 +85,21 @@ struct PathNode {
     static void operator delete(void* p, std::size_t size) noexcept;
 };
 
+// The ring through start is open: its object says so or one of its nodes ends an open path.
+inline bool IsOpenRing(const PathObject* owner, const PathNode* start)
+{
+    if (owner && (owner->flags & OBJ_OPEN_PATH))
+        return true;
+    const PathNode* n = start;
+    do {
+        if (n->flags & NODE_OPEN_END)
+            return true;
+        n = n->next;
+    } while (n && n != start);
+    return false;
+}
+inline bool IsOpenRing(const PathObject* o) { return IsOpenRing(o, o->firstNode); }
+
 struct ColourEntry {
     uint64_t key;              // 1 << index, 0 from index 64 on
     uint64_t colour;           // the objects' colour word with bit 27 cleared
