@@ -41,6 +41,14 @@ public:
     std::string message;
 };
 
+// What the importer said when it gave nothing; a file that is not there is named as such.
+std::string OpenFailure(const wxString& path, const std::string& said)
+{
+    if (!said.empty())
+        return said;
+    return wxFileExists(path) ? "the file could not be opened" : "file not found";
+}
+
 std::string Json(const std::string& s)
 {
     std::string out = "\"";
@@ -114,7 +122,7 @@ bool Inspect(const wxString& path, const Transforms& transforms, const wxString&
     auto t0 = std::chrono::steady_clock::now();
     if (!doc.OpenFile(path)) {
         result = "error";
-        frame.message = "file not found";
+        frame.message = OpenFailure(path, frame.message);
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (result == "ok")
@@ -359,7 +367,7 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
         anything = o->firstNode != nullptr;
     if (!opened) {
         out.result = "error";
-        frame.message = "file not found";
+        frame.message = OpenFailure(path, frame.message);
     } else if (!anything) {
         out.result = "error";
         if (frame.message.empty())
