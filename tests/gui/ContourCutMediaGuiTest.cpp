@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 #include <wx/testing.h>
 
 #include <functional>
@@ -154,6 +155,58 @@ TEST_P(ContourCutMedia, TheFourMarkContourCutAsks)
         }
     }
 }
+
+// The same sheet on a roll 600 mm wide: the artwork fits, a crop-mark area typed wider or longer
+// than the roll does not.
+class RolandAreaOnTheRoll : public ContourCutMedia {
+protected:
+    Keys ExtraKeys() const override
+    {
+        Keys keys = ContourCutMedia::ExtraKeys();
+        for (auto& k : keys)
+            if (k.first == (Rotated() ? "RollSizeY" : "RollSizeX"))
+                k.second = "600";
+        return keys;
+    }
+};
+
+TEST_P(RolandAreaOnTheRoll, ACropMarkAreaBeyondTheRollIsToldBeforeTheSetUp)
+{
+    struct Case { const char* w; const char* l; bool asked; } cases[] = {
+        {"700", "300", true}, {"300", "5001", true}, {"590", "300", false}};
+    for (const Case& c : cases)
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(wxString::Format("W %s L %s %s", c.w, c.l, yes ? "yes" : "no"));
+            wxString text;
+            auto steps = Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                d->FindWindow(ID_ROLAND_W)->Enable();
+                d->FindWindow(ID_ROLAND_L)->Enable();
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_W))->ChangeValue(c.w);
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_L))->ChangeValue(c.l);
+                guitest::ClickButton(d, ID_ROLAND_CUT);
+            });
+            if (c.asked) {
+                wxTEST_DIALOG(Menu(1421), steps, MediaQuestion(yes, &text));
+            } else {
+                wxTEST_DIALOG(Menu(1421), steps);
+            }
+            const std::string jobs = TakeJobs();
+            if (c.asked) {
+                EXPECT_TRUE(text.Contains("crop-mark area")) << text;
+                EXPECT_TRUE(text.Contains("600.00 mm wide and 5000.00 mm long")) << text;
+                // The artwork itself fits: the question is about the area alone.
+                EXPECT_FALSE(text.Contains("across the media")) << text;
+            }
+            if (c.asked && !yes) {
+                EXPECT_EQ(jobs, "");
+            } else {
+                EXPECT_NE(jobs.find("CROPMARK"), std::string::npos) << jobs;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, RolandAreaOnTheRoll, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotations, ContourCutMedia, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });

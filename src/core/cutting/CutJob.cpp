@@ -256,11 +256,13 @@ wxString cCut::MediaText(double along, const float* roll) const
     return text;
 }
 
-bool cCut::ConfirmMedia(const float* roll)
+bool cCut::ConfirmMedia(const float* roll, const wxString& more)
 {
     const double along = mediaOffsetX;
     GetCutLength();
-    const wxString text = MediaText(along, roll);
+    wxString text = MediaText(along, roll);
+    if (!more.empty())
+        text += (text.empty() ? "" : "\n\n") + more;
     if (text.empty())
         return true;
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;

@@ -104,8 +104,9 @@ public:
     wxString MediaText(double along, const float* roll = nullptr) const;
     // Measures the job in a count pass and, when it does not fit the media, asks the user;
     // false when the user stops it. Nothing is sent. Every command that sends a job asks this
-    // first; a procedure that lends the pass a roll of its own hands in the user's.
-    bool ConfirmMedia(const float* roll = nullptr);
+    // first; a procedure that lends the pass a roll of its own hands in the user's. `more` is what
+    // the caller found beyond the job itself (a set-up that reaches past the roll).
+    bool ConfirmMedia(const float* roll = nullptr, const wxString& more = wxString());
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
     static const char* const kCancelText;

@@ -212,7 +212,7 @@ bool SendMarkCut(cDocument* doc, wxWindow* parent, const MarkCutSteps& steps)
     cut.SetRollBack(0, 0);
     // A job that does not fit the media is told before the set-up, which makes the cutter wait
     // for the job.
-    if (!cut.ConfirmMedia())
+    if (!cut.ConfirmMedia(nullptr, steps.mediaNote))
         return false;
     const std::string setup = steps.setup(*dev);
     dev->BeginJob();
@@ -340,6 +340,20 @@ void dlg_rolandgx24::FillControls()
     SetInt(this, ID_ROLAND_COUNTER, counter);
 }
 
+// The crop-mark area is as wide as the sheet across the media and as long as it along; an area
+// the roll cannot hold is said before the cutter is sent looking for marks that cannot be there.
+static wxString RolandAreaText(cDocument* doc, double w, double l)
+{
+    const bool rotate = FrameRotate90(doc);
+    const double across = doc->rollSize[rotate ? 1 : 0], along = doc->rollSize[rotate ? 0 : 1];
+    if ((across > 0 && w > across + 0.05) || (along > 0 && l > along + 0.05))
+        return wxString::Format("The crop-mark area is %s mm wide and %s mm long, and the roll is %s mm wide and "
+                                "%s mm long.",
+                                wxString::FromCDouble(w, 2), wxString::FromCDouble(l, 2),
+                                wxString::FromCDouble(across, 2), wxString::FromCDouble(along, 2));
+    return wxString();
+}
+
 void dlg_rolandgx24::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
@@ -353,6 +367,7 @@ void dlg_rolandgx24::OnButton(wxCommandEvent& event)
         const std::string setup = marksetup::RolandSetup(baseX, baseY, w, l);
         steps.setup = [setup](const cPlotter&) { return setup; };
         steps.reset = marksetup::RolandReset();
+        steps.mediaNote = RolandAreaText(document, w, l);
         if (SendMarkCut(document, this, steps))
             ++counter;
         SetInt(this, ID_ROLAND_COUNTER, counter);

@@ -29,6 +29,8 @@ struct MarkCutSteps {
     bool setupInCutJob = false;
     // The end command of the cut job in place of the driver's; empty: the driver's.
     std::string endCmd;
+    // Told with the media question before anything is sent; empty: nothing beyond the job.
+    wxString mediaNote;
 };
 // Sends the set-up, the cut job and the reset. True when every part went out without a device
 // error; otherwise the user is told and false returned (a failed set-up cuts nothing).
