@@ -88,11 +88,11 @@ inline void Mix(uint64_t& h, double d)
 
 } // namespace
 
-uint64_t cWorkAreaPainter::PictureKey(int w, int h) const
+uint64_t cWorkAreaPainter::PictureKey() const
 {
     const cDocument* doc = document;
     uint64_t k = 0x6F7276616E65ull;
-    Mix(k, uint64_t(uint32_t(w)) << 32 | uint32_t(h));
+    // The window's size is in the client rectangle.
     for (int i = 0; i < 4; ++i)
         Mix(k, uint64_t(gestures->clientRect[i]));
     for (int i = 0; i < 2; ++i) {
@@ -148,10 +148,12 @@ void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
         return;
     }
     document->ComputeScale(2);
+    // Before the digest, which counts the outline view: a recoloured drawing switches to it.
+    FollowRecolouring();
     // The objects' picture is kept while nothing it shows has changed: a repaint for the
     // selection frame, a dialog that went away or a second start's hand-over draws only what lies
     // over it.
-    const uint64_t key = PictureKey(w, h);
+    const uint64_t key = PictureKey();
     // As many pixels as the device has: a display that scales its windows gets a sharp picture.
     const double scale = dc.GetContentScaleFactor();
     const bool sized = picture.IsOk() && picture.GetLogicalWidth() == w && picture.GetLogicalHeight() == h &&
@@ -167,10 +169,6 @@ void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
             DrawObjects(pgdc);
         }
         pictureKey = key;
-    } else if (document->IsRecoloured()) {
-        wireframe = true;
-        if (document->GetMainFrame())
-            document->GetMainFrame()->SetWireframe(true);
     }
     {
         wxMemoryDC mem(picture);
@@ -182,6 +180,15 @@ void cWorkAreaPainter::Paint(wxDC& dc, int w, int h)
         return;
     gdc.SetGraphicsContext(gc);
     DrawOverlays(gdc, gdc);
+}
+
+void cWorkAreaPainter::FollowRecolouring()
+{
+    if (!document->IsRecoloured())
+        return;
+    wireframe = true;
+    if (document->GetMainFrame())
+        document->GetMainFrame()->SetWireframe(true);
 }
 
 void cWorkAreaPainter::PaintBackground(wxGCDC& gdc, int w, int h)
@@ -339,11 +346,7 @@ void cWorkAreaPainter::DrawObjects(wxGCDC& gdc)
     gc->PushState();
     const bool recoloured = doc->IsRecoloured();
     std::vector<PlainFill> run;
-    if (doc->IsRecoloured()) {
-        wireframe = true;
-        if (doc->GetMainFrame())
-            doc->GetMainFrame()->SetWireframe(true);
-    }
+    FollowRecolouring();
 
     // Whether an object is shown as its outline only depends on its nodes: for a drawing of many
     // objects that walk is shared out over the processors before the objects are gone through in

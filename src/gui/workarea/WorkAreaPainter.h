@@ -81,7 +81,9 @@ private:
     void ShownRect(float shown[4]) const;
     // A digest of everything the objects' picture shows: view, window size, outline view,
     // colour table and every object with its nodes. Equal digests, equal pictures.
-    uint64_t PictureKey(int w, int h) const;
+    uint64_t PictureKey() const;
+    // A recoloured drawing is shown as outlines only, here and in the main window's menu.
+    void FollowRecolouring();
     // The background and the objects as last painted, and the digest they were painted for.
     wxBitmap picture;
     uint64_t pictureKey = 0;
