@@ -34,17 +34,6 @@ void ForEachObject(PathObject* head, F f)
         f(o);
 }
 
-bool RingHasOpenEnd(const PathNode* first)
-{
-    const PathNode* n = first;
-    do {
-        if (n->flags & NODE_OPEN_END)
-            return true;
-        n = n->next;
-    } while (n && n != first);
-    return false;
-}
-
 } // namespace
 
 int cCut::CompareObjectY1(const PathObject* a, const PathObject* b) { return CompareKeys(a->bbox[3], b->bbox[3]); }
@@ -147,7 +136,7 @@ int64_t cCut::ListPlace(const PathObject* o) const
 
 void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
 {
-    const bool open = (o->flags & OBJ_OPEN_PATH) || RingHasOpenEnd(o->firstNode);
+    const bool open = IsOpenRing(o);
     PathNode* start;
     penUp = true;
     pendingLeadIn = LeadIn();
