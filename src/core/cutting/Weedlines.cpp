@@ -141,6 +141,7 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
     // alternate there); met: every place where it meets the line, for the short lines and for
     // each object's extent on the line.
     std::vector<double> own, met, corners, shortStops;
+    std::vector<PathNode*> ring;   // the object's nodes in order, kept across objects
     std::vector<std::pair<double, double>> spans;   // each object's extent on the line
     const int along = axis == 0 ? 1 : 0;
     int32_t index = 0;
@@ -159,39 +160,39 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         // crossing (at its lower end); a run the outline leaves to the side it came from only
         // touches the line: a single node counts twice, a piece by its two ends, which is as if
         // not at all.
-        std::vector<PathNode*> ring;
+        ring.clear();
         for (PathNode* n = o->firstNode; n; n = n->next) {
             ring.push_back(n);
             if (n->next == o->firstNode)
                 break;
         }
-        const size_t count = ring.size();
-        size_t start = count;   // a node on the line whose piece before it does not lie on the line
-        for (size_t k = 0; k < count && start == count; ++k) {
+        const size_t nodes = ring.size();
+        size_t start = nodes;   // a node on the line whose piece before it does not lie on the line
+        for (size_t k = 0; k < nodes && start == nodes; ++k) {
             const PathNode* n = ring[k];
-            const PathNode* p = ring[(k + count - 1) % count];
+            const PathNode* p = ring[(k + nodes - 1) % nodes];
             if (Side(n->end, axis, s) == 0 && !(n->prev && SegmentOnLine(p, n, axis, s)))
                 start = k;
         }
-        for (size_t k = 0; start < count && k < count;) {
-            PathNode* first = ring[(start + k) % count];
+        for (size_t k = 0; start < nodes && k < nodes;) {
+            PathNode* first = ring[(start + k) % nodes];
             if (Side(first->end, axis, s) != 0) {
                 ++k;
                 continue;
             }
             size_t last = k;
-            while (last + 1 < count) {
-                const PathNode* from = ring[(start + last) % count];
-                const PathNode* to = ring[(start + last + 1) % count];
+            while (last + 1 < nodes) {
+                const PathNode* from = ring[(start + last) % nodes];
+                const PathNode* to = ring[(start + last + 1) % nodes];
                 if (from->next != to || !SegmentOnLine(from, to, axis, s))
                     break;
                 ++last;
             }
-            PathNode* end = ring[(start + last) % count];
+            PathNode* end = ring[(start + last) % nodes];
             const int before = SideNear(first, true, axis, s), after = SideNear(end, false, axis, s);
             const double a = first->end[along], b = end->end[along];
             for (size_t j = k; j <= last; ++j)
-                corners.push_back(ring[(start + j) % count]->end[along]);
+                corners.push_back(ring[(start + j) % nodes]->end[along]);
             met.push_back(a);
             if (last != k)
                 met.push_back(b);
