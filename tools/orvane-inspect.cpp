@@ -8,6 +8,7 @@
 #include "device/cPort.h"
 #include "document/cDocument.h"
 #include "geometry/Hypot.h"
+#include "import/ImportSupport.h"
 #include "platform/Paths.h"
 #include "settings/cXmlStore.h"
 
@@ -362,9 +363,7 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
     auto t0 = std::chrono::steady_clock::now();
     bool opened = doc.OpenFile(path) != 0;
     out.importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    bool anything = false;
-    for (PathObject* o = doc.GetObjects(); o && !anything; o = o->nextObject)
-        anything = o->firstNode != nullptr;
+    const bool anything = HoldsDrawing(&doc);
     if (!opened) {
         out.result = "error";
         frame.message = OpenFailure(path, frame.message);

@@ -2,6 +2,7 @@
 // import, the hot folder, the open and save dialogs and the recent files.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "import/ImportSupport.h"
 #include "import/cEpsImport.h"
 #include "import/cSvgImport.h"
 #include "platform/Paths.h"
@@ -164,10 +165,7 @@ bool cDocument::ImportAside(const std::function<void(cDocument*)>& read)
     read(&aside);
     aside.languageTexts = nullptr;
     aside.mainFrame = nullptr;
-    bool any = false;
-    for (PathObject* o = aside.objects; o && !any; o = o->nextObject)
-        any = o->firstNode != nullptr;
-    if (!any) {
+    if (!HoldsDrawing(&aside)) {
         aside.ClearDocument();
         return false;
     }

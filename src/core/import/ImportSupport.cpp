@@ -55,6 +55,14 @@ void ReportUnreadable(cDocument* doc, const wxString& path)
         doc->GetMainFrame()->ShowMessageText("The file could not be read:\n" + path, "Message");
 }
 
+bool HoldsDrawing(const cDocument* doc)
+{
+    for (const PathObject* o = doc->GetObjects(); o; o = o->nextObject)
+        if (o->firstNode)
+            return true;
+    return false;
+}
+
 bool DropOversizedObjects(cDocument* doc)
 {
     auto wider = [](const float* b) {

@@ -36,6 +36,9 @@ constexpr double kMaxDrawingSpan = orvane::kMaxLengthMm / 25.4 * 72.0;
 // recomputes the range. True when anything was taken out.
 bool DropOversizedObjects(cDocument* doc);
 
+// The main list holds an object with nodes: a reader gave something to cut.
+bool HoldsDrawing(const cDocument* doc);
+
 // Progress of a reader that walks a file: positions go to the progress dialog only when they
 // have moved on by a visible step, since every update runs the event loop.
 class ImportProgress {

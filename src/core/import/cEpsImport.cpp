@@ -679,9 +679,7 @@ bool cEpsImport::Import(const wxString& path)
 
     // Nothing that large is cut; the reader's clamped numbers end up here too.
     bool oversized = opened && document && DropOversizedObjects(document);
-    bool anything = false;
-    for (PathObject* o = opened && document ? document->GetObjects() : nullptr; o && !anything; o = o->nextObject)
-        anything = o->firstNode != nullptr;
+    const bool anything = opened && document && HoldsDrawing(document);
     if (document && document->GetMainFrame()) {
         cMainFrameLink* frame = document->GetMainFrame();
         // Pictures alone, or outlines taken out again, leave as little to cut as an empty file.

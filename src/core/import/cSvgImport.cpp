@@ -93,10 +93,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     doc->ApplyObjectOps(nullptr, 4);
     image.reset();
     // What is left after the dots went decides, not what was drawn.
-    bool left = false;
-    for (PathObject* o = doc->GetObjects(); o && !left; o = o->nextObject)
-        left = o->firstNode != nullptr;
-    if (!left) {
+    if (!HoldsDrawing(doc)) {
         // Paths beyond reach and none else: the file holds nothing to cut.
         Message(wxString("Error, cannot find any vector data.") +
                 (hasText ? "\n\nText needs to be converted to paths." : "") +
@@ -106,10 +103,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     if (unusable)
         Message(kUnusablePaths);
     bool oversized = DropOversizedObjects(doc);
-    left = false;
-    for (PathObject* o = doc->GetObjects(); o && !left; o = o->nextObject)
-        left = o->firstNode != nullptr;
-    if (oversized && !left)
+    if (oversized && !HoldsDrawing(doc))
         return false;
     if (hasText)
         Message("The text of the drawing was not imported.\n\nText needs to be converted to paths.");
