@@ -189,13 +189,7 @@ TEST_P(ReadCutter, NoSizeComingBackIsSaidAndChangesNothing)
 {
     plottertest::CutterPeer cutter("OH;", {});
     ASSERT_FALSE(cutter.slave.empty());
-    {
-        cXmlStore st;
-        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
-        st.SetInt("DeviceType", 1);
-        st.SetString("PortName", cutter.slave);
-        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
-    }
+    ASSERT_TRUE(guitest::SetConfigKeys({{"DeviceType", "1"}, {"PortName", cutter.slave}}));
     Open(Fixture("svg/stylesheet-classes.svg"));
     doc.rollSize[0] = 5000;
     doc.rollSize[1] = 600;

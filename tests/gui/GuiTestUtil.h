@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -20,6 +21,9 @@ void Pump(int milliseconds, const std::function<bool()>& done = nullptr);
 wxString WriteConfigKeys(const std::string& keys);
 // The text of a key in "config.xml"; "<no file>" without the file.
 wxString ConfigKey(const wxString& key);
+// Sets these keys in the existing "config.xml", the others kept; false when the file cannot be
+// read or written.
+bool SetConfigKeys(const std::vector<std::pair<wxString, wxString>>& keys);
 // Sends a button-click event to the control with this id inside window.
 void ClickButton(wxWindow* window, int id);
 

@@ -281,14 +281,7 @@ TEST_F(MarkDialogs, SummaSendsTheMarkersInsideTheJobWithItsOwnEnd)
 TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
 {
     // A cutter on the network that does not answer: nothing listens on port 1 of this machine.
-    {
-        cXmlStore st;
-        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
-        st.SetInt("DeviceType", 8);
-        st.SetString("TcpIp", "127.0.0.1");
-        st.SetString("TcpPort", "1");
-        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
-    }
+    ASSERT_TRUE(guitest::SetConfigKeys({{"DeviceType", "8"}, {"TcpIp", "127.0.0.1"}, {"TcpPort", "1"}}));
     wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
                       Press(d, ID_ROLAND_CUT);
                       EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "0");
@@ -302,12 +295,7 @@ TEST_F(MarkDialogs, ADeviceFailureIsShownAndNotCounted)
     EXPECT_EQ(guitest::ConfigKey("GR_NumCuts"), "0");
     // A cutter that never accepts: the set-up gives up and the message comes once.
     loopback::Listener stalled(loopback::Listener::kNeverAccept);
-    {
-        cXmlStore st;
-        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
-        st.SetString("TcpPort", wxString::Format("%d", stalled.port));
-        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
-    }
+    ASSERT_TRUE(guitest::SetConfigKeys({{"TcpPort", wxString::Format("%d", stalled.port)}}));
     wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
                       Press(d, ID_ROLAND_CUT);
                       EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "0");
@@ -465,13 +453,7 @@ TEST_F(MarkDialogs, RolandClickedSixTimesOnASerialLineSendsEverything)
 {
     ptycutter::Pty cutter;
     ASSERT_FALSE(cutter.slave.empty());
-    {
-        cXmlStore st;
-        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
-        st.SetInt("DeviceType", 1);
-        st.SetString("PortName", cutter.slave);
-        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
-    }
+    ASSERT_TRUE(guitest::SetConfigKeys({{"DeviceType", "1"}, {"PortName", cutter.slave}}));
     std::atomic<bool> done{false};
     std::string got;
     std::thread reader([&] {

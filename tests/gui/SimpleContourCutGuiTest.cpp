@@ -509,12 +509,7 @@ TEST_F(ThreeMarkOverTcp, TheLaserAndEachMoveReachTheCutterWhileTheUserJogs)
 TEST_F(ThreeMarkOverTcp, ACutterThatNeverAcceptsIsSaidAndNothingChanges)
 {
     loopback::Listener stalled(loopback::Listener::kNeverAccept);
-    {
-        cXmlStore st;
-        ASSERT_TRUE(st.LoadFile(cXmlStore::GetConfigPath()));
-        st.SetString("TcpPort", wxString::Format("%d", stalled.port));
-        ASSERT_TRUE(st.Save(cXmlStore::GetConfigPath()));
-    }
+    ASSERT_TRUE(guitest::SetConfigKeys({{"TcpPort", wxString::Format("%d", stalled.port)}}));
     const float size[2] = {doc.size[0], doc.size[1]};
     auto p = std::make_unique<cSimpleContourCut>(&doc);
     p->wait = [](int) {};

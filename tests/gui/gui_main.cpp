@@ -60,6 +60,16 @@ wxString ConfigKey(const wxString& key)
     return st.LoadFile(cXmlStore::GetConfigPath()) ? st.GetValue(key) : wxString("<no file>");
 }
 
+bool SetConfigKeys(const std::vector<std::pair<wxString, wxString>>& keys)
+{
+    cXmlStore st;
+    if (!st.LoadFile(cXmlStore::GetConfigPath()))
+        return false;
+    for (const auto& kv : keys)
+        st.SetString(kv.first, kv.second);
+    return st.Save(cXmlStore::GetConfigPath());
+}
+
 void ClickButton(wxWindow* window, int id)
 {
     wxWindow* w = window ? window->FindWindow(id) : nullptr;
