@@ -1,8 +1,7 @@
 #include "dialogs/procedures/SimpleContourCut.h"
-#include "device/Calibration.h"
-#include "window/LengthText.h"
 
 #include "cutting/cCut.h"
+#include "device/Calibration.h"
 #include "device/cPlotter.h"
 #include "dialogs/DialogPattern.h"
 #include "document/Records.h"
