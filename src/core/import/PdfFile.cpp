@@ -491,11 +491,16 @@ bool cPdfFile::Decode(const PdfValue& dict, const char* raw, size_t n, std::stri
     return true;
 }
 
-const PdfValue* cPdfFile::FindPage(const PdfValue& node, int depth, long* count) const
+const PdfValue* cPdfFile::FindPage(const PdfValue& node, int depth, long* count,
+                                   std::unordered_set<const PdfValue*>& seen) const
 {
     if (depth > 64)
         return nullptr;
     const PdfValue& n = Resolve(node);
+    // A node met before has nothing new below it: a tree whose kids hold the tree again
+    // would otherwise be walked again for every way down to it.
+    if (!seen.insert(&n).second)
+        return nullptr;
     const PdfValue* type = n.Get("Type");
     const PdfValue* kids = Entry(n, "Kids");
     if (kids && kids->kind == PdfValue::Array && !(type && type->IsName("Page"))) {
@@ -503,7 +508,7 @@ const PdfValue* cPdfFile::FindPage(const PdfValue& node, int depth, long* count)
         if (count && depth == 0 && c && c->IsNumber())
             *count = long(c->number);
         for (const PdfValue& kid : kids->items)
-            if (const PdfValue* page = FindPage(kid, depth + 1, nullptr))
+            if (const PdfValue* page = FindPage(kid, depth + 1, nullptr, seen))
                 return page;
         return nullptr;
     }
@@ -524,7 +529,8 @@ const PdfValue* cPdfFile::FirstPage(long* pages) const
         const PdfValue* root = Entry(*o, "Pages");
         if (root) {
             long c = 1;
-            if (const PdfValue* page = FindPage(*root, 0, &c)) {
+            std::unordered_set<const PdfValue*> seen;
+            if (const PdfValue* page = FindPage(*root, 0, &c, seen)) {
                 if (pages)
                     *pages = c;
                 return page;

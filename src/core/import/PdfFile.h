@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,7 +73,7 @@ private:
     void Walk();
     void ReadObjectStream(const Entry_& e);
     bool Decode(const PdfValue& dict, const char* raw, size_t n, std::string& out) const;
-    const PdfValue* FindPage(const PdfValue& node, int depth, long* count) const;
+    const PdfValue* FindPage(const PdfValue& node, int depth, long* count, std::unordered_set<const PdfValue*>& seen) const;
 
     const char* data = nullptr;
     size_t size = 0;

@@ -479,6 +479,10 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
             }
             if (!subtype->IsName("Form") || depth >= kMaxFormDepth)
                 return;
+            // A form that paints itself, directly or through others, is painted once.
+            const PdfValue* self = &file.Resolve(*x);
+            if (std::find(forms.begin(), forms.end(), self) != forms.end())
+                return;
             std::string content;
             if (!file.StreamData(*x, content))
                 return;
@@ -501,7 +505,9 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
             AddFrame(file.Entry(*x, "BBox"));
             Path outer;
             outer.swap(path);
+            forms.push_back(self);
             Run(content, own ? own : resources, depth + 1, false);
+            forms.pop_back();
             path.swap(outer);
             if (!stack.empty()) {
                 gs = std::move(stack.back());
@@ -753,6 +759,10 @@ bool cPdfPageReader::FirstColourIn(const std::string& content, const PdfValue* r
             size_t q = p;
             while (p < size && !IsPdfSpace(d[p]) && !IsPdfDelimiter(d[p]))
                 ++p;
+            // Forms looked into for a colour can multiply like painted ones; past the page's
+            // share of operators the colour stays unknown.
+            if (++colourOperators > kMaxOperators)
+                return false;
             std::string op(d + q, d + p);
             if ((op == "rg" || op == "RG") && count >= 3) {
                 *word = Rgb(numbers[1], numbers[2], numbers[3]);
@@ -779,10 +789,15 @@ bool cPdfPageReader::FirstColourIn(const std::string& content, const PdfValue* r
             }
             if (op == "Do") {
                 const PdfValue* x = Resource(resources, "XObject", name);
+                const PdfValue* self = x ? &file.Resolve(*x) : nullptr;
                 std::string inner;
-                if (x && file.StreamData(*x, inner)) {
+                if (self && std::find(forms.begin(), forms.end(), self) == forms.end() &&
+                    file.StreamData(*x, inner)) {
                     const PdfValue* own = file.Entry(*x, "Resources");
-                    if (FirstColourIn(inner, own ? own : resources, word, depth + 1))
+                    forms.push_back(self);
+                    const bool found = FirstColourIn(inner, own ? own : resources, word, depth + 1);
+                    forms.pop_back();
+                    if (found)
                         return true;
                 }
             }

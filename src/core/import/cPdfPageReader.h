@@ -127,6 +127,8 @@ private:
     bool clipPending = false;
     std::vector<Operand> operands;
     std::vector<PdfValue> values;
+    // The forms being painted (or looked into for a colour), outermost first.
+    mutable std::vector<const PdfValue*> forms;
     // The path painted last and its objects: a stroke of the same path right after its fill
     // makes the filled objects outlines, as one "B" would, instead of cutting them twice.
     Path lastPainted;
@@ -136,6 +138,7 @@ private:
     int64_t segments = 0;
     int64_t segmentLimit = INT64_MAX;
     int64_t operators = 0;
+    mutable int64_t colourOperators = 0;
     int64_t textBlocks = 0;
     int64_t pictures = 0;
     long pages = 0;
