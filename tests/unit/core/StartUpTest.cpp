@@ -40,7 +40,7 @@ TEST(CommandLine, FileNamesOfAnyBytesOpen)
     wxMBConv* before = wxConvFileName;
     orvane::UseFileNamesOfAnyBytes();
     const std::string dir = testenv::MakeTempDir("orvane-names").ToStdString();
-    for (const std::string leaf : {std::string("caf\xe9 sign.plt"), std::string("gr\xfcn.hpgl"),
+    for (const std::string& leaf : {std::string("caf\xe9 sign.plt"), std::string("gr\xfcn.hpgl"),
                                    std::string("caf\xc3\xa9.plt")}) {
         SCOPED_TRACE(leaf);
         const std::string bytes = dir + "/" + leaf;

@@ -129,13 +129,15 @@ inline void ExpectNothingBeyondAHundredMetres(const std::function<void(cDocument
             EXPECT_TRUE(frame.messages.empty());
         }
         float left = 1e30f, right = -1e30f;
-        for (const Drawn& d : Objects(doc))
+        for (const Drawn& d : Objects(doc)) {
             for (const Point& p : d.points) {
                 left = std::min(left, p.x);
                 right = std::max(right, p.x);
             }
-        if (c.objects > 0)
+        }
+        if (c.objects > 0) {
             EXPECT_LE((right - left) * 25.4 / 72.0, 100000.0);
+        }
         doc.SetMainFrame(nullptr);
     }
 }
