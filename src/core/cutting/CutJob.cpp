@@ -211,7 +211,7 @@ void cCut::EndMoves()
 
 double cCut::MediaLength() const
 {
-    return (Rotate90 ? document->rollSize[0] : document->rollSize[1]) - mediaOffsetX + 0.5;
+    return RollAxes(document->rollSize, Rotate90).along - mediaOffsetX + 0.5;
 }
 
 bool cCut::FeedCarriesMediaOffset() const
@@ -235,7 +235,8 @@ wxString cCut::MediaText(double along, const float* roll) const
     auto add = [&text](const wxString& line) { text += (text.empty() ? "" : "\n\n") + line; };
     // Across the feed: the roll's width, or the model's when it cuts less; the knife's overshoot
     // at both edges is no fault.
-    const double rollWidth = Rotate90 ? roll[1] : roll[0];
+    const RollOnCutter axes = RollAxes(roll, Rotate90);
+    const double rollWidth = axes.across;
     const double model = device->GetMaxWidth();
     const bool byModel = model > 0 && model < rollWidth;
     const double width = byModel ? model : rollWidth;
@@ -243,7 +244,7 @@ wxString cCut::MediaText(double along, const float* roll) const
         add(wxString::Format("The job reaches %s mm across the media, and %s.", mm(jobAcross),
                              byModel ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
                                      : wxString::Format("the roll is %s mm wide", mm(width))));
-    const double length = Rotate90 ? roll[0] : roll[1];
+    const double length = axes.along;
     if (along + jobFeed > length + 0.5)
         add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
                              along != 0 ? wxString::Format(" from %s mm on", mm(along)) : wxString(), mm(length)));

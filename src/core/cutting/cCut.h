@@ -29,6 +29,16 @@ class wxWindow;
 struct PathObject;
 struct PathNode;
 
+// The roll as the cutter sees it: its width across the feed and its length along it. The
+// stored size is width then length; with "Rotate90" the drawing's axes are turned on the roll.
+struct RollOnCutter {
+    double across, along;
+};
+inline RollOnCutter RollAxes(const float* roll, bool rotate90)
+{
+    return rotate90 ? RollOnCutter{roll[1], roll[0]} : RollOnCutter{roll[0], roll[1]};
+}
+
 class cCut : public wxThreadHelper {
 public:
     explicit cCut(cDocument* doc);

@@ -344,8 +344,8 @@ void dlg_rolandgx24::FillControls()
 // the roll cannot hold is said before the cutter is sent looking for marks that cannot be there.
 static wxString RolandAreaText(cDocument* doc, double w, double l)
 {
-    const bool rotate = FrameRotate90(doc);
-    const double across = doc->rollSize[rotate ? 1 : 0], along = doc->rollSize[rotate ? 0 : 1];
+    const RollOnCutter roll = RollAxes(doc->rollSize, FrameRotate90(doc));
+    const double across = roll.across, along = roll.along;
     if ((across > 0 && w > across + 0.05) || (along > 0 && l > along + 0.05))
         return wxString::Format("The crop-mark area is %s mm wide and %s mm long, and the roll is %s mm wide and "
                                 "%s mm long.",
