@@ -43,15 +43,18 @@ struct PaintCanvas {
         gestures.SetClientSize(kW, kH);
         StartList(doc);
     }
-    wxImage Paint()
+    // The canvas painted on white at `scale` pixels per device-independent pixel, by this
+    // canvas's painter or another one.
+    wxImage Paint(double scale = 1.0, cWorkAreaPainter* by = nullptr)
     {
-        wxBitmap bmp(kW, kH, 24);
+        wxBitmap bmp;
+        bmp.CreateWithDIPSize(wxSize(kW, kH), scale, 24);
         {
             wxMemoryDC dc(bmp);
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             wxGCDC gdc(dc);
-            painter.DrawDocument(gdc, gdc);
+            (by ? *by : painter).DrawDocument(gdc, gdc);
         }
         return bmp.ConvertToImage();
     }
@@ -190,22 +193,10 @@ TEST(WorkAreaPaint, ScaledDisplayFillsWhereTheToolkitFills)
             o->flags |= OBJ_ENABLED;
     c.doc.ApplyObjectOps(c.doc.GetObjects(), 15);
 
-    auto paint = [&](cWorkAreaPainter& painter) {
-        wxBitmap bmp;
-        bmp.CreateWithDIPSize(wxSize(kW, kH), 2.0, 24);
-        {
-            wxMemoryDC dc(bmp);
-            dc.SetBackground(*wxWHITE_BRUSH);
-            dc.Clear();
-            wxGCDC gdc(dc);
-            painter.DrawDocument(gdc, gdc);
-        }
-        return bmp.ConvertToImage();
-    };
-    const wxImage quick = paint(c.painter);
+    const wxImage quick = c.Paint(2.0);
     cWorkAreaPainter slow(&c.doc, &c.gestures);
     slow.fillThroughToolkit = true;
-    const wxImage want = paint(slow);
+    const wxImage want = c.Paint(2.0, &slow);
     ASSERT_EQ(quick.GetSize(), wxSize(2 * kW, 2 * kH));
     ASSERT_EQ(want.GetSize(), quick.GetSize());
     if (std::thread::hardware_concurrency() > 1) {
