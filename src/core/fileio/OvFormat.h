@@ -13,6 +13,9 @@ constexpr int32_t kEndOfSlots = -1234;
 constexpr size_t kNodeRecord = 72;
 constexpr size_t kColourRecord = 24;
 constexpr size_t kColourTableBytes = kColourRecord * 256;
+// After the data block: the state the text lines give only roughly, or not at all, so that a
+// drawing opened again cuts exactly as it was saved. Readers that do not know it stop before it.
+constexpr char kExactStateTag[4] = {'O', 'V', 'T', 'S'};
 // Bytes from `number` to the node count of an object entry.
 constexpr size_t EntryRest(int version) { return version >= 7 ? 62 : 54; }
 

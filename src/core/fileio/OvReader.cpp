@@ -11,6 +11,8 @@
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +138,8 @@ bool CheckTiles(Reader& r, int32_t* count)
     return r.Skip(size_t(*count) * 20);
 }
 
-// The whole binary part, checked before anything is changed.
-bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
+// The whole binary part, checked before anything is changed; *end is where it ends.
+bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, size_t* end)
 {
     Reader r(data, start);
     uint64_t used = 0, settings = 0;
@@ -169,7 +171,49 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version)
             if (!CheckList(r, version))
                 return false;
     }
-    return r.Skip(kColourTableBytes) && r.Skip(8);
+    if (!r.Skip(kColourTableBytes) || !r.Skip(8))
+        return false;
+    *end = data.size() - r.Left();
+    return true;
+}
+
+// What follows the data block of files that keep the exact state (see the writer); absent in
+// files written before, which then open as they did.
+struct ExactState {
+    bool present = false;
+    double scale[2] = {0, 0};
+    float fileRange[4] = {0, 0, 0, 0};
+    float tileSize[2] = {0, 0};
+    std::vector<std::array<float, 2>> slotTileSizes;   // one for each slot block, in file order
+};
+
+ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
+{
+    ExactState e;
+    if (data.size() - at < 8 || std::memcmp(&data[at], kExactStateTag, sizeof kExactStateTag) != 0)
+        return e;
+    Reader r(data, at + sizeof kExactStateTag);
+    uint32_t length = 0, blocks = 0;
+    uint64_t bits[2];
+    if (!r.U32(&length) || length > r.Left() || length < 44 || !r.U64(&bits[0]) || !r.U64(&bits[1]))
+        return e;
+    for (int i = 0; i < 2; ++i)
+        std::memcpy(&e.scale[i], &bits[i], 8);
+    for (float& v : e.fileRange)
+        r.F32(&v);
+    r.F32(&e.tileSize[0]);
+    r.F32(&e.tileSize[1]);
+    if (!r.U32(&blocks) || uint64_t(blocks) * 8 + 44 != length)
+        return e;
+    e.slotTileSizes.resize(blocks);
+    for (auto& t : e.slotTileSizes) {
+        r.F32(&t[0]);
+        r.F32(&t[1]);
+    }
+    // A scale that is no number above 0 is of no use; the size line stands in for it.
+    auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+    e.present = r.ok && usable(e.scale[0]) && usable(e.scale[1]);
+    return e;
 }
 
 void ReadColourTable(Reader& r, ColourEntry* table)
@@ -289,7 +333,8 @@ int cDocument::ReadDocumentData(const wxString& path)
     std::string lines[9];
     for (auto& l : lines)
         l = NextLine(data, &pos, 512);
-    if (version > 7 || !CheckBlock(data, pos, version)) {
+    size_t blockEnd = 0;
+    if (version > 7 || !CheckBlock(data, pos, version, &blockEnd)) {
         if (mainFrame)
             mainFrame->ShowMessageText(
                 "The drawing data in this file is damaged or incomplete.\n"
@@ -320,6 +365,9 @@ int cDocument::ReadDocumentData(const wxString& path)
     scaleRatio = ratio;
     vals(5, 4, fileRange);
     vals(6, 4, range);
+    // The range the size line measures: with the fit area on, the area shown when it was saved.
+    const float savedRange[4] = {range[0], range[1], range[2], range[3]};
+    const ExactState exact = ReadExactState(data, blockEnd);
     {
         std::vector<float> x = LineValues(lines[7]);
         resizeProportionally = (!x.empty() && std::trunc(x[0]) != 0.0f) ? 1 : 0;
@@ -389,6 +437,10 @@ int cDocument::ReadDocumentData(const wxString& path)
         for (int32_t i = 0; i < m; ++i)
             r.I32(&s.tileFlags[i]);
         r.U64(&s.key);
+        if (exact.present && size_t(k) < exact.slotTileSizes.size()) {
+            s.tileSize[0] = exact.slotTileSizes[size_t(k)][0];
+            s.tileSize[1] = exact.slotTileSizes[size_t(k)][1];
+        }
         ReadList(r, version, &s.weedLines, false);
         ReadList(r, version, &s.extraList, false);
         if (version <= 5) {
@@ -405,7 +457,35 @@ int cDocument::ReadDocumentData(const wxString& path)
     progress.Update(70);
     RestoreTileLayout(kWorkingSlot);
     progress.Update(80);
-    SetSize(savedSize[0], savedSize[1]);
+    if (exact.present) {
+        // The drawing as it was saved: its scale, its file range and the tile size of its tiles.
+        size[0] = savedSize[0];
+        size[1] = savedSize[1];
+        std::copy(exact.fileRange, exact.fileRange + 4, fileRange);
+        scaleX = exact.scale[0];
+        scaleY = exact.scale[1];
+        if (exact.tileSize[0] > 0 && exact.tileSize[1] > 0) {
+            segmSize[0] = exact.tileSize[0];
+            segmSize[1] = exact.tileSize[1];
+        }
+    } else {
+        SetSize(savedSize[0], savedSize[1]);
+        // With the fit area on, the size line measures the area shown (the range line), not the
+        // whole drawing: the width of the two gives the scale. A height kept in proportion was
+        // worked out from the whole drawing's proportions, so the height keeps the proportions
+        // of the scales that the size line gives.
+        if (fitArea && !std::equal(savedRange, savedRange + 4, fileRange)) {
+            auto usable = [](double v) { return std::isfinite(v) && v > 0; };
+            const double ratio = scaleY / scaleX;
+            const double sx = double((savedRange[2] - savedRange[0]) / savedSize[0]);
+            const double sy = double((savedRange[3] - savedRange[1]) / savedSize[1]);
+            if (usable(sx)) {
+                scaleX = sx;
+                scaleY = !resizeProportionally && usable(sy) ? sy : usable(sx * ratio) ? sx * ratio : sx;
+            }
+            SettleScales();
+        }
+    }
     SwitchColourLayout();
     LoadTileLayout(GetActiveColourKey());
     ReadColourTable(r, colourTable);

@@ -12,12 +12,14 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
 #include <unistd.h>
+#include <vector>
 
 namespace ovfile {
 
@@ -205,6 +207,30 @@ void WriteColourTable(Writer& w, const ColourEntry* table)
 
 using namespace ovfile;
 
+// The exact scale (the size line has six decimals, and with the fit area on it holds the area
+// shown, not the whole drawing), the file range, and the tile size of the tiles shown and of each
+// slot block in the order written.
+static void WriteExactState(Writer& w, const cDocument& d, const std::vector<std::array<float, 2>>& slotTileSizes)
+{
+    const uint32_t length = 8 + 8 + 16 + 8 + 4 + uint32_t(slotTileSizes.size()) * 8;
+    w.Bytes(kExactStateTag, sizeof kExactStateTag);
+    w.U32(length);
+    uint64_t bits;
+    std::memcpy(&bits, &d.scaleX, 8);
+    w.U64(bits);
+    std::memcpy(&bits, &d.scaleY, 8);
+    w.U64(bits);
+    for (float v : d.fileRange)
+        w.F32(v);
+    w.F32(d.segmSize[0]);
+    w.F32(d.segmSize[1]);
+    w.U32(uint32_t(slotTileSizes.size()));
+    for (const auto& t : slotTileSizes) {
+        w.F32(t[0]);
+        w.F32(t[1]);
+    }
+}
+
 void cDocument::WriteEps(const char* format, ...)
 {
     if (!saveFile)
@@ -264,15 +290,22 @@ int cDocument::WriteDocument(const wxString& requested)
     w.Printf("proportionell:%d\r\n", resizeProportionally ? 1 : 0);
     w.Printf("metricsdivider:%f\r\n", 0.0);
 
-    w.U64(usedSlots);
+    // The remembered layouts are written one after another: the reader puts them into the first
+    // slots, so their count is what it hands out next.
+    uint64_t remembered = 0;
+    if (tileLayouts)
+        for (int k : UsedSlotIndices())
+            if (k < kWorkingSlot && tileLayouts[k].tileRects)
+                ++remembered;
+    w.U64(remembered);
     {
         cXmlStore st;
         bool defaults = st.OpenConfig();
-        bool weedFrame = false, fit = false;
+        bool weedFrame = false;
         st.GetBool("WeedFrame", &weedFrame);
-        st.GetBool("FitArea", &fit);
         st.CloseConfig(defaults, true);
-        w.U64((weedFrame ? 2ull : 0ull) | (fit ? 0x40000ull : 0ull));
+        // The drawing's own fit area: the one its size and tiles were measured with.
+        w.U64((weedFrame ? 2ull : 0ull) | (fitArea ? 0x40000ull : 0ull));
     }
     BackupColours();
     SaveTileLayout(kWorkingSlot);
@@ -293,12 +326,14 @@ int cDocument::WriteDocument(const wxString& requested)
     WriteObjectList(w, objects);
     WriteObjectList(w, marks);
     WriteObjectList(w, weedLines);
+    std::vector<std::array<float, 2>> slotTileSizes;
     for (int k : UsedSlotIndices()) {
         if (!tileLayouts)
             break;
         const TileLayoutSlot& s = tileLayouts[k];
         if (!s.tileRects)
             continue;
+        slotTileSizes.push_back({s.tileSize[0], s.tileSize[1]});
         uint32_t m = s.tileCount > uint32_t(kMaxTiles) ? uint32_t(kMaxTiles) : s.tileCount;
         w.U32(0);
         w.U32(m);
@@ -316,6 +351,7 @@ int cDocument::WriteDocument(const wxString& requested)
     RestoreColours();
     WriteColourTable(w, colourTable);
     w.U64(0);
+    WriteExactState(w, *this, slotTileSizes);
     progress.Update(100);
     RestoreTileLayout(kWorkingSlot);
 

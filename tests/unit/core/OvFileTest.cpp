@@ -88,6 +88,19 @@ protected:
         d->PathLineTo(200, 120);
         d->PathClose(kNoFill, kBlack);
     }
+    // Where the data block ends: before the exact state that follows it ("OVTS", its length, the
+    // values). The file must end with that state.
+    static size_t BlockEnd(const std::string& file)
+    {
+        size_t at = file.rfind("OVTS");
+        EXPECT_NE(at, std::string::npos);
+        if (at == std::string::npos)
+            return file.size();
+        uint32_t length;
+        std::memcpy(&length, &file[at + 4], 4);
+        EXPECT_EQ(at + 8 + length, file.size());
+        return at;
+    }
     std::string Save(cDocument* d, const char* name)
     {
         wxString path = dir + "/" + name;
@@ -189,6 +202,28 @@ TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
     EXPECT_TRUE(two.substr(two.find("%OVData:")) == three.substr(three.find("%OVData:")));
 }
 
+// A remembered layout dropped between others (its colour recoloured away) leaves a free slot: the
+// file holds the others one after another, and the layout the writer works in is never read back as
+// a combination's.
+TEST_F(OvFile, AFreeSlotBetweenLayoutsIsNotFilledWithTheWorkingLayout)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    for (uint64_t key : {3, 5, 6})
+        a->StoreTileLayout(key);
+    a->EmptyTileLayoutSlot(a->FindTileLayout(5));
+    cDocument* b = NewDoc(&frameB);
+    ASSERT_EQ(b->OpenFile(Save(a, "gap.ov")), 1);
+    EXPECT_GE(b->FindTileLayout(3), 0);
+    EXPECT_GE(b->FindTileLayout(6), 0);
+    EXPECT_EQ(b->FindTileLayout(5), -1);
+    EXPECT_EQ(b->FindTileLayout(65534), -1);
+    // The colours shown (all) were stored when the file was read; the next new one takes the next slot.
+    const uint64_t used = b->GetUsedSlotCount();
+    b->StoreTileLayout(12);
+    EXPECT_EQ(b->FindTileLayout(12), int(used));
+}
+
 TEST_F(OvFile, MinimalDocumentDataBlockByteForByte)
 {
     BuildArtwork(a);
@@ -223,8 +258,21 @@ TEST_F(OvFile, MinimalDocumentDataBlockByteForByte)
     size_t lists = p + 24 + 6144;
     uint32_t objects = u32(lists);
     EXPECT_EQ(objects, 5u);              // four paths and the empty tail object
-    // The end: marks 0, weed lines 0, the working slot's block, the end marker, colours, job.
-    size_t tail = file.size();
+    // The end: marks 0, weed lines 0, the working slot's block, the end marker, colours, job; then
+    // the exact scale, the file range and the tile sizes of the tiles and of the one slot block.
+    const size_t tail = BlockEnd(file);
+    auto f32 = [&](size_t off) { float v; std::memcpy(&v, &file[off], 4); return v; };
+    auto f64 = [&](size_t off) { double v; std::memcpy(&v, &file[off], 8); return v; };
+    EXPECT_EQ(u32(tail + 4), 8u + 8 + 16 + 8 + 4 + 8);
+    EXPECT_EQ(f64(tail + 8), a->GetScaleX());
+    EXPECT_EQ(f64(tail + 16), a->GetScaleY());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f32(tail + 24 + 4 * i), a->fileRange[i]);
+    EXPECT_EQ(f32(tail + 40), a->segmSize[0]);
+    EXPECT_EQ(f32(tail + 44), a->segmSize[1]);
+    EXPECT_EQ(u32(tail + 48), 1u);
+    EXPECT_EQ(f32(tail + 52), a->segmSize[0]);
+    EXPECT_EQ(f32(tail + 56), a->segmSize[1]);
     EXPECT_EQ(u64(tail - 8), 0u);
     EXPECT_EQ(int32_t(u32(tail - 8 - 6144 - 4)), -1234);
     size_t slot = tail - 8 - 6144 - 4 - (4 + 4 + 8 + 4 + 4);
@@ -245,7 +293,9 @@ TEST_F(OvFile, TheMostSlotBlocksAFileMayHoldAreReadToTheEnd)
     a->ClearTileLayouts();
     a->SetJobNumber(0);
     std::string file = testenv::ReadFile(Save(a, "blocks.ov"));
-    // The file's one block (the working slot) is repeated up to the 65,534 blocks the format allows.
+    // The file's one block (the working slot) is repeated up to the 65,534 blocks the format allows
+    // (the exact state after the block is dropped: it names one block).
+    file.resize(BlockEnd(file));
     const size_t tail = 8 + 6144 + 4, block = 4 + 4 + 8 + 4 + 4;
     size_t end = file.size() - tail;
     std::string one = file.substr(end - block, block);
@@ -362,7 +412,8 @@ TEST_F(OvFile, TruncatedOrDamagedFilesNeverCrashAndLeaveTheDrawing)
     BuildArtwork(b);
     PathObject* kept = b->GetObjects();
     std::vector<size_t> cuts;
-    for (size_t n = marker; n < full.size(); n += (n < marker + 400 ? 1 : 97))
+    const size_t blockEnd = BlockEnd(full);
+    for (size_t n = marker; n < blockEnd; n += (n < marker + 400 ? 1 : 97))
         cuts.push_back(n);
     wxString path = dir + "/cut.ov";
     for (size_t n : cuts) {
@@ -393,6 +444,19 @@ TEST_F(OvFile, TruncatedOrDamagedFilesNeverCrashAndLeaveTheDrawing)
     // The whole file still reads.
     testenv::WriteFile(path.ToStdString(), full);
     EXPECT_EQ(b->ReadDocumentData(path), 1);
+    // The exact state cut short, or with a length that does not fit: the drawing opens as a file
+    // written without it, at the size its size line gives.
+    const double scale = b->GetScaleX();
+    for (size_t n = blockEnd + 1; n < full.size(); n += 5) {
+        testenv::WriteFile(path.ToStdString(), full.substr(0, n));
+        ASSERT_EQ(b->ReadDocumentData(path), 1) << "cut at " << n;
+        EXPECT_NEAR(b->GetScaleX(), scale, 1e-5 * scale);
+    }
+    bad = full;
+    bad[blockEnd + 4] = char(0x7f);
+    testenv::WriteFile(path.ToStdString(), bad);
+    EXPECT_EQ(b->ReadDocumentData(path), 1);
+    EXPECT_NEAR(b->GetScaleX(), scale, 1e-5 * scale);
 }
 
 TEST_F(OvFile, VersionLineDecidesWhatIsRead)

@@ -175,13 +175,14 @@ struct Affine {
 class SignDoc {
 public:
     static constexpr int64_t kAreaHeight = 601;   // the fake frame's work area
-    explicit SignDoc(bool rotate90 = false)
+    // The sign opened in a program of its own, or another drawing file.
+    explicit SignDoc(bool rotate90 = false, const wxString& drawing = testenv::Fixture("svg/letters-colours.svg"))
         : f(cutjob::JobKeys({{"Rotate90", rotate90 ? "1" : "0"}}))
     {
         doc = f.doc.get();
         doc->SetMainFrame(&frame);
         gestures.SetClientSize(frame.viewRect[2], kAreaHeight);
-        opened = doc->OpenFile(testenv::Fixture("svg/letters-colours.svg")) == 1;
+        opened = doc->OpenFile(drawing) == 1;
         for (int i = 0; i < 3; ++i)
             start[i] = Centre(Anchor(i));
     }
@@ -326,6 +327,39 @@ public:
         EXPECT_FALSE(cut.GetDevice()->HasCommError());
         cutjob::Fixture::Output(cut);
         return tap.lines;
+    }
+
+    // The bytes a pass of the cut job sends to the cutter with the active colours.
+    std::string CutBytes()
+    {
+        cCut cut(doc);
+        cut.ProcessJob();
+        EXPECT_FALSE(cut.GetDevice()->HasCommError());
+        return cutjob::Fixture::Output(cut);
+    }
+    // "Save as" with the file dialog answered by the path.
+    bool SaveAs(const wxString& path)
+    {
+        frame.dialogAnswer = path;
+        return doc->SaveAs();
+    }
+    // Shows exactly the colours of these entries of the colour table, with the colour bar's clicks.
+    void ShowEntries(const std::vector<int>& entries)
+    {
+        bool first = true;
+        for (int e : entries) {
+            orvane::SwitchColours(*doc, e, 0, !first, false);
+            first = false;
+        }
+    }
+    // The entries of the colour table shown.
+    std::vector<int> ShownEntries() const
+    {
+        std::vector<int> v;
+        for (int i = 0; i < doc->GetColourCount(); ++i)
+            if (doc->GetColourEntry(i)->flags & 1)
+                v.push_back(i);
+        return v;
     }
 
     // Three artwork objects whose box centres show where the drawing stands: the H and the two

@@ -1,0 +1,252 @@
+// A drawing saved with "Save as" and opened again, in the same program or in a new one, cuts byte
+// for byte as it did when it was saved: in every colour combination, whatever was shown, with "Fit
+// area" on and off, with the tiles and the tile size each combination was given. The drawing it is
+// measured against is a second copy built by the same steps and never saved. Files written before
+// the tile sizes were kept open as they did.
+#include "SignCombinations.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+using namespace sign;
+
+namespace {
+
+struct DrawingSteps {
+    const char* name;
+    std::function<void(SignDoc&)> steps;
+};
+
+// A document point from millimetres measured from the drawing's lower left corner.
+Pt At(const SignDoc& s, double x, double y)
+{
+    const float* r = s.doc->GetRange();
+    return {r[0] + x * s.doc->GetScaleX(), r[1] + y * s.doc->GetScaleY()};
+}
+
+// Tiles of the size typed into the side panel.
+void TypeTileSize(SignDoc& s, float w, float h)
+{
+    s.doc->segmSize[0] = w;
+    s.doc->segmSize[1] = h;
+    s.doc->RefreshTileLayouts(1);
+}
+
+// The border after the first tile moved 6 mm on (the one above it when it is the only column), and
+// the last tile but one switched off.
+void EditTiles(SignDoc& s)
+{
+    const cSegments* seg = s.doc->GetSegments();
+    ASSERT_GT(seg->GetTileCount(), 2);
+    const SignDoc::Tiles laid = s.TileTable();
+    const float* t = seg->GetTileRects()[0];
+    if (t[2] < s.doc->GetRange()[2])
+        s.Drag(t[2], (t[1] + t[3]) / 2, t[2] + 6 * s.doc->GetScaleX(), (t[1] + t[3]) / 2);
+    else
+        s.Drag((t[0] + t[2]) / 2, t[3], (t[0] + t[2]) / 2, t[3] + 6 * s.doc->GetScaleY());
+    ASSERT_NE(s.TileTable().rects, laid.rects) << "the border moved";
+    const float* u = seg->GetTileRects()[seg->GetTileCount() - 2];
+    s.SwitchTile((u[0] + u[2]) / 2, (u[1] + u[3]) / 2);
+}
+
+// The pen moves of a plot stream.
+struct Step {
+    bool down;
+    long x, y;
+};
+std::vector<Step> Steps(const std::string& stream)
+{
+    std::vector<Step> v;
+    for (size_t at = 0; (at = stream.find('P', at)) != std::string::npos; ++at) {
+        if (at + 2 >= stream.size() || (stream[at + 1] != 'U' && stream[at + 1] != 'D'))
+            continue;
+        long x, y;
+        if (std::sscanf(stream.c_str() + at + 2, "%ld,%ld", &x, &y) == 2)
+            v.push_back({stream[at + 1] == 'D', x, y});
+    }
+    return v;
+}
+
+const std::vector<DrawingSteps>& Setups()
+{
+    static const std::vector<DrawingSteps> setups = {
+        {"black alone, Fit area on",
+         [](SignDoc& s) {
+             s.doc->ToggleFitArea();
+             s.Only(kBlack);
+         }},
+        {"red alone, Fit area on",
+         [](SignDoc& s) {
+             s.doc->ToggleFitArea();
+             s.Only(kRed);
+         }},
+        {"all colours and a mark beside the drawing, Fit area on",
+         [](SignDoc& s) {
+             s.doc->ToggleFitArea();
+             const Pt p = At(s, 300, 40);
+             s.Mark(p[0], p[1]);
+         }},
+        {"black alone, Fit area off", [](SignDoc& s) { s.Only(kBlack); }},
+        {"tiles of 60 x 30 mm typed in and edited, all colours",
+         [](SignDoc& s) {
+             TypeTileSize(s, 60, 30);
+             EditTiles(s);
+         }},
+        {"tiles of 60 x 30 mm for all colours, 30 x 25 mm for red alone, Fit area on",
+         [](SignDoc& s) {
+             s.doc->ToggleFitArea();
+             TypeTileSize(s, 60, 30);
+             s.Only(kRed);
+             TypeTileSize(s, 30, 25);
+             EditTiles(s);
+             s.All();
+         }},
+        {"weed lines per combination, a mark switched off for blue, green and black shown",
+         [](SignDoc& s) {
+             const Pt m = At(s, 150, 95);
+             PathObject* mark = s.Mark(m[0], m[1]);
+             TypeTileSize(s, 90, 50);
+             s.Only(kBlack);
+             s.Weed(1, At(s, 0, 30)[1]);
+             s.Only(kBlue);
+             s.Weed(1, At(s, 0, 50)[1]);
+             s.SwitchMark(mark);
+             s.Only(kBlack);
+             s.Toggle(kGreen);
+             s.Weed(0, At(s, 200, 0)[0]);
+         }},
+        {"one red square recoloured, red alone shown with the fit area",
+         [](SignDoc& s) {
+             s.doc->ToggleFitArea();
+             s.Only(kRed);
+             s.Weed(0, At(s, 200, 0)[0]);
+             s.Recolour(kRed, 1);
+         }},
+    };
+    return setups;
+}
+
+class ReopenedDrawing : public testing::TestWithParam<std::tuple<size_t, bool>> {
+protected:
+    const DrawingSteps& setup() const { return Setups()[std::get<0>(GetParam())]; }
+    bool rotate90() const { return std::get<1>(GetParam()); }
+
+    // Every combination of the drawing shown in turn on both: the same bytes, the same words.
+    void CompareEveryCombination(SignDoc& a, SignDoc& b)
+    {
+        ASSERT_EQ(a.doc->GetColourCount(), b.doc->GetColourCount());
+        const int n = a.doc->GetColourCount();
+        std::vector<std::vector<int>> combos;
+        for (int i = 0; i < n; ++i)
+            combos.push_back({i});
+        for (int i = 0; i + 1 < n; ++i)
+            combos.push_back({i, i + 1});
+        std::vector<int> all;
+        for (int i = 0; i < n; ++i)
+            all.push_back(i);
+        combos.push_back(all);
+        for (int fit = 0; fit < 2; ++fit) {
+            for (const std::vector<int>& c : combos) {
+                SCOPED_TRACE(testing::Message() << "entries " << testing::PrintToString(c) << (fit ? " after F8" : ""));
+                a.ShowEntries(c);
+                b.ShowEntries(c);
+                EXPECT_EQ(a.CutBytes(), b.CutBytes());
+                EXPECT_EQ(a.TileTable(), b.TileTable());
+                EXPECT_EQ(a.doc->segmSize[0], b.doc->segmSize[0]);
+                EXPECT_EQ(a.doc->segmSize[1], b.doc->segmSize[1]);
+            }
+            a.doc->ToggleFitArea();
+            b.doc->ToggleFitArea();
+            EXPECT_EQ(a.CutBytes(), b.CutBytes()) << "F8";
+        }
+        EXPECT_EQ(a.frame.messages, b.frame.messages);
+    }
+
+    // The reopened drawing against its twin, as it opened and then combination by combination.
+    void Compare(SignDoc& twin, SignDoc& reopened)
+    {
+        EXPECT_EQ(reopened.ShownEntries(), twin.ShownEntries());
+        EXPECT_EQ(reopened.doc->GetFitArea(), twin.doc->GetFitArea());
+        EXPECT_EQ(reopened.doc->segmSize[0], twin.doc->segmSize[0]);
+        EXPECT_EQ(reopened.doc->segmSize[1], twin.doc->segmSize[1]);
+        EXPECT_EQ(reopened.doc->GetScaleX(), twin.doc->GetScaleX());
+        EXPECT_EQ(reopened.doc->GetScaleY(), twin.doc->GetScaleY());
+        EXPECT_EQ(reopened.TileTable(), twin.TileTable());
+        EXPECT_EQ(reopened.doc->GetSegments()->IsFreshTiling(), twin.doc->GetSegments()->IsFreshTiling());
+        EXPECT_EQ(reopened.CutBytes(), twin.CutBytes()) << "the colours shown when it was saved";
+        twin.frame.messages.clear();
+        reopened.frame.messages.clear();
+        CompareEveryCombination(twin, reopened);
+    }
+};
+
+TEST_P(ReopenedDrawing, CutsByteForByteAsSavedInTheSameProgram)
+{
+    SCOPED_TRACE(setup().name);
+    SignDoc twin(rotate90()), user(rotate90());
+    ASSERT_TRUE(twin.opened && user.opened);
+    setup().steps(twin);
+    setup().steps(user);
+    const wxString path = testenv::MakeTempDir("orvane-reopen") + "/sign.ov";
+    ASSERT_TRUE(user.SaveAs(path));
+    EXPECT_EQ(user.CutBytes(), twin.CutBytes()) << "saving changes nothing";
+    ASSERT_EQ(user.doc->OpenFile(path), 1);
+    Compare(twin, user);
+}
+
+TEST_P(ReopenedDrawing, CutsByteForByteAsSavedInANewProgram)
+{
+    SCOPED_TRACE(setup().name);
+    SignDoc twin(rotate90());
+    ASSERT_TRUE(twin.opened);
+    setup().steps(twin);
+    const wxString path = testenv::MakeTempDir("orvane-reopen") + "/sign.ov";
+    {
+        SignDoc user(rotate90());
+        setup().steps(user);
+        ASSERT_TRUE(user.SaveAs(path));
+    }
+    SignDoc reopened(rotate90(), path);
+    ASSERT_TRUE(reopened.opened);
+    Compare(twin, reopened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, ReopenedDrawing,
+                         testing::Combine(testing::Range<size_t>(0, Setups().size()), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<size_t, bool>>& i) {
+                             return "Setup" + std::to_string(std::get<0>(i.param)) +
+                                    (std::get<1>(i.param) ? "Rotate90" : "NotRotated");
+                         });
+
+// Files written before the tile sizes were kept: they open with the tiles they hold at the tile
+// size of the settings, and cut as they did.
+TEST(OlderDrawingFile, OpensAsItDid)
+{
+    SignDoc s(false, testenv::Fixture("ov/sign-tiles.ov"));
+    ASSERT_TRUE(s.opened);
+    EXPECT_EQ(s.doc->segmSize[0], 600);
+    EXPECT_EQ(s.doc->segmSize[1], 5000);
+    EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture("ov/sign-tiles.all.cut")));
+    s.Only(kBlack);
+    EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture("ov/sign-tiles.black.cut")));
+}
+
+// A file written before with one colour shown and the fit area on held the fitted area's size
+// where the whole drawing's was read: it opens at the size it was saved with.
+TEST(OlderDrawingFile, SavedWithOneColourAndTheFitAreaOpensAtItsSize)
+{
+    SignDoc s(false, testenv::Fixture("ov/sign-black-fit.ov"));
+    ASSERT_TRUE(s.opened);
+    const std::string saved = testenv::ReadFile(testenv::Fixture("ov/sign-black-fit.saved.cut"));
+    // The size line of the file has six decimals: the same moves, none more than a step away.
+    const std::vector<Step> cut = Steps(s.CutBytes()), want = Steps(saved);
+    ASSERT_EQ(cut.size(), want.size());
+    for (size_t i = 0; i < cut.size(); ++i) {
+        EXPECT_EQ(cut[i].down, want[i].down) << i;
+        EXPECT_LE(std::abs(cut[i].x - want[i].x), 1) << i;
+        EXPECT_LE(std::abs(cut[i].y - want[i].y), 1) << i;
+    }
+}
+
+} // namespace
