@@ -16,6 +16,8 @@ constexpr size_t kColourTableBytes = kColourRecord * 256;
 // After the data block: the state the text lines give only roughly, or not at all, so that a
 // drawing opened again cuts exactly as it was saved. Readers that do not know it stop before it.
 constexpr char kExactStateTag[4] = {'O', 'V', 'T', 'S'};
+// Its bytes before the tile sizes of the slot blocks: four doubles, six floats and their count.
+constexpr uint32_t kExactStateFixed = 4 * 8 + 6 * 4 + 4;
 // Bytes from `number` to the node count of an object entry.
 constexpr size_t EntryRest(int version) { return version >= 7 ? 62 : 54; }
 

@@ -182,6 +182,7 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, siz
 struct ExactState {
     bool present = false;
     double scale[2] = {0, 0};
+    double rotation = 0, lastRotation = 0;
     float fileRange[4] = {0, 0, 0, 0};
     float tileSize[2] = {0, 0};
     std::vector<std::array<float, 2>> slotTileSizes;   // one for each slot block, in file order
@@ -194,16 +195,18 @@ ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
         return e;
     Reader r(data, at + sizeof kExactStateTag);
     uint32_t length = 0, blocks = 0;
-    uint64_t bits[2];
-    if (!r.U32(&length) || length > r.Left() || length < 44 || !r.U64(&bits[0]) || !r.U64(&bits[1]))
+    if (!r.U32(&length) || length > r.Left() || length < kExactStateFixed)
         return e;
-    for (int i = 0; i < 2; ++i)
-        std::memcpy(&e.scale[i], &bits[i], 8);
+    for (double* v : {&e.scale[0], &e.scale[1], &e.rotation, &e.lastRotation}) {
+        uint64_t bits = 0;
+        r.U64(&bits);
+        std::memcpy(v, &bits, 8);
+    }
     for (float& v : e.fileRange)
         r.F32(&v);
     r.F32(&e.tileSize[0]);
     r.F32(&e.tileSize[1]);
-    if (!r.U32(&blocks) || uint64_t(blocks) * 8 + 44 != length)
+    if (!r.U32(&blocks) || uint64_t(blocks) * 8 + kExactStateFixed != length)
         return e;
     e.slotTileSizes.resize(blocks);
     for (auto& t : e.slotTileSizes) {
@@ -212,7 +215,8 @@ ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
     }
     // A scale that is no number above 0 is of no use; the size line stands in for it.
     auto usable = [](double v) { return std::isfinite(v) && v > 0; };
-    e.present = r.ok && usable(e.scale[0]) && usable(e.scale[1]);
+    e.present = r.ok && usable(e.scale[0]) && usable(e.scale[1]) && std::isfinite(e.rotation) &&
+                std::isfinite(e.lastRotation);
     return e;
 }
 
@@ -402,7 +406,12 @@ int cDocument::ReadDocumentData(const wxString& path)
     progress.Update(40);
 
     ReadList(r, version, &objects, false);
-    ApplyObjectOps(nullptr, 4);
+    // A drawing saved with its exact state keeps the boxes it was saved with (a mirror leaves a box
+    // that the outline alone would give a float's step away); older files get theirs worked out.
+    if (exact.present)
+        ApplyObjectOps(objects, 4 | 8);
+    else
+        ApplyObjectOps(nullptr, 4);
     ReadList(r, version, &marks, false);
     ReadList(r, version, &weedLines, true);
     SaveTileLayout(kWorkingSlot);
@@ -464,6 +473,8 @@ int cDocument::ReadDocumentData(const wxString& path)
         std::copy(exact.fileRange, exact.fileRange + 4, fileRange);
         scaleX = exact.scale[0];
         scaleY = exact.scale[1];
+        rotation = exact.rotation;
+        lastRotation = exact.lastRotation;
         if (exact.tileSize[0] > 0 && exact.tileSize[1] > 0) {
             segmSize[0] = exact.tileSize[0];
             segmSize[1] = exact.tileSize[1];

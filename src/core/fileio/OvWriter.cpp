@@ -208,18 +208,19 @@ void WriteColourTable(Writer& w, const ColourEntry* table)
 using namespace ovfile;
 
 // The exact scale (the size line has six decimals, and with the fit area on it holds the area
-// shown, not the whole drawing), the file range, and the tile size of the tiles shown and of each
-// slot block in the order written.
+// shown, not the whole drawing), the angle the artwork stands at (turning back to 0 degrees starts
+// from it), the file range, and the tile size of the tiles shown and of each slot block in the
+// order written.
 static void WriteExactState(Writer& w, const cDocument& d, const std::vector<std::array<float, 2>>& slotTileSizes)
 {
-    const uint32_t length = 8 + 8 + 16 + 8 + 4 + uint32_t(slotTileSizes.size()) * 8;
+    const uint32_t length = kExactStateFixed + uint32_t(slotTileSizes.size()) * 8;
     w.Bytes(kExactStateTag, sizeof kExactStateTag);
     w.U32(length);
-    uint64_t bits;
-    std::memcpy(&bits, &d.scaleX, 8);
-    w.U64(bits);
-    std::memcpy(&bits, &d.scaleY, 8);
-    w.U64(bits);
+    for (double v : {d.scaleX, d.scaleY, d.rotation, d.lastRotation}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        w.U64(bits);
+    }
     for (float v : d.fileRange)
         w.F32(v);
     w.F32(d.segmSize[0]);

@@ -1069,6 +1069,16 @@ void cWorkAreaGestures::OnRightUp()
 void cWorkAreaGestures::RecolourSelection()
 {
     document->SetRecoloured(1);
+    // A colour the drawing already has (a recolouring of an earlier session, saved with it) would
+    // join the selection to that colour's objects: the counter moves on past it.
+    auto taken = [this](uint64_t rgb) {
+        for (int i = 0; i < document->GetColourCount(); ++i)
+            if (const ColourEntry* e = document->GetColourEntry(i); e && (e->colour & 0xffffff) == rgb)
+                return true;
+        return false;
+    };
+    for (int guard = 0; guard < kMaxColours + 1 && taken((recolourCounter + 2678) & 0xffffff); ++guard)
+        recolourCounter += 2500;
     const uint64_t c = recolourCounter + 2678;
     const uint64_t rgb = c & 0xffffff;
     orvane::ForEachDrawn(document->GetObjects(), [&](PathObject* o) {

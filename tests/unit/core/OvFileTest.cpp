@@ -263,16 +263,18 @@ TEST_F(OvFile, MinimalDocumentDataBlockByteForByte)
     const size_t tail = BlockEnd(file);
     auto f32 = [&](size_t off) { float v; std::memcpy(&v, &file[off], 4); return v; };
     auto f64 = [&](size_t off) { double v; std::memcpy(&v, &file[off], 8); return v; };
-    EXPECT_EQ(u32(tail + 4), 8u + 8 + 16 + 8 + 4 + 8);
+    EXPECT_EQ(u32(tail + 4), 4u * 8 + 4 * 4 + 2 * 4 + 4 + 8);
     EXPECT_EQ(f64(tail + 8), a->GetScaleX());
     EXPECT_EQ(f64(tail + 16), a->GetScaleY());
+    EXPECT_EQ(f64(tail + 24), a->GetRotation());
+    EXPECT_EQ(f64(tail + 32), a->GetLastRotation());
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(f32(tail + 24 + 4 * i), a->fileRange[i]);
-    EXPECT_EQ(f32(tail + 40), a->segmSize[0]);
-    EXPECT_EQ(f32(tail + 44), a->segmSize[1]);
-    EXPECT_EQ(u32(tail + 48), 1u);
-    EXPECT_EQ(f32(tail + 52), a->segmSize[0]);
-    EXPECT_EQ(f32(tail + 56), a->segmSize[1]);
+        EXPECT_EQ(f32(tail + 40 + 4 * i), a->fileRange[i]);
+    EXPECT_EQ(f32(tail + 56), a->segmSize[0]);
+    EXPECT_EQ(f32(tail + 60), a->segmSize[1]);
+    EXPECT_EQ(u32(tail + 64), 1u);
+    EXPECT_EQ(f32(tail + 68), a->segmSize[0]);
+    EXPECT_EQ(f32(tail + 72), a->segmSize[1]);
     EXPECT_EQ(u64(tail - 8), 0u);
     EXPECT_EQ(int32_t(u32(tail - 8 - 6144 - 4)), -1234);
     size_t slot = tail - 8 - 6144 - 4 - (4 + 4 + 8 + 4 + 4);

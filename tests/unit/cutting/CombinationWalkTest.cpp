@@ -3,13 +3,18 @@
 // area" (F8), deleting the marks (F7) and the weed lines (F6), weed lines in every mode, free marks
 // switched on and off per colour combination, and tile edits. After every step the weed lines of
 // the colours shown lie where they were drawn on the artwork, the marks are on or off as the user
-// left them for those colours and no tile lies inside another; at the end every combination's weed
-// lines are checked the same way, and each combination's cut equals the cut of a fresh copy of the
-// sign with the same artwork, weed lines, marks and tiles.
+// left them for those colours and no tile lies inside another. Every few steps the drawing goes
+// through "Save as" and is opened again, in the same program or in a new one, and every
+// combination, with "Fit area" as it is and switched, must then cut byte for byte as a second copy
+// of the sign that went through the same steps without being saved. At the end every combination's
+// weed lines are checked the same way, and each combination's cut equals the cut of a fresh copy of
+// the sign with the same artwork, weed lines, marks and tiles.
 #include "SignCombinations.h"
 #include "workarea/ToolModes.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -34,12 +39,12 @@ std::string Name(const Combination& c)
 // recolouring added after the mark was placed finds the mark as it was for all colours together:
 // not followed here unless the user switches the mark there.
 struct MarkModel {
-    PathObject* mark;
-    Pt centre;                            // where it stood when the sign was opened
-    std::vector<Pt> outline;              // its corners there
+    size_t index = 0;                     // its place in the mark list
+    Pt centre = {0, 0};                   // where it stood when the sign was opened
+    std::vector<Pt> outline{};            // its corners there
     bool onByDefault = true;
-    std::map<Combination, bool> on;       // the combinations switched on or off
-    std::set<uint64_t> newer;             // colours added after it was placed
+    std::map<Combination, bool> on{};     // the combinations switched on or off
+    std::set<uint64_t> newer{};           // colours added after it was placed
     // 1 on, 0 off, -1 not followed.
     int State(const Combination& c) const
     {
@@ -93,14 +98,40 @@ std::string Describe(const MarkModel& m)
     return o.str();
 }
 
+// The mark at a place of the mark list (the marks with nodes).
+PathObject* MarkAt(const SignDoc& s, size_t index)
+{
+    size_t i = 0;
+    for (PathObject* m = s.doc->GetMarks(); m; m = m->nextObject)
+        if (m->firstNode && i++ == index)
+            return m;
+    return nullptr;
+}
+
+// The entries of the colour table of these colours.
+std::vector<int> EntriesOf(const cDocument& d, const Combination& c)
+{
+    std::vector<int> v;
+    for (uint64_t colour : c)
+        for (int i = 0; i < d.GetColourCount(); ++i)
+            if (d.GetColourEntry(i)->colour == colour)
+                v.push_back(i);
+    return v;
+}
+
 class Walk {
 public:
-    Walk(uint32_t seed, bool rotate90) : rng(seed), rotate90(rotate90), s(rotate90), d(*s.doc)
+    Walk(uint32_t seed, bool rotate90)
+        : rng(seed), rotate90(rotate90), user(std::make_unique<SignDoc>(rotate90)), twin(rotate90)
     {
+        s = user.get();
+        d = s->doc;
         // Tiles of 60 x 30 mm typed in: 5 columns and 3 rows over the 280 x 80 mm of the sign.
-        d.segmSize[0] = 60;
-        d.segmSize[1] = 30;
-        d.RefreshTileLayouts(1);
+        for (SignDoc* x : {s, &twin}) {
+            x->doc->segmSize[0] = 60;
+            x->doc->segmSize[1] = 30;
+            x->doc->RefreshTileLayouts(1);
+        }
     }
 
     int64_t Pick(int64_t n) { return int64_t(rng() % uint32_t(n)); }
@@ -109,32 +140,38 @@ public:
     Combination Shown() const
     {
         Combination c;
-        for (int i = 0; i < d.GetColourCount(); ++i)
-            if (d.GetColourEntry(i)->flags & 1)
-                c.insert(d.GetColourEntry(i)->colour);
+        for (int i = 0; i < d->GetColourCount(); ++i)
+            if (d->GetColourEntry(i)->flags & 1)
+                c.insert(d->GetColourEntry(i)->colour);
         return c;
     }
     std::vector<uint64_t> Colours() const
     {
         std::vector<uint64_t> v;
-        for (int i = 0; i < d.GetColourCount(); ++i)
-            v.push_back(d.GetColourEntry(i)->colour);
+        for (int i = 0; i < d->GetColourCount(); ++i)
+            v.push_back(d->GetColourEntry(i)->colour);
         return v;
     }
     int EntryOf(uint64_t colour) const
     {
-        for (int i = 0; i < d.GetColourCount(); ++i)
-            if (d.GetColourEntry(i)->colour == colour)
+        for (int i = 0; i < d->GetColourCount(); ++i)
+            if (d->GetColourEntry(i)->colour == colour)
                 return i;
         return -1;
     }
-    void ShowOnly(const Combination& c) { ShowOnly(c, d); }
+    void ShowOnly(const Combination& c) { ShowOnly(c, *d); }
     // A point of the sheet around the drawing, in document units.
     Pt Somewhere()
     {
-        const float* r = d.GetRange();
+        const float* r = d->GetRange();
         const double w = r[2] - r[0], h = r[3] - r[1];
         return {r[0] - 0.1 * w + double(Pick(1000)) / 1000 * 1.2 * w, r[1] - 0.1 * h + double(Pick(1000)) / 1000 * 1.2 * h};
+    }
+    // The same step on the user's sign and on the twin: the user's first.
+    void OnBoth(const std::function<void(SignDoc&)>& step)
+    {
+        step(*s);
+        step(twin);
     }
 
     // ---- the steps ----
@@ -145,65 +182,73 @@ public:
         switch (kind) {
         case 0:
             what << "quarter turn";
-            d.RotateQuarterCommand();
+            OnBoth([](SignDoc& x) { x.doc->RotateQuarterCommand(); });
             break;
         case 1:
             what << "mirror";
-            d.MirrorCommand();
+            OnBoth([](SignDoc& x) { x.doc->MirrorCommand(); });
             break;
         case 2:
             what << "back to 0 degrees";
-            toolmodes::RotateBackToZero(&d);
+            OnBoth([](SignDoc& x) { toolmodes::RotateBackToZero(x.doc); });
             break;
         case 3: {
             const int variant = int(Pick(2));
             what << "least width, Rotate90 " << variant;
-            toolmodes::AutoRotate(&d, variant);
+            OnBoth([variant](SignDoc& x) { toolmodes::AutoRotate(x.doc, variant); });
             break;
         }
         case 4:
         case 5: {
             const std::vector<uint64_t> colours = Colours();
-            const uint64_t c = colours[size_t(Pick(int64_t(colours.size())))];
+            const int e = int(Pick(int64_t(colours.size())));
+            const uint64_t c = colours[size_t(e)];
             if (Chance(60)) {
                 what << "only " << std::hex << c;
-                ShowOnly({c});
+                OnBoth([e](SignDoc& x) { x.ShowEntries({e}); });
             } else {
                 Combination shown = Shown();
                 if (shown.count(c) && shown.size() == 1)
                     break;
                 what << "toggle " << std::hex << c;
-                orvane::SwitchColours(d, EntryOf(c), 0, true, false);
+                OnBoth([e](SignDoc& x) { orvane::SwitchColours(*x.doc, e, 0, true, false); });
             }
             break;
         }
         case 6:
-            what << (Chance(50) ? "all colours" : "colour cycle");
-            if (what.str() == "all colours")
-                d.ResetColourSelection();
-            else
-                orvane::CycleColours(d, cycle);
+            if (Chance(50)) {
+                what << "all colours";
+                OnBoth([](SignDoc& x) { x.doc->ResetColourSelection(); });
+            } else {
+                what << "colour cycle";
+                const int64_t at = cycle;
+                OnBoth([this, at](SignDoc& x) {
+                    cycle = at;
+                    orvane::CycleColours(*x.doc, cycle);
+                });
+            }
             break;
         case 7:
             Recolour(what);
             break;
         case 8: {
             what << "F8";
-            const float before[4] = {d.GetRange()[0], d.GetRange()[1], d.GetRange()[2], d.GetRange()[3]};
-            const SignDoc::Tiles tiles = s.TileTable();
-            d.ToggleFitArea();
-            if (std::equal(before, before + 4, d.GetRange()))
-                EXPECT_EQ(s.TileTable(), tiles) << "the area stayed: so do the tiles";
+            const float before[4] = {d->GetRange()[0], d->GetRange()[1], d->GetRange()[2], d->GetRange()[3]};
+            const SignDoc::Tiles tiles = s->TileTable();
+            OnBoth([](SignDoc& x) { x.doc->ToggleFitArea(); });
+            if (std::equal(before, before + 4, d->GetRange())) {
+                EXPECT_EQ(s->TileTable(), tiles) << "the area stayed: so do the tiles";
+            }
             break;
         }
         case 9:
             if (Pick(3) == 0) {
                 what << "F7";
-                d.DeleteAllMarks();
+                OnBoth([](SignDoc& x) { x.doc->DeleteAllMarks(); });
                 marks.clear();
             } else {
                 what << "F6";
-                toolmodes::DeleteAllWeedLines(&d);
+                OnBoth([](SignDoc& x) { toolmodes::DeleteAllWeedLines(x.doc); });
                 lines[Shown()].clear();
             }
             break;
@@ -216,14 +261,17 @@ public:
             const uint64_t mode = modes[Pick(4)];
             what << "weed line axis " << axis << " at " << p[axis == 0 ? 0 : 1] << " mode " << mode;
             std::set<PathObject*> old;
-            for (PathObject* o = d.GetWeedLineList(); o; o = o->nextObject)
+            for (PathObject* o = d->GetWeedLineList(); o; o = o->nextObject)
                 old.insert(o);
-            d.SetModeWord2(mode);
-            d.GetWeedlines()->BuildWeedLines(axis, double(s.PixelX(p[0])), double(s.PixelY(p[1])), p[axis == 0 ? 0 : 1]);
-            d.SetModeWord2(0);
-            const Affine back = s.Placement().Inverse();
+            OnBoth([&](SignDoc& x) {
+                x.doc->SetModeWord2(mode);
+                x.doc->GetWeedlines()->BuildWeedLines(axis, double(x.PixelX(p[0])), double(x.PixelY(p[1])),
+                                                      p[axis == 0 ? 0 : 1]);
+                x.doc->SetModeWord2(0);
+            });
+            const Affine back = s->Placement().Inverse();
             Lines& mine = lines[Shown()];
-            for (PathObject* o = d.GetWeedLineList(); o; o = o->nextObject)
+            for (PathObject* o = d->GetWeedLineList(); o; o = o->nextObject)
                 if (!old.count(o)) {
                     PathObject* one = o->nextObject;
                     o->nextObject = nullptr;
@@ -237,19 +285,30 @@ public:
         case 14: {
             const Pt p = Somewhere();
             what << "mark at " << p[0] << "," << p[1];
-            const bool all = int(Shown().size()) == d.GetColourCount();
-            PathObject* m = s.Mark(p[0], p[1]);
+            const bool all = int(Shown().size()) == d->GetColourCount();
+            PathObject* m = nullptr;
+            OnBoth([&](SignDoc& x) {
+                PathObject* placed = x.Mark(p[0], p[1]);
+                if (&x == s)
+                    m = placed;
+            });
             if (m) {
-                const Affine back = s.Placement().Inverse();
-                marks.push_back({m, back(SignDoc::Centre(m))});
+                const Affine back = s->Placement().Inverse();
+                MarkModel model;
+                size_t i = 0;
+                while (MarkAt(*s, i) != m)
+                    ++i;
+                model.index = i;
+                model.centre = back(SignDoc::Centre(m));
                 const PathNode* n = m->firstNode;
                 do {
-                    marks.back().outline.push_back(back(Pt{n->end[0], n->end[1]}));
+                    model.outline.push_back(back(Pt{n->end[0], n->end[1]}));
                     n = n->next;
                 } while (n && n != m->firstNode);
-                marks.back().onByDefault = all;
+                model.onByDefault = all;
                 if (!all)
-                    marks.back().on[Shown()] = true;
+                    model.on[Shown()] = true;
+                marks.push_back(model);
             }
             break;
         }
@@ -260,11 +319,12 @@ public:
             what << "switch mark";
             std::vector<bool> on;
             for (const MarkModel& k : marks)
-                on.push_back(s.MarkOn(k.mark));
-            s.SwitchMark(m.mark);
+                on.push_back(s->MarkOn(MarkAt(*s, k.index)));
+            const size_t index = m.index;
+            OnBoth([index](SignDoc& x) { x.SwitchMark(MarkAt(x, index)); });
             // Marks lying on each other: the first one under the pointer is the one switched.
             for (size_t i = 0; i < marks.size(); ++i)
-                if (s.MarkOn(marks[i].mark) != on[i])
+                if (s->MarkOn(MarkAt(*s, marks[i].index)) != on[i])
                     marks[i].on[Shown()] = !on[i];
             break;
         }
@@ -273,7 +333,7 @@ public:
         case 20:
         case 21: {
             // A tile border dragged from the middle of a tile's right or top edge.
-            const cSegments* seg = d.GetSegments();
+            const cSegments* seg = d->GetSegments();
             const float* r = seg->GetTileRects()[Pick(seg->GetTileCount())];
             // Mostly near the border, often with Shift (an overlap), now and then anywhere.
             const double w = r[2] - r[0], h = r[3] - r[1];
@@ -281,45 +341,58 @@ public:
             if (Chance(70))
                 to = {r[2] + (double(Pick(200)) / 100 - 0.5) * w, r[3] + (double(Pick(200)) / 100 - 0.5) * h};
             const bool shift = Chance(50);
-            const Lines before = PathLines(d.GetWeedLineList());
+            const Lines before = PathLines(d->GetWeedLineList());
+            const float t[4] = {r[0], r[1], r[2], r[3]};
             if (Chance(50)) {
-                what << "column drag " << r[2] << " -> " << to[0] << (shift ? " shift" : "");
-                s.Drag(r[2], (r[1] + r[3]) / 2, to[0], (r[1] + r[3]) / 2, shift);
+                what << "column drag " << t[2] << " -> " << to[0] << (shift ? " shift" : "");
+                OnBoth([&](SignDoc& x) { x.Drag(t[2], (t[1] + t[3]) / 2, to[0], (t[1] + t[3]) / 2, shift); });
             } else {
-                what << "row drag " << r[3] << " -> " << to[1] << (shift ? " shift" : "");
-                s.Drag((r[0] + r[2]) / 2, r[3], (r[0] + r[2]) / 2, to[1], shift);
+                what << "row drag " << t[3] << " -> " << to[1] << (shift ? " shift" : "");
+                OnBoth([&](SignDoc& x) { x.Drag((t[0] + t[2]) / 2, t[3], (t[0] + t[2]) / 2, to[1], shift); });
             }
             // A drag that starts on a weed line moves that line instead: the user draws it anew.
-            if (!SameLines(PathLines(d.GetWeedLineList()), before, 1e-3)) {
+            if (!SameLines(PathLines(d->GetWeedLineList()), before, 1e-3)) {
                 what << ", moving a weed line";
-                lines[Shown()] = s.Placement().Inverse()(PathLines(d.GetWeedLineList()));
+                lines[Shown()] = s->Placement().Inverse()(PathLines(d->GetWeedLineList()));
             }
             break;
         }
         case 18: {
-            const cSegments* seg = d.GetSegments();
+            const cSegments* seg = d->GetSegments();
             const float* r = seg->GetTileRects()[Pick(seg->GetTileCount())];
             what << "tile on/off";
-            s.SwitchTile((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+            const Pt at = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
+            OnBoth([at](SignDoc& x) { x.SwitchTile(at[0], at[1]); });
             break;
         }
         case 19: {
             // A border removed with the right button.
-            const cSegments* seg = d.GetSegments();
+            const cSegments* seg = d->GetSegments();
             const float* r = seg->GetTileRects()[Pick(seg->GetTileCount())];
             const bool column = Chance(50);
             what << (column ? "right click on column border" : "right click on row border");
-            d.SetModeWord1(M0_SELECT);
             const double x = column ? r[2] : (r[0] + r[2]) / 2, y = column ? (r[1] + r[3]) / 2 : r[3];
-            const Lines before = PathLines(d.GetWeedLineList());
-            s.Mouse(cWorkAreaGestures::Mouse::RightDown, x, y);
-            s.Mouse(cWorkAreaGestures::Mouse::RightUp, x, y);
+            const Lines before = PathLines(d->GetWeedLineList());
+            std::vector<bool> on;
+            for (const MarkModel& k : marks)
+                on.push_back(s->MarkOn(MarkAt(*s, k.index)));
+            OnBoth([x, y](SignDoc& u) {
+                u.doc->SetModeWord1(M0_SELECT);
+                u.Mouse(cWorkAreaGestures::Mouse::RightDown, x, y);
+                u.Mouse(cWorkAreaGestures::Mouse::RightUp, x, y);
+            });
+            // On a mark the right button switches it too.
+            for (size_t i = 0; i < marks.size(); ++i)
+                if (s->MarkOn(MarkAt(*s, marks[i].index)) != on[i]) {
+                    what << ", switching a mark";
+                    marks[i].on[Shown()] = !on[i];
+                }
             // On a weed line the right button deletes it instead.
-            const Lines after = PathLines(d.GetWeedLineList());
+            const Lines after = PathLines(d->GetWeedLineList());
             if (after.size() != before.size()) {
                 what << ", deleting a weed line";
                 EXPECT_LT(after.size(), before.size());
-                lines[Shown()] = s.Placement().Inverse()(after);
+                lines[Shown()] = s->Placement().Inverse()(after);
             }
             break;
         }
@@ -333,21 +406,28 @@ public:
     {
         const Combination shown = Shown();
         // Keys of more than 16 colours have no mark switches; stay below.
-        if (d.GetColourCount() >= 14 || shown.empty())
+        if (d->GetColourCount() >= 14 || shown.empty())
             return;
         const uint64_t c = *std::next(shown.begin(), Pick(int64_t(shown.size())));
+        const int entry = EntryOf(c);
         const int count = Chance(50) ? 1000 : 1;
         const std::vector<uint64_t> before = Colours();
-        s.frame.messages.clear();
+        s->frame.messages.clear();
         what << "recolour " << std::hex << c << (count == 1 ? " (one object)" : "");
         std::vector<int> changed;
         std::vector<uint64_t> was;
-        for (PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject)
+        for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject)
             was.push_back(o->fillColour);
-        if (s.Recolour(c & 0xffffff, count) == 0)
+        int selected = 0;
+        OnBoth([&](SignDoc& x) {
+            const int n = x.Recolour(x.doc->GetColourEntry(entry)->colour & 0xffffff, count);
+            if (&x == s)
+                selected = n;
+        });
+        if (selected == 0)
             return;
         int i = 0;
-        for (PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
+        for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
             if (o->fillColour != was[size_t(i)])
                 changed.push_back(i);
         recoloured.push_back(changed);
@@ -395,16 +475,81 @@ public:
             m.on = on;
             m.newer.insert(fresh.begin(), fresh.end());
         }
-        if (lost)
-            EXPECT_TRUE(s.Told("weed lines")) << "weed lines of a colour that is gone went without a word";
+        if (lost) {
+            EXPECT_TRUE(s->Told("weed lines")) << "weed lines of a colour that is gone went without a word";
+        }
+    }
+
+    // ---- saving and opening again ----
+    // "Save as", then "Open" of the file: in the same program, or in a new one (whose colour bar,
+    // work area and settings start afresh; the colour cycle is the user's).
+    void SaveAndOpen(bool newProgram)
+    {
+        const wxString path = testenv::MakeTempDir("orvane-walk") + "/walk.ov";
+        ASSERT_TRUE(s->SaveAs(path));
+        if (newProgram) {
+            auto reopened = std::make_unique<SignDoc>(rotate90, path);
+            ASSERT_TRUE(reopened->opened);
+            std::copy(s->start, s->start + 3, reopened->start);
+            user = std::move(reopened);
+            s = user.get();
+            d = s->doc;
+        } else {
+            ASSERT_EQ(d->OpenFile(path), 1);
+        }
+        last = newProgram ? "saved and opened in a new program" : "saved and opened again";
+        history += last + "\n";
+    }
+
+    // The user's sign against the twin: what is shown, the tiles and tile size, the weed lines.
+    testing::AssertionResult SameAsTwin() const
+    {
+        const cDocument& t = *twin.doc;
+        if (s->ShownEntries() != twin.ShownEntries())
+            return testing::AssertionFailure() << "other colours shown";
+        if (d->GetFitArea() != t.GetFitArea())
+            return testing::AssertionFailure() << "fit area " << int(d->GetFitArea()) << " against " << int(t.GetFitArea());
+        if (!(s->TileTable() == twin.TileTable())) {
+            auto r = [](const cDocument& x) {
+                std::ostringstream o;
+                o.precision(10);
+                o << " range " << x.GetRange()[0] << " " << x.GetRange()[1] << " " << x.GetRange()[2] << " "
+                  << x.GetRange()[3] << " size " << x.size[0] << " x " << x.size[1] << " scale " << x.scaleX << " "
+                  << x.scaleY << " tile size " << x.segmSize[0] << " x " << x.segmSize[1];
+                return o.str();
+            };
+            return testing::AssertionFailure() << "tiles " << s->TileTable() << r(*d) << "\nagainst " << twin.TileTable()
+                                               << r(t);
+        }
+        if (d->segmSize[0] != t.segmSize[0] || d->segmSize[1] != t.segmSize[1])
+            return testing::AssertionFailure() << "tile size " << d->segmSize[0] << " x " << d->segmSize[1] << " against "
+                                               << t.segmSize[0] << " x " << t.segmSize[1];
+        if (d->GetScaleX() != t.GetScaleX() || d->GetScaleY() != t.GetScaleY())
+            return testing::AssertionFailure() << "scale " << d->GetScaleX() << " against " << t.GetScaleX();
+        return SameLines(PathLines(d->GetWeedLineList()), PathLines(t.GetWeedLineList()), 0);
+    }
+    // Every combination, with the fit area as it is and switched: the same bytes to the cutter as
+    // the twin sends.
+    void CompareWithTwin()
+    {
+        for (int fit = 0; fit < 2; ++fit) {
+            for (const Combination& c : Combinations()) {
+                SCOPED_TRACE("combination " + Name(c) + (fit ? " after F8" : ""));
+                const std::vector<int> entries = EntriesOf(*d, c);
+                OnBoth([&](SignDoc& x) { x.ShowEntries(entries); });
+                EXPECT_TRUE(SameAsTwin());
+                EXPECT_EQ(s->CutBytes(), twin.CutBytes());
+            }
+            OnBoth([](SignDoc& x) { x.doc->ToggleFitArea(); });
+        }
     }
 
     // ---- checks ----
     testing::AssertionResult LinesInPlace(const Combination& c) const
     {
         auto it = lines.find(c);
-        const Lines want = it == lines.end() ? Lines{} : s.Placement()(it->second);
-        return SameLines(PathLines(d.GetWeedLineList()), want, 0.02);
+        const Lines want = it == lines.end() ? Lines{} : s->Placement()(it->second);
+        return SameLines(PathLines(d->GetWeedLineList()), want, 0.02);
     }
     void Check(int step) const
     {
@@ -412,9 +557,12 @@ public:
         SCOPED_TRACE("step " + std::to_string(step) + ": " + last + ", shown " + Name(c));
         EXPECT_TRUE(LinesInPlace(c));
         for (const MarkModel& m : marks)
-            if (m.State(c) >= 0)
-                EXPECT_EQ(s.MarkOn(m.mark), m.State(c) == 1) << "mark at " << m.centre[0] << "," << m.centre[1] << Describe(m);
-        EXPECT_TRUE(TilesSound(d.GetSegments()));
+            if (m.State(c) >= 0) {
+                EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), m.State(c) == 1)
+                    << "mark at " << m.centre[0] << "," << m.centre[1] << Describe(m);
+            }
+        EXPECT_TRUE(TilesSound(d->GetSegments()));
+        EXPECT_TRUE(SameAsTwin());
     }
 
     // A fresh copy of the sign drawn the same way: the same recolourings, the artwork placed where
@@ -439,18 +587,18 @@ public:
             f.s.Mouse(cWorkAreaGestures::Mouse::RightUp, r[0] - 50, r[1] - 50);
             fd.SetModeWord1(M0_SELECT);
         }
-        ASSERT_EQ(f.s.doc->GetColourCount(), d.GetColourCount());
-        for (int i = 0; i < d.GetColourCount(); ++i)
-            ASSERT_EQ(fd.GetColourEntry(i)->colour, d.GetColourEntry(i)->colour) << i;
+        ASSERT_EQ(f.s.doc->GetColourCount(), d->GetColourCount());
+        // The recolourings of a new program may have taken other colours than the fresh copy's:
+        // the combinations are compared by their places in the colour table.
         // The artwork where it stands now.
-        const Affine at = s.Placement();
+        const Affine at = s->Placement();
         const double m[3][3] = {{at.m[0], at.m[3], 0}, {at.m[1], at.m[4], 0}, {at.m[2], at.m[5], 0}};
         fd.TransformObjects(fd.GetObjects(), m);
-        fd.SetRotation(d.GetRotation());
-        fd.scaleX = d.scaleX;
-        fd.scaleY = d.scaleY;
+        fd.SetRotation(d->GetRotation());
+        fd.scaleX = d->scaleX;
+        fd.scaleY = d->scaleY;
         fd.RefreshAfterTransform();
-        if (fd.GetFitArea() != d.GetFitArea())
+        if (fd.GetFitArea() != d->GetFitArea())
             fd.ToggleFitArea();
         // The marks: the user's diamonds where they stand now.
         std::vector<PathObject*> freshMarks;
@@ -477,8 +625,9 @@ public:
         // Each combination's weed lines, drawn as the weed tool draws a line, and its marks off.
         // A fresh mark is on for every combination; it is switched off where the user's is off.
         for (const Combination& c : Combinations()) {
-            ShowOnly(c);
-            ShowOnly(c, fd);
+            const std::vector<int> entries = EntriesOf(*d, c);
+            s->ShowEntries(entries);
+            f.s.ShowEntries(entries);
             auto it = lines.find(c);
             if (it != lines.end())
                 for (const Line& l : at(it->second)) {
@@ -496,7 +645,7 @@ public:
                     fd.SetCurrentObject(fd.GetObjects());
                 }
             for (size_t i = 0; i < marks.size(); ++i)
-                if (!s.MarkOn(marks[i].mark) != !f.s.MarkOn(freshMarks[i]))
+                if (!s->MarkOn(MarkAt(*s, marks[i].index)) != !f.s.MarkOn(freshMarks[i]))
                     f.s.SwitchMark(freshMarks[i]);
         }
         fd.ResetColourSelection();
@@ -548,12 +697,14 @@ public:
             ASSERT_EQ(Name(Shown()), Name(c));
             EXPECT_TRUE(LinesInPlace(c));
             for (const MarkModel& m : marks)
-                if (m.State(c) >= 0)
-                    EXPECT_EQ(s.MarkOn(m.mark), m.State(c) == 1);
-            EXPECT_TRUE(TilesSound(d.GetSegments()));
-            ShowOnly(c, f.d);
-            // The fresh copy is cut over the user's tiles.
-            cSegments* mine = d.GetSegments();
+                if (m.State(c) >= 0) {
+                    EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), m.State(c) == 1);
+                }
+            EXPECT_TRUE(TilesSound(d->GetSegments()));
+            f.s.ShowEntries(EntriesOf(*d, c));
+            // The fresh copy is cut over the user's tiles: it checks the artwork, the weed lines and
+            // the marks; the twin checks the tiles.
+            cSegments* mine = d->GetSegments();
             cSegments* theirs = f.d.GetSegments();
             theirs->SetTileCount(mine->GetTileCount());
             for (int64_t i = 0; i < mine->GetTileCount(); ++i) {
@@ -562,19 +713,21 @@ public:
                 mine->GetTileFlags()[i] &= TILE_SKIP;
             }
             theirs->SetRangeEnd(mine->GetRangeEnd()[0], mine->GetRangeEnd()[1]);
-            EXPECT_TRUE(SameLines(PathLines(d.GetWeedLineList()), PathLines(f.d.GetWeedLineList()), 0.02)) << "fresh lines";
-            EXPECT_TRUE(SameLines(Joined(s.Cut()), Joined(f.s.Cut()), 0.02))
-                << "tiles " << s.TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d.GetRange()[0] << " "
-                << d.GetRange()[1] << " " << d.GetRange()[2] << " " << d.GetRange()[3] << " / " << f.d.GetRange()[0]
+            EXPECT_TRUE(SameLines(PathLines(d->GetWeedLineList()), PathLines(f.d.GetWeedLineList()), 0.02)) << "fresh lines";
+            EXPECT_TRUE(SameLines(Joined(s->Cut()), Joined(f.s.Cut()), 0.02))
+                << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
+                << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "
-                << d.CountSelected() << " " << f.d.CountSelected();
+                << d->CountSelected() << " " << f.d.CountSelected();
         }
     }
 
     std::mt19937 rng;
     bool rotate90;
-    SignDoc s;
-    cDocument& d;
+    std::unique_ptr<SignDoc> user;
+    SignDoc twin;
+    SignDoc* s = nullptr;
+    cDocument* d = nullptr;
     int64_t cycle = 0;
     std::map<Combination, Lines> lines;   // weed lines per combination, where they were drawn
     std::vector<MarkModel> marks;
@@ -586,13 +739,22 @@ class CombinationWalk : public testing::TestWithParam<bool> {};
 
 TEST_P(CombinationWalk, WeedLinesMarksAndTilesStayWithTheArtworkInEveryCombination)
 {
+    // Saved and opened again every so many steps, in the same program and in a new one by turns.
+    constexpr int kReopenEvery = 25;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         Walk w(seed, GetParam());
-        ASSERT_TRUE(w.s.opened);
+        ASSERT_TRUE(w.s->opened && w.twin.opened);
         for (int step = 0; step < 250; ++step) {
             w.Step();
             w.Check(step);
+            if (step % kReopenEvery == kReopenEvery - 1) {
+                w.SaveAndOpen((step / kReopenEvery) % 2 == 1);
+                SCOPED_TRACE("step " + std::to_string(step) + ": " + w.last);
+                EXPECT_TRUE(w.SameAsTwin()) << "as it was opened";
+                w.CompareWithTwin();
+                w.Check(step);
+            }
             if (testing::Test::HasFailure()) {
                 ADD_FAILURE() << "the steps:\n" << w.history;
                 return;

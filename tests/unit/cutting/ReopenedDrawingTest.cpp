@@ -4,6 +4,7 @@
 // measured against is a second copy built by the same steps and never saved. Files written before
 // the tile sizes were kept open as they did.
 #include "SignCombinations.h"
+#include "workarea/ToolModes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,12 @@ const std::vector<DrawingSteps>& Setups()
              s.Toggle(kGreen);
              s.Weed(0, At(s, 200, 0)[0]);
          }},
+        {"turned a quarter and then to the least width, red alone shown",
+         [](SignDoc& s) {
+             s.doc->RotateQuarterCommand();
+             toolmodes::AutoRotate(s.doc, 1);
+             s.Only(kRed);
+         }},
         {"one red square recoloured, red alone shown with the fit area",
          [](SignDoc& s) {
              s.doc->ToggleFitArea();
@@ -172,6 +179,7 @@ protected:
         EXPECT_EQ(reopened.doc->segmSize[1], twin.doc->segmSize[1]);
         EXPECT_EQ(reopened.doc->GetScaleX(), twin.doc->GetScaleX());
         EXPECT_EQ(reopened.doc->GetScaleY(), twin.doc->GetScaleY());
+        EXPECT_EQ(reopened.doc->GetRotation(), twin.doc->GetRotation());
         EXPECT_EQ(reopened.TileTable(), twin.TileTable());
         EXPECT_EQ(reopened.doc->GetSegments()->IsFreshTiling(), twin.doc->GetSegments()->IsFreshTiling());
         EXPECT_EQ(reopened.CutBytes(), twin.CutBytes()) << "the colours shown when it was saved";
@@ -218,6 +226,38 @@ INSTANTIATE_TEST_SUITE_P(Setups, ReopenedDrawing,
                              return "Setup" + std::to_string(std::get<0>(i.param)) +
                                     (std::get<1>(i.param) ? "Rotate90" : "NotRotated");
                          });
+
+// Recolouring in a new program takes a colour the drawing does not have yet, though a recolouring of
+// the session that saved it took the first colour of the counter: the red squares never join the
+// letters.
+TEST(ReopenedRecolouring, TakesAColourOfItsOwn)
+{
+    const wxString path = testenv::MakeTempDir("orvane-reopen") + "/letters.ov";
+    uint64_t letters;
+    {
+        SignDoc s(false);
+        ASSERT_EQ(s.Recolour(kBlack), 4);
+        letters = s.ColourOf(s.doc->GetObjects());
+        ASSERT_TRUE(s.SaveAs(path));
+    }
+    SignDoc s(false, path);
+    ASSERT_TRUE(s.opened);
+    ASSERT_EQ(s.doc->GetColourCount(), 4);
+    ASSERT_EQ(s.Recolour(kRed), 2);
+    EXPECT_EQ(s.doc->GetColourCount(), 4) << "red went, the squares' colour came";
+    EXPECT_EQ(s.ColourOf(s.doc->GetObjects()), letters);
+    int squares = 0;
+    for (PathObject* o = s.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (s.ColourOf(o) != letters && s.ColourOf(o) != kBlue && s.ColourOf(o) != kGreen)
+            ++squares;
+    EXPECT_EQ(squares, 2);
+    s.Only(letters);
+    EXPECT_EQ(s.doc->GetSegments()->GetTileCount(), 1);
+    int shown = 0;
+    for (PathObject* o = s.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+        shown += (o->flags & OBJ_ENABLED) ? 1 : 0;
+    EXPECT_EQ(shown, 4) << "the letters alone";
+}
 
 // Files written before the tile sizes were kept: they open with the tiles they hold at the tile
 // size of the settings, and cut as they did.

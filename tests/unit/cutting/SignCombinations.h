@@ -248,11 +248,31 @@ public:
         n = int(doc->CountSelected());
         doc->SetModeWord1(M0_SPECIAL);
         doc->SetModeWord2(0x40080);
-        Mouse(cWorkAreaGestures::Mouse::RightDown, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
-        Mouse(cWorkAreaGestures::Mouse::RightUp, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+        // The right press deletes a weed line under the pointer: the click is made beside them.
+        Pt at = {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
+        for (int k = 0; k < 25 && NearWeedLine(at); ++k)
+            at = {box[0] + (box[2] - box[0]) * (k % 5 + 0.5) / 5, box[1] + (box[3] - box[1]) * (k / 5 + 0.5) / 5};
+        Mouse(cWorkAreaGestures::Mouse::RightDown, at[0], at[1]);
+        Mouse(cWorkAreaGestures::Mouse::RightUp, at[0], at[1]);
         doc->SetModeWord1(M0_SELECT);
         doc->SetModeWord2(0);
         return n;
+    }
+    // A weed line runs within 5 pixels of the point, across or along (where the right press of the
+    // work area finds one).
+    bool NearWeedLine(const Pt& p) const
+    {
+        for (const PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject) {
+            const PathNode* n = o->firstNode;
+            if (!n || !n->next)
+                continue;
+            const int axis = n->end[0] != n->next->end[0] ? 1 : 0;
+            const double px = axis ? doc->DocToDeviceY(p[1]) : doc->DocToDeviceX(p[0]);
+            const double lx = axis ? doc->DocToDeviceY(n->end[1]) : doc->DocToDeviceX(n->end[0]);
+            if (std::fabs(px - lx) <= 5)
+                return true;
+        }
+        return false;
     }
     // The work area's mouse at a document point: y is counted downward in the window.
     void Mouse(cWorkAreaGestures::Mouse kind, double x, double y)
