@@ -344,6 +344,7 @@ struct CutOutcome {
     CutCounter counter;
     double feedMm = 0, importMs = 0, jobMs = 0;
     cutcheck::OutlineCheck outlines;
+    long belowOrigin = 0;
 };
 
 // Opens the drawing and runs the direct pass to the file port (into OUT, a temporary file named
@@ -390,8 +391,10 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
                 cut.leadInLog = &leadIns;
             auto t1 = std::chrono::steady_clock::now();
             cut.ProcessJob();
-            if (request.checkOutlines)
+            if (request.checkOutlines) {
                 out.outlines = cutcheck::CheckOutlines(doc, reader.lines, leadIns);
+                out.belowOrigin = reader.belowOrigin;
+            }
             out.jobMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
             out.feedMm = cut.fedLength;
             wxString temp = cut.GetDevice()->GetPort()->GetTempPath();
@@ -452,7 +455,10 @@ bool CutDrawing(const wxString& path, const CutRequest& request)
                    Number(o.firstUncut.x) + ", " + Number(o.firstUncut.y) + "], \"lead_ins\": " +
                    std::to_string(o.leadIns) + ", \"lead_ins_inside\": " + std::to_string(o.leadInsInside) +
                    ", \"lead_ins_into_top\": " + std::to_string(o.leadInsIntoTop) +
-                   ", \"lead_ins_in_other_shapes\": " + std::to_string(o.leadInsInOther);
+                   ", \"lead_ins_in_other_shapes\": " + std::to_string(o.leadInsInOther) +
+                   ", \"open_lead_ins_into_fill\": " + std::to_string(o.openLeadInsIntoFill) +
+                   ", \"lead_ins_clipped\": " + std::to_string(o.leadInsClipped) +
+                   ", \"below_origin\": " + std::to_string(job.belowOrigin);
     }
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
                 "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"zero_cuts\": %ld, "
@@ -554,8 +560,10 @@ int main(int argc, char** argv)
                              "  --against-knife-offset cuts each drawing again with that knife offset and counts\n"
                              "  the job's reversals that lie more than 1 mm from any of that cut's;\n"
                              "  --check-outlines reads the cut back and counts the outline points farther than\n"
-                             "  0.05 mm from every cut line, and the perfect cut's lead-ins that start inside a\n"
-                             "  filled shape or rise into a path's highest node through it;\n"
+                             "  0.05 mm from every cut line; the perfect cut's lead-ins inside their own shape\n"
+                             "  (and those rising into a path's highest node through it), in, through or against\n"
+                             "  any other shape the job cuts, of open paths into a filled shape, and not cut\n"
+                             "  whole in their tile; and the moves and cuts below the cutter's origin;\n"
                              "  --rotate and --mirror apply after opening, in the order given;\n"
                              "  --rotate turns clockwise, as the rotate command does;\n"
                              "  --save-ov writes the one opened drawing as an .ov file to OUT.\n");

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The inspect tool reads a cut back against the drawing's outlines: for a drawing the job cuts
 # whole it prints no uncut piece, with one tile and with tiles, "Rotate90" set and clear; with the
-# perfect cut it counts every lead-in and none that starts inside a shape or rises into a top node,
-# and those that start on artwork of another colour apart.
+# perfect cut it counts every lead-in and none that lies inside a shape, rises into a top node, runs
+# in, through or against another shape of the job, is not cut whole, or reaches below the origin.
 set -euo pipefail
 tool=$1
 out=$(mktemp -d); trap 'rm -rf "$out"' EXIT
@@ -36,18 +36,20 @@ for rotate in 0 1; do
     line=$(cut --set Rotate90=$rotate --set UsePerfectCut=1 --set PerfectCutLength=2 $tiles)
     echo "$line"
     echo "$line" | grep -q '"uncut_pieces": 0,'
-    # One lead-in for each of the fourteen paths in every tile that cuts a piece of it.
+    # One lead-in for each of the fourteen paths, cut in the tile that holds the path's start (in
+    # both, where the start lies on the border of two).
     if [ -z "$tiles" ]; then
       test "$(field "$line" lead_ins)" -eq 14
     else
-      test "$(field "$line" lead_ins)" -gt 14
+      test "$(field "$line" lead_ins)" -ge 14
     fi
-    echo "$line" | grep -q '"lead_ins_inside": 0, "lead_ins_into_top": 0, "lead_ins_in_other_shapes": 0'
+    echo "$line" | grep -q '"lead_ins_inside": 0, "lead_ins_into_top": 0, "lead_ins_in_other_shapes": 0, "open_lead_ins_into_fill": 0, "lead_ins_clipped": 0, "below_origin": 0'
   done
 done
 
-# Layered artwork: a square laid on a field of another colour. Its lead-in starts on the field,
-# outside its own shape, and is counted apart.
+# Layered artwork: a square laid on a field of another colour. No straight way into it keeps off
+# the field, so it runs along the square's own outline; the field's own would start outside the
+# drawing, where nothing is cut, and runs along the field's outline.
 layered="$out/layered.svg"
 cat > "$layered" <<'EOF'
 <svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="60mm" viewBox="0 0 100 60">
@@ -59,7 +61,7 @@ line=$("$tool" --cut Generic "HP-GL cutter 600 mm" --set KnifeCompValue=0 --set 
        --set PerfectCutLength=2 --check-outlines "$layered" 2>/dev/null)
 echo "$line"
 echo "$line" | grep -q '"uncut_pieces": 0,'
-echo "$line" | grep -q '"lead_ins": 2, "lead_ins_inside": 0, "lead_ins_into_top": 0, "lead_ins_in_other_shapes": 1'
+echo "$line" | grep -q '"lead_ins": 2, "lead_ins_inside": 0, "lead_ins_into_top": 0, "lead_ins_in_other_shapes": 0, "open_lead_ins_into_fill": 0, "lead_ins_clipped": 0, "below_origin": 0'
 
 # The counts come only with the option, and the option only with a cut.
 line=$("$tool" --cut Generic "HP-GL cutter 600 mm" "$svg" 2>/dev/null)

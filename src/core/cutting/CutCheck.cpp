@@ -2,6 +2,8 @@
 #include "cutting/cBezierFlattener.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
+#include "geometry/BoxGrid.h"
+#include "geometry/RingHolds.h"
 
 #include <algorithm>
 #include <array>
@@ -56,10 +58,26 @@ private:
 
 } // namespace
 
+void cCutReader::CountBelowOrigin()
+{
+    const cPlotter* d = cut.GetDevice();
+    for (int i = 0; i < 2; ++i) {
+        // The steps sent, from the origin the job works from just now.
+        const bool below = d->coordinateMode == 0
+                               ? int64_t(d->currentPoint[i] + d->originOffset[i]) < int64_t(d->originOffset[i])
+                               : d->currentPoint[i] < 0;
+        if (below) {
+            ++belowOrigin;
+            return;
+        }
+    }
+}
+
 void cCutReader::AddMove(double x, double y)
 {
     if (next)
         next->AddMove(x, y);
+    CountBelowOrigin();
     at = Here();
 }
 
@@ -67,6 +85,7 @@ void cCutReader::AddCut(double x, double y)
 {
     if (next)
         next->AddCut(x, y);
+    CountBelowOrigin();
     const Pt p = Here();
     lines.push_back({at, p});
     at = p;
@@ -124,20 +143,6 @@ std::vector<Pt> Flatten(const PathObject* o)
         n = next;
     }
     return out;
-}
-
-// Even-odd inside test of a point against flattened rings.
-bool InsideRings(const Pt& p, const std::vector<const std::vector<Pt>*>& rings)
-{
-    bool in = false;
-    for (const std::vector<Pt>* r : rings)
-        for (std::size_t i = 0, j = r->size() - 1; i < r->size(); j = i++) {
-            const Pt& a = (*r)[i];
-            const Pt& b = (*r)[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-                in = !in;
-        }
-    return in;
 }
 
 double DistanceToRings(const Pt& p, const std::vector<const std::vector<Pt>*>& rings)
@@ -199,34 +204,51 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                        len / n);
         }
     }
-    // Each ring's box: a ring that lies more than `reach` below, above or left of a lead-in's box
-    // can neither hold a point of it nor come within `reach` of one.
+    // The shapes of the job: every object it cuts, of any colour. A grid finds those near a point.
+    std::vector<char> shape(objects.size());
     std::vector<std::array<double, 4>> boxes(objects.size());
+    std::vector<RingRows> rows(objects.size());
+    double area[4] = {1e300, 1e300, -1e300, -1e300};
     for (std::size_t j = 0; j < objects.size(); ++j) {
+        const PathObject* o = objects[j];
+        shape[j] = o->kind != 2 && (o->flags & OBJ_ENABLED) && !(o->flags & OBJ_NOT_CUT);
         boxes[j] = {1e300, 1e300, -1e300, -1e300};
         for (const Pt& p : rings[j])
             boxes[j] = {std::min(boxes[j][0], p.x), std::min(boxes[j][1], p.y), std::max(boxes[j][2], p.x),
                         std::max(boxes[j][3], p.y)};
+        if (!shape[j] || !std::isfinite(boxes[j][0] + boxes[j][1] + boxes[j][2] + boxes[j][3]))
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            area[k] = std::min(area[k], boxes[j][k]);
+            area[k + 2] = std::max(area[k + 2], boxes[j][k + 2]);
+        }
+        if (!IsOpenRing(o) && rings[j].size() > kRingRowsFrom)
+            BuildRingRows(rings[j].data(), rings[j].size(), boxes[j][1], boxes[j][3], rows[j]);
     }
+    BoxGrid near;
+    near.Build(area,
+               std::max(4 * reach, std::sqrt(std::max(0.0, (area[2] - area[0]) * (area[3] - area[1])) /
+                                             double(std::max<std::size_t>(1, objects.size())))),
+               objects.size(), [&](std::size_t j, double box[4]) {
+                   std::copy(boxes[j].begin(), boxes[j].end(), box);
+                   return shape[j] && std::isfinite(box[0] + box[1] + box[2] + box[3]);
+               });
+    auto closed = [&](std::size_t j) { return !IsOpenRing(objects[j]); };
+    auto holds = [&](std::size_t j, const Pt& p) {
+        return closed(j) && p.x >= boxes[j][0] && p.x <= boxes[j][2] && p.y >= boxes[j][1] && p.y <= boxes[j][3] &&
+               RingHolds(rings[j].data(), rings[j].size(), rows[j].rows.empty() ? nullptr : &rows[j], p.x, p.y);
+    };
+    auto distance = [&](std::size_t j, const Pt& p) { return DistanceToRings(p, {&rings[j]}); };
+
     for (const cCut::LeadInRecord& l : leadIns) {
         if (l.object < 0 || std::size_t(l.object) >= objects.size() || l.points.size() < 2)
             continue;
         ++c.leadIns;
         const std::size_t i = std::size_t(l.object);
-        double x0 = 1e300, y0 = 1e300, y1 = -1e300;
-        for (const auto& q : l.points) {
-            x0 = std::min(x0, q[0]);
-            y0 = std::min(y0, q[1]);
-            y1 = std::max(y1, q[1]);
-        }
-        std::vector<const std::vector<Pt>*> own, others;
-        for (std::size_t j = 0; j < objects.size(); ++j)
-            if (!IsOpenRing(objects[j]) && boxes[j][1] <= y1 + reach && boxes[j][3] >= y0 - reach &&
-                boxes[j][2] >= x0 - reach)
-                (group[j] == group[i] ? own : others).push_back(&rings[j]);
+        const bool open = !closed(i);
         // Points along the lead-in no further apart than `reach`, so that no bar of artwork wider
         // than twice that slips between them; its end (the path's start) left out.
-        bool inside = false, inOther = false;
+        bool inside = false, inOther = false, intoFill = false;
         const Pt end{l.points.back()[0], l.points.back()[1]};
         for (std::size_t k = 1; k < l.points.size(); ++k) {
             const Pt a{l.points[k - 1][0], l.points[k - 1][1]}, b{l.points[k][0], l.points[k][1]};
@@ -236,16 +258,54 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
                 const Pt p{a.x + (b.x - a.x) * j / n, a.y + (b.y - a.y) * j / n};
                 if (std::hypot(p.x - end.x, p.y - end.y) <= reach)
                     continue;
-                // Inside its own path, or inside the filled shape it belongs to.
-                if (!inside && ((!IsOpenRing(objects[i]) && InsideRings(p, {&rings[i]})) || InsideRings(p, own)) &&
-                    DistanceToRings(p, own) > reach)
+                if (l.alongOutline) {
+                    // A way in along the path's own outline runs nowhere else.
+                    inside = inside || distance(i, p) > reach;
+                    continue;
+                }
+                // Which filled shapes hold the point (each compound path even-odd), and which
+                // outlines it comes near.
+                std::vector<std::pair<std::size_t, bool>> fills;
+                bool inOwnRing = false, nearOwnGroup = false, nearOther = false, nearClosed = false;
+                const double box[4] = {p.x - reach, p.y - reach, p.x + reach, p.y + reach};
+                near.Visit(box, [&](uint32_t id) {
+                    const std::size_t j = id;
+                    if (holds(j, p)) {
+                        inOwnRing = inOwnRing || j == i;
+                        auto f = std::find_if(fills.begin(), fills.end(), [&](const auto& e) { return e.first == group[j]; });
+                        if (f == fills.end())
+                            fills.emplace_back(group[j], true);
+                        else
+                            f->second = !f->second;
+                    }
+                    if (!(p.x >= boxes[j][0] - reach && p.x <= boxes[j][2] + reach && p.y >= boxes[j][1] - reach &&
+                          p.y <= boxes[j][3] + reach) ||
+                        distance(j, p) > reach)
+                        return;
+                    if (group[j] == group[i])
+                        nearOwnGroup = true;
+                    if (j != i)
+                        nearOther = true;
+                    if (j != i && closed(j))
+                        nearClosed = true;
+                });
+                bool inOwnFill = false, inOtherFill = false;
+                for (const auto& f : fills)
+                    if (f.second)
+                        (f.first == group[i] ? inOwnFill : inOtherFill) = true;
+                // Inside its own path, or inside the filled shape it belongs to, away from its outlines.
+                if (((!open && inOwnRing) || inOwnFill) && !nearOwnGroup)
                     inside = true;
-                if (!inOther && InsideRings(p, others) && DistanceToRings(p, others) > reach)
+                // In, through or against any other shape the job cuts.
+                if (inOtherFill || nearOther)
                     inOther = true;
+                if (open && (inOwnFill || inOtherFill || nearClosed))
+                    intoFill = true;
             }
         }
         c.leadInsInside += inside;
         c.leadInsInOther += inOther;
+        c.openLeadInsIntoFill += intoFill;
         // Up from below into the path's highest node, through the shape.
         const auto& a = l.points[l.points.size() - 2];
         const auto& b = l.points.back();
@@ -258,6 +318,21 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
         }
         if (inside && b[1] >= top - reach && b[1] > a[1])
             ++c.leadInsIntoTop;
+        // Cut whole where the entry said: every point within its rectangle, every stretch cut.
+        bool clipped = false;
+        for (std::size_t k = 0; k < l.cut.size() && !clipped; ++k) {
+            const Pt p{l.cut[k][0], l.cut[k][1]};
+            clipped = !(p.x >= l.rect[0] - reach && p.x <= l.rect[2] + reach && p.y >= l.rect[1] - reach &&
+                        p.y <= l.rect[3] + reach);
+            if (k == 0)
+                continue;
+            const Pt q{l.cut[k - 1][0], l.cut[k - 1][1]};
+            const double steps = std::hypot(p.x - q.x, p.y - q.y) / reach;
+            const int n = std::isfinite(steps) ? int(std::clamp(std::ceil(steps), 1.0, 100000.0)) : 1;
+            for (int j = 0; j <= n && !clipped; ++j)
+                clipped = !grid.Near({q.x + (p.x - q.x) * j / n, q.y + (p.y - q.y) * j / n});
+        }
+        c.leadInsClipped += clipped;
     }
     return c;
 }

@@ -9,6 +9,7 @@
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
+#include "geometry/Geometry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -364,9 +365,23 @@ void cCut::ProcessJob()
     // way a ring turns cannot always be read back from a sliver, so the direction is not undone by
     // reading it again.)
     std::vector<std::pair<PathNode*, PathNode>> startNodes;
+    // The working marks the pass sets on the drawing's objects (the direction it recorded, the
+    // weed-line test of the start rule) are given back as they were.
+    constexpr uint64_t kPassMarks = OBJ_WINDING_RECORD | OBJ_WEEDLINE_PLACED;
+    std::vector<std::pair<PathObject*, uint64_t>> marksBefore;
+    if (!countMode) {
+        std::size_t objects = 0, nodes = 0;
+        for (PathObject* o = savedObjects; o; o = o->nextObject, ++objects)
+            nodes += std::size_t(CountRingNodes(o->firstNode));
+        marksBefore.reserve(objects);
+        startNodes.reserve(nodes);
+    }
     if (!countMode)
-        for (PathObject* o = savedObjects; o && o->firstNode; o = o->nextObject) {
+        for (PathObject* o = savedObjects; o; o = o->nextObject) {
+            marksBefore.emplace_back(o, o->flags & kPassMarks);
             PathNode* n = o->firstNode;
+            if (!n)
+                continue;
             do {
                 startNodes.emplace_back(n, *n);
                 n = n->next;
@@ -390,6 +405,9 @@ void cCut::ProcessJob()
             document->ApplyObjectOps(savedObjects, 0x18a);
         for (const auto& s : startNodes)
             *s.first = s.second;
+        for (const auto& m : marksBefore)
+            m.first->flags = (m.first->flags & ~kPassMarks) | m.second;
+        shapes.reset();
         orderList = nullptr;
         stepCounters = nullptr;
         UndoCalibration();
@@ -452,7 +470,11 @@ void cCut::ProcessJob()
     SetLastDirection(-123.0);
     currentObject = nullptr;
     leadIns.clear();
-    rings.clear();
+    ringLeadIns.clear();
+    ringLeadIn.clear();
+    pendingLeadIn = nullptr;
+    shapes.reset();
+    listPlaces.clear();
     jobAcross = jobFeed = 0;
     if (!countMode)
         ResetPounceDash();

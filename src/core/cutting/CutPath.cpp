@@ -88,6 +88,20 @@ void cCut::ToDevicePoint(double x, double y, double* X, double* Y) const
     ToDeviceShift().Apply(x, y, X, Y);
 }
 
+PointF cCut::KeptPoint(const float p[2]) const
+{
+    const float* k = keepWithin;
+    if (!k || k[0] > k[2] || k[1] > k[3])
+        return {p[0], p[1]};
+    return {std::clamp(p[0], k[0], k[2]), std::clamp(p[1], k[1], k[3])};
+}
+
+void cCut::ToKeptDevicePoint(const float p[2], double* X, double* Y) const
+{
+    const PointF k = KeptPoint(p);
+    ToDevicePoint(k[0], k[1], X, Y);
+}
+
 void cCut::PenUpMove(double x, double y)
 {
     device->MoveToRaw(x, y);
@@ -211,41 +225,78 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     if (lap == NumLaps || (start->flags & NODE_OPEN_END))
         penUp = true;
     // A lead-in chosen for this path goes before its first lap only.
-    const LeadIn leadIn = pendingLeadIn;
-    pendingLeadIn = LeadIn();
+    static const LeadIn kNoLeadIn;
+    const LeadIn& leadIn = pendingLeadIn ? *pendingLeadIn : kNoLeadIn;
+    pendingLeadIn = nullptr;
+    const float* entry = selectionOnly ? currentTile : rect;
     float clip[4];
-    ClipRect(selectionOnly ? currentTile : rect, clip);
+    ClipRect(entry, clip);
     const PathObject* owner = start->owner ? start->owner : currentObject;
     const bool open = IsOpenRing(owner, start);
 
     CutPointList& points = pathPoints;
     BuildPathPoints(start, tileIndex, currentObject, points);
+    // The lead-in lies wholly in the entry, or is not cut here: a straight one that would leave
+    // it runs along the path's own outline instead, and an entry that does not hold the path's
+    // start cuts none.
+    auto within = [&clip](const CutPoint& c) {
+        const float pt[2] = {float(c.x), float(c.y)};
+        return PointInRect(pt, clip);
+    };
+    LeadIn::Kind leadKind = LeadIn::kNone;
+    const CutPointList* rawLead = &leadIn.path;
+    CutPointList tail;
+    if (leadIn.kind != LeadIn::kNone && !points.empty() && within(leadIn.path.back())) {
+        if (leadIn.kind == LeadIn::kStraight && within(leadIn.path.front())) {
+            leadKind = LeadIn::kStraight;
+        } else if (!open) {
+            leadKind = LeadIn::kAlongOutline;
+            if (leadIn.kind != LeadIn::kAlongOutline) {
+                tail = OutlineTail(points, PerfectCutLength);
+                tail.push_back(points.front());
+                rawLead = &tail;
+            }
+        }
+    }
     if (!previewMode)
         ApplyKnifeOffset(points, !open, KnifeCompValue, 30.0);
-    CutPointList lead;
-    if (leadIn.kind == LeadIn::kStraight && !points.empty())
-        lead.push_back({leadIn.path.front().x, leadIn.path.front().y, kCutPointLine});
-    else if (leadIn.kind == LeadIn::kAlongOutline)
+    CutPointList& lead = leadPoints;
+    lead.clear();
+    if (leadKind == LeadIn::kStraight)
+        lead.push_back({rawLead->front().x, rawLead->front().y, kCutPointLine});
+    else if (leadKind == LeadIn::kAlongOutline)
         lead = OutlineTail(points, PerfectCutLength);
+    if (!std::all_of(lead.begin(), lead.end(), within))
+        lead.clear();
     if (!lead.empty() && leadInLog) {
-        LeadInRecord r{ListPlace(owner), {}, {leadIn.next[0], leadIn.next[1]}, leadIn.kind == LeadIn::kAlongOutline};
-        for (const CutPoint& c : leadIn.path)
+        LeadInRecord r{ListPlace(owner), {}, {leadIn.next[0], leadIn.next[1]}, leadKind == LeadIn::kAlongOutline,
+                       {clip[0], clip[1], clip[2], clip[3]}, {}};
+        for (const CutPoint& c : *rawLead)
             r.points.push_back({c.x, c.y});
+        for (const CutPoint& c : lead)
+            r.cut.push_back({c.x, c.y});
+        r.cut.push_back({points.front().x, points.front().y});
         leadInLog->push_back(std::move(r));
     }
     if (lap == 1 && !open)
         AddPathOverlap(points, PathOverlap);
-    points.insert(points.begin(), lead.begin(), lead.end());
+    if (!lead.empty()) {
+        lead.insert(lead.end(), points.begin(), points.end());
+        points.swap(lead);
+    }
 
+    // Nothing is cut outside the entry: a point a rounding outside it is cut on its edge.
+    keepWithin = entry;
     if (points.size() >= 2 && EndsWithin(points, clip, insideEnds)) {
         CutInsidePath(insideEnds, clip);
-        return;
+    } else {
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const float e[2] = {float(points[i].x), float(points[i].y)};
+            const float s[2] = {float(points[i - 1].x), float(points[i - 1].y)};
+            EmitClippedSegment(e, s, clip);
+        }
     }
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const float e[2] = {float(points[i].x), float(points[i].y)};
-        const float s[2] = {float(points[i - 1].x), float(points[i - 1].y)};
-        EmitClippedSegment(e, s, clip);
-    }
+    keepWithin = nullptr;
 }
 
 bool cCut::EndsWithin(const CutPointList& points, const float rect[4], std::vector<PointF>& ends)
@@ -273,14 +324,18 @@ void cCut::CutInsidePath(const std::vector<PointF>& ends, const float rect[4])
     if (!countMode) {
         const DeviceShift shift = ToDeviceShift();
         double X = 0, Y = 0;
+        auto at = [&](const PointF& e) {
+            const PointF k = KeptPoint(e.data());
+            shift.Apply(k[0], k[1], &X, &Y);
+        };
         if (PounceActive()) {
             for (std::size_t i = 1; i < n; ++i) {
-                shift.Apply(ends[i][0], ends[i][1], &X, &Y);
+                at(ends[i]);
                 PounceLineTo(X, Y);
             }
         } else {
             for (std::size_t i = 1; i < n; ++i) {
-                shift.Apply(ends[i][0], ends[i][1], &X, &Y);
+                at(ends[i]);
                 PenDownLine(X, Y);
             }
             // Where a plain line leaves the dash pattern (PounceLineTo).
@@ -351,7 +406,7 @@ void cCut::MoveToSegmentStart(const float end[2], const float start[2], const fl
     if (countMode)
         return;
     double X, Y;
-    ToDevicePoint(entry[0], entry[1], &X, &Y);
+    ToKeptDevicePoint(entry, &X, &Y);
     PenUpMove(X, Y);
     ResetPounceDash();
     dash.start[0] = X;
@@ -373,13 +428,13 @@ bool cCut::CutToSegmentEnd(const float end[2], const float start[2], const float
 {
     double X, Y;
     if (PointInRect(end, rect)) {
-        ToDevicePoint(end[0], end[1], &X, &Y);
+        ToKeptDevicePoint(end, &X, &Y);
         PounceLineTo(X, Y);
         return false;
     }
     float exit[2] = {start[0], start[1]};
     ClipToExit(end, exit, rect);
-    ToDevicePoint(exit[0], exit[1], &X, &Y);
+    ToKeptDevicePoint(exit, &X, &Y);
     PounceLineTo(X, Y);
     return true;
 }

@@ -126,12 +126,15 @@ bool cCut::OutsideEntry(const PathObject* o, const float rect[4]) const
     return !RectsIntersect(box, rect) && !(selectionOnly && RectsIntersect(box, currentTile));
 }
 
-int64_t cCut::ListPlace(const PathObject* o) const
+int64_t cCut::ListPlace(const PathObject* o)
 {
-    int64_t i = 0;
-    for (const PathObject* x = document->GetObjects(); x && x != o; x = x->nextObject)
-        ++i;
-    return i;
+    if (listPlaces.empty()) {
+        int64_t i = 0;
+        for (const PathObject* x = document->GetObjects(); x; x = x->nextObject)
+            listPlaces.emplace(x, i++);
+    }
+    auto it = listPlaces.find(o);
+    return it != listPlaces.end() ? it->second : int64_t(listPlaces.size());
 }
 
 void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
@@ -139,13 +142,14 @@ void cCut::CutObject(PathObject* o, float rect[4], int tileIndex)
     const bool open = IsOpenRing(o);
     PathNode* start;
     penUp = true;
-    pendingLeadIn = LeadIn();
+    pendingLeadIn = nullptr;
     if (UsePerfectCut) {
         // The path starts at its first node, as the start rule turned it for the pass; weed
         // lines have no lead-in.
         start = o->firstNode;
-        if (!(start->flags & NODE_WEED_COPY))
-            pendingLeadIn = ChooseLeadIn(o, tileIndex);
+        // A pass that only measures the job sends nothing: no way in to choose.
+        if (!(start->flags & NODE_WEED_COPY) && !countMode)
+            pendingLeadIn = &ChooseLeadIn(o, tileIndex);
     } else {
         int flag;
         start = ChooseStartNode(o->firstNode, rect, &flag);

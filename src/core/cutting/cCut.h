@@ -26,6 +26,7 @@ class cPlotter;
 class cPreviewSink;
 class cWorkerFrameLink;
 class wxWindow;
+struct LeadInShapes;
 struct PathObject;
 struct PathNode;
 
@@ -144,14 +145,18 @@ public:
     std::vector<EntryRecord>* entryLog = nullptr;
     // When set, every move and cut a pass sends to the device is also handed here (tools).
     cPreviewSink* outputTap = nullptr;
-    // When set, every lead-in of the perfect cut is appended here: the object's place in the
-    // pass's list (0 first), the lead-in's points in document units with the path's start last,
-    // the end of the path's first piece, and whether the lead-in runs along the path's own outline.
+    // When set, every lead-in of the perfect cut that a tile entry cuts is appended here: the
+    // object's place in the pass's list (0 first), the lead-in's points in document units with the
+    // path's start last, the end of the path's first piece, whether the lead-in runs along the
+    // path's own outline, the rectangle the entry cuts within, and the points as the knife takes
+    // them (the knife offset applied), the path's first point last.
     struct LeadInRecord {
         int64_t object;
         std::vector<std::array<double, 2>> points;
         std::array<double, 2> next;
         bool alongOutline;
+        std::array<float, 4> rect{};
+        std::vector<std::array<double, 2>> cut;
     };
     std::vector<LeadInRecord>* leadInLog = nullptr;
 
@@ -216,14 +221,18 @@ public:
     const LeadIn& ChooseLeadIn(PathObject* o, int tileIndex);
     // The last `mm` millimetres of a closed point list, ending before its closing point.
     CutPointList OutlineTail(const CutPointList& closed, double mm) const;
-    LeadIn pendingLeadIn;                                    // taken by the next CutPath
-    std::unordered_map<const PathObject*, LeadIn> leadIns;   // of the pass
-    struct Ring {
-        CutPointList points;
-        float box[4];
-    };
-    std::unordered_map<const PathObject*, Ring> rings;       // the pass's flattened closed paths
-    const Ring& RingOf(PathObject* o, int tileIndex);
+    const LeadIn* pendingLeadIn = nullptr;                   // taken by the next CutPath
+    std::vector<LeadIn> ringLeadIns;                         // of the pass, in the order chosen
+    std::vector<uint32_t> ringLeadIn;                        // each ring's, UINT32_MAX: none yet
+    std::unordered_map<const PathObject*, LeadIn> leadIns;   // of the pass, objects no ring holds
+    // The shapes the pass cuts, made when the pass chooses its first lead-in.
+    struct LeadInShapesDeleter { void operator()(LeadInShapes* s) const; };
+    std::unique_ptr<LeadInShapes, LeadInShapesDeleter> shapes;
+    LeadInShapes& JobShapes();
+    // Whether the straight lead-in from q to p (u: its direction, a unit in millimetres) starts
+    // and runs outside every shape the job cuts, keeps clear of every other outline and meets its
+    // own path (ring `own` of the shapes) only where it runs along it or ends.
+    bool StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& p, double ux, double uy);
     // The rectangle a path is clipped to: the entry's, one device step larger on every side.
     void ClipRect(const float rect[4], float out[4]) const;
     void EmitClippedSegment(const float end[2], const float start[2], const float rect[4]);
@@ -241,11 +250,17 @@ public:
     void CutInsidePath(const std::vector<std::array<float, 2>>& ends, const float rect[4]);
     std::vector<std::array<float, 2>> insideEnds;          // kept from path to path
     CutPointList pathPoints;                               // the same, for the flattened points
+    CutPointList leadPoints;                               // and for a lead-in's
     void PounceLineTo(double X, double Y);
     // The object being cut is pounced: dashes of pounceDown and pounceUp millimetres.
     bool PounceActive() const;
     // Device millimetres of a document point, relative to the entry origin.
     void ToDevicePoint(double x, double y, double* X, double* Y) const;
+    // The same for a point a path's clipping sends, first moved onto the entry it is cut in
+    // (keepWithin, while a path is cut).
+    void ToKeptDevicePoint(const float p[2], double* X, double* Y) const;
+    std::array<float, 2> KeptPoint(const float p[2]) const;
+    const float* keepWithin = nullptr;
     // The entry's origin and offsets of ToDevicePoint, worked out once for many points.
     struct DeviceShift {
         double originX, originY;   // document units
@@ -283,7 +298,8 @@ public:
     // The lead-in and the laps of one object.
     void CutObject(PathObject* o, float rect[4], int tileIndex);
     // The object's place in the pass's list, 0 first.
-    int64_t ListPlace(const PathObject* o) const;
+    int64_t ListPlace(const PathObject* o);
+    std::unordered_map<const PathObject*, int64_t> listPlaces;   // of the pass, made when first asked
     // True when no part of the object's cut can reach the entry: it is passed over unwalked.
     bool OutsideEntry(const PathObject* o, const float rect[4]) const;
 

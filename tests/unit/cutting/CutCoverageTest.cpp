@@ -306,4 +306,175 @@ TEST(CutCoverage, TheCheckFindsALeadInAcrossAThinBarOfItsShape)
     }
 }
 
+// Drawings whose shapes crowd each other, as a sign's letters and panels do: the perfect cut's
+// way into each must keep clear of every other shape the job cuts, of its colour or another.
+struct CrowdedDrawing {
+    const char* name;
+    const char* svg;
+    int openPaths;   // paths with no way in that stays off the artwork
+};
+const CrowdedDrawing kCrowded[] = {
+    // A black square with a neighbour 1 mm off each side (two black, two red) and one at each
+    // corner: every straight way in along a side runs into a neighbour or along its side.
+    {"neighbours 1 mm apart",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" width="60mm" height="60mm" viewBox="0 0 60 60">)"
+     R"(<path fill="#000" d="M 0,22 H 19 V 38 H 0 Z"/><path fill="#c00" d="M 22,0 H 38 V 19 H 22 Z"/>)"
+     R"(<path fill="#000" d="M 20,20 H 40 V 40 H 20 Z"/><path fill="#c00" d="M 41,22 H 60 V 38 H 41 Z"/>)"
+     R"(<path fill="#000" d="M 22,41 H 38 V 60 H 22 Z"/><path fill="#00c" d="M 0,0 H 19 V 19 H 0 Z"/>)"
+     R"(<path fill="#00c" d="M 41,0 H 60 V 19 H 41 Z"/><path fill="#00c" d="M 0,41 H 19 V 60 H 0 Z"/>)"
+     R"(<path fill="#00c" d="M 41,41 H 60 V 60 H 41 Z"/></svg>)",
+     0},
+    // Lines drawn out from the edges of a square, one of its colour, one of another: a way in
+    // running back along a line would slit the square.
+    {"lines from a square's edges",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)"
+     R"(<path fill="#000" d="M 10,10 H 30 V 30 H 10 Z"/>)"
+     R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 20,10 L 20,1"/>)"
+     R"(<path fill="none" stroke="#c00" stroke-width="0.2" d="M 30,20 L 39,20"/>)"
+     R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 16,30 L 5,39"/></svg>)",
+     3},
+    // A white square laid on a green field, and a round dot on the field beside it.
+    {"shapes laid on a field",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="60mm" viewBox="0 0 100 60">)"
+     R"(<path fill="#0a0" d="M 0,0 L 100,0 L 100,60 L 0,60 Z"/>)"
+     R"(<path fill="#fff" d="M 30,10 L 70,10 L 70,50 L 30,50 Z"/>)"
+     R"(<path fill="#fff" d="M 90,30 C 90,32.8 87.8,35 85,35 C 82.2,35 80,32.8 80,30 C 80,27.2 82.2,25 85,25 )"
+     R"(C 87.8,25 90,27.2 90,30 Z"/></svg>)",
+     0},
+};
+
+// Every way in is cut whole inside the tile that cuts it, starts outside every shape of the job,
+// runs through none and keeps off their outlines; the job sends nothing below the cutter's origin
+// and cuts every outline. One tile and 2 x 2, both rotations, knife offset 0 and 0.25, ways in of
+// 2 and 5 mm.
+TEST(CutCoverage, PerfectCutLeadInsKeepClearOfEveryShapeOfTheJob)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    for (const CrowdedDrawing& d : kCrowded) {
+        const std::string svg = dir + "/crowded.svg";
+        ASSERT_TRUE(testenv::WriteFile(svg, d.svg));
+        for (const char* rotate : {"0", "1"})
+            for (const char* offset : {"0", "0.25"})
+                for (const char* length : {"2", "5"})
+                    for (int tiles : {1, 2}) {
+                        SCOPED_TRACE(std::string(d.name) + ", Rotate90 " + rotate + ", knife offset " + offset +
+                                     ", " + length + " mm, " + std::to_string(tiles) + " x " + std::to_string(tiles));
+                        Fixture f(JobKeys({{"Rotate90", rotate},
+                                           {"KnifeCompValue", offset},
+                                           {"UsePerfectCut", "1"},
+                                           {"PerfectCutLength", length}}));
+                        ASSERT_TRUE(f.doc->OpenFile(svg));
+                        Grid(f, tiles, tiles);
+                        long paths = 0;
+                        for (PathObject* o = f.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+                            ++paths;
+                        cCut cut(f.doc.get());
+                        cutcheck::cCutReader reader(cut);
+                        std::vector<cCut::LeadInRecord> log;
+                        cut.outputTap = &reader;
+                        cut.leadInLog = &log;
+                        cut.ProcessJob();
+                        ASSERT_FALSE(cut.GetDevice()->HasCommError());
+                        Fixture::Output(cut);
+                        const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
+                        // Each closed path gets its way in (along its own outline where nothing
+                        // straight is clear); an open path only where one is clear.
+                        EXPECT_GE(c.leadIns, paths - d.openPaths);
+                        EXPECT_EQ(c.leadInsInside, 0);
+                        EXPECT_EQ(c.leadInsInOther, 0);
+                        EXPECT_EQ(c.openLeadInsIntoFill, 0);
+                        EXPECT_EQ(c.leadInsClipped, 0);
+                        EXPECT_EQ(reader.belowOrigin, 0);
+                        if (std::string(offset) == "0") {
+                            EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces, the first at " << c.firstUncut.x << ", "
+                                                  << c.firstUncut.y << " mm";
+                        }
+                    }
+    }
+}
+
+// A shape that is the whole drawing, cut in one tile and in four: its straight way in would start
+// outside the drawing, where the tile ends; it runs along the shape's own outline instead, cut
+// whole, and nothing reaches below the cutter's origin on the tiles' borders either.
+TEST(CutCoverage, PerfectCutLeadInsAtTheDrawingsEdgeAreCutWhole)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    const std::string svg = dir + "/bowed-frame.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kBowedFrame));
+    for (const char* rotate : {"0", "1"})
+        for (const char* offset : {"0", "0.25"})
+            for (int tiles : {1, 2}) {
+                SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset + ", tiles " +
+                             std::to_string(tiles) + " x " + std::to_string(tiles));
+                Fixture f(JobKeys({{"Rotate90", rotate},
+                                   {"KnifeCompValue", offset},
+                                   {"UsePerfectCut", "1"},
+                                   {"PerfectCutLength", "2"}}));
+                f.doc->rollSize[0] = f.doc->rollSize[1] = 5000;
+                f.doc->segmSize[0] = f.doc->segmSize[1] = 5000;
+                ASSERT_TRUE(f.doc->OpenFile(svg));
+                Grid(f, tiles, tiles);
+                cCut cut(f.doc.get());
+                cutcheck::cCutReader reader(cut);
+                std::vector<cCut::LeadInRecord> log;
+                cut.outputTap = &reader;
+                cut.leadInLog = &log;
+                cut.ProcessJob();
+                ASSERT_FALSE(cut.GetDevice()->HasCommError());
+                Fixture::Output(cut);
+                const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
+                EXPECT_GE(c.leadIns, 2);
+                EXPECT_EQ(c.leadInsClipped, 0);
+                EXPECT_EQ(c.leadInsInside, 0);
+                EXPECT_EQ(c.leadInsInOther, 0);
+                EXPECT_EQ(reader.belowOrigin, 0);
+                bool alongTheFrame = false;
+                for (const cCut::LeadInRecord& l : log)
+                    alongTheFrame = alongTheFrame || (l.object == 0 && l.alongOutline);
+                EXPECT_TRUE(alongTheFrame);
+                if (std::string(offset) == "0") {
+                    EXPECT_EQ(c.uncut, 0);
+                }
+            }
+}
+
+// What a pass changes in the drawing's objects to choose the start points and ways in is given
+// back: every object keeps its flags, and every node its place and its points.
+TEST(CutCoverage, APerfectCutPassGivesBackEveryObjectAsItFoundIt)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
+    const std::string svg = dir + "/shapes.svg";
+    ASSERT_TRUE(testenv::WriteFile(svg, kPerfectCutShapes));
+    for (const char* rotate : {"0", "1"}) {
+        SCOPED_TRACE(std::string("Rotate90 ") + rotate);
+        Fixture f(JobKeys({{"Rotate90", rotate}, {"UsePerfectCut", "1"}, {"PerfectCutLength", "2"}}));
+        ASSERT_TRUE(f.doc->OpenFile(svg));
+        auto snapshot = [&f] {
+            std::vector<std::pair<uint64_t, std::vector<float>>> objects;
+            for (PathObject* o = f.doc->GetObjects(); o; o = o->nextObject) {
+                std::vector<float> points;
+                for (const PathNode* n = o->firstNode; n;) {
+                    points.insert(points.end(), {n->end[0], n->end[1], n->incoming[0], n->incoming[1],
+                                                 n->outgoing[0], n->outgoing[1]});
+                    n = n->next == o->firstNode ? nullptr : n->next;
+                }
+                objects.emplace_back(o->flags, points);
+            }
+            return objects;
+        };
+        const auto before = snapshot();
+        for (int pass = 0; pass < 2; ++pass) {
+            cCut cut(f.doc.get());
+            cut.ProcessJob();
+            Fixture::Output(cut);
+            const auto after = snapshot();
+            ASSERT_EQ(after.size(), before.size());
+            for (std::size_t i = 0; i < before.size(); ++i) {
+                EXPECT_EQ(after[i].first, before[i].first) << "flags of object " << i << " after pass " << pass;
+                EXPECT_EQ(after[i].second, before[i].second) << "nodes of object " << i << " after pass " << pass;
+            }
+        }
+    }
+}
+
 } // namespace
