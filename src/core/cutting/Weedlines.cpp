@@ -12,10 +12,9 @@ namespace {
 constexpr double kEps = 5e-06;
 bool Small(double v) { return v > -kEps && v < kEps; }
 
-// Objects that take part: enabled, cut, and not themselves open weed lines.
-bool TakesPart(const PathObject* o) { return (o->flags & 0x14800) == OBJ_ENABLED; }
-
 } // namespace
+
+bool cWeedlines::TakesPart(const PathObject* o) { return (o->flags & 0x14800) == OBJ_ENABLED; }
 
 cWeedlines::cWeedlines(cDocument* d) : doc(d) { list.Init(); }
 cWeedlines::~cWeedlines() { list.Clear(); }
@@ -134,7 +133,8 @@ bool SegmentOnLine(const PathNode* from, const PathNode* to, int axis, double s)
 
 } // namespace
 
-int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s)
+int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s,
+                                 const std::vector<PathObject*>* among)
 {
     crossings.clear();
     // own: where the outline passes from one side of the line to the other (inside and outside
@@ -144,8 +144,16 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
     std::vector<PathNode*> ring;   // the object's nodes in order, kept across objects
     std::vector<std::pair<double, double>> spans;   // each object's extent on the line
     const int along = axis == 0 ? 1 : 0;
-    int32_t index = 0;
-    for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject, ++index) {
+    int32_t index = -1;
+    std::size_t next = 0;
+    // The objects in list order: all of the main list, or those handed in.
+    auto nextObject = [&](PathObject* o) -> PathObject* {
+        ++index;
+        if (among)
+            return next < among->size() ? (*among)[next++] : nullptr;
+        return o ? o->nextObject : doc->GetObjects();
+    };
+    for (PathObject* o = nextObject(nullptr); o && o->firstNode; o = nextObject(o)) {
         if (!TakesPart(o))
             continue;
         const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
@@ -304,17 +312,13 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     if ((axis == 0 && s > R[2]) || (axis != 0 && s > R[3]))
         return 0;
 
-    int64_t n = 0;
-    std::vector<double> c;
-    c.reserve(4096);
-    CollectCrossings(n, c, axis, s);
+    std::vector<std::pair<double, double>> lines;
+    LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
 
     if (pathCloseMode)
         doc->AppendExtraObject();
     else
         doc->AppendWeedLineObject();
-    const double R0 = axis == 0 ? R[1] : R[0];
-    const double R1 = axis == 0 ? R[3] : R[2];
     uint64_t lineFlags = OBJ_OPEN_PATH | uint64_t(axis == 0 ? WEED_VERTICAL : WEED_HORIZONTAL);
     if (shortMode)
         lineFlags |= WEED_SHORT;
@@ -322,8 +326,32 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
         lineFlags |= WEED_INVERTED;
     if (detailedMode)
         lineFlags |= WEED_DETAILED;
+    for (const auto& l : lines)
+        AddLine(axis, l.first, l.second, s, lineFlags);
 
-    std::vector<std::pair<double, double>> lines;
+    // The builder leaves an empty record behind the last line.
+    if (PathObject* tail = doc->GetCurrentObject(); tail && !tail->firstNode) {
+        if (pathCloseMode)
+            doc->DeleteExtraObject(tail);
+        else
+            doc->DeleteWeedLine(tail);
+    }
+    doc->SetCurrentObject(doc->GetObjects());
+    doc->SetRange(R);
+    return int(lines.size());
+}
+
+void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
+                         std::vector<std::pair<double, double>>& lines)
+{
+    lines.clear();
+    const float* R = doc->GetRange();
+    int64_t n = 0;
+    std::vector<double> c;
+    c.reserve(4096);
+    CollectCrossings(n, c, axis, s, among);
+    const double R0 = axis == 0 ? R[1] : R[0];
+    const double R1 = axis == 0 ? R[3] : R[2];
     if (n == 0) {
         // Inverted lines run inside shapes: a line inside none gets none.
         if (!invertedMode || shortMode)
@@ -351,19 +379,6 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     lines.erase(std::remove_if(lines.begin(), lines.end(),
                                [](const std::pair<double, double>& l) { return SamePlace(l.first, l.second); }),
                 lines.end());
-    for (const auto& l : lines)
-        AddLine(axis, l.first, l.second, s, lineFlags);
-
-    // The builder leaves an empty record behind the last line.
-    if (PathObject* tail = doc->GetCurrentObject(); tail && !tail->firstNode) {
-        if (pathCloseMode)
-            doc->DeleteExtraObject(tail);
-        else
-            doc->DeleteWeedLine(tail);
-    }
-    doc->SetCurrentObject(doc->GetObjects());
-    doc->SetRange(R);
-    return int(lines.size());
 }
 
 bool cWeedlines::LineMeetsArtwork(int axis, double p)

@@ -3,9 +3,11 @@
 #pragma once
 #include "cutting/cObjectList.h"
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class cDocument;
+struct PathObject;
 
 // Object flag bits of weed lines.
 enum : uint64_t {
@@ -39,16 +41,24 @@ public:
 
     // Crossing positions of the line x = s (axis 0, positions are y) or y = s (axis 1, positions
     // are x) with the cut-enabled artwork, reduced as the current modes ask. Always 1.
-    int CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s);
+    // `among`, when given, holds the objects to look at (in list order) in place of the main list.
+    int CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s,
+                         const std::vector<PathObject*>* among = nullptr);
     // Where the cubic's coordinate on the scan axis equals s for t in [0, 1]: the other coordinate
     // there, up to three values.
     static void IntersectBezierLine(int axis, const double px[4], const double py[4], double results[3],
                                     int& count, double s);
     static int Mcmp(const Crossing& a, const Crossing& b);
+    // Objects that take part: enabled, cut, and not themselves open weed lines.
+    static bool TakesPart(const PathObject* o);
 
     // Builds the weed lines on x = s (axis 0) or y = s (axis 1). The mouse point (work-area
     // pixels, y upward) matters in short mode only. Returns the number of lines built.
     int BuildWeedLines(int axis, double mouseX, double mouseY, double s);
+    // The lines BuildWeedLines would build, from and to along the line, without building them;
+    // the range must be valid and s within it.
+    void LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
+                 std::vector<std::pair<double, double>>& lines);
     void AutoWeedLines(double mouseX, double mouseY);
     void AutoWeedLinesAlt(double mouseX, double mouseY);
 

@@ -200,44 +200,55 @@ void cDocument::RotateStartNodes(PathObject* list)
 
 namespace orvane {
 
-bool MarkObjectBySpans(const cDocument& doc, PathObject* o, const PathObject* spans)
+bool MarkObjectBySpans(const cDocument& doc, PathObject* o, const std::vector<Span>& spans)
 {
-    auto ends = [](const PathObject* w, float start[2], float end[2]) {
-        const PathNode* f = w->firstNode;
-        const PathNode* last = f->prev ? f->prev : f;
-        start[0] = last->end[0];
-        start[1] = last->end[1];
-        end[0] = f->end[0];
-        end[1] = f->end[1];
+    // The outline tests sample the whole ring; a point further from the object's box than they
+    // reach (1 unit of tolerance at most, and the upward probe's 0.171) cannot pass them.
+    const float* b = o->bbox;
+    auto mayHit = [b](const float p[2]) {
+        return p[0] >= b[0] - 1.0f && p[0] <= b[2] + 1.0f && p[1] >= b[1] - 1.0f && p[1] <= b[3] + 1.0f;
     };
-    auto touches = [&doc, o](const float start[2], const float end[2]) {
-        return doc.HitTestObject(o, start) || doc.ProbeOutlineUp(o, end);
+    auto mayProbe = [b](const float p[2]) {
+        return p[0] >= b[0] - 1.0f && p[0] <= b[2] + 1.0f && p[1] >= b[1] - 1.2f && p[1] <= b[3] + 1.0f;
     };
-    auto bothOn = [&doc, o](const float start[2], const float end[2]) {
-        return doc.HitTestObject(o, start) && doc.ProbeOutlineUp(o, end);
-    };
-    for (const PathObject* w = spans; w; w = w->nextObject) {
-        if (!w->firstNode)
-            continue;
-        float ws[2], we[2];
-        ends(w, ws, we);
-        if (!bothOn(ws, we))
+    auto hit = [&](const float p[2]) { return mayHit(p) && doc.HitTestObject(o, p); };
+    auto probe = [&](const float p[2]) { return mayProbe(p) && doc.ProbeOutlineUp(o, p); };
+    auto touches = [&](const Span& v) { return hit(v.start) || probe(v.end); };
+    auto bothOn = [&](const Span& w) { return mayHit(w.start) && mayProbe(w.end) && hit(w.start) && probe(w.end); };
+    for (const Span& w : spans) {
+        if (!bothOn(w))
             continue;
         bool other = false;
-        for (const PathObject* v = spans; v && !other; v = v->nextObject) {
-            if (!v->firstNode)
+        for (const Span& v : spans) {
+            if (other)
+                break;
+            if (v.start[0] == w.start[0] && v.start[1] == w.start[1] && v.end[0] == w.end[0] && v.end[1] == w.end[1])
                 continue;
-            float vs[2], ve[2];
-            ends(v, vs, ve);
-            if (vs[0] == ws[0] && vs[1] == ws[1] && ve[0] == we[0] && ve[1] == we[1])
-                continue;
-            other = touches(vs, ve);
+            other = touches(v);
         }
         if (other)
             break;
         o->flags |= OBJ_WEEDLINE_PLACED;
     }
     return (o->flags & OBJ_WEEDLINE_PLACED) != 0;
+}
+
+std::vector<Span> SpansOf(const PathObject* lines)
+{
+    std::vector<Span> out;
+    for (const PathObject* w = lines; w; w = w->nextObject) {
+        if (!w->firstNode)
+            continue;
+        const PathNode* f = w->firstNode;
+        const PathNode* last = f->prev ? f->prev : f;
+        out.push_back({{last->end[0], last->end[1]}, {f->end[0], f->end[1]}});
+    }
+    return out;
+}
+
+bool MarkObjectBySpans(const cDocument& doc, PathObject* o, const PathObject* spans)
+{
+    return MarkObjectBySpans(doc, o, SpansOf(spans));
 }
 
 } // namespace orvane
@@ -249,24 +260,82 @@ void cDocument::BuildObjectWeedLines(PathObject* list)
     for (PathObject* o = list; o; o = o->nextObject)
         if (o->kind != 2)
             o->flags &= ~uint64_t(OBJ_WEEDLINE_PLACED);
-    for (PathObject* o = list; o; o = o->nextObject) {
-        if (o->kind == 2 || !o->firstNode)
-            continue;
-        double cx = std::trunc((o->bbox[2] - o->bbox[0]) * 0.5f + o->bbox[0]);
-        double cy = std::trunc(range[1]);
-        // The builder reads its mode from the tool-mode words; the user's tool is given back
-        // as soon as the line is built.
-        const uint64_t kept1 = modeWord1, kept2 = modeWord2;
-        modeWord1 |= 0x204;
-        modeWord2 |= 0x200;
-        if (weedlines)
-            weedlines->BuildWeedLines(0, cx, cy, cx);
-        modeWord1 = kept1;
-        modeWord2 = kept2;
-        orvane::MarkObjectBySpans(*this, o, extraObjects);
-        while (extraObjects)
-            DeleteExtraObject(extraObjects);
+    // Lines left in the extra list are looked at with the first object's lines, then freed.
+    std::vector<orvane::Span> leftover = orvane::SpansOf(extraObjects);
+    while (extraObjects)
+        DeleteExtraObject(extraObjects);
+
+    // Each object is tried against the weed lines of the vertical line through its middle. Objects
+    // on the same line share its lines, and a line is worked out from the objects it can meet;
+    // an object is tried only with the lines that come near it (its outline test reaches no
+    // further than 1 unit and the upward probe 0.171).
+    struct Item {
+        PathObject* o;
+        double cx;
+    };
+    std::vector<Item> items;
+    for (PathObject* o = list; o; o = o->nextObject)
+        if (o->kind != 2 && o->firstNode)
+            items.push_back({o, std::trunc((o->bbox[2] - o->bbox[0]) * 0.5f + o->bbox[0])});
+    const double cy = std::trunc(range[1]);
+    const float R[4] = {range[0], range[1], range[2], range[3]};
+    const bool anyLines = weedlines && !(R[0] > R[2] || R[1] > R[3]);
+    std::vector<double> places;
+    for (const Item& i : items)
+        places.push_back(i.cx);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    std::vector<std::vector<PathObject*>> among(anyLines ? places.size() : 0);
+    if (anyLines)
+        for (PathObject* o = objects; o && o->firstNode; o = o->nextObject) {
+            if (!cWeedlines::TakesPart(o))
+                continue;
+            auto from = std::lower_bound(places.begin(), places.end(), double(o->bbox[0]));
+            for (auto p = from; p != places.end() && *p <= double(o->bbox[2]); ++p)
+                among[std::size_t(p - places.begin())].push_back(o);
+        }
+    std::vector<std::vector<std::size_t>> at(places.size());
+    for (std::size_t k = 0; k < items.size(); ++k)
+        at[std::size_t(std::lower_bound(places.begin(), places.end(), items[k].cx) - places.begin())].push_back(k);
+
+    // The builder reads its modes from the tool-mode words, with its own added.
+    const uint64_t mode = modeWord2 | 0x200;
+    if (weedlines) {
+        weedlines->shortMode = (mode & 0x400) ? 1 : 0;
+        weedlines->detailedMode = (mode & 0x200) ? 1 : 0;
+        weedlines->invertedMode = (mode & 0x800) ? 1 : 0;
     }
+    std::vector<std::pair<double, double>> lines;
+    std::vector<orvane::Span> spans, near;
+    for (std::size_t p = 0; p < places.size(); ++p) {
+        const double s = places[p];
+        spans.clear();
+        if (anyLines && !(s > R[2])) {
+            weedlines->LinesOn(0, s, cy, s, &among[p], lines);
+            for (const auto& l : lines) {
+                // As the path builder leaves a line: from its start to its end, or a single point
+                // where the two lie within 0.005.
+                const float x = float(s), from = float(l.first), to = float(l.second);
+                const bool apart = double(std::hypot(0.0f, from - to)) > 0.005;
+                spans.push_back({{x, apart ? from : to}, {x, to}});
+            }
+        }
+        for (std::size_t k : at[p]) {
+            PathObject* o = items[k].o;
+            near.clear();
+            if (k == 0)
+                near = leftover;
+            const double lo = double(o->bbox[1]) - 2.0, hi = double(o->bbox[3]) + 2.0;
+            auto first = std::lower_bound(spans.begin(), spans.end(), lo, [](const orvane::Span& v, double y) {
+                return std::max(v.start[1], v.end[1]) < y;
+            });
+            for (auto v = first; v != spans.end() && std::min(v->start[1], v->end[1]) <= hi; ++v)
+                near.push_back(*v);
+            orvane::MarkObjectBySpans(*this, o, near);
+        }
+    }
+    if (anyLines && !items.empty())
+        currentObject = objects;
     if (weedlines)
         weedlines->SetPathCloseMode(0);
 }
