@@ -1,5 +1,6 @@
 #include "cutting/cWeedlines.h"
 #include "document/cDocument.h"
+#include "document/WeedSpanCheck.h"
 #include "../core/ShapeBuilder.h"
 #include "TestEnv.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -543,6 +545,55 @@ TEST_F(Weedlines, ImportedStepOnTheLineKeepsLinesOutOfTheShapes)
                     << "inverted line " << a << ".." << b;
         }
     }
+}
+
+// The start rule's test of each object against the weed lines through its middle marks the same
+// objects as building those lines one object at a time and trying the object with all of them,
+// on real drawings and with the user's weed-line tool modes left set.
+TEST(WeedlineStartRule, MarksWhatLinesBuiltOneByOneMark)
+{
+    const std::string fixtures = ORVANE_TEST_FIXTURES;
+    for (const std::string file : {"/eps/cairo/art-nouveau-P3.eps", "/eps/cairo/flow-go.eps", "/eps/cairo/shapes.svg",
+                                   "/svg/letters-colours.svg", "/plt/inkscape-shapes.hpgl"})
+        for (uint64_t modes : {uint64_t(0), uint64_t(0x400), uint64_t(0x800)}) {
+            SCOPED_TRACE(file + ", tool modes " + std::to_string(modes));
+            testenv::UseFreshHome();
+            cDocument doc;
+            doc.InitDocument();
+            ASSERT_TRUE(doc.OpenFile(fixtures + file));
+            doc.SetModeWord2(modes);
+            std::vector<uint64_t> marked;
+            doc.BuildObjectWeedLines(doc.GetObjects());
+            for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+                marked.push_back(o->flags & OBJ_WEEDLINE_PLACED);
+            // Line by line, as the tool builds them when the user places one.
+            cWeedlines* weed = doc.GetWeedlines();
+            weed->SetPathCloseMode(1);
+            std::vector<uint64_t> expected;
+            int count = 0;
+            for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+                if (o->kind != 2 && o->firstNode) {
+                    o->flags &= ~uint64_t(OBJ_WEEDLINE_PLACED);
+                    const double cx = std::trunc((o->bbox[2] - o->bbox[0]) * 0.5f + o->bbox[0]);
+                    const uint64_t kept = doc.GetModeWord2();
+                    doc.SetModeWord2(kept | 0x200);
+                    weed->BuildWeedLines(0, cx, std::trunc(doc.GetRange()[1]), cx);
+                    doc.SetModeWord2(kept);
+                    orvane::MarkObjectBySpans(doc, o, doc.GetExtraObjects());
+                    while (doc.GetExtraObjects())
+                        doc.DeleteExtraObject(doc.GetExtraObjects());
+                }
+                expected.push_back(o->flags & OBJ_WEEDLINE_PLACED);
+                count += (o->flags & OBJ_WEEDLINE_PLACED) != 0;
+            }
+            weed->SetPathCloseMode(0);
+            EXPECT_EQ(marked, expected);
+            EXPECT_GE(expected.size(), 3u);
+            if (modes == 0 && file.find("art-nouveau") != std::string::npos) {
+                EXPECT_GT(count, 0) << "a drawing of letters has hollows the lines find";
+            }
+            doc.ExitDocument();
+        }
 }
 
 } // namespace
