@@ -735,7 +735,9 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
 }
 
 // A network cutter: every move of the feed dialog reaches the cutter while the dialog is open, and
-// a cutter that has gone away is said once and leaves the stored offsets as they were.
+// a cutter that has gone away is said once: it took no new origin, so the next job is stored to
+// start behind the finished one (which began 3 mm along the media and fed 300 mm), at the offset
+// across that was chosen.
 class FeedDialogMovesOverTcp : public testing::TestWithParam<bool> {
 protected:
     void Configure(int port)
@@ -784,7 +786,7 @@ TEST_P(FeedDialogMovesOverTcp, EachMoveArrivesWhileTheDialogIsOpen)
     EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "25.000000");
 }
 
-TEST_P(FeedDialogMovesOverTcp, ACutterGoneIsSaidAndNothingIsStored)
+TEST_P(FeedDialogMovesOverTcp, ACutterGoneIsSaidAndTheNextJobStartsBehindTheFinishedOne)
 {
     loopback::Listener cutter(loopback::Listener::kReadAll);
     Configure(cutter.port);
@@ -798,15 +800,16 @@ TEST_P(FeedDialogMovesOverTcp, ACutterGoneIsSaidAndNothingIsStored)
     guitest::MessageRecorder messages;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, 200.0, 300.0);
         dialog.CallAfter([&] { Click(&dialog, ID_CUTSTATUS_BACKFEED); });
         dialog.ShowModal();
     }
     device.FinishJob();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_NE(messages.shown[0].find("failure during the feed after the cut"), std::string::npos) << messages.shown[0];
-    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "3");
-    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "10");
+    EXPECT_NE(messages.shown[0].find("The next job starts behind it"), std::string::npos) << messages.shown[0];
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "303.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "10.000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, FeedDialogMovesOverTcp, testing::Bool(),

@@ -1,6 +1,8 @@
 #include "cutting/AfterCutFeed.h"
 #include "device/cPlotter.h"
 
+#include <algorithm>
+
 bool MoveToFeedOffset(cPlotter& device, float rollBackX, double offset)
 {
     device.MoveTo(rollBackX, offset);
@@ -18,12 +20,22 @@ double HeadAlongFeed(const cPlotter& device)
     return (device.currentPoint[axis] + device.originOffset[axis]) / device.stepsPerMm[axis];
 }
 
-int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double* nextAlong)
+double OriginAlongFeed(const cPlotter& device)
 {
-    // Back by RollBackY from the forward position, in single precision as the lengths are kept.
-    const float back = rollBackX - rollBackY;
+    const int axis = device.IsRotated90() ? 0 : 1;
+    return device.originOffset[axis] / device.stepsPerMm[axis];
+}
+
+int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
+                      double* nextAlong, double jobEnd)
+{
     const bool newOrigin = CutterTakesNewOrigin(device);
+    // The media is never rolled back into the finished job: the new origin taken there, the cut-off
+    // made there and the next job's start never lie inside it.
+    const double finished = std::max(OriginAlongFeed(device), jobEnd);
+    auto alongHere = [&] { return std::max(HeadAlongFeed(device), finished); };
+    // Back by RollBackY from the forward position, in single precision as the lengths are kept.
+    const float back = float(std::max<double>(rollBackX - rollBackY, finished - OriginAlongFeed(device)));
     double along = 0;
     int result = 1;
     switch (id) {
@@ -37,7 +49,7 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
             device.MoveTo(0, offset);
         } else {
             device.MoveTo(rollBackX, offset);
-            along = HeadAlongFeed(device);
+            along = alongHere();
         }
         break;
     case kFeedRollBackAndCutOff:
@@ -47,7 +59,7 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
             device.ResetOriginX();
             device.ResetOriginY();
         } else {
-            along = HeadAlongFeed(device);
+            along = alongHere();
         }
         if (id == kFeedRollBackAndCutOff)
             device.SendCutoff();
@@ -60,7 +72,7 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
             device.ResetOriginX();
             device.ResetOriginY();
         } else {
-            along = HeadAlongFeed(device);
+            along = alongHere();
         }
         device.SendPageFeed();
         result = 0;

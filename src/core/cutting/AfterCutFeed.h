@@ -21,10 +21,14 @@ bool MoveToFeedOffset(cPlotter& device, float rollBackX, double offset);
 bool CutterTakesNewOrigin(const cPlotter& device);
 // Where the head stands along the feed, in millimetres from the cutter's own origin.
 double HeadAlongFeed(const cPlotter& device);
+// Where the job's origin lies along the feed, in millimetres from the cutter's own origin: after a
+// job, its last feed has moved it past the finished work.
+double OriginAlongFeed(const cPlotter& device);
 
 // Sends the button's sequence. Returns the dialog's result (1, or 0 for kFeedClose), or -1 for an id
 // that ends nothing. *deviceOk is false when the device reported a failure. *nextAlong receives the
 // media offset along the feed at which the next job starts: 0 when the cutter took the new origin,
-// else the chosen origin's distance from the cutter's own.
+// else the chosen origin's distance from the cutter's own, never short of where the finished job
+// ends: its origin after the job, or jobEnd (mm from the cutter's own origin) when that lies further.
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double* nextAlong = nullptr);
+                      double* nextAlong = nullptr, double jobEnd = 0);

@@ -506,7 +506,7 @@ void cCut::ProcessJob()
     const double feedScale = Rotate90 ? scaleX : scaleY;
 
     // ---- the entry loop ----
-    int64_t k = 0, groupStart = 0, slot = 0, highestSlot = 0, sweepCount = 0, stackedCut = 0;
+    int64_t k = 0, groupStart = 0, slot = 0, highestSlot = 0, stackedCut = 0;
     double stackOffset = 0, groupCrossWidth = 0, pullPosition = 0;
     int repeat = 0;
     bool sweepAdvanced = false;       // a step counter moved in this sweep
@@ -548,14 +548,13 @@ void cCut::ProcessJob()
                     highestSlot = 0;
                 }
                 slot = 0;
-                if (StepbyStepCutting)
-                    ++sweepCount;
                 stackOffset = 0;
                 sweepAdvanced = false;
             }
             reachedGroup = true;
             groupFeedLength = std::max(groupFeedLength, feedLength(t));
-            if (!(StepbyStepCutting && sweepCount != 1))
+            // Each tile of the group once: a group cut again for its next steps is no wider.
+            if (repeat == 0)
                 groupCrossWidth += crossLength(t) + TileDistance;
             if (feedExtent(t) > feedExtent(groupWidest)) {
                 groupWidest = t;

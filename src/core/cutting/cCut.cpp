@@ -22,6 +22,9 @@ const char* const cCut::kDeviceFailureText =
     "Can't communicate with the chosen device, check that:\n\n1. Device is connected and is in online-mode.\n"
     "2. Cables are properly connected and tightened.\n3. Communication settings in Orvane matches the settings in the "
     "device.";
+const char* const cCut::kFeedFailureText =
+    "The job reached the cutter, but the cutter reported a failure when the job was ended after the feed. Check the "
+    "cable or network connection and that the cutter is switched on.";
 const char* const cCut::kThreadFailureText = "The cut job could not be started: the system refused a new thread.";
 const char* const cCut::kBadLengthText =
     "The job cannot be cut: the media length, the step length or a tile size is 0 or less.\n\n"
@@ -393,25 +396,32 @@ bool cCut::Cut()
 
     bool ok = false;
     if (ended && !lengthError && !device->HasCommError()) {
+        // Set once the cutter has the whole job: what fails after that is the feed, not the cut.
+        bool taken = false;
         if (ShowFeedDialog) {
             // The dialog tells the user the cut is finished: the job reaches the cutter first (a
             // network cutter or a spool would otherwise get it only when the dialog closes), and a
             // job that did not arrive gets no dialog.
             device->SendNow();
             if (frame && !device->HasCommError()) {
+                taken = true;
                 frame->ProgressEnd();
                 frame->RunCutStatusDialog(device.get(), widestGroupWidth, endPosition);
             }
         } else {
             EndMoves();
         }
+        // A failure the feed dialog met it has told itself.
+        const bool feedFailureTold = taken && device->HasCommError();
         // A TCP/IP cutter receives the job here: keep the dialog up until it has.
         device->FinishJob();
         if (frame)
             frame->ProgressEnd();
-        ok = !device->HasCommError();
+        ok = taken || !device->HasCommError();
         if (!ok)
             ShowText(kDeviceFailureText);
+        else if (device->HasCommError() && !feedFailureTold)
+            ShowText(kFeedFailureText);
     } else {
         if (frame)
             frame->ProgressEnd();

@@ -78,7 +78,8 @@ public:
 
     // Runs.
     // The interactive cut: dry run, then the pass on the worker behind a cancellable progress
-    // dialog; returns false when the job did not run to its end (cancel, failure, no thread).
+    // dialog; returns false when the job did not run to its end (cancel, failure, no thread). A
+    // job the cutter took counts as cut even when the feed after it failed.
     bool Cut();
     // One synchronous pass on the calling thread.
     void ProcessJob();
@@ -122,6 +123,8 @@ public:
     static const char* const kBadLengthText;
     static const char* const kCancelText;
     static const char* const kDeviceFailureText;
+    // A job the cutter took whose end after the feed dialog failed.
+    static const char* const kFeedFailureText;
     static const char* const kThreadFailureText;
 
 private:

@@ -22,7 +22,9 @@ TEST(AfterCutFeed, EachButtonSendsItsSequence)
         {"origin here and feed", "1", kFeedSetOriginAndFeed, 110, 90, 1, "PU4400,400;PG;PU0,800;"},
         {"roll back and cut off", "1", kFeedRollBackAndCutOff, 110, 90, 1, "PU4400,400;PU800,0;CO;PU0,800;"},
         {"roll back and feed", "1", kFeedRollBackAndFeed, 110, 90, 1, "PU4400,400;PU800,0;PG;PU0,800;"},
-        {"roll back further than forward", "1", kFeedRollBackAndFeed, 50, 90, 1, "PU2000,400;PU-1600,0;PG;PU0,800;"},
+        // Rolled back further than forward, the media stops where the job ended.
+        {"roll back further than forward", "1", kFeedRollBackAndFeed, 50, 90, 1, "PU2000,400;PU0,0;PG;PU0,800;"},
+        {"cut off further back than forward", "0", kFeedRollBackAndCutOff, 50, 90, 1, "PU400,2000;PU0,0;CO;PU800,0;"},
         {"close: origin here and feed", "1", kFeedClose, 110, 90, 0, "PU4400,400;PG;"},
         {"without Rotate90 the axes swap", "0", kFeedRollBackAndFeed, 110, 90, 1, "PU400,4400;PU0,800;PG;PU800,0;"},
         {"no button", "1", 2410, 110, 90, -1, "PU4400,400;"},
@@ -60,12 +62,16 @@ TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
         const char* rotate;
         int id;
         double along;        // the next job's offset along the feed, mm
+        float rollBackX = 110, rollBackY = 90;
     } cases[] = {
         {"origin here and feed", "1", kFeedSetOriginAndFeed, 2000 + 110},
         {"roll back and cut off", "1", kFeedRollBackAndCutOff, 2000 + 20},
         {"roll back and feed", "1", kFeedRollBackAndFeed, 2000 + 20},
         {"close", "1", kFeedClose, 2000 + 110},
         {"without Rotate90", "0", kFeedRollBackAndFeed, 2000 + 20},
+        // Rolled back further than it went forward: the next job still starts where this one ended.
+        {"roll back behind the job's end", "1", kFeedRollBackAndFeed, 2000, 0, 50},
+        {"roll back behind the job's end, cut off", "0", kFeedRollBackAndCutOff, 2000, 0, 50},
     };
     for (const char* model : {"Roland GX-24", "Roland CX-24"}) {
         for (const Case& c : cases) {
@@ -78,10 +84,10 @@ TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
             p.BeginJob();
             // A finished job: its feeds moved the origin 2 m along the media.
             p.AdvanceOrigin(false, 2000 * p.stepsPerMm[c.rotate[0] == '1' ? 0 : 1]);
-            EXPECT_TRUE(MoveToFeedOffset(p, 110, 10.0));
+            EXPECT_TRUE(MoveToFeedOffset(p, c.rollBackX, 10.0));
             bool ok = false;
             double along = -1;
-            RunAfterCutButton(p, c.id, 20.0, 110, 90, &ok, &along);
+            RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok, &along);
             EXPECT_TRUE(ok);
             EXPECT_NEAR(along, c.along, 0.025);
             p.FinishJob();

@@ -226,6 +226,44 @@ TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
     EXPECT_NE(out.find("PU;SP0;"), std::string::npos) << out;
 }
 
+// A job cut in steps is no wider than the same job cut whole: the feed dialog offers the next free
+// offset one tile's width (and the gap) across, whether the steps come from a tile longer than the
+// media or from step-by-step cutting, "Rotate90" set or clear.
+TEST(CutThread, TheFeedDialogOffersTheWidthOfAJobCutInSteps)
+{
+    const struct {
+        const char* name;
+        cutjob::Keys keys;
+        float media;   // the roll's length along the feed, mm
+    } cases[] = {
+        {"whole", {}, 5000},
+        {"longer than the media", {}, 130},
+        {"step by step", {{"StepbyStepCutting", "1"}, {"StepByStepLength", "130"}}, 5000},
+    };
+    for (const char* rotate : {"0", "1"})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", Rotate90 " + rotate);
+            cutjob::Keys keys = c.keys;
+            keys.push_back({"ShowFeedDialog", "1"});
+            keys.push_back({"Rotate90", rotate});
+            Fixture f(JobKeys(keys));
+            CutFrame frame;
+            // A roll shorter than the job is cut in pieces all the same.
+            frame.answerYes = true;
+            f.doc->SetMainFrame(&frame);
+            // 100 mm across the feed and 350 mm along it, in the axes the rotation gives.
+            const bool turned = rotate[0] == '1';
+            f.Sheet(turned ? 350 : 100, turned ? 100 : 350);
+            f.doc->rollSize[turned ? 0 : 1] = f.doc->segmSize[turned ? 0 : 1] = c.media;
+            f.doc->rollSize[turned ? 1 : 0] = f.doc->segmSize[turned ? 1 : 0] = 600;
+            cCut cut(f.doc.get());
+            EXPECT_TRUE(cut.Cut());
+            ASSERT_EQ(frame.feedDialog.size(), 2u);
+            EXPECT_NEAR(frame.feedDialog[0], 102, 1e-4);
+            Fixture::Output(cut);
+        }
+}
+
 // The cut goes out in blocks; the feed dialog opens only once the cutter on the line has all of
 // it, and the end command follows the dialog.
 TEST(CutThread, TheFeedDialogOpensOnceTheCutterHasTheWholeCut)

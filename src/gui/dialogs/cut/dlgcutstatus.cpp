@@ -12,6 +12,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_CLASS(dlgcutstatus, wxDialog);
 
 wxBEGIN_EVENT_TABLE(dlgcutstatus, wxDialog)
@@ -30,26 +32,39 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
                            double endPosition)
     : device(device)
 {
-    (void)endPosition;
     LoadSettings();
     offeredOffset = FolieOffsetY + usedWidth;
     takenOffset = FolieOffsetY;
+    // Where the finished job ends along the feed, from the cutter's own origin: its last feed
+    // moved the origin there, and it began at the stored offset and fed the end position.
+    if (device)
+        jobEnd = std::max(OriginAlongFeed(*device), FolieOffsetX + endPosition);
     document = doc;
     Create(parent, id, caption, pos, size, style);
 }
 
 dlgcutstatus::~dlgcutstatus()
 {
-    // A cutter that failed did not take the offset or the new origin: the stored ones stay.
-    if (device && device->HasCommError())
-        return;
-    FolieOffsetX = nextAlong;
     // The offset on show when it is one; text that is none leaves the offset taken last.
     double typed = 0;
-    FolieOffsetY = ReadTypedLength(document, offsetField, orvane::LengthRule::Offset, takenOffset, &typed) ==
-                           orvane::TypedResult::Ok
-                       ? typed
-                       : takenOffset;
+    const double chosen = ReadTypedLength(document, offsetField, orvane::LengthRule::Offset, takenOffset, &typed) ==
+                                  orvane::TypedResult::Ok
+                              ? typed
+                              : takenOffset;
+    if (device && device->coordinateMode != 0) {
+        // A cutter in relative coordinates starts every job where its head stands, and the dialog
+        // has left it at the chosen offset (or, had the cutter failed, past the finished job): the
+        // next job has no offset of its own to take.
+        FolieOffsetX = FolieOffsetY = 0;
+    } else if (device && device->HasCommError()) {
+        // The cutter took the job but not the feed after it, so its origin is where the job began:
+        // the next job starts behind the finished one, at the offset chosen across.
+        FolieOffsetX = jobEnd;
+        FolieOffsetY = chosen;
+    } else {
+        FolieOffsetX = nextAlong;
+        FolieOffsetY = chosen;
+    }
     SaveSettings();
 }
 
@@ -158,7 +173,7 @@ void dlgcutstatus::ConfirmOffset()
         return;
     MoveToFeedOffset(*device, RollBackX, offset);
     if (!CutterTakesNewOrigin(*device))
-        nextAlong = HeadAlongFeed(*device);
+        nextAlong = std::max(HeadAlongFeed(*device), jobEnd);
     // The user watches the head go there.
     device->SendNow();
     CheckDevice();
@@ -168,7 +183,8 @@ void dlgcutstatus::CheckDevice()
 {
     if (device && device->HasCommError() && !failureShown) {
         failureShown = true;
-        ShowDeviceFailure(this, "the feed after the cut");
+        ShowDeviceFailure(this, "the feed after the cut",
+                          "The job itself reached the cutter. The next job starts behind it along the media.");
     }
 }
 
@@ -196,7 +212,7 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
     if (id != ID_CUTSTATUS_CLOSE && !TakeOffset(&offset))
         return;
     bool ok = true;
-    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, &nextAlong);
+    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, &nextAlong, jobEnd);
     device->SendNow();
     CheckDevice();
     if (result >= 0)

@@ -50,6 +50,8 @@ private:
     double takenOffset = 0;
     // The next job's media offset along the feed: 0 when the cutter takes the new origin.
     double nextAlong = 0;
+    // Where the finished job ends along the feed, mm from the cutter's own origin.
+    double jobEnd = 0;
     wxTextCtrl* offeredField = nullptr;
     wxTextCtrl* currentField = nullptr;
     wxTextCtrl* offsetField = nullptr;
