@@ -191,6 +191,14 @@ PreviewInfoTexts FormatPreviewInfo(double mediaY, double mediaX, double jobY, do
     return t;
 }
 
+PreviewJobSize PreviewJobSizes(double extentX, double extentY, bool haveFigures, double feed, double across,
+                               bool rotate90)
+{
+    if (!haveFigures)
+        return {extentX, extentY};
+    return rotate90 ? PreviewJobSize{feed, across} : PreviewJobSize{across, feed};
+}
+
 int64_t PreviewDrawHeight(int64_t virtualHeight, double zoom)
 {
     if (!(zoom > 0.0))

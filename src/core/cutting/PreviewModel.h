@@ -90,6 +90,14 @@ struct PreviewInfoTexts {
 };
 PreviewInfoTexts FormatPreviewInfo(double mediaY, double mediaX, double jobY, double jobX, bool rotate90,
                                    double unitFactor, const wxString& unitName);
+// The job's sizes along x and y that the texts show: the figures the cut tells (the media it feeds
+// along the feed, x with "Rotate90" and y without; how far it reaches across the media) when the
+// pass gave them, else the extents of the points.
+struct PreviewJobSize {
+    double x, y;
+};
+PreviewJobSize PreviewJobSizes(double extentX, double extentY, bool haveFigures, double feed, double across,
+                               bool rotate90);
 
 // ---- painting one frame ----
 enum class PreviewPen { Job, Done, Move };

@@ -479,6 +479,8 @@ void cCut::OpenPreview()
     previewMode = true;
     ProcessJob();
     previewMode = false;
+    if (previewWindow)
+        previewWindow->SetJobFigures(jobFeed, jobAcross);
     if (own && frame && previewWindow)
         frame->ShowPreview(previewWindow);
     // What a cut of this job would be told first.

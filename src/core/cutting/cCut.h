@@ -69,6 +69,10 @@ public:
     void SetWeedFrame(bool b) { WeedFrame = b; }
     void SetSegmentJob() { segmentJob = true; }
     void SetRollBack(double x, double y) { mediaOffsetX = float(x); mediaOffsetY = float(y); }
+    // The media offsets the frame keeps ("FolieOffsetX" along the feed, "FolieOffsetY" across),
+    // as every command that cuts or previews a job takes them: a job of tiles starts at the edge
+    // of the roll across it. Called after SetSegmentJob.
+    void SetStoredMediaOffset(double along, double across) { SetRollBack(along, segmentJob ? 0.0 : across); }
     void SetEndPosition(bool b) { EndPosition = b; }
     void DisableCalibration() { calibrationOff = true; }
     void SetPreviewParent(wxWindow* parent) { previewParent = parent; }

@@ -94,7 +94,9 @@ void cGui::OnSave(wxCommandEvent&)
 
 void cGui::OnPreview(wxCommandEvent&)
 {
+    // The job the Cut command would cut, where it would cut it.
     cCut cut(doc);
+    cut.SetStoredMediaOffset(folieOffsetX, folieOffsetY);
     cut.SetPreviewParent(this);
     cut.OpenPreview();
 }
@@ -135,7 +137,7 @@ void cGui::RunCutCommand(bool segmentJob)
         if (int n = marks->CountMarksOutsideTiles())
             if (!AskYesNo(cRegMarks::MarksOutsideQuestion(n), "Orvane"))
                 return;
-    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
+    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob, folieOffsetX, folieOffsetY);
     if (r != kCutDialogCut && r != kCutDialogOk)
         return;
     {
@@ -143,12 +145,9 @@ void cGui::RunCutCommand(bool segmentJob)
         // The distance along the feed is where the unused media begins (the feed dialog stores it
         // for a cutter that cannot take a new origin): every job starts there. The offset across
         // is the media-offset command's own.
-        if (segmentJob) {
+        if (segmentJob)
             cut.SetSegmentJob();
-            cut.SetRollBack(folieOffsetX, 0);
-        } else {
-            cut.SetRollBack(folieOffsetX, folieOffsetY);
-        }
+        cut.SetStoredMediaOffset(folieOffsetX, folieOffsetY);
         cut.Cut();
     }
     LoadFrameSettings();

@@ -206,7 +206,10 @@ void dlg_Preview::UpdateInfoTexts()
     if (points.PointCount() == 0)
         return;
     points.JobExtents(&jobExtentX, &jobExtentY);
-    PreviewInfoTexts t = FormatPreviewInfo(mediaSizeY, mediaSizeX, jobExtentY, jobExtentX, Rotate90,
+    // The texts tell the job's size as the cut dialog and the cut's question do; the fits to the
+    // job keep the extents, which reach from the origin to where the job lies.
+    const PreviewJobSize job = PreviewJobSizes(jobExtentX, jobExtentY, haveJobFigures, jobFeed, jobAcross, Rotate90);
+    PreviewInfoTexts t = FormatPreviewInfo(mediaSizeY, mediaSizeX, job.y, job.x, Rotate90,
                                            document ? document->UnitFactor() : 1.0,
                                            document ? document->GetUnitName() : wxString("mm"));
     mediaWidthText->SetLabel(t.mediaY);

@@ -45,6 +45,12 @@ public:
 
     void AddMove(double x, double y) override { points.AddMove(x, y); }
     void AddCut(double x, double y) override { points.AddCut(x, y); }
+    void SetJobFigures(double feed, double across) override
+    {
+        jobFeed = feed;
+        jobAcross = across;
+        haveJobFigures = true;
+    }
     void SetMediaSize(double ySize, double xSize);
     void UpdateInfoTexts();
     void BuildFrames();
@@ -89,6 +95,8 @@ private:
     int64_t storedX = 0, storedY = 0, storedWidth = 0, storedHeight = 0;
     double mediaSizeY = 0, mediaSizeX = 0;
     double jobExtentX = 0, jobExtentY = 0;
+    double jobFeed = 0, jobAcross = 0;       // the figures the cut tells, when the pass gave them
+    bool haveJobFigures = false;
     wxToolBar* toolBar = nullptr;
     wxChoice* zoomChoice = nullptr;
     wxStaticText* mediaWidthText = nullptr;

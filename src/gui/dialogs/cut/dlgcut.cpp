@@ -517,6 +517,8 @@ void dlgcut::PreviewCommand()
     cCut preview(document);
     if (segmentJob)
         preview.SetSegmentJob();
+    // Where the cut would put the job: the offsets the cut takes.
+    preview.SetStoredMediaOffset(mediaOffset[0], mediaOffset[1]);
     preview.SetWeedFrame(settings.weedFrame);
     preview.SetPreviewParent(this);
     preview.OpenPreview();
@@ -646,8 +648,13 @@ void dlgcut::OnSpinChanged(wxSpinDoubleEvent& event)
     event.Skip();
 }
 
-int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob)
+int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob, double along, double across)
 {
-    return RunModalDialogWith<dlgcut>([segmentJob](dlgcut& d) { if (segmentJob) d.SetSegmentJob(); }, doc, caption,
-                                      wxCAPTION, doc);
+    return RunModalDialogWith<dlgcut>(
+        [segmentJob, along, across](dlgcut& d) {
+            if (segmentJob)
+                d.SetSegmentJob();
+            d.SetMediaOffset(along, across);
+        },
+        doc, caption, wxCAPTION, doc);
 }
