@@ -129,4 +129,31 @@ TEST_F(ColourTiles, EditedTilesStayThroughF8AndTheFitAreaTool)
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
 }
 
+// Tiles edited for every colour stay while one colour alone is shown and "Fit area" is switched, by
+// F8 or by its tool, once or twice; a mirror (Ctrl+TAB) takes them along with the drawing.
+TEST_F(ColourTiles, TilesOfEveryColourStayThroughF8WhileOneColourIsShown)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    TypeTileSize("80", "60");
+    const float* r = doc.GetRange();
+    const double sx = doc.GetScaleX(), sy = doc.GetScaleY();
+    DragOnArea(r[0] + 80 * sx, r[1] + 30 * sy, r[0] + 100 * sx, r[1] + 30 * sy);
+    const auto edited = Tiles();
+    ASSERT_NE(edited[0][2], float(r[0] + 80 * sx)) << "the border moved";
+
+    guitest::MessageRecorder messages;
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));   // black alone
+    Key(WXK_F8);
+    ClickTool(ID_ALLCOLOURS);
+    EXPECT_EQ(Tiles(), edited) << "after F8 with black shown";
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));
+    ClickTool(ID_FITAREA);
+    ClickTool(ID_FITAREA);
+    ClickTool(ID_ALLCOLOURS);
+    EXPECT_EQ(Tiles(), edited) << "after the tool twice with black shown";
+    EXPECT_EQ(PanelField(10054)->GetValue(), "80.00");
+    EXPECT_EQ(PanelField(10053)->GetValue(), "60.00");
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
 }  // namespace

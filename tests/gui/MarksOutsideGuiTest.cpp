@@ -69,6 +69,36 @@ TEST_F(MarksOutside, TheCutAsksBeforeLeavingOutMarksBesideTheDrawing)
     EXPECT_GT(Cuts(NewestJob()), plain);
 }
 
+// With "Fit area" on, a mark placed beside the drawing with the snapping mark tool (a click of the
+// marks tool) is taken into the tiles: the cut asks nothing and cuts it.
+TEST_F(MarksOutside, WithTheFitAreaASnappedMarkBesideTheDrawingIsCut)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    doc.ToggleFitArea();
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
+    const size_t plain = Cuts(NewestJob());
+    frame->SelectToolMode(5);
+    guitest::Pump(100);
+    ASSERT_EQ(doc.GetModeWord2() & 0x2000, 0u) << "the snapping mark tool";
+    wxWindow* area = frame->GetWorkArea();
+    // Zoomed out, so that the work area shows room beside the drawing.
+    const wxSize size = area->GetClientSize();
+    const int64_t band[4] = {-size.x, -size.y, 2 * size.x, 2 * size.y};
+    doc.PushView();
+    ASSERT_TRUE(doc.ZoomToRect(band));
+    frame->RefreshAll();
+    guitest::Pump(100);
+    const float* r = doc.GetRange();
+    const double x = r[2] + (r[2] - r[0]) * 0.25, y = (r[1] + r[3]) / 2;
+    const int h = area->GetClientSize().y;
+    guitest::ClickOn(area, wxPoint(int(doc.DocToDeviceX(x)), h - 1 - int(doc.DocToDeviceY(y))));
+    guitest::Pump(200);
+    ASSERT_NE(doc.GetMarks(), nullptr);
+    EXPECT_EQ(doc.GetRegMarks()->CountMarksOutsideTiles(), 0);
+    wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
+    EXPECT_GE(Cuts(NewestJob()), plain + 4);
+}
+
 }  // namespace
 
 namespace {

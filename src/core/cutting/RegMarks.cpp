@@ -98,11 +98,21 @@ int cRegMarks::CountMarksOutsideTiles() const
     return n;
 }
 
-wxString cRegMarks::MarksOutsideQuestion(int count)
+wxString cRegMarks::MarksOutsideQuestion(int count, bool fitArea)
 {
     const wxString what = count == 1 ? wxString("1 registration mark lies") : wxString::Format("%d registration marks lie", count);
+    if (fitArea)
+        return what + " outside the drawing's tiles and would not be cut (or not whole): the tiles were laid out "
+                      "before the drawing's area took the marks in.\n\nLay the tiles out anew over the drawing and "
+                      "its marks, and cut?";
     return what + " outside the drawing's tiles and would not be cut (or not whole). Switch on \"Fit area\" to "
                   "cut marks beside the drawing with it.\n\nCut without them?";
+}
+
+void cRegMarks::TakeMarksIntoTiles()
+{
+    doc->UpdateExtents(0);
+    doc->SettleShownTiles();
 }
 
 void cRegMarks::SetActiveColorBit(PathObject* mark, int32_t on)
@@ -121,6 +131,17 @@ int32_t cRegMarks::SetAllMembershipBits(PathObject* mark, int32_t on)
 }
 
 void cRegMarks::Recompute(bool colourMatch)
+{
+    // With the fit area on, the marks shown belong to the drawing's area: the tiles follow it (and
+    // stay as the user left them where it stays).
+    if (doc->GetFitArea()) {
+        doc->KeepingTiles([this] { Measure(true); });
+        return;
+    }
+    Measure(colourMatch);
+}
+
+void cRegMarks::Measure(bool colourMatch)
 {
     doc->UpdateExtents(0);
     if (colourMatch)
@@ -323,13 +344,10 @@ void cRegMarks::AddMarkAt(int64_t px, int64_t py)
     doc->SetRange(R);
     const bool freeTool = (doc->GetModeWord2() & kFreeMarkTool) != 0;
     const bool shift = doc->GetMainFrame() && doc->GetMainFrame()->IsShiftHeld();
-    if (freeTool && !shift) {
-        // The mark may widen the fit range; where it does not, the user's tiles stay.
-        if (cSegments* seg = doc->GetSegments())
-            seg->KeepTilesAcross([this] { Recompute(true); });
-        else
-            Recompute(true);
-    }
+    // The mark may widen the fit range, whichever tool placed it; where it does not, the user's
+    // tiles stay.
+    if ((freeTool && !shift) || doc->GetFitArea())
+        doc->KeepingTiles([this] { Measure(true); });
 }
 
 PathObject* cRegMarks::HitTestMark(int64_t px, int64_t py) const

@@ -50,8 +50,11 @@ public:
     // Marks on for the active colours that reach outside the tiles: the cut cuts each tile's part
     // of the drawing only, so these are not cut (or not whole).
     int CountMarksOutsideTiles() const;
-    // The question before a cut when some are.
-    static wxString MarksOutsideQuestion(int count);
+    // The question before a cut when some are. Without the fit area Yes cuts without them; with
+    // it, Yes lays the tiles out anew over them first (TakeMarksIntoTiles).
+    static wxString MarksOutsideQuestion(int count, bool fitArea);
+    // The drawing's area measured with the marks shown, and the tiles laid out over it.
+    void TakeMarksIntoTiles();
     // Switches a mark off (on=false) or on for the colour combination of the given key.
     static void SetActiveForKey(PathObject* mark, uint64_t key, bool on);
     void ActivateAllMarks();
@@ -89,6 +92,7 @@ private:
     void BoxAround(double x, double y, float box[4]) const;
     void GridBox(double x, double y, float box[4]) const;
     void Recompute(bool colourMatch);
+    void Measure(bool colourMatch);
     void DropEmptyTail();
     // Objects taken out of the cut by PlaceCornerMarks, given back by ClearMarkFlags.
     std::vector<PathObject*> cornerObjects;

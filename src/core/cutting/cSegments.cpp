@@ -738,26 +738,59 @@ struct TableCopy {
 
 } // namespace
 
-bool cSegments::IsFreshTiling()
+const char* const cSegments::kLaidAnewText =
+    "The drawing's area changed, so its tiles were laid out anew: borders you moved, split lines "
+    "and tiles you switched off are gone.";
+
+bool cSegments::IsFreshTiling() { return IsFreshTilingOver(document->GetRange()); }
+
+bool cSegments::IsFreshTilingOver(const float area[4])
 {
     if (!HasBuffers())
         return true;
     TableCopy now;
     now.Take(*this, *document);
-    const double sx = document->scaleX, sy = document->scaleY;
-    // The tiling a re-tile would lay now: the size as the scale gives it (a range computed in
-    // between may have left another height in proportion), then the tiles.
+    cDocument* d = document;
+    const double sx = d->scaleX, sy = d->scaleY, ratio = d->scaleRatio;
+    float range[4];
+    std::copy(d->range, d->range + 4, range);
+    // The tiling a re-tile of the area would lay now: the size as the scale gives it (a range
+    // computed in between may have left another height in proportion), then the tiles.
+    std::copy(area, area + 4, d->range);
+    const float h = area[3] - area[1];
+    d->scaleRatio = h == 0.0f ? 1.0 : double((area[2] - area[0]) / h);
     quiet = true;
-    document->SyncSizeAndScale();
+    d->SyncSizeAndScale();
     ComputeTiles();
     quiet = false;
     const bool fresh = now.Same(*this);
     now.Put(*this);
-    document->size[0] = now.size[0];
-    document->size[1] = now.size[1];
-    document->scaleX = sx;
-    document->scaleY = sy;
+    std::copy(range, range + 4, d->range);
+    d->scaleRatio = ratio;
+    d->size[0] = now.size[0];
+    d->size[1] = now.size[1];
+    d->scaleX = sx;
+    d->scaleY = sy;
     return fresh;
+}
+
+void cSegments::MirrorTiles(float (*tiles)[4], int32_t* tileFlags, int64_t n, float a)
+{
+    if (!tiles || !tileFlags)
+        return;
+    for (int64_t i = 0; i < n;) {
+        int64_t j = i + 1;
+        while (j < n && Near(tiles[j][1], tiles[j - 1][1]))
+            ++j;
+        std::reverse(tiles + i, tiles + j);
+        std::reverse(tileFlags + i, tileFlags + j);
+        for (int64_t k = i; k < j; ++k) {
+            const float x0 = tiles[k][0];
+            tiles[k][0] = a - tiles[k][2];
+            tiles[k][2] = a - x0;
+        }
+        i = j;
+    }
 }
 
 void cSegments::KeepTilesAcross(const std::function<void()>& edit)
@@ -780,10 +813,7 @@ void cSegments::KeepTilesAcross(const std::function<void()>& edit)
         return;
     }
     if (edited && !before.Same(*this) && document->GetMainFrame())
-        document->GetMainFrame()->ShowMessageText(
-            "The drawing's area changed, so its tiles were laid out anew: borders you moved, split lines "
-            "and tiles you switched off are gone.",
-            "Orvane");
+        document->GetMainFrame()->ShowMessageText(kLaidAnewText, "Orvane");
 }
 
 // ---- snapshots and switching ----

@@ -115,6 +115,14 @@ public:
     void KeepTilesAcross(const std::function<void()>& edit);
     // True when the table holds what a tiling of the drawing as it is now would make.
     bool IsFreshTiling();
+    // True when the table holds what a tiling of this area (document units) at the tile size and
+    // scale of now would make.
+    bool IsFreshTilingOver(const float area[4]);
+    // Mirrors n tiles (x becomes a - x) and keeps the table's order: rows from the bottom up, x
+    // growing within a row; each tile keeps its flags.
+    static void MirrorTiles(float (*tiles)[4], int32_t* tileFlags, int64_t n, float a);
+    // What the user is told when tiles that held edits are laid out anew.
+    static const char* const kLaidAnewText;
 
     // ---- queries and snapping ----
     float GetColumnWidthMm(int32_t i) const;

@@ -14,7 +14,9 @@ void cDocument::RefreshAfterTransform()
     size[0] = float((range[2] - range[0]) / sx);
     size[1] = float((range[3] - range[1]) / sy);
     std::copy(range, range + 4, fileRange);
-    ClearTileLayouts();
+    // The remembered combinations keep their tiles and tile sizes: tiles that no longer cover their
+    // colours are laid out anew when those colours are shown, and the user is told where they held
+    // edits.
     MatchColours();
     if (fitArea) {
         colourSize[0] = float((range[2] - range[0]) / sx);
@@ -31,6 +33,11 @@ void cDocument::RefreshAfterTransform()
 }
 
 void cDocument::RotateQuarterCommand()
+{
+    KeepingTiles([this] { RotateQuarter(); });
+}
+
+void cDocument::RotateQuarter()
 {
     ResetSelectionState();
     lastRotation = rotation;
@@ -57,15 +64,16 @@ void cDocument::RotateQuarterCommand()
 void cDocument::MirrorCommand()
 {
     ResetSelectionState();
+    // The tiles of every combination mirror with the artwork about the same axis (through the middle
+    // of the colours shown), so each border stays where the user put it on the artwork.
+    const float a = range[0] + range[2];
+    Mirror();
+    MirrorTileLayouts(a);
     if (segments)
         segments->SnapshotTiles();
-    Mirror();
-    // The axis runs through the middle of the colours shown: the tiles remembered for other colours
-    // no longer lie on their artwork. They are laid out again when those colours are shown; their
-    // weed lines were mirrored with the artwork and stay.
-    ClearTileLayouts();
     ComputeScale(0);
     MatchColours();
     if (segments)
         segments->RestoreTiles();
+    SettleShownTiles();
 }

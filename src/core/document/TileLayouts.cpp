@@ -11,6 +11,8 @@
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -279,6 +281,58 @@ void cDocument::ResetColourSelection()
     measuredSize[0] = measuredSize[1] = 0;
     LoadTileLayout(GetActiveColourKey());
     ComputeRange();
+    SettleShownTiles();
+}
+
+void cDocument::SettleShownTiles()
+{
+    if (!segments || !segments->HasBuffers() || segments->GetTileCount() < 1)
+        return;
+    float ext[4];
+    segments->TilesExtent(ext);
+    if (std::equal(ext, ext + 4, range))
+        return;
+    bool close = true;
+    for (int i = 0; i < 4; ++i) {
+        const int axis = i % 2;
+        const float tol = 1e-5f * std::max({1.0f, std::fabs(range[axis]), std::fabs(range[axis + 2]),
+                                            range[axis + 2] - range[axis]});
+        close = close && std::fabs(ext[i] - range[i]) <= tol;
+    }
+    if (close) {
+        float(*t)[4] = segments->GetTileRects();
+        for (int64_t k = 0; k < segments->GetTileCount(); ++k)
+            for (int i = 0; i < 4; ++i)
+                if (t[k][i] == ext[i])
+                    t[k][i] = range[i];
+        segments->SetRangeEnd(range[2], range[3]);
+        return;
+    }
+    const bool edited = !segments->IsFreshTilingOver(ext);
+    SyncSizeAndScale();
+    segments->ComputeTiles();
+    if (edited && mainFrame)
+        mainFrame->ShowMessageText(cSegments::kLaidAnewText, "Orvane");
+}
+
+void cDocument::MirrorTileLayouts(float a)
+{
+    if (segments)
+        cSegments::MirrorTiles(segments->GetTileRects(), segments->GetTileFlags(), segments->GetTileCount(), a);
+    if (tileLayouts)
+        for (int i = 0; i < ReachedRememberedSlots(); ++i) {
+            TileLayoutSlot& s = tileLayouts[i];
+            if (s.tileRects)
+                cSegments::MirrorTiles(s.tileRects, s.tileFlags, s.tileCount, a);
+        }
+}
+
+void cDocument::KeepingTiles(const std::function<void()>& edit)
+{
+    if (segments)
+        segments->KeepTilesAcross(edit);
+    else
+        edit();
 }
 
 void cDocument::SwitchColourLayout()
@@ -304,11 +358,12 @@ void cDocument::ToggleFitArea()
         return;
     // Where the area the tiles cover stays (every colour shown, no mark beside the drawing), so do
     // the user's tiles; where it changes the user is told when edited tiles go.
-    auto toggle = [this] {
+    // The other combinations keep their tiles: whichever no longer covers its colours' area is laid
+    // out anew when it is shown.
+    KeepingTiles([this] {
         fitArea = fitArea ? 0 : 1;
         if (segments)
             segments->SnapshotTiles();
-        ClearTileLayouts();
         MatchColours();
         // A tile size the user typed stays; switching the fit area is no reason to take the media's.
         if (segments)
@@ -319,11 +374,7 @@ void cDocument::ToggleFitArea()
             MatchColours();
         }
         ComputeRange();
-    };
-    if (segments)
-        segments->KeepTilesAcross(toggle);
-    else
-        toggle();
+    });
     bool all = AllColoursActive();
     partialColourFit = all ? 0 : 1;
     sizeIsColourSize = all ? 0 : 1;

@@ -302,6 +302,17 @@ public:
     // Drops the remembered layouts with their weed lines (a new drawing).
     void ForgetTileLayouts();
     void SwitchColourLayout();
+    // Tiles that came back with the colours shown cover the area they were laid out for. Where the
+    // area of these colours changed since (the fit area switched, marks placed or deleted, the
+    // artwork turned), they are laid out anew, and the user is told when they held edits; a float's
+    // step of difference (a mirror) only moves their outer edges onto the area's.
+    void SettleShownTiles();
+    // The tiles shown and every remembered combination's tiles mirrored with the artwork about
+    // x = a / 2.
+    void MirrorTileLayouts(float a);
+    // Runs an edit of the drawing with the user's tiles kept where its area stays (and the user told
+    // where edited tiles are laid out anew).
+    void KeepingTiles(const std::function<void()>& edit);
     void ToggleFitArea();
     // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
     void ColourSizeFromTiles();
@@ -372,6 +383,9 @@ public:
     // quarter turn of the rotate command (a clockwise quarter on screen) and the mirror command.
     void RotateQuarterCommand();
     void MirrorCommand();
+private:
+    void RotateQuarter();
+public:
 
     // ---- opening and saving ----
     int OpenFile(const wxString& path);

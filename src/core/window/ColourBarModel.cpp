@@ -75,6 +75,7 @@ int SwitchColours(cDocument& doc, int button, int first, bool shift, bool contro
     doc.MatchColours();
     doc.LoadTileLayout(doc.GetActiveColourKey());
     doc.ComputeRange();
+    doc.SettleShownTiles();
     const bool all = doc.CountActiveColours() == doc.GetColourCount();
     doc.partialColourFit = doc.sizeIsColourSize = all ? 0 : 1;
     if (doc.IsPartialColourFit())
@@ -95,6 +96,7 @@ void CycleColours(cDocument& doc, int64_t& index)
         doc.MatchColours();
     }
     doc.SwitchColourLayout();
+    doc.SettleShownTiles();
     doc.StoreTileLayout(doc.GetActiveColourKey());
     doc.ComputeScale(0);
 }

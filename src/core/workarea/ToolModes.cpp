@@ -289,10 +289,10 @@ void DeleteAllWeedLines(cDocument* doc)
     doc->SetWeedLineList(nullptr);
 }
 
-void AutoRotate(cDocument* doc, int32_t rotate90)
+namespace {
+
+void TurnToLeastWidth(cDocument* doc, int32_t rotate90)
 {
-    if (!doc || (rotate90 != 0 && rotate90 != 1))
-        return;
     doc->ResetSelectionState();
     doc->SetFitArea(1);
     const double r = doc->GetRotation();
@@ -316,16 +316,28 @@ void AutoRotate(cDocument* doc, int32_t rotate90)
     doc->RefreshAfterTransform();
 }
 
+} // namespace
+
+// A turn lays the tiles shown out anew; the user hears it where they held edits.
+void AutoRotate(cDocument* doc, int32_t rotate90)
+{
+    if (!doc || (rotate90 != 0 && rotate90 != 1))
+        return;
+    doc->KeepingTiles([doc, rotate90] { TurnToLeastWidth(doc, rotate90); });
+}
+
 void RotateBackToZero(cDocument* doc)
 {
     if (!doc)
         return;
-    doc->ResetSelectionState();
-    const double previous = doc->GetRotation();
-    doc->SetLastRotation(previous);
-    doc->SetRotation(0);
-    TurnDrawing(doc, -previous);
-    doc->RefreshAfterTransform();
+    doc->KeepingTiles([doc] {
+        doc->ResetSelectionState();
+        const double previous = doc->GetRotation();
+        doc->SetLastRotation(previous);
+        doc->SetRotation(0);
+        TurnDrawing(doc, -previous);
+        doc->RefreshAfterTransform();
+    });
 }
 
 } // namespace toolmodes

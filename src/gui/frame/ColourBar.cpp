@@ -132,27 +132,10 @@ void cGui::OnColorButtonsReset(wxCommandEvent&)
 
 void cGui::OnFitAreaToggle(wxCommandEvent&)
 {
+    // The tool does what F8 does: the tiles of every combination stay while the area they cover stays.
     const uint8_t on = colorToolBar && colorToolBar->GetToolToggled(ID_FITAREA) ? 1 : 0;
-    auto toggle = [this, on] {
-        doc->SetFitArea(on);
-        if (cSegments* tiles = doc->GetSegments()) {
-            tiles->SnapshotTiles();
-            doc->ClearTileLayouts();
-            doc->RefreshTileLayouts(0);
-            tiles->ComputeTiles();
-        }
-        doc->ComputeScale(1);
-        doc->MatchColours();
-    };
-    // The user's tiles stay while the area they cover stays, as with F8.
-    if (cSegments* tiles = doc->GetSegments())
-        tiles->KeepTilesAcross(toggle);
-    else
-        toggle();
-    if (doc->GetFitArea())
-        doc->colourSize[0] = doc->colourSize[1] = 0;
-    doc->ColourSizeFromTiles();
-    doc->UpdateSelectionBounds();
+    if (doc->GetFitArea() != on)
+        doc->ToggleFitArea();
     RefreshPanel();
     RefreshAll();
 }

@@ -132,11 +132,19 @@ void cGui::OnTilesMenu(wxCommandEvent&)
 void cGui::RunCutCommand(bool segmentJob)
 {
     // Marks the user placed beside the drawing are not cut unless the tiles take them in: the
-    // user hears it before anything is sent, and may stop.
+    // user hears it before anything is sent, and may stop. With the fit area on, Yes lays the
+    // tiles out over them.
     if (cRegMarks* marks = doc->GetRegMarks())
-        if (int n = marks->CountMarksOutsideTiles())
-            if (!AskYesNo(cRegMarks::MarksOutsideQuestion(n), "Orvane"))
+        if (int n = marks->CountMarksOutsideTiles()) {
+            const bool fit = doc->GetFitArea() != 0;
+            if (!AskYesNo(cRegMarks::MarksOutsideQuestion(n, fit), "Orvane"))
                 return;
+            if (fit) {
+                marks->TakeMarksIntoTiles();
+                RefreshPanel();
+                RefreshAll();
+            }
+        }
     const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob, folieOffsetX, folieOffsetY);
     if (r != kCutDialogCut && r != kCutDialogOk)
         return;

@@ -726,7 +726,6 @@ TEST_F(TileLayouts, DroppedTilesKeepEveryCombinationsWeedLines)
     };
     const Case cases[] = {
         {"media size entered", [](cDocument* d) { d->GetSegments()->ResizeTiles(); }},
-        {"fit area switched", [](cDocument* d) { d->ToggleFitArea(); }},
         {"layouts cleared", [](cDocument* d) { d->ClearTileLayouts(); }},
     };
     for (const Case& c : cases) {

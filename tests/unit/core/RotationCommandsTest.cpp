@@ -84,8 +84,9 @@ TEST(RefreshAfterTransform, RebuildsEverythingDerivedFromPositions)
         EXPECT_EQ(d.viewRectCopy[i], r[i]) << i;
     }
     EXPECT_EQ(d.CountViewHistory(), 0u);
-    // The remembered tiles go; the combination's weed lines stay under its key.
-    EXPECT_EQ(d.GetTileLayoutSlot(0)->tileCount, 0u);
+    // The remembered tiles stay with the combination's weed lines under its key (they are laid out
+    // anew when shown, should they no longer cover its colours).
+    EXPECT_EQ(d.GetTileLayoutSlot(0)->tileCount, 1u);
     EXPECT_EQ(d.GetTileLayoutSlot(0)->key, 3u);
     ASSERT_NE(d.GetTileLayoutSlot(0)->weedLines, nullptr);
     EXPECT_EQ(d.GetTileLayoutSlot(0)->weedLines->firstNode->end[0], 27);
@@ -119,12 +120,10 @@ TEST(RefreshAfterTransform, SharedWeedListsAreFreedOnceAndTheWorkingSlotsKept)
     d.usedSlots = 4;
 
     d.RefreshAfterTransform();   // a double free or a freed working list fails under ASan
-    // Every slot loses its tiles and keeps its weed lines, shared lists still shared.
+    // Every slot keeps its weed lines, shared lists still shared.
     const PathObject* lists[4] = {shared, shared, kept, d.GetWeedLineList()};
-    for (int i : {0, 1, 2, 3}) {
-        EXPECT_EQ(d.GetTileLayoutSlot(i)->tileCount, 0u) << i;
+    for (int i : {0, 1, 2, 3})
         EXPECT_EQ(d.GetTileLayoutSlot(i)->weedLines, lists[i]) << i;
-    }
     EXPECT_EQ(d.GetUsedSlotCount(), 4u);
     EXPECT_EQ(d.GetTileLayoutSlot(kWorkingSlot)->weedLines, kept);
     EXPECT_EQ(kept->firstNode->end[0], 5);
@@ -204,7 +203,9 @@ TEST(RotateCommand, ProportionalDocumentKeepsItsScales)
     EXPECT_EQ(c.doc.scaleY, 2);
 }
 
-TEST(MirrorCommand, MirrorsEveryListAndKeepsTheTiles)
+// The tiles mirror with the artwork: each border stays where it was on the artwork, the table stays
+// ordered left to right, and each tile keeps its flags.
+TEST(MirrorCommand, MirrorsEveryListAndTheTiles)
 {
     CmdDoc c;
     cDocument& d = c.doc;
@@ -227,15 +228,21 @@ TEST(MirrorCommand, MirrorsEveryListAndKeepsTheTiles)
     EXPECT_EQ(c.slotWeed->bbox[0], 13);
     EXPECT_EQ(c.square->flags & OBJ_SELECTED, 0u);
     EXPECT_EQ(seg->GetTileCount(), 2);
+    const float mirrored[2][4] = {{0, 0, 22, 10}, {20, 0, 40, 10}};
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(seg->GetTileRects()[i][k], tiles[i][k]);
-        EXPECT_EQ(seg->GetTileFlags()[i], i ? TILE_DONE : TILE_NOT_CUT);
+            EXPECT_EQ(seg->GetTileRects()[i][k], mirrored[i][k]) << i << " " << k;
+        EXPECT_EQ(seg->GetTileFlags()[i], i ? TILE_NOT_CUT : TILE_DONE);
     }
 
     d.MirrorCommand();
     EXPECT_EQ(c.square->bbox[0], 0);
     EXPECT_EQ(c.slotWeed->bbox[0], 27);
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(seg->GetTileRects()[i][k], tiles[i][k]);
+        EXPECT_EQ(seg->GetTileFlags()[i], i ? TILE_DONE : TILE_NOT_CUT);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // lays them out anew.
 #include "SignCombinations.h"
 
+#include <algorithm>
+
 using namespace sign;
 
 namespace {
@@ -103,6 +105,212 @@ TEST_P(CombinationTiles, TilesACutMarkedDoneAreNoEdit)
     d->ToggleFitArea();
     EXPECT_GT(d->GetSegments()->TilesExtent()[2], X(290)) << "the tiles take the mark in";
     EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+}
+
+// Tiles edited for every colour together stay through "Fit area" switched while one colour is
+// shown, once or twice: they come back with their tile size and cut as before, and nothing is said.
+TEST_P(CombinationTiles, FitAreaWhileOneColourIsShownKeepsTheOthersTiles)
+{
+    EditTiles();
+    const SignDoc::Tiles edited = s->TileTable();
+    const std::string cut = s->CutBytes();
+    for (int times : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "F8 " << times << " times");
+        s->Only(kBlack);
+        for (int k = 0; k < times; ++k)
+            d->ToggleFitArea();
+        s->All();
+        EXPECT_EQ(s->TileTable(), edited);
+        EXPECT_EQ(d->segmSize[0], 80);
+        EXPECT_EQ(d->segmSize[1], 60);
+        EXPECT_EQ(s->CutBytes(), cut);
+        if (times == 1)
+            d->ToggleFitArea();
+    }
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+}
+
+// Red's own edited tiles, when "Fit area" gives red another area: laid out anew when red is shown
+// again, and the user is told; "Fit area" switched twice gives red its area back, and its tiles.
+TEST_P(CombinationTiles, AnotherCombinationsTilesForAnotherAreaAreLaidAnewWhenShownAndSaid)
+{
+    s->Only(kRed);
+    d->segmSize[0] = 80;
+    d->segmSize[1] = 60;
+    d->RefreshTileLayouts(1);
+    EditTiles();
+    const SignDoc::Tiles edited = s->TileTable();
+    s->All();
+    d->ToggleFitArea();
+    d->ToggleFitArea();
+    s->Only(kRed);
+    EXPECT_EQ(s->TileTable(), edited) << "red's area is as it was";
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+    s->All();
+    d->ToggleFitArea();
+    EXPECT_TRUE(s->frame.messages.empty()) << "all colours' tiles stay: " << s->frame.messages.front();
+    s->Only(kRed);
+    EXPECT_EQ(d->GetSegments()->GetTileCount(), 2) << "red's two squares, 70 mm high, fit two tiles";
+    EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    EXPECT_TRUE(s->Told("laid out anew"));
+}
+
+// The x where a tile border runs through no object: the middle of the widest gap between boxes.
+double Gap(const cDocument& d)
+{
+    std::vector<std::pair<float, float>> spans;
+    for (const PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject)
+        spans.push_back({o->bbox[0], o->bbox[2]});
+    std::sort(spans.begin(), spans.end());
+    double best = 0, at = 0, reach = spans.front().second;
+    for (const auto& sp : spans) {
+        if (sp.first - reach > best) {
+            best = sp.first - reach;
+            at = (sp.first + reach) / 2;
+        }
+        reach = std::max<double>(reach, sp.second);
+    }
+    return at;
+}
+testing::AssertionResult NearTiles(const SignDoc::Tiles& a, const SignDoc::Tiles& b)
+{
+    bool same = a.rects.size() == b.rects.size() && a.flags == b.flags;
+    for (size_t i = 0; same && i < a.rects.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            same = same && std::fabs(a.rects[i][k] - b.rects[i][k]) <= 1e-3;
+    if (same)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << a << "\nagainst " << b;
+}
+// Inner column borders that run through an object's box.
+int BordersThroughObjects(const cDocument& d)
+{
+    int n = 0;
+    const cSegments* seg = d.GetSegments();
+    for (int64_t i = 0; i < seg->GetTileCount(); ++i) {
+        const float x = seg->GetTileRects()[i][2];
+        if (x >= d.GetRange()[2])
+            continue;
+        // A border on an object's edge may come back from a mirror a float's step inside it.
+        for (const PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject)
+            if (o->bbox[0] + 1e-3 < x && x < o->bbox[2] - 1e-3 && o->bbox[1] < seg->GetTileRects()[i][3] &&
+                seg->GetTileRects()[i][1] < o->bbox[3])
+                ++n;
+    }
+    return n;
+}
+
+// A border put into a gap between objects stays in that gap when the drawing is mirrored: the tiles
+// of the colours shown and of every other combination mirror with it, switched-off tiles with them.
+// Mirrored twice, everything cuts as before.
+TEST_P(CombinationTiles, TilesMirrorWithTheDrawing)
+{
+    s->Only(kRed);
+    d->segmSize[0] = 80;
+    d->segmSize[1] = 60;
+    d->RefreshTileLayouts(1);
+    EditTiles();
+    const SignDoc::Tiles red = s->TileTable();
+    const std::string redCut = s->CutBytes();
+    s->All();
+    const float* t = d->GetSegments()->GetTileRects()[0];
+    const double gap = Gap(*d);
+    s->Drag(t[2], (t[1] + t[3]) / 2, gap, (t[1] + t[3]) / 2);
+    s->SwitchTile(X(5), Y(5));
+    const int through = BordersThroughObjects(*d);
+    const SignDoc::Tiles all = s->TileTable();
+    const std::string allCut = s->CutBytes();
+
+    d->MirrorCommand();
+    EXPECT_EQ(BordersThroughObjects(*d), through) << "the border stays in its gap";
+    EXPECT_EQ(s->TileTable().rects.size(), all.rects.size());
+    const SignDoc::Tiles mirrored = s->TileTable();
+    EXPECT_EQ(mirrored.flags[3], TILE_NOT_CUT) << "the tile switched off is now the bottom row's last";
+    s->Only(kRed);
+    EXPECT_EQ(s->TileTable().rects.size(), red.rects.size());
+    EXPECT_FALSE(s->TileTable() == red) << "red's tiles mirrored";
+    s->All();
+    EXPECT_EQ(s->TileTable(), mirrored);
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+
+    // The artwork itself comes back from two mirrors a float's step from where it was: so do the
+    // tiles.
+    d->MirrorCommand();
+    EXPECT_TRUE(NearTiles(s->TileTable(), all));
+    EXPECT_EQ(s->CutBytes(), allCut);
+    s->Only(kRed);
+    EXPECT_TRUE(NearTiles(s->TileTable(), red));
+    EXPECT_EQ(s->CutBytes(), redCut);
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+}
+
+// A quarter turn lays every combination's tiles out anew: the user is told for the colours shown
+// at once, and for another combination whose tiles held edits when it is shown.
+TEST_P(CombinationTiles, AQuarterTurnTellsWhereEditedTilesAreLaidAnew)
+{
+    s->Only(kRed);
+    d->segmSize[0] = 70;
+    d->segmSize[1] = 60;
+    d->RefreshTileLayouts(1);
+    s->SwitchTile(X(40), Y(70));
+    s->All();
+    EditTiles();
+    d->RotateQuarterCommand();
+    EXPECT_TRUE(s->Told("laid out anew"));
+    EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    s->frame.messages.clear();
+    s->Only(kBlue);
+    EXPECT_TRUE(s->frame.messages.empty()) << "blue's tiles were never edited";
+    s->Only(kRed);
+    EXPECT_TRUE(s->Told("laid out anew"));
+    EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    EXPECT_FLOAT_EQ(d->segmSize[0], 70) << "with red's tile size";
+}
+
+// The corners of a mark's diamond are all cut (in device millimetres, near the cut's points).
+testing::AssertionResult MarkCut(const Lines& cut, const Lines& without, size_t marks)
+{
+    if (cut.size() >= without.size() + 4 * marks)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << cut.size() << " pieces cut against " << without.size() << " without the marks";
+}
+
+// With "Fit area" on, a mark placed beside the drawing with the snapping mark tool widens the area
+// like one of the free tool: the tiles take it in, the cut asks nothing and cuts it.
+TEST_P(CombinationTiles, ASnappedMarkBesideTheDrawingIsTakenIntoTheTilesWithTheFitArea)
+{
+    d->ToggleFitArea();
+    const Lines without = s->Cut();
+    d->SetModeWord2(0);   // the snapping mark tool
+    const int64_t px = s->PixelX(X(330)), py = s->PixelY(Y(40));
+    d->GetRegMarks()->AddMarkAt(px, py);
+    ASSERT_NE(d->GetMarks(), nullptr);
+    EXPECT_EQ(d->GetRegMarks()->CountMarksOutsideTiles(), 0);
+    EXPECT_GT(d->GetSegments()->TilesExtent()[2], X(320));
+    EXPECT_TRUE(MarkCut(s->Cut(), without, 1));
+    // Switched off and on again with the fit area on: the tiles follow each time.
+    s->SwitchMark(d->GetMarks());
+    EXPECT_LT(d->GetSegments()->TilesExtent()[2], X(290));
+    s->SwitchMark(d->GetMarks());
+    EXPECT_EQ(d->GetRegMarks()->CountMarksOutsideTiles(), 0);
+}
+
+// Tiles that leave out a mark while "Fit area" is on are laid out anew over it before the cut, when
+// the user says yes, and the mark is cut.
+TEST_P(CombinationTiles, MarksOutsideTheTilesWithTheFitAreaAreTakenInBeforeTheCut)
+{
+    d->ToggleFitArea();
+    const Lines without = s->Cut();
+    const SignDoc::Tiles before = s->TileTable();
+    s->Mark(X(330), Y(40));
+    // Tiles laid out for the drawing without the mark (as a snapped mark left them once).
+    d->GetSegments()->SetTileCount(int64_t(before.rects.size()));
+    for (size_t i = 0; i < before.rects.size(); ++i)
+        std::copy(before.rects[i].begin(), before.rects[i].end(), d->GetSegments()->GetTileRects()[i]);
+    ASSERT_EQ(d->GetRegMarks()->CountMarksOutsideTiles(), 1);
+    d->GetRegMarks()->TakeMarksIntoTiles();
+    EXPECT_EQ(d->GetRegMarks()->CountMarksOutsideTiles(), 0);
+    EXPECT_TRUE(MarkCut(s->Cut(), without, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTiles, testing::Bool(),

@@ -562,7 +562,20 @@ public:
                     << "mark at " << m.centre[0] << "," << m.centre[1] << Describe(m);
             }
         EXPECT_TRUE(TilesSound(d->GetSegments()));
+        EXPECT_TRUE(TilesCoverTheArea());
         EXPECT_TRUE(SameAsTwin());
+    }
+    // The tiles shown cover the colours' area: no strip of it left out, none of them beside it.
+    testing::AssertionResult TilesCoverTheArea() const
+    {
+        float t[4];
+        d->GetSegments()->TilesExtent(t);
+        const float* r = d->GetRange();
+        for (int i = 0; i < 4; ++i)
+            if (std::fabs(t[i] - r[i]) > 1e-3f)
+                return testing::AssertionFailure() << "tiles " << t[0] << " " << t[1] << " " << t[2] << " " << t[3]
+                                                   << " over the area " << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+        return testing::AssertionSuccess();
     }
 
     // A fresh copy of the sign drawn the same way: the same recolourings, the artwork placed where

@@ -409,9 +409,14 @@ TEST_F(RegMarks, MarksOutsideTheTilesAreCounted)
     EXPECT_EQ(marks->CountMarksOutsideTiles(), 1) << "a mark switched off is not missed";
     Tiles({{0, 0, 100, 100}, {100, 0, 260, 100}});
     EXPECT_EQ(marks->CountMarksOutsideTiles(), 0);
-    EXPECT_EQ(cRegMarks::MarksOutsideQuestion(2),
+    EXPECT_EQ(cRegMarks::MarksOutsideQuestion(2, false),
               "2 registration marks lie outside the drawing's tiles and would not be cut (or not whole). "
               "Switch on \"Fit area\" to cut marks beside the drawing with it.\n\nCut without them?");
+    // With the fit area on, switching it on is no help: the tiles are laid out over the marks.
+    EXPECT_EQ(cRegMarks::MarksOutsideQuestion(1, true),
+              "1 registration mark lies outside the drawing's tiles and would not be cut (or not whole): the tiles "
+              "were laid out before the drawing's area took the marks in.\n\nLay the tiles out anew over the "
+              "drawing and its marks, and cut?");
 }
 
 } // namespace
