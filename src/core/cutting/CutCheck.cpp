@@ -3,6 +3,7 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "geometry/BoxGrid.h"
+#include "geometry/Geometry.h"
 #include "geometry/RingHolds.h"
 
 #include <algorithm>
@@ -109,10 +110,14 @@ Pt cCutReader::Here() const
 namespace {
 
 // The objects a job cuts: enabled, cut, no weed-line copy and no pounced object.
+bool Pounced(const PathObject* o)
+{
+    return (o->flags & OBJ_OWN_VALUES) && o->pounceValues[0] > 0 && o->pounceValues[1] > 0;
+}
+
 bool CutsOutline(const PathObject* o)
 {
-    return o->firstNode && o->kind != 2 && (o->flags & OBJ_ENABLED) && !(o->flags & OBJ_NOT_CUT) &&
-           !((o->flags & OBJ_OWN_VALUES) && o->pounceValues[0] > 0 && o->pounceValues[1] > 0);
+    return o->firstNode && o->kind != 2 && (o->flags & OBJ_ENABLED) && !(o->flags & OBJ_NOT_CUT) && !Pounced(o);
 }
 
 // The ring of an object flattened as the cut flattens it (the closing segment of an open path
@@ -130,6 +135,12 @@ std::vector<Pt> Flatten(const PathObject* o)
         const PathNode* p = n->prev ? n->prev : n;
         if (n->flags & NODE_STRAIGHT) {
             out.push_back({n->end[0], n->end[1]});
+        } else if (o->flags & OBJ_OWN_VALUES) {
+            // A pounced object's curves are cut through twenty points of equal parameter steps.
+            for (int k = 1; k <= 20; ++k) {
+                const float t = k == 20 ? 1.0f : 0.05f * float(k);
+                out.push_back({EvalPolynomial(3, n->xCoeffs, t), EvalPolynomial(3, n->yCoeffs, t)});
+            }
         } else {
             pts.clear();
             flattener.Bezier(p->end[0], p->end[1], p->outgoing[0], p->outgoing[1], n->incoming[0], n->incoming[1],
@@ -318,7 +329,9 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
         }
         if (inside && b[1] >= top - reach && b[1] > a[1])
             ++c.leadInsIntoTop;
-        // Cut whole where the entry said: every point within its rectangle, every stretch cut.
+        // Cut whole where the entry said: every point within its rectangle, every stretch cut (in
+        // dashes, as its path, on a pounced object).
+        const bool pounced = Pounced(objects[i]);
         bool clipped = false;
         for (std::size_t k = 0; k < l.cut.size() && !clipped; ++k) {
             const Pt p{l.cut[k][0], l.cut[k][1]};
@@ -329,7 +342,7 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
             const Pt q{l.cut[k - 1][0], l.cut[k - 1][1]};
             const double steps = std::hypot(p.x - q.x, p.y - q.y) / reach;
             const int n = std::isfinite(steps) ? int(std::clamp(std::ceil(steps), 1.0, 100000.0)) : 1;
-            for (int j = 0; j <= n && !clipped; ++j)
+            for (int j = 0; j <= n && !clipped && !pounced; ++j)
                 clipped = !grid.Near({q.x + (p.x - q.x) * j / n, q.y + (p.y - q.y) * j / n});
         }
         c.leadInsClipped += clipped;

@@ -266,7 +266,8 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
         lead.push_back({rawLead->front().x, rawLead->front().y, kCutPointLine});
     else if (leadKind == LeadIn::kAlongOutline)
         lead = OutlineTail(points, PerfectCutLength);
-    if (!std::all_of(lead.begin(), lead.end(), within))
+    // Where the knife offset takes the path's start out of the entry, the way in would end there.
+    if (!std::all_of(lead.begin(), lead.end(), within) || (!lead.empty() && !within(points.front())))
         lead.clear();
     if (!lead.empty() && leadInLog) {
         LeadInRecord r{ListPlace(owner), {}, {leadIn.next[0], leadIn.next[1]}, leadKind == LeadIn::kAlongOutline,

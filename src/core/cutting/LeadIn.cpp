@@ -136,7 +136,12 @@ LeadInShapes& cCut::JobShapes()
         // Every object the job cuts, whatever its colour; weed lines are no shapes.
         if (o->kind == 2 || !(o->flags & OBJ_ENABLED) || (o->flags & OBJ_NOT_CUT))
             continue;
+        // Flattened as its cut is: an object with its own pounce lengths by the parameter step,
+        // which looks at the object being cut.
+        PathObject* cutting = currentObject;
+        currentObject = o;
         BuildPathPoints(o->firstNode, -1, o, pts);
+        currentObject = cutting;
         LeadInShapes::Ring r;
         r.object = o;
         r.group = group;

@@ -5,6 +5,7 @@
 #include "cutting/CutCheck.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 #include <set>
 #include <string>
@@ -475,6 +476,54 @@ TEST(CutCoverage, APerfectCutPassGivesBackEveryObjectAsItFoundIt)
             }
         }
     }
+}
+
+// Drawings of Debian's Inkscape with dashed lines (a pounced object's curves are cut through
+// equal parameter steps, and so is its way in along its outline), markers and shapes on the
+// tiles' borders (where the knife offset can take a path's start out of its tile): every way in
+// lies where it should and is cut whole, in every setup.
+TEST(CutCoverage, PerfectCutLeadInsOnInkscapesDrawings)
+{
+    const std::string examples = "/usr/share/inkscape/examples/";
+    int drawings = 0;
+    for (const char* name : {"glass.svg", "text-on-path.svg", "markers.svg"}) {
+        const std::string svg = examples + name;
+        if (!wxFileExists(svg))
+            continue;
+        ++drawings;
+        for (const char* rotate : {"0", "1"})
+            for (const char* offset : {"0", "0.25"})
+                for (const char* length : {"2", "5"})
+                    for (int tiles : {1, 2}) {
+                        SCOPED_TRACE(std::string(name) + ", Rotate90 " + rotate + ", knife offset " + offset + ", " +
+                                     length + " mm, " + std::to_string(tiles) + " x " + std::to_string(tiles));
+                        Fixture f(JobKeys({{"Rotate90", rotate},
+                                           {"KnifeCompValue", offset},
+                                           {"UsePerfectCut", "1"},
+                                           {"PerfectCutLength", length}}));
+                        f.doc->rollSize[0] = f.doc->rollSize[1] = 20000;
+                        f.doc->segmSize[0] = f.doc->segmSize[1] = 20000;
+                        ASSERT_TRUE(f.doc->OpenFile(svg));
+                        Grid(f, tiles, tiles);
+                        cCut cut(f.doc.get());
+                        cutcheck::cCutReader reader(cut);
+                        std::vector<cCut::LeadInRecord> log;
+                        cut.outputTap = &reader;
+                        cut.leadInLog = &log;
+                        cut.ProcessJob();
+                        ASSERT_FALSE(cut.GetDevice()->HasCommError());
+                        Fixture::Output(cut);
+                        const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
+                        EXPECT_GT(c.leadIns, 5);
+                        EXPECT_EQ(c.leadInsInside, 0);
+                        EXPECT_EQ(c.leadInsInOther, 0);
+                        EXPECT_EQ(c.openLeadInsIntoFill, 0);
+                        EXPECT_EQ(c.leadInsClipped, 0);
+                        EXPECT_EQ(reader.belowOrigin, 0);
+                    }
+    }
+    if (drawings == 0)
+        GTEST_SKIP() << "Debian's inkscape examples are not installed";
 }
 
 } // namespace
