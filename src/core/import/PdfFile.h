@@ -1,83 +1,64 @@
-// The objects of a PDF file, or of PostScript that Ghostscript wrote (ps2write and eps2write keep
-// a PDF page's objects in their text): every "N G obj" found in a walk over the bytes, a later
-// definition of a number replacing an earlier one, objects packed in object streams included.
-// Values are parsed once and kept; streams are decoded on request.
+// The objects of a PDF file, read through libqpdf: cross-reference tables and streams, object
+// streams, incremental updates, the repair of a broken table and files protected by an owner
+// password only. PostScript that Ghostscript wrote (ps2write, eps2write) keeps a PDF page's objects
+// in its text without a table or a catalog; its objects are found the way a broken file is
+// repaired, and its first page is the page object that comes first in the text.
 #pragma once
+
+// The library's headers without their old smart pointer.
+#ifndef POINTERHOLDER_TRANSITION
+#define POINTERHOLDER_TRANSITION 4
+#endif
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
-#include <utility>
 #include <vector>
 
-struct PdfValue {
-    enum Kind : uint8_t { Null, Bool, Number, Name, String, Array, Dict, Ref };
-    Kind kind = Null;
-    double number = 0;          // Number; Bool as 0 or 1; Ref: the object number
-    std::string text;           // Name without "/", String as its bytes
-    std::vector<PdfValue> items;                             // Array
-    std::vector<std::pair<std::string, PdfValue>> entries;   // Dict
+using PdfObject = QPDFObjectHandle;
 
-    const PdfValue* Get(const char* key) const;
-    bool IsName(const char* name) const { return kind == Name && text == name; }
-    bool IsNumber() const { return kind == Number; }
-};
-
-// Reads one value at p (comments and blanks first); p moves behind it. False when no value
-// stands there. depth bounds the nesting of arrays and dictionaries.
-bool ParsePdfValue(const char* data, size_t size, size_t& p, PdfValue& out, int depth = 0);
-void SkipPdfSpace(const char* data, size_t size, size_t& p);
-inline bool IsPdfSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
-inline bool IsPdfDelimiter(char c)
-{
-    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' ||
-           c == '/' || c == '%';
-}
+// How a file opened: its objects are there, or it needs a password, or it is too damaged to read.
+enum class PdfStatus : uint8_t { Opened, Protected, Damaged };
 
 class cPdfFile {
 public:
-    // Finds the objects of the bytes, which must outlive this object.
-    void Open(const char* data, size_t size);
+    using Status = PdfStatus;
 
-    // The object of a number, null when there is none; a reference is followed to its object.
-    const PdfValue* Object(long number) const;
-    const PdfValue& Resolve(const PdfValue& v) const;
-    // An entry of a dictionary with its reference followed; null when absent.
-    const PdfValue* Entry(const PdfValue& dict, const char* key) const;
-    // The decoded bytes of a stream object (its value is the stream's dictionary); false when the
-    // object has no stream or a filter is not one that this reader knows.
-    bool StreamData(const PdfValue& dict, std::string& out) const;
+    // Reads the objects of the bytes, which must outlive this object. With scan set the file has
+    // no table to trust (Ghostscript's PostScript, or a PDF whose table could not be repaired):
+    // its objects are found by their "obj" lines and its first page is the first page object.
+    Status Open(const char* data, size_t size, bool scan);
 
-    // The first page of the document: the catalog's page tree when there is one, otherwise the
-    // first page object in the file. Null when there is no page. pages gets the number of pages.
-    const PdfValue* FirstPage(long* pages) const;
-    // A page entry that the page may inherit from its parents (Resources, MediaBox).
-    const PdfValue* PageEntry(const PdfValue& page, const char* key) const;
+    // The first page of the document, null when there is none; pages gets the number of pages.
+    PdfObject FirstPage(long* pages);
+    // A page entry that the page may inherit from its parents (Resources, MediaBox, CropBox,
+    // Rotate); null when no node of the tree has it.
+    static PdfObject PageEntry(PdfObject page, const char* key);
 
-    size_t ObjectCount() const { return objects.size(); }
+    // The entry of a dictionary or of a stream's dictionary, key without "/"; null when absent.
+    static PdfObject Entry(PdfObject dict, const char* key);
+    static bool Number(PdfObject o, double* v);
+    // The numbers of an array (entries that are not numbers read as 0); empty for no array.
+    static std::vector<double> Numbers(PdfObject array);
+    static bool IsName(PdfObject o, const char* name);
+    // The same object of the file (an indirect object compared by its number).
+    static bool Same(PdfObject a, PdfObject b);
+
+    // The decoded bytes of a stream; false when it is no stream or a filter is not one the
+    // library decodes. Data beyond kMaxStreamBytes is dropped and StreamCut() tells so.
+    bool StreamData(PdfObject stream, std::string& out);
+    bool StreamCut() const { return streamCut; }
 
     // Decoded stream data is bounded (a stream may not inflate beyond this).
     static constexpr size_t kMaxStreamBytes = size_t(1) << 29;
 
 private:
-    struct Entry_ {
-        PdfValue value;
-        size_t dataBegin = 0, dataEnd = 0;   // raw stream data; equal when there is none
-        bool stream = false;
-    };
-    void Walk();
-    void ReadObjectStream(const Entry_& e);
-    bool Decode(const PdfValue& dict, const char* raw, size_t n, std::string& out) const;
-    const PdfValue* FindPage(const PdfValue& node, int depth, long* count, std::unordered_set<const PdfValue*>& seen) const;
+    PdfObject ScanForFirstPage(long* pages);
 
-    const char* data = nullptr;
-    size_t size = 0;
-    std::unordered_map<long, Entry_> objects;
-    std::unordered_map<const PdfValue*, const Entry_*> streams;   // a stream's dictionary -> its entry
-    std::vector<long> order;                                      // object numbers as found
+    std::unique_ptr<QPDF> pdf;
+    bool scanned = false;
+    bool streamCut = false;
 };

@@ -36,12 +36,29 @@ const char kClippedAway[] =
 const char kOnlyPictures[] = "\n\nThe drawing holds pictures, which cannot be cut.";
 const char kDotsLeftOut[] = "Dots of the drawing too small to cut were left out.";
 const char kFirstPageOnly[] = "The file has %ld pages; only the first page was imported.";
+// A PDF page that holds nothing, said without the hint about Illustrator's compression.
+const char kEmptyPage[] = "No objects could be found.\n\nThe page of the file holds no vector graphic.";
+const char kEmptyFirstPage[] =
+    "No objects could be found.\n\nPage 1 of the file holds nothing to cut, and only the first page of a PDF "
+    "file is read (the file has %ld pages).";
+const char kProtected[] = "The PDF file is protected by a password and cannot be read.";
+const char kDamaged[] = "The PDF file is damaged and could not be read.";
+const char kNoPage[] = "No objects could be found.\n\nThe PDF file has no page.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
 
 bool ReadWholeFile(const std::string& path, std::vector<char>& out)
 {
     return orvane::ReadRegularFile(path.c_str(), &out, uint64_t(cEpsImport::kMaxFileSize));
+}
+
+// "%PDF-" within the first kilobyte, as readers look for it, and no PostScript before it.
+bool LooksLikePdf(const std::vector<char>& text)
+{
+    if (text.size() >= 4 && std::memcmp(text.data(), "%PDF", 4) == 0)
+        return true;
+    const char* hit = FindBytes(text.data(), std::min<size_t>(text.size(), 1024), "%PDF-", 5);
+    return hit && !FindBytes(text.data(), size_t(hit - text.data()), "%!", 2);
 }
 
 bool EndsWithNoCase(const wxString& s, const char* ending)
@@ -571,13 +588,21 @@ bool cEpsImport::WrittenByGhostscript() const
     return false;
 }
 
-// The first page of a PDF, or of the PDF objects in Ghostscript's PostScript, with the operators
-// of a PDF page. False when there is no page; the document is then untouched.
-bool cEpsImport::ReadPage()
+// The first page of a PDF, or of the PDF objects in Ghostscript's PostScript (scan), with the
+// operators of a PDF page. False when there is no page; the document is then untouched. A PDF
+// whose table cannot be repaired is looked through for its page objects as Ghostscript's text is.
+bool cEpsImport::ReadPage(bool scan)
 {
     cPdfPageReader reader(document);
-    if (!reader.Open(text.data(), text.size()))
+    bool found = reader.Open(text.data(), text.size(), scan);
+    pdfStatus = reader.Status();
+    if (!found && !scan && pdfStatus == cPdfFile::Status::Damaged)
+        found = reader.Open(text.data(), text.size(), true);
+    if (!found) {
+        pdfWithoutPage = pdfStatus == cPdfFile::Status::Opened;
         return false;
+    }
+    pdfStatus = cPdfFile::Status::Opened;
     StartDocument();
     reader.SetSegmentLimit(segmentLimit);
     reader.onProgress = [this](int pct) { Progress(pct); };
@@ -609,7 +634,7 @@ bool cEpsImport::Import(const wxString& path)
     // Illustrator file keeps in its PDF goes through the extractor, which writes it as
     // PostScript to a private file (as it does for a file that cannot be read here).
     bool opened = ReadWholeFile(input, text) && !text.empty();
-    const bool pdf = opened && text.size() >= 4 && std::memcmp(text.data(), "%PDF", 4) == 0;
+    const bool pdf = opened && LooksLikePdf(text);
     bool pageRead = false;
     if (!opened || pdf) {
         temp = MakePrivateTempFile(document ? document->GetDataFolder() : wxString());
@@ -620,11 +645,14 @@ bool cEpsImport::Import(const wxString& path)
             illustrator = extracted && extractor.WroteIllustratorData();
         }
         if (pdf && !illustrator && document)
-            pageRead = ReadPage();
-        if (!pageRead && extracted)
+            pageRead = ReadPage(false);
+        // The text of a protected file is ciphered: nothing in it is read as a drawing.
+        if (!pageRead && extracted && pdfStatus != cPdfFile::Status::Protected)
             opened = ReadWholeFile(temp, text) && !text.empty();
+        else if (!pageRead && pdfStatus == cPdfFile::Status::Protected)
+            opened = false;
     } else if (document && WrittenByGhostscript()) {
-        pageRead = ReadPage();
+        pageRead = ReadPage(true);
     }
     parsePath = extracted && !pageRead ? temp : input;
 
@@ -683,10 +711,18 @@ bool cEpsImport::Import(const wxString& path)
     if (document && document->GetMainFrame()) {
         cMainFrameLink* frame = document->GetMainFrame();
         // Pictures alone, or outlines taken out again, leave as little to cut as an empty file.
-        if (!anything && !oversized)
-            frame->ShowMessageText(wxString(kNothingFound) + (textObjects > 0 ? kTextNotImported : "") +
+        if (!anything && !oversized) {
+            // Why a PDF opened with nothing: it could not be read, or its first page is empty.
+            wxString why = pdfStatus == cPdfFile::Status::Protected ? wxString(kProtected)
+                           : pdfStatus == cPdfFile::Status::Damaged ? wxString(kDamaged)
+                           : pdfWithoutPage                       ? wxString(kNoPage)
+                           : dialect != EPS_DIALECT_PDF          ? wxString(kNothingFound)
+                           : pageCount > 1                       ? wxString::Format(kEmptyFirstPage, pageCount)
+                                                                 : wxString(kEmptyPage);
+            frame->ShowMessageText(why + (textObjects > 0 ? kTextNotImported : "") +
                                        (pictureCount > 0 ? kOnlyPictures : ""),
                                    "Message");
+        }
         else if (truncated)
             frame->ShowMessageText(kTooLarge, "Message");
         // What was read but differs from what the file shows, said once.

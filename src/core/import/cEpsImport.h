@@ -17,6 +17,7 @@
 
 class cDocument;
 class cProgress;
+enum class PdfStatus : uint8_t;
 struct PathObject;
 struct PathNode;
 
@@ -93,7 +94,7 @@ private:
 
     int64_t DetectCreator(const wxString& path);
     bool WrittenByGhostscript() const;
-    bool ReadPage();
+    bool ReadPage(bool scan);
     void StartDocument();
     void TidyObjects();
     void ReadCustomColors(const std::string& path);
@@ -226,6 +227,8 @@ private:
     int64_t textObjects = 0;                      // text the reader cannot turn into outlines
     bool clippedAway = false;                     // a PDF page shows less of a shape than is read
     long pageCount = 0;                           // pages of a PDF; only the first is read
+    PdfStatus pdfStatus{};                        // why a PDF's page could not be read
+    bool pdfWithoutPage = false;                  // a PDF that opened without a page
     int64_t pictureCount = 0;                     // pictures a PDF page paints
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
 

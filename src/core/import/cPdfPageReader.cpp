@@ -121,39 +121,86 @@ bool Near(const double a[2], double x, double y)
 
 }
 
-bool cPdfPageReader::Open(const char* data, size_t size)
+bool cPdfPageReader::Open(const char* data, size_t size, bool scan)
 {
-    file.Open(data, size);
+    status = file.Open(data, size, scan);
+    pageFound = false;
+    if (status != cPdfFile::Status::Opened)
+        return false;
     page = file.FirstPage(&pages);
-    return page != nullptr;
+    pageFound = page.isDictionary();
+    return pageFound;
 }
 
 void cPdfPageReader::Read()
 {
-    if (!page)
+    if (!pageFound)
         return;
-    const PdfValue* resources = file.PageEntry(*page, "Resources");
+    // The library reads objects as they are asked for; a file that breaks off behind its table
+    // ends the page where it breaks.
+    try {
+        ReadPage();
+    } catch (const std::exception&) {
+        truncated = true;
+    }
+}
+
+void cPdfPageReader::ReadPage()
+{
+    PdfObject resources = cPdfFile::PageEntry(page, "Resources");
     std::string content;
-    const PdfValue* contents = file.Entry(*page, "Contents");
-    if (contents && contents->kind == PdfValue::Array) {
-        for (const PdfValue& part : contents->items) {
+    PdfObject contents = cPdfFile::Entry(page, "Contents");
+    if (contents.isArray()) {
+        const int n = contents.getArrayNItems();
+        for (int i = 0; i < n && !file.StreamCut(); ++i) {
             std::string piece;
-            if (file.StreamData(part, piece)) {
+            if (file.StreamData(contents.getArrayItem(i), piece)) {
                 content += piece;
                 content += '\n';
             }
         }
-    } else if (contents) {
-        file.StreamData(*contents, content);
+    } else {
+        file.StreamData(contents, content);
     }
     gs = GState();
     stack.clear();
     path.clear();
-    AddFrame(file.PageEntry(*page, "MediaBox"));
+    SetUpPage();
     Run(content, resources, 0, true);
 }
 
-void cPdfPageReader::Run(const std::string& content, const PdfValue* resources, int depth, bool top)
+// The page as a viewer shows it: its media box's corner at the origin, its user unit (the size of
+// one unit in points) and its turn by /Rotate, clockwise. Its media and crop boxes are in force
+// as clips.
+void cPdfPageReader::SetUpPage()
+{
+    std::vector<double> media = cPdfFile::Numbers(cPdfFile::PageEntry(page, "MediaBox"));
+    double box[4] = {0, 0, 612, 792};
+    if (media.size() == 4) {
+        box[0] = std::min(media[0], media[2]);
+        box[1] = std::min(media[1], media[3]);
+        box[2] = std::max(media[0], media[2]);
+        box[3] = std::max(media[1], media[3]);
+    }
+    double unit = 1;
+    if (!cPdfFile::Number(cPdfFile::Entry(page, "UserUnit"), &unit) || !(unit > 0) || unit > 1e6)
+        unit = 1;
+    double turn = 0;
+    cPdfFile::Number(cPdfFile::PageEntry(page, "Rotate"), &turn);
+    int quarter = std::isfinite(turn) ? int(std::fmod(std::fmod(std::round(turn / 90), 4) + 4, 4)) : 0;
+    const double w = (box[2] - box[0]) * unit, h = (box[3] - box[1]) * unit;
+    double origin[6] = {unit, 0, 0, unit, -box[0] * unit, -box[1] * unit};
+    static const double kTurns[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    const double shift[4][2] = {{0, 0}, {0, w}, {w, h}, {h, 0}};
+    double turned[6] = {kTurns[quarter][0], kTurns[quarter][1], kTurns[quarter][2], kTurns[quarter][3],
+                        shift[quarter][0], shift[quarter][1]};
+    Multiply(gs.m, origin, turned);
+    if (media.size() == 4)
+        AddFrame(cPdfFile::PageEntry(page, "MediaBox"));
+    AddFrame(cPdfFile::PageEntry(page, "CropBox"));
+}
+
+void cPdfPageReader::Run(const std::string& content, PdfObject resources, int depth, bool top)
 {
     const char* d = content.data();
     const size_t size = content.size();
@@ -282,7 +329,7 @@ void cPdfPageReader::LineTo(const Pt& p)
     Current().segments.push_back(s);
 }
 
-void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources, int depth)
+void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int depth)
 {
     double v[6];
     auto is = [&](const char* name) { return std::strlen(name) == n && std::memcmp(op, name, n) == 0; };
@@ -310,14 +357,13 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
         } else if (n == 2 && op[1] == 'm' && Numbers(6, v)) {
             double m[6] = {v[0], v[1], v[2], v[3], v[4], v[5]};
             Multiply(gs.m, m, gs.m);
-        } else if (n == 2 && (op[1] == 's' || op[1] == 'S')) {
-            const std::string* name = LastName();
-            Paint& paint = op[1] == 's' ? gs.fill : gs.stroke;
-            paint.space = name ? SpaceByName(*name, resources) : Space();
-            // Every space starts in black: no ink, or full ink of a tint or of CMYK's black.
-            double start[4] = {paint.space.kind == Space::Tint ? 1.0 : 0.0, 0, 0, 1};
-            paint.word = ColourWord(paint.space, start, paint.space.kind == Space::Cmyk ? 4 : 1, depth);
+        } else if (n == 2 && op[1] == 's') {
+            SetSpace(gs.fill, resources, depth);
         }
+        return;
+    case 'C':
+        if (is("CS"))
+            SetSpace(gs.stroke, resources, depth);
         return;
     case 'v':
         if (n == 1 && Numbers(4, v)) {
@@ -368,14 +414,10 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
         } else if (n == 2 && op[1] == 's') {
             // Line widths, dashes and opacities of a named state: only a dash changes the cut.
             const std::string* name = LastName();
-            const PdfValue* state = name ? Resource(resources, "ExtGState", *name) : nullptr;
-            const PdfValue* dash = state ? file.Entry(*state, "D") : nullptr;
-            if (dash && dash->kind == PdfValue::Array && !dash->items.empty()) {
-                const PdfValue& array = file.Resolve(dash->items[0]);
-                std::vector<double> a;
-                for (const PdfValue& x : array.items)
-                    if (file.Resolve(x).IsNumber())
-                        a.push_back(file.Resolve(x).number);
+            PdfObject state = Resource(resources, "ExtGState", name);
+            PdfObject dash = cPdfFile::Entry(state, "D");
+            if (dash.isArray() && dash.getArrayNItems() > 0) {
+                std::vector<double> a = cPdfFile::Numbers(dash.getArrayItem(0));
                 gs.dashed = !a.empty() && std::any_of(a.begin(), a.end(), [](double x) { return x > 0; });
                 gs.dash[0] = a.empty() ? 0 : a[0];
                 gs.dash[1] = a.size() > 1 ? a[1] : gs.dash[0];
@@ -409,10 +451,8 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
             SetColour(gs.fill, resources, depth);
         } else if (is("sh")) {
             const std::string* name = LastName();
-            const PdfValue* shading = name ? Resource(resources, "Shading", *name) : nullptr;
             uint64_t word = gs.fill.word;
-            if (shading)
-                ShadingColour(*shading, &word, depth);
+            ShadingColour(Resource(resources, "Shading", name), &word, depth);
             PaintIntoClip(true, word);
         }
         return;
@@ -468,45 +508,42 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
     case 'D':
         if (is("Do")) {
             const std::string* name = LastName();
-            const PdfValue* x = name ? Resource(resources, "XObject", *name) : nullptr;
-            const PdfValue* subtype = x ? file.Entry(*x, "Subtype") : nullptr;
-            if (!subtype)
-                return;
-            if (subtype->IsName("Image")) {
+            PdfObject x = Resource(resources, "XObject", name);
+            PdfObject subtype = cPdfFile::Entry(x, "Subtype");
+            if (cPdfFile::IsName(subtype, "Image")) {
                 ++pictures;
                 PaintIntoClip(false, gs.fill.word);
                 return;
             }
-            if (!subtype->IsName("Form") || depth >= kMaxFormDepth)
+            if (!cPdfFile::IsName(subtype, "Form") || depth >= kMaxFormDepth)
                 return;
             // A form that paints itself, directly or through others, is painted once.
-            const PdfValue* self = &file.Resolve(*x);
-            if (std::find(forms.begin(), forms.end(), self) != forms.end())
-                return;
+            for (const PdfObject& f : forms)
+                if (cPdfFile::Same(f, x))
+                    return;
             std::string content;
-            if (!file.StreamData(*x, content))
+            if (!file.StreamData(x, content))
                 return;
-            const PdfValue* own = file.Entry(*x, "Resources");
+            PdfObject own = cPdfFile::Entry(x, "Resources");
             // The operands and the values they point into belong to this operator.
             std::vector<Operand> keepOperands;
             std::vector<PdfValue> keepValues;
             keepOperands.swap(operands);
             keepValues.swap(values);
             stack.push_back(gs);
-            const PdfValue* matrix = file.Entry(*x, "Matrix");
-            if (matrix && matrix->kind == PdfValue::Array && matrix->items.size() == 6) {
+            PdfObject matrix = cPdfFile::Entry(x, "Matrix");
+            if (matrix.isArray() && matrix.getArrayNItems() == 6) {
                 double m[6];
-                for (int i = 0; i < 6; ++i) {
-                    const PdfValue& e = file.Resolve(matrix->items[size_t(i)]);
-                    m[i] = e.IsNumber() ? e.number : (i == 0 || i == 3 ? 1 : 0);
-                }
+                for (int i = 0; i < 6; ++i)
+                    if (!cPdfFile::Number(matrix.getArrayItem(i), &m[i]))
+                        m[i] = i == 0 || i == 3 ? 1 : 0;
                 Multiply(gs.m, m, gs.m);
             }
-            AddFrame(file.Entry(*x, "BBox"));
+            AddFrame(cPdfFile::Entry(x, "BBox"));
             Path outer;
             outer.swap(path);
-            forms.push_back(self);
-            Run(content, own ? own : resources, depth + 1, false);
+            forms.push_back(x);
+            Run(content, own.isDictionary() ? own : resources, depth + 1, false);
             forms.pop_back();
             path.swap(outer);
             if (!stack.empty()) {
@@ -522,7 +559,20 @@ void cPdfPageReader::Perform(const char* op, size_t n, const PdfValue* resources
     }
 }
 
-void cPdfPageReader::SetColour(Paint& paint, const PdfValue* resources, int depth)
+// "cs" and "CS": a colour space starts in black (no ink, or full ink of a tint or of CMYK's black).
+void cPdfPageReader::SetSpace(Paint& paint, PdfObject resources, int depth)
+{
+    const std::string* name = LastName();
+    paint.space = name ? SpaceByName(*name, resources) : Space();
+    std::vector<double> start(size_t(std::max(1, paint.space.components)), 0.0);
+    if (paint.space.kind == Space::Tint)
+        std::fill(start.begin(), start.end(), 1.0);
+    else if (paint.space.kind == Space::Cmyk)
+        start[3] = 1;
+    paint.word = ColourWord(paint.space, start.data(), int(start.size()), depth);
+}
+
+void cPdfPageReader::SetColour(Paint& paint, PdfObject resources, int depth)
 {
     std::vector<double> v;
     for (const Operand& o : operands)
@@ -530,13 +580,13 @@ void cPdfPageReader::SetColour(Paint& paint, const PdfValue* resources, int dept
             v.push_back(o.number);
     const std::string* name = LastName();
     if (paint.space.kind == Space::Pattern) {
-        const PdfValue* pattern = name ? Resource(resources, "Pattern", *name) : nullptr;
+        PdfObject pattern = Resource(resources, "Pattern", name);
         uint64_t word = kBlack;
-        const PdfValue* type = pattern ? file.Entry(*pattern, "PaintType") : nullptr;
-        if (type && type->IsNumber() && type->number == 2 && paint.space.base)
+        double type = 0;
+        if (cPdfFile::Number(cPdfFile::Entry(pattern, "PaintType"), &type) && type == 2 && paint.space.base)
             word = ColourWord(*paint.space.base, v.data(), int(v.size()), depth);
-        else if (pattern)
-            PatternColour(*pattern, &word, depth);
+        else
+            PatternColour(pattern, &word, depth);
         paint.word = word;
         return;
     }
@@ -556,42 +606,26 @@ uint64_t cPdfPageReader::ColourWord(const Space& space, const double* v, int n, 
     case Space::Lab:
         return Rgb(at(0) / 100, at(0) / 100, at(0) / 100);
     case Space::Indexed: {
-        if (!space.base || !space.def || depth > 8)
+        if (!space.base || !space.lookup || depth > 8)
             return kBlack;
-        const PdfValue& def = *space.def;
-        const PdfValue* lookup = def.items.size() > 3 ? &file.Resolve(def.items[3]) : nullptr;
-        std::string table;
-        if (lookup && lookup->kind == PdfValue::String)
-            table = lookup->text;
-        else if (lookup && lookup->kind == PdfValue::Dict)
-            file.StreamData(def.items[3], table);
-        int components = space.base->kind == Space::Cmyk ? 4 : space.base->kind == Space::Gray ? 1 : 3;
-        size_t index = size_t(std::max(0.0, at(0))) * size_t(components);
-        if (index + size_t(components) > table.size())
+        const int components = space.base->components;
+        const double index = std::max(0.0, std::min(at(0), 1e9));
+        const size_t from = size_t(index) * size_t(components);
+        if (from + size_t(components) > space.lookup->size())
             return kBlack;
-        double c[4];
+        double c[32];
         for (int i = 0; i < components; ++i)
-            c[i] = static_cast<unsigned char>(table[index + size_t(i)]) / 255.0;
+            c[i] = static_cast<unsigned char>((*space.lookup)[from + size_t(i)]) / 255.0;
         return ColourWord(*space.base, c, components, depth + 1);
     }
     case Space::Tint: {
-        // The alternate colour of the tint through an exponential function (C0 to C1); any
-        // other function is taken as ink on white.
-        const PdfValue* function =
-            space.def && space.def->items.size() > 3 ? &file.Resolve(space.def->items[3]) : nullptr;
-        const PdfValue* c0 = function ? file.Entry(*function, "C0") : nullptr;
-        const PdfValue* c1 = function ? file.Entry(*function, "C1") : nullptr;
-        if (space.base && c1 && c1->kind == PdfValue::Array && depth <= 8) {
-            double t = std::max(0.0, std::min(1.0, at(0)));
-            double c[4] = {0, 0, 0, 0};
-            int k = int(std::min<size_t>(4, c1->items.size()));
-            for (int i = 0; i < k; ++i) {
-                double a = c0 && size_t(i) < c0->items.size() ? file.Resolve(c0->items[size_t(i)]).number : 0;
-                double b = file.Resolve(c1->items[size_t(i)]).number;
-                c[i] = a + t * (b - a);
-            }
-            return ColourWord(*space.base, c, k, depth + 1);
+        // The alternate colour of the tints, through the space's function.
+        if (space.base && space.tint && depth <= 8) {
+            std::vector<double> out = space.tint->Evaluate(std::vector<double>(v, v + n));
+            if (!out.empty())
+                return ColourWord(*space.base, out.data(), int(out.size()), depth + 1);
         }
+        // Without one, a tint is ink on white.
         double t = std::max(0.0, std::min(1.0, at(0)));
         return Rgb(1 - t, 1 - t, 1 - t);
     }
@@ -601,128 +635,162 @@ uint64_t cPdfPageReader::ColourWord(const Space& space, const double* v, int n, 
     return kBlack;
 }
 
-cPdfPageReader::Space cPdfPageReader::SpaceByName(const std::string& name, const PdfValue* resources) const
+cPdfPageReader::Space cPdfPageReader::SpaceByName(const std::string& name, PdfObject resources)
 {
     Space s;
     if (name == "DeviceGray" || name == "G" || name == "CalGray")
         return s;
     if (name == "DeviceRGB" || name == "RGB" || name == "CalRGB") {
         s.kind = Space::Rgb;
+        s.components = 3;
         return s;
     }
     if (name == "DeviceCMYK" || name == "CMYK") {
         s.kind = Space::Cmyk;
+        s.components = 4;
         return s;
     }
     if (name == "Pattern") {
         s.kind = Space::Pattern;
         return s;
     }
-    const PdfValue* def = Resource(resources, "ColorSpace", name);
-    return def ? ReadSpace(*def, resources, 0) : s;
+    PdfObject def = Resource(resources, "ColorSpace", &name);
+    return def.isNull() ? s : ReadSpace(def, resources, 0);
 }
 
-cPdfPageReader::Space cPdfPageReader::ReadSpace(const PdfValue& value, const PdfValue* resources, int depth) const
+cPdfPageReader::Space cPdfPageReader::ReadSpace(PdfObject v, PdfObject resources, int depth)
 {
     Space s;
-    const PdfValue& v = file.Resolve(value);
     if (depth > 8)
         return s;
     // A name inside a definition is a family, never another resource.
-    if (v.kind == PdfValue::Name)
-        return SpaceByName(v.text, nullptr);
-    if (v.kind != PdfValue::Array || v.items.empty())
+    if (v.isName())
+        return SpaceByName(v.getName().substr(1), QPDFObjectHandle::newNull());
+    if (!v.isArray() || v.getArrayNItems() < 1)
         return s;
-    const PdfValue& family = file.Resolve(v.items[0]);
-    const std::string& f = family.text;
-    if (f == "ICCBased" && v.items.size() > 1) {
-        const PdfValue* components = file.Entry(v.items[1], "N");
-        int count = components && components->IsNumber() ? int(components->number) : 3;
+    const int items = v.getArrayNItems();
+    PdfObject family = v.getArrayItem(0);
+    const std::string f = family.isName() ? family.getName().substr(1) : std::string();
+    if (f == "ICCBased" && items > 1) {
+        double count = 3;
+        cPdfFile::Number(cPdfFile::Entry(v.getArrayItem(1), "N"), &count);
         s.kind = count == 1 ? Space::Gray : count == 4 ? Space::Cmyk : Space::Rgb;
-    } else if (f == "CalRGB" || f == "DeviceRGB") {
+        s.components = count == 1 ? 1 : count == 4 ? 4 : 3;
+    } else if (f == "CalRGB" || f == "DeviceRGB" || f == "RGB") {
         s.kind = Space::Rgb;
-    } else if (f == "DeviceCMYK") {
+        s.components = 3;
+    } else if (f == "DeviceCMYK" || f == "CMYK") {
         s.kind = Space::Cmyk;
+        s.components = 4;
     } else if (f == "Lab") {
         s.kind = Space::Lab;
-    } else if ((f == "Indexed" || f == "I") && v.items.size() > 3) {
+        s.components = 3;
+    } else if ((f == "Indexed" || f == "I") && items > 3) {
         s.kind = Space::Indexed;
-        s.def = &v;
-        s.base = std::make_shared<Space>(ReadSpace(v.items[1], resources, depth + 1));
-    } else if ((f == "Separation" || f == "DeviceN") && v.items.size() > 3) {
+        s.base = std::make_shared<Space>(ReadSpace(v.getArrayItem(1), resources, depth + 1));
+        PdfObject lookup = v.getArrayItem(3);
+        auto table = std::make_shared<std::string>();
+        if (lookup.isString())
+            *table = lookup.getStringValue();
+        else if (lookup.isStream())
+            file.StreamData(lookup, *table);
+        s.lookup = std::move(table);
+    } else if ((f == "Separation" || f == "DeviceN") && items > 3) {
         s.kind = Space::Tint;
-        s.def = &v;
-        s.base = std::make_shared<Space>(ReadSpace(v.items[2], resources, depth + 1));
+        PdfObject names = v.getArrayItem(1);
+        s.components = f == "DeviceN" && names.isArray() ? std::max(1, std::min(32, names.getArrayNItems())) : 1;
+        s.base = std::make_shared<Space>(ReadSpace(v.getArrayItem(2), resources, depth + 1));
+        s.tint = Function(v.getArrayItem(3));
     } else if (f == "Pattern") {
         s.kind = Space::Pattern;
-        if (v.items.size() > 1)
-            s.base = std::make_shared<Space>(ReadSpace(v.items[1], resources, depth + 1));
+        if (items > 1)
+            s.base = std::make_shared<Space>(ReadSpace(v.getArrayItem(1), resources, depth + 1));
+    } else if (f == "DeviceGray" || f == "CalGray" || f == "G") {
+        s.kind = Space::Gray;
     }
     return s;
 }
 
-const PdfValue* cPdfPageReader::Resource(const PdfValue* resources, const char* kind, const std::string& name) const
+// The function an object defines, read once for every object of the file that holds one; null
+// when it defines none.
+std::shared_ptr<const cPdfFunction> cPdfPageReader::Function(PdfObject object)
 {
-    if (!resources)
-        return nullptr;
-    const PdfValue* group = file.Entry(*resources, kind);
-    return group ? file.Entry(*group, name.c_str()) : nullptr;
+    const bool shared = object.isIndirect();
+    if (shared) {
+        auto it = functions.find(object.getObjGen());
+        if (it != functions.end())
+            return it->second;
+    }
+    auto f = std::make_shared<cPdfFunction>();
+    std::shared_ptr<const cPdfFunction> result;
+    if (f->Read(file, object))
+        result = std::move(f);
+    if (shared)
+        functions[object.getObjGen()] = result;
+    return result;
 }
 
-bool cPdfPageReader::ShadingColour(const PdfValue& shadingValue, uint64_t* word, int depth) const
+PdfObject cPdfPageReader::Resource(PdfObject resources, const char* kind, const std::string* name)
 {
-    const PdfValue& shading = file.Resolve(shadingValue);
-    const PdfValue* spaceValue = file.Entry(shading, "ColorSpace");
-    Space space = spaceValue ? ReadSpace(*spaceValue, nullptr, 0) : Space();
-    const PdfValue* function = file.Entry(shading, "Function");
-    if (function && function->kind == PdfValue::Array && !function->items.empty())
-        function = &file.Resolve(function->items[0]);
-    // A stitching function starts with its first piece.
-    for (int i = 0; function && i < 8; ++i) {
-        const PdfValue* pieces = file.Entry(*function, "Functions");
-        if (!pieces || pieces->kind != PdfValue::Array || pieces->items.empty())
-            break;
-        function = &file.Resolve(pieces->items[0]);
-    }
-    const PdfValue* c0 = function ? file.Entry(*function, "C0") : nullptr;
-    double c[4] = {0, 0, 0, 0};
-    int k = 0;
-    if (c0 && c0->kind == PdfValue::Array) {
-        for (const PdfValue& x : c0->items)
-            if (k < 4)
-                c[k++] = file.Resolve(x).number;
-    } else if (function && file.Entry(*function, "FunctionType") && !c0) {
-        // An exponential function without C0 starts at 0.
-        const PdfValue* type = file.Entry(*function, "FunctionType");
-        if (!(type->IsNumber() && type->number == 2))
-            return false;
-        k = 1;
-    } else {
+    if (!name)
+        return QPDFObjectHandle::newNull();
+    return cPdfFile::Entry(cPdfFile::Entry(resources, kind), name->c_str());
+}
+
+// The colour a shading starts with: its function at the start of its domain, or its first
+// function's when it gives one per colour component.
+bool cPdfPageReader::ShadingColour(PdfObject shading, uint64_t* word, int depth)
+{
+    if (!shading.isDictionary() && !shading.isStream())
         return false;
+    PdfObject spaceValue = cPdfFile::Entry(shading, "ColorSpace");
+    Space space = spaceValue.isNull() ? Space() : ReadSpace(spaceValue, QPDFObjectHandle::newNull(), 0);
+    double type = 0;
+    cPdfFile::Number(cPdfFile::Entry(shading, "ShadingType"), &type);
+    std::vector<double> domain = cPdfFile::Numbers(cPdfFile::Entry(shading, "Domain"));
+    std::vector<double> start;
+    if (type == 1)
+        start = domain.size() >= 4 ? std::vector<double>{domain[0], domain[2]} : std::vector<double>{0, 0};
+    else
+        start = {domain.empty() ? 0.0 : domain[0]};
+    PdfObject function = cPdfFile::Entry(shading, "Function");
+    std::vector<double> c;
+    if (function.isArray()) {
+        const int n = std::min(function.getArrayNItems(), 32);
+        for (int i = 0; i < n; ++i) {
+            std::shared_ptr<const cPdfFunction> f = Function(function.getArrayItem(i));
+            std::vector<double> out = f ? f->Evaluate(start) : std::vector<double>();
+            if (out.empty())
+                return false;
+            c.push_back(out[0]);
+        }
+    } else {
+        std::shared_ptr<const cPdfFunction> f = Function(function);
+        if (f)
+            c = f->Evaluate(start);
     }
-    *word = ColourWord(space, c, k, depth);
+    if (c.empty())
+        return false;
+    *word = ColourWord(space, c.data(), int(c.size()), depth);
     return true;
 }
 
-bool cPdfPageReader::PatternColour(const PdfValue& patternValue, uint64_t* word, int depth) const
+bool cPdfPageReader::PatternColour(PdfObject pattern, uint64_t* word, int depth)
 {
-    const PdfValue& pattern = file.Resolve(patternValue);
     if (depth > 8)
         return false;
-    const PdfValue* type = file.Entry(pattern, "PatternType");
-    if (type && type->IsNumber() && type->number == 2) {
-        const PdfValue* shading = file.Entry(pattern, "Shading");
-        return shading && ShadingColour(*shading, word, depth + 1);
-    }
+    double type = 0;
+    cPdfFile::Number(cPdfFile::Entry(pattern, "PatternType"), &type);
+    if (type == 2)
+        return ShadingColour(cPdfFile::Entry(pattern, "Shading"), word, depth + 1);
     std::string cell;
     if (!file.StreamData(pattern, cell))
         return false;
-    return FirstColourIn(cell, file.Entry(pattern, "Resources"), word, depth + 1);
+    return FirstColourIn(cell, cPdfFile::Entry(pattern, "Resources"), word, depth + 1);
 }
 
 // The first colour that a cell's content sets, looking into the forms it paints.
-bool cPdfPageReader::FirstColourIn(const std::string& content, const PdfValue* resources, uint64_t* word,
-                                   int depth) const
+bool cPdfPageReader::FirstColourIn(const std::string& content, PdfObject resources, uint64_t* word, int depth)
 {
     if (depth > 8)
         return false;
@@ -731,6 +799,9 @@ bool cPdfPageReader::FirstColourIn(const std::string& content, const PdfValue* r
     double numbers[4] = {0, 0, 0, 0};
     int count = 0;
     std::string name;
+    // The spaces "cs" and "CS" chose, for the values "sc" and its kin give.
+    Space fillSpace, strokeSpace;
+    bool fillNamed = false, strokeNamed = false;
     for (size_t p = 0; p < size;) {
         char c = d[p];
         if (IsPdfSpace(c)) {
@@ -776,26 +847,35 @@ bool cPdfPageReader::FirstColourIn(const std::string& content, const PdfValue* r
                 *word = Cmyk(numbers[0], numbers[1], numbers[2], numbers[3]);
                 return true;
             }
+            if (op == "cs" || op == "CS") {
+                (op == "cs" ? fillSpace : strokeSpace) = SpaceByName(name, resources);
+                (op == "cs" ? fillNamed : strokeNamed) = true;
+            }
             if ((op == "sc" || op == "scn" || op == "SC" || op == "SCN") && count >= 1) {
+                const bool fill = op[0] == 's';
+                const Space& space = fill ? fillSpace : strokeSpace;
+                if ((fill ? fillNamed : strokeNamed) && space.kind != Space::Pattern) {
+                    const int k = std::min(count, std::min(4, std::max(1, space.components)));
+                    *word = ColourWord(space, numbers + 4 - k, k, depth);
+                    return true;
+                }
                 *word = count >= 4 ? Cmyk(numbers[0], numbers[1], numbers[2], numbers[3])
                         : count >= 3 ? Rgb(numbers[1], numbers[2], numbers[3])
                                      : Rgb(numbers[3], numbers[3], numbers[3]);
                 return true;
             }
-            if (op == "sh") {
-                const PdfValue* shading = Resource(resources, "Shading", name);
-                if (shading && ShadingColour(*shading, word, depth + 1))
-                    return true;
-            }
+            if (op == "sh" && ShadingColour(Resource(resources, "Shading", &name), word, depth + 1))
+                return true;
             if (op == "Do") {
-                const PdfValue* x = Resource(resources, "XObject", name);
-                const PdfValue* self = x ? &file.Resolve(*x) : nullptr;
+                PdfObject x = Resource(resources, "XObject", &name);
+                bool painting = false;
+                for (const PdfObject& f : forms)
+                    painting = painting || cPdfFile::Same(f, x);
                 std::string inner;
-                if (self && std::find(forms.begin(), forms.end(), self) == forms.end() &&
-                    file.StreamData(*x, inner)) {
-                    const PdfValue* own = file.Entry(*x, "Resources");
-                    forms.push_back(self);
-                    const bool found = FirstColourIn(inner, own ? own : resources, word, depth + 1);
+                if (!painting && x.isStream() && file.StreamData(x, inner)) {
+                    PdfObject own = cPdfFile::Entry(x, "Resources");
+                    forms.push_back(x);
+                    const bool found = FirstColourIn(inner, own.isDictionary() ? own : resources, word, depth + 1);
                     forms.pop_back();
                     if (found)
                         return true;
@@ -1043,17 +1123,14 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word)
 }
 
 // The page's box, or a form's, in force like a clip of the rectangle it covers on the page.
-void cPdfPageReader::AddFrame(const PdfValue* box)
+void cPdfPageReader::AddFrame(PdfObject box)
 {
-    if (!box || box->kind != PdfValue::Array || box->items.size() != 4)
+    if (!box.isArray() || box.getArrayNItems() != 4)
         return;
     double v[4];
-    for (int i = 0; i < 4; ++i) {
-        const PdfValue& x = file.Resolve(box->items[size_t(i)]);
-        if (!x.IsNumber())
+    for (int i = 0; i < 4; ++i)
+        if (!cPdfFile::Number(box.getArrayItem(i), &v[i]))
             return;
-        v[i] = x.number;
-    }
     auto clip = std::make_shared<Clip>();
     Pt corners[4] = {Map(v[0], v[1]), Map(v[2], v[1]), Map(v[2], v[3]), Map(v[0], v[3])};
     clip->box[0] = clip->box[2] = corners[0].x;

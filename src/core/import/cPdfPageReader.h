@@ -7,9 +7,13 @@
 #pragma once
 
 #include "import/PdfFile.h"
+#include "import/PdfFunction.h"
+#include "import/PdfSyntax.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +25,11 @@ class cPdfPageReader {
 public:
     explicit cPdfPageReader(cDocument* doc) : document(doc) {}
 
-    // Finds the objects of the bytes (which must outlive the reader) and their first page; false
-    // when there is no page.
-    bool Open(const char* data, size_t size);
+    // Finds the objects of the bytes (which must outlive the reader) and their first page: a PDF
+    // file, or with scan set text whose objects have no table (see cPdfFile). False when there is
+    // no page; Status() then tells why.
+    bool Open(const char* data, size_t size, bool scan);
+    cPdfFile::Status Status() const { return status; }
     // Reads that page into the document's main list, which the caller has started.
     void Read();
 
@@ -35,7 +41,9 @@ public:
     int64_t TextBlocks() const { return textBlocks; }
     int64_t Pictures() const { return pictures; }
     long Pages() const { return pages; }
-    bool Truncated() const { return truncated; }
+    // Only a part of the page was read: a limit was reached, a stream was too long to decode
+    // whole, or the file broke off where the page was read.
+    bool Truncated() const { return truncated || file.StreamCut(); }
     // A shape reached beyond the page, or beyond a clip in force where it was painted: the file
     // shows less of it than is imported.
     bool ClippedAway() const { return clippedAway; }
@@ -63,8 +71,10 @@ private:
     // tints, the definition that maps a value to the base space.
     struct Space {
         enum Kind : uint8_t { Gray, Rgb, Cmyk, Lab, Indexed, Tint, Pattern } kind = Gray;
-        const PdfValue* def = nullptr;
-        std::shared_ptr<Space> base;          // Indexed, Tint (alternate), uncoloured Pattern
+        int components = 1;                           // the values a colour of the space takes
+        std::shared_ptr<const std::string> lookup;    // Indexed: the table of base colours
+        std::shared_ptr<const cPdfFunction> tint;     // Tint: the values to the alternate space
+        std::shared_ptr<Space> base;                  // Indexed, Tint (alternate), uncoloured Pattern
     };
     struct Paint {
         Space space;
@@ -91,8 +101,10 @@ private:
         size_t value;                        // index into the operator's values
     };
 
-    void Run(const std::string& content, const PdfValue* resources, int depth, bool top);
-    void Perform(const char* op, size_t n, const PdfValue* resources, int depth);
+    void ReadPage();
+    void SetUpPage();
+    void Run(const std::string& content, PdfObject resources, int depth, bool top);
+    void Perform(const char* op, size_t n, PdfObject resources, int depth);
     bool Numbers(int n, double* out) const;
     const std::string* LastName() const;
     Pt Map(double x, double y) const;
@@ -104,22 +116,28 @@ private:
     void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
     void PaintIntoClip(bool shading, uint64_t word);
     void CheckClip(const Path& path);
-    void AddFrame(const PdfValue* box);
+    void AddFrame(PdfObject box);
 
-    Space ReadSpace(const PdfValue& v, const PdfValue* resources, int depth) const;
-    Space SpaceByName(const std::string& name, const PdfValue* resources) const;
+    Space ReadSpace(PdfObject v, PdfObject resources, int depth);
+    Space SpaceByName(const std::string& name, PdfObject resources);
+    void SetSpace(Paint& paint, PdfObject resources, int depth);
     uint64_t ColourWord(const Space& space, const double* v, int n, int depth) const;
-    void SetColour(Paint& paint, const PdfValue* resources, int depth);
-    bool PatternColour(const PdfValue& pattern, uint64_t* word, int depth) const;
-    bool ShadingColour(const PdfValue& shading, uint64_t* word, int depth) const;
-    bool FirstColourIn(const std::string& content, const PdfValue* resources, uint64_t* word, int depth) const;
-    const PdfValue* Resource(const PdfValue* resources, const char* kind, const std::string& name) const;
+    void SetColour(Paint& paint, PdfObject resources, int depth);
+    bool PatternColour(PdfObject pattern, uint64_t* word, int depth);
+    bool ShadingColour(PdfObject shading, uint64_t* word, int depth);
+    bool FirstColourIn(const std::string& content, PdfObject resources, uint64_t* word, int depth);
+    std::shared_ptr<const cPdfFunction> Function(PdfObject object);
+    static PdfObject Resource(PdfObject resources, const char* kind, const std::string* name);
     void SkipInlineImage(const std::string& content, size_t& p);
     void SkipText(const std::string& content, size_t& p);
 
     cDocument* document;
     cPdfFile file;
-    const PdfValue* page = nullptr;
+    cPdfFile::Status status = cPdfFile::Status::Opened;
+    PdfObject page;
+    bool pageFound = false;
+    // Functions of the file by their object, read once however often a colour names them.
+    std::map<QPDFObjGen, std::shared_ptr<const cPdfFunction>> functions;
     std::vector<GState> stack;
     GState gs;
     Path path;
@@ -128,7 +146,7 @@ private:
     std::vector<Operand> operands;
     std::vector<PdfValue> values;
     // The forms being painted (or looked into for a colour), outermost first.
-    mutable std::vector<const PdfValue*> forms;
+    std::vector<PdfObject> forms;
     // The path painted last and its objects: a stroke of the same path right after its fill
     // makes the filled objects outlines, as one "B" would, instead of cutting them twice.
     Path lastPainted;
@@ -138,7 +156,7 @@ private:
     int64_t segments = 0;
     int64_t segmentLimit = INT64_MAX;
     int64_t operators = 0;
-    mutable int64_t colourOperators = 0;
+    int64_t colourOperators = 0;
     int64_t textBlocks = 0;
     int64_t pictures = 0;
     long pages = 0;
