@@ -593,7 +593,8 @@ void cEpsImport::CairoClip()
     if (segmentCount != 0 && !cairoClosed)
         CairoEndSubpath(false);
     uint64_t colour = 0;
-    if (!CairoShadingColour(&colour))
+    const bool shaded = CairoShadingColour(&colour);
+    if (!shaded)
         colour = currentCustomColour == kNoCustomColour ? kBlack
                                                          : (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
     std::vector<PathObject*> outline;
@@ -609,7 +610,8 @@ void cEpsImport::CairoClip()
     bool noOutline = follower == ClipFollower::Picture || follower == ClipFollower::Clip;
     for (PathObject* o : outline)
         noOutline = noOutline && IsRectangle(o);
-    if (!noOutline && outline.size() == 1 && IsRectangle(outline[0]) && CairoPageBox(page)) {
+    // A rectangle that a gradient fills is its shape, even where the page was cropped to it.
+    if (!noOutline && !shaded && outline.size() == 1 && IsRectangle(outline[0]) && CairoPageBox(page)) {
         const float* b = outline[0]->bbox;
         noOutline = true;
         for (int i = 0; i < 4; ++i)

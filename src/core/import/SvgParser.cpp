@@ -324,6 +324,33 @@ void ResolvePatternPaints(SvgParser* p)
         }
 }
 
+// A symbol with a view box is drawn in the use's width and height (all of the drawing's when the
+// use gives none), as "preserveAspectRatio" fits it. False when the use leaves it no room.
+bool FitSymbol(SvgParser* p, const char** attrs, const std::string& ref)
+{
+    auto view = p->symbolViews.find(ref);
+    if (view == p->symbolViews.end())
+        return true;
+    double size[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        const char* given = FindAttr(attrs, axis == 0 ? "width" : "height");
+        size[axis] = ParseSvgCoordinate(p, given ? given : "100%", axis);
+        // Without a view box of its own the drawing's lengths are its user units; a drawing of
+        // no known size leaves the symbol as it is drawn.
+        if (!given && !(p->view[axis + 2] > 0.0f))
+            size[axis] = axis == 0 ? p->image->width : p->image->height;
+        if (!given && !(size[axis] > 0.0))
+            return true;
+        if (!(size[axis] > 0.0) || !std::isfinite(size[axis]))
+            return false;
+    }
+    double sx, sy, tx, ty;
+    SvgFitViewBox(view->second.box, size[0], size[1], view->second.fit, &sx, &sy, &tx, &ty);
+    const float t[6] = {float(sx), 0.0f, 0.0f, float(sy), float(tx * sx), float(ty * sy)};
+    SvgTransformMultiply(p->Top().xform, t);
+    return true;
+}
+
 void ParseSvgUse(SvgParser* p, const char** attrs)
 {
     p->Push();
@@ -349,6 +376,8 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
         }
         if (circular) {
             p->image->circular = true;
+        } else if (!ref.empty() && !FitSymbol(p, attrs, ref)) {
+            // A symbol given no room draws nothing.
         } else if (!ref.empty()) {
             if (p->shapeIds.count(ref))
                 CopyShapes(p, false, ref, useId);
@@ -373,6 +402,16 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
         // own level only.
         const char* id = FindAttr(attrs, "id");
         p->symbolId.assign(id ? id : "", id ? std::min(std::strlen(id), kSvgIdChars) : 0);
+        // Its view box is fitted to the size a use gives it.
+        const char* box = FindAttr(attrs, "viewBox");
+        if (box && !p->symbolId.empty()) {
+            SvgSymbolView view{{0, 0, 0, 0}, SvgFit()};
+            SvgReadViewBox(box, view.box);
+            if (const char* aspect = FindAttr(attrs, "preserveAspectRatio"))
+                SvgReadAspect(aspect, &view.fit);
+            if (view.box[2] > 0.0f && view.box[3] > 0.0f)
+                p->symbolViews[p->symbolId] = view;
+        }
         EnterDefinition(p);
         p->Push();
         ParseSvgAttribs(p, attrs);

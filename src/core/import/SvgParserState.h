@@ -64,6 +64,18 @@ struct SvgCssClass {
     float dash[2] = {0, 0};
 };
 
+// How a view box fits its viewport ("preserveAspectRatio").
+struct SvgFit {
+    int aspect = 1;                    // 0 none, 1 meet, 2 slice
+    int alignX = 1, alignY = 1;        // 0 min, 1 mid, 2 max: xMidYMid
+};
+
+// A symbol's own view box and how it fits where a "use" places it.
+struct SvgSymbolView {
+    float box[4];
+    SvgFit fit;
+};
+
 struct SvgParser {
     SvgAttrib attr[kSvgStackLevels];
     int top = 0;
@@ -73,8 +85,7 @@ struct SvgParser {
     std::vector<SvgGradientData> gradients;
     std::unordered_map<std::string, std::size_t> gradientIndex;   // id -> newest definition
     float view[4] = {0, 0, 0, 0};
-    int alignX = 1, alignY = 1;        // xMidYMid
-    int aspect = 1;                    // meet
+    SvgFit fit;
     float dpi = 96.0f;
     bool pathFlag = false, defsFlag = false, skipFlag = false;
     // Elements whose content is defined, not drawn (defs, pattern, clipPath, mask, marker,
@@ -90,6 +101,7 @@ struct SvgParser {
     std::vector<SvgCssClass> css;
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
     std::string symbolId;
+    std::unordered_map<std::string, SvgSymbolView> symbolViews;   // symbol id -> its view box
     std::unordered_map<std::string, std::vector<std::size_t>> shapeIds, definitionIds;
     // The transform of the level each named element stands in (the first element of a name): a
     // copy made by "use" starts from the element's own coordinates, not from where it was drawn.
@@ -119,6 +131,11 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs);
 // True for the "inkscape:version" of a file drawn at 90 pixels per inch (before 0.92).
 bool SvgInkscapeBefore092(const char* version);
 void SvgMapImage(SvgParser* p, const char* unit);
+void SvgReadViewBox(const char* value, float box[4]);
+void SvgReadAspect(const char* value, SvgFit* fit);
+// How a view box fits a viewport of the given size: a point maps to ((x + tx) sx, (y + ty) sy).
+void SvgFitViewBox(const float box[4], double width, double height, const SvgFit& fit, double* sx, double* sy,
+                   double* tx, double* ty);
 
 // Styles.
 void ParseSvgAttribs(SvgParser* p, const char** attrs);

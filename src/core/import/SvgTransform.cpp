@@ -192,39 +192,47 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs)
         } else if (std::strcmp(name, "height") == 0) {
             if (root) p->image->height = ParseSvgCoordinate(p, value, 1);
         } else if (std::strcmp(name, "viewBox") == 0) {
-            if (!root)
-                continue;
-            const char* s = value;
-            for (int k = 0; k < 4 && *s; ++k) {
-                while (*s == '%' || *s == ',' || SvgIsSpace(*s))
-                    ++s;
-                std::size_t n = SvgNumberSpan(s);
-                if (n > 0)
-                    p->view[k] = float(SvgSpanValue(s, n));
-                else
-                    while (*s && *s != '%' && *s != ',' && !SvgIsSpace(*s))
-                        ++s;
-                s += n;
-            }
+            if (root)
+                SvgReadViewBox(value, p->view);
         } else if (std::strcmp(name, "preserveAspectRatio") == 0) {
-            if (!root)
-                continue;
-            if (std::strstr(value, "none")) {
-                p->aspect = 0;
-            } else {
-                if (std::strstr(value, "xMin")) p->alignX = 0;
-                else if (std::strstr(value, "xMid")) p->alignX = 1;
-                else if (std::strstr(value, "xMax")) p->alignX = 2;
-                // The keywords are written "xMinYMin" and so on: the y part has a capital Y.
-                if (std::strstr(value, "YMin")) p->alignY = 0;
-                else if (std::strstr(value, "YMid")) p->alignY = 1;
-                else if (std::strstr(value, "YMax")) p->alignY = 2;
-                p->aspect = std::strstr(value, "slice") ? 2 : 1;
-            }
+            if (root)
+                SvgReadAspect(value, &p->fit);
         } else {
             ParseSvgAttribute(p, name, value);
         }
     }
+}
+
+void SvgReadViewBox(const char* value, float box[4])
+{
+    const char* s = value;
+    for (int k = 0; k < 4 && *s; ++k) {
+        while (*s == '%' || *s == ',' || SvgIsSpace(*s))
+            ++s;
+        std::size_t n = SvgNumberSpan(s);
+        if (n > 0)
+            box[k] = float(SvgSpanValue(s, n));
+        else
+            while (*s && *s != '%' && *s != ',' && !SvgIsSpace(*s))
+                ++s;
+        s += n;
+    }
+}
+
+void SvgReadAspect(const char* value, SvgFit* fit)
+{
+    if (std::strstr(value, "none")) {
+        fit->aspect = 0;
+        return;
+    }
+    if (std::strstr(value, "xMin")) fit->alignX = 0;
+    else if (std::strstr(value, "xMid")) fit->alignX = 1;
+    else if (std::strstr(value, "xMax")) fit->alignX = 2;
+    // The keywords are written "xMinYMin" and so on: the y part has a capital Y.
+    if (std::strstr(value, "YMin")) fit->alignY = 0;
+    else if (std::strstr(value, "YMid")) fit->alignY = 1;
+    else if (std::strstr(value, "YMax")) fit->alignY = 2;
+    fit->aspect = std::strstr(value, "slice") ? 2 : 1;
 }
 
 namespace {
@@ -239,6 +247,26 @@ double Align(double content, double container, int alignment)
 }
 
 } // namespace
+
+void SvgFitViewBox(const float box[4], double width, double height, const SvgFit& fit, double* sx, double* sy,
+                   double* tx, double* ty)
+{
+    // A view that cannot be divided by keeps user units as they are instead of collapsing them.
+    *sx = box[2] > 0.0f ? width / box[2] : 1.0;
+    *sy = box[3] > 0.0f ? height / box[3] : 1.0;
+    *tx = 0.0;
+    *ty = 0.0;
+    if (fit.aspect == 1 || fit.aspect == 2) {
+        double s = fit.aspect == 1 ? std::min(*sx, *sy) : std::max(*sx, *sy);
+        *sx = *sy = s;
+        if (s != 0.0) {
+            *tx = Align(box[2] * s, width, fit.alignX) / s;
+            *ty = Align(box[3] * s, height, fit.alignY) / s;
+        }
+    }
+    *tx -= box[0];
+    *ty -= box[1];
+}
 
 void SvgMapImage(SvgParser* p, const char* unit)
 {
@@ -258,9 +286,6 @@ void SvgMapImage(SvgParser* p, const char* unit)
         img.width = p->view[2];
     if (img.height == 0.0f)
         img.height = p->view[3];
-    // A view that cannot be divided by keeps user units as they are instead of collapsing them.
-    double sx = p->view[2] > 0.0f ? double(img.width) / p->view[2] : 1.0;
-    double sy = p->view[3] > 0.0f ? double(img.height) / p->view[3] : 1.0;
     double f = 1.0;
     const SvgAttrib& a = p->Top();
     double dpi = p->dpi;
@@ -277,17 +302,8 @@ void SvgMapImage(SvgParser* p, const char* unit)
         f = p->view[2] * 0.01;
     if (!(f > 0.0) || !std::isfinite(f))
         f = 1.0;
-    double tx = 0.0, ty = 0.0;
-    if (p->aspect == 1 || p->aspect == 2) {
-        double s = p->aspect == 1 ? std::min(sx, sy) : std::max(sx, sy);
-        sx = sy = s;
-        if (s != 0.0) {
-            tx = Align(p->view[2] * s, img.width, p->alignX) / s;
-            ty = Align(p->view[3] * s, img.height, p->alignY) / s;
-        }
-    }
-    tx -= p->view[0];
-    ty -= p->view[1];
+    double sx, sy, tx, ty;
+    SvgFitViewBox(p->view, img.width, img.height, p->fit, &sx, &sy, &tx, &ty);
     sx /= f;
     sy /= f;
     float dashFactor = float(std::sqrt(std::fabs(sx * sy)));

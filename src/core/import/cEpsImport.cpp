@@ -568,22 +568,32 @@ void cEpsImport::StartDocument()
     builderOpen = false;
 }
 
-// "%%Creator:" among the header comments names Ghostscript (ps2write, eps2write).
+// The file's own header names Ghostscript (ps2write, eps2write) as its creator: the comment lines
+// it begins with, up to "%%EndComments". A drawing that only holds a file of Ghostscript's, placed
+// further on, is not one.
 bool cEpsImport::WrittenByGhostscript() const
 {
-    const size_t end = std::min(text.size(), size_t(65536));
+    size_t at = 0;
+    // A DOS EPS: the PostScript starts where the binary header says.
+    if (text.size() >= 12 && uint8_t(text[0]) == 0xC5 && uint8_t(text[1]) == 0xD0 && uint8_t(text[2]) == 0xD3 &&
+        uint8_t(text[3]) == 0xC6)
+        at = size_t(uint8_t(text[4])) | size_t(uint8_t(text[5])) << 8 | size_t(uint8_t(text[6])) << 16 |
+             size_t(uint8_t(text[7])) << 24;
+    const size_t end = std::min(text.size(), at + size_t(65536));
     static const char kCreator[] = "%%Creator:";
-    for (size_t at = 0; at < end;) {
-        const char* hit = FindBytes(text.data() + at, end - at, kCreator, sizeof kCreator - 1);
-        if (!hit)
-            return false;
-        size_t from = size_t(hit - text.data());
-        size_t stop = from;
+    static const char kEnd[] = "%%EndComments";
+    while (at < end && text[at] == '%') {
+        size_t stop = at;
         while (stop < end && text[stop] != '\n' && text[stop] != '\r')
             ++stop;
-        if (FindBytes(text.data() + from, stop - from, "Ghostscript", 11))
-            return true;
+        const size_t length = stop - at;
+        if (length >= sizeof kCreator - 1 && std::memcmp(text.data() + at, kCreator, sizeof kCreator - 1) == 0)
+            return FindBytes(text.data() + at, length, "Ghostscript", 11) != nullptr;
+        if (length >= sizeof kEnd - 1 && std::memcmp(text.data() + at, kEnd, sizeof kEnd - 1) == 0)
+            return false;
         at = stop;
+        while (at < end && (text[at] == '\n' || text[at] == '\r'))
+            ++at;
     }
     return false;
 }
@@ -595,14 +605,16 @@ bool cEpsImport::ReadPage(bool scan)
 {
     cPdfPageReader reader(document);
     bool found = reader.Open(text.data(), text.size(), scan);
-    pdfStatus = reader.Status();
-    if (!found && !scan && pdfStatus == cPdfFile::Status::Damaged)
-        found = reader.Open(text.data(), text.size(), true);
-    if (!found) {
-        pdfWithoutPage = pdfStatus == cPdfFile::Status::Opened;
-        return false;
+    if (!scan) {
+        pdfStatus = reader.Status();
+        pdfWithoutPage = !found && pdfStatus == cPdfFile::Status::Opened;
+        if (!found && pdfStatus == cPdfFile::Status::Damaged)
+            found = reader.Open(text.data(), text.size(), true);
     }
+    if (!found)
+        return false;
     pdfStatus = cPdfFile::Status::Opened;
+    pdfWithoutPage = false;
     StartDocument();
     reader.SetSegmentLimit(segmentLimit);
     reader.onProgress = [this](int pct) { Progress(pct); };

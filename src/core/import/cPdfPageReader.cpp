@@ -124,6 +124,7 @@ bool Near(const double a[2], double x, double y)
 bool cPdfPageReader::Open(const char* data, size_t size, bool scan)
 {
     status = file.Open(data, size, scan);
+    scanned = scan;
     pageFound = false;
     if (status != cPdfFile::Status::Opened)
         return false;
@@ -1093,10 +1094,18 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
 // not an outline; a shading may fill a rectangle, unless it is the whole page.
 void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word)
 {
+    std::vector<std::shared_ptr<Clip>> shapes;     // the clips that are shapes, innermost first
+    for (auto it = gs.clips.rbegin(); it != gs.clips.rend(); ++it)
+        if (!(*it)->frame)
+            shapes.push_back(*it);
+    // Ghostscript's PostScript paints a shading as pictures clipped to its rings or stripes,
+    // inside the shape the shading fills: that shape is the outline, whatever its form.
+    if (scanned && !shading && shapes.size() >= 2 && shapes[0]->path.size() >= 2) {
+        shapes.erase(shapes.begin());
+        shading = true;
+    }
     std::shared_ptr<Clip> chosen, rectangle;
-    for (auto it = gs.clips.rbegin(); it != gs.clips.rend() && !chosen; ++it) {
-        if ((*it)->frame)
-            continue;
+    for (auto it = shapes.begin(); it != shapes.end() && !chosen; ++it) {
         if (!(*it)->rectangles)
             chosen = *it;
         else if (!rectangle)

@@ -136,6 +136,7 @@ private:
     cPdfFile::Status status = cPdfFile::Status::Opened;
     PdfObject page;
     bool pageFound = false;
+    bool scanned = false;        // text without a table: Ghostscript's PostScript
     // Functions of the file by their object, read once however often a colour names them.
     std::map<QPDFObjGen, std::shared_ptr<const cPdfFunction>> functions;
     std::vector<GState> stack;

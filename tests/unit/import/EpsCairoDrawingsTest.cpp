@@ -77,6 +77,18 @@ std::vector<Drawing> Drawings()
              "<g clip-path='url(#c)'><rect width='200' height='100' fill='#d00'/>"
              "<rect x='90' y='20' width='20' height='60' fill='#00d'/></g>"),
          2, 0.5},
+        // A gradient's rectangle that is all the page holds: the page is cropped to it, and it is
+        // still the outline.
+        {"LinearGradientRectangleAlone",
+         Svg("width='60mm' height='40mm' viewBox='0 0 60 40'",
+             "<defs><linearGradient id='g'><stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#00f'/>"
+             "</linearGradient></defs><rect x='5' y='5' width='50' height='30' fill='url(#g)'/>"),
+         1, 0.5},
+        {"RadialGradientRectangleAlone",
+         Svg("width='60mm' height='40mm' viewBox='0 0 60 40'",
+             "<defs><radialGradient id='g'><stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#00f'/>"
+             "</radialGradient></defs><rect x='5' y='5' width='50' height='30' fill='url(#g)'/>"),
+         1, 0.5},
         {"PhotoPatternFillsACircle",
          Svg("width='120' height='100' viewBox='0 0 120 100'",
              "<defs><pattern id='p' width='20' height='15' patternUnits='userSpaceOnUse'>"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,84 @@ INSTANTIATE_TEST_SUITE_P(Pdf, ConvertedPages, ::testing::Values(Tool::Inkscape, 
                                                 : info.param == Tool::Rsvg   ? "Rsvg"
                                                                              : "GhostscriptEps");
                          });
+
+// eps2write paints a gradient as pictures clipped to its rings or stripes, inside the shape the
+// gradient fills: that shape opens once, where Ghostscript draws it, with nothing said about
+// clips, from Inkscape's PDF and from rsvg-convert's.
+TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
+{
+    if (!HaveTool(Tool::Ghostscript) || !HaveTool(Tool::Rsvg))
+        GTEST_SKIP() << "inkscape, rsvg-convert or gs is not installed";
+    struct Case {
+        const char* name;
+        const char* gradient;
+        const char* shape;
+        double size[2];          // millimetres
+    };
+    const Case cases[] = {
+        {"RadialInARectangle", "radialGradient", "<rect x='5' y='5' width='50' height='30' fill='url(#g)'/>", {50, 30}},
+        {"LinearInARectangle", "linearGradient", "<rect x='5' y='5' width='50' height='30' fill='url(#g)'/>", {50, 30}},
+        {"RadialInACircle", "radialGradient", "<circle cx='30' cy='20' r='15' fill='url(#g)'/>", {30, 30}},
+        {"LinearInACircle", "linearGradient", "<circle cx='30' cy='20' r='15' fill='url(#g)'/>", {30, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = Svg("width='60mm' height='40mm' viewBox='0 0 60 40'",
+                                    std::string("<defs><") + c.gradient + " id='g'><stop offset='0' stop-color='#f00'/>"
+                                    "<stop offset='1' stop-color='#00f'/></" + c.gradient + "></defs>" + c.shape);
+        // Inkscape's PDF, and rsvg-convert's, through eps2write.
+        std::string fromInkscape = Convert(Tool::Ghostscript, svg, "pdf");
+        std::string rsvgPdf = Convert(Tool::Rsvg, svg, "pdf");
+        ASSERT_FALSE(fromInkscape.empty());
+        ASSERT_FALSE(rsvgPdf.empty());
+        std::string fromRsvg = rsvgPdf.substr(0, rsvgPdf.size() - 4) + "-gs.eps";
+        ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=eps2write -sOutputFile='" + fromRsvg + "' '" +
+                               rsvgPdf + "' >/dev/null 2>&1").c_str()),
+                  0);
+        for (const std::string& eps : {fromInkscape, fromRsvg}) {
+            Imported im;
+            im.Run(eps);
+            ASSERT_EQ(im.objects.size(), 1u);
+            EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+            auto e = im.Extent();
+            EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, c.size[0], 0.1);
+            EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, c.size[1], 0.1);
+            float gs[4];
+            ASSERT_TRUE(GhostscriptBox(eps, gs));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_NEAR(e[i], gs[i], 0.2) << "side " << i;
+        }
+    }
+}
+
+// An EPS of another program that places a Ghostscript EPS inside its own drawing is that
+// program's drawing: its own square opens beside the placed logo, not the logo alone.
+TEST(GhostscriptEps, PlacedInsideAnotherProgramsDrawingIsThatDrawing)
+{
+    if (!HaveTool(Tool::Ghostscript))
+        GTEST_SKIP() << "inkscape or gs is not installed";
+    std::string logo = Convert(Tool::Ghostscript, Svg("width='40mm' height='40mm' viewBox='0 0 40 40'",
+                                                      "<circle cx='20' cy='20' r='15' fill='#c00'/>"),
+                               "pdf");
+    ASSERT_FALSE(logo.empty());
+    const std::string placed = testenv::ReadFile(logo);
+    ASSERT_NE(placed.find("%%Creator: GPL Ghostscript"), std::string::npos);
+    const std::string eps = WriteTemp(
+        "sign.eps",
+        "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: a sign maker's drawing program\n%%BoundingBox: 0 0 400 300\n"
+        "%%EndComments\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n"
+        "0 0 1 setrgbcolor\n200 50 moveto\n380 50 lineto\n380 250 lineto\n200 250 lineto\nclosepath fill\n"
+        "%%BeginDocument: logo.eps\nsave /showpage {} def\n" + placed + "\nrestore\n%%EndDocument\n"
+        "showpage\n%%EOF\n");
+    Imported im;
+    im.Run(eps);
+    EXPECT_NE(im.dialect, EPS_DIALECT_PDF);
+    bool square = false;
+    for (const Obj& o : im.objects)
+        square = square || (o.fill == Rgb(0, 0, 255) && std::fabs(o.bbox[0] - 200) < 0.01 &&
+                            std::fabs(o.bbox[2] - 380) < 0.01 && std::fabs(o.bbox[3] - 250) < 0.01);
+    EXPECT_TRUE(square);
+}
 
 // A 50 mm circle passed through eps2write opens at 50 mm, not ten times that.
 TEST(GhostscriptEps, OpensAtItsSize)

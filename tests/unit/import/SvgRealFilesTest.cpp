@@ -208,4 +208,52 @@ TEST(SvgRealFiles, AdwaitaOutlinesMatchAnIndependentRenderer)
     EXPECT_GE(compared, 50);
 }
 
+// A symbol with a view box takes the size its use gives it, fitted as preserveAspectRatio says,
+// and all of the drawing's when the use gives none: where rsvg-convert draws it.
+TEST(SvgRealFiles, SymbolsTakeTheSizeTheirUseGives)
+{
+    if (!wxFileExists("/usr/bin/rsvg-convert") || !wxFileExists("/usr/bin/gs"))
+        GTEST_SKIP() << "rsvg-convert or gs missing";
+    struct Case {
+        const char* name;
+        const char* symbol;      // attributes of the symbol
+        const char* shape;       // what it draws
+        const char* use;         // attributes of the use
+        double size[2];          // millimetres drawn
+    };
+    const Case cases[] = {
+        {"WidthAndHeight", "viewBox='0 0 10 10'", "<rect width='10' height='10'/>", "width='30' height='30'", {30, 30}},
+        {"WholeDrawingWithoutASize", "viewBox='0 0 10 10'", "<rect width='10' height='10'/>", "", {100, 100}},
+        {"FittedAndCentred", "viewBox='0 0 10 20'", "<rect width='10' height='20'/>",
+         "width='30' height='30' transform='translate(5 5)'", {15, 30}},
+        {"Stretched", "viewBox='0 0 10 20' preserveAspectRatio='none'", "<rect width='10' height='20'/>",
+         "width='30' height='30'", {30, 30}},
+        {"PlacedAtTheEnd", "viewBox='0 0 10 20' preserveAspectRatio='xMaxYMax'", "<circle cx='5' cy='10' r='4'/>",
+         "width='40' height='30'", {12, 12}},
+        {"InPercent", "viewBox='5 5 10 10'", "<rect x='5' y='5' width='10' height='10'/>", "width='50%' height='25%'",
+         {25, 25}},
+    };
+    wxString tmp = testenv::MakeTempDir("orvane-symbol");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = std::string(tmp.utf8_str()) + "/" + c.name + ".svg";
+        testenv::WriteFile(svg, std::string("<svg xmlns='http://www.w3.org/2000/svg' "
+                                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='100mm' height='100mm' "
+                                            "viewBox='0 0 100 100'><defs><symbol id='s' ") +
+                                    c.symbol + ">" + c.shape + "</symbol></defs><use xlink:href='#s' " + c.use +
+                                    "/></svg>");
+        Result mine = ImportFile(svg);
+        ASSERT_EQ(mine.objects, 1);
+        EXPECT_NEAR((mine.box[2] - mine.box[0]) * 25.4 / 72, c.size[0], 0.01);
+        EXPECT_NEAR((mine.box[3] - mine.box[1]) * 25.4 / 72, c.size[1], 0.01);
+        const std::string pdf = svg.substr(0, svg.size() - 4) + ".pdf";
+        Shell("rsvg-convert -f pdf '" + svg + "' -o '" + pdf + "' 2>/dev/null");
+        double theirs[4];
+        ASSERT_TRUE(ReadBox(Shell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + pdf + "' 2>&1"),
+                            "%%HiResBoundingBox:", theirs));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(mine.box[i], theirs[i], 0.1) << "bound " << i;
+    }
+}
+
 } // namespace
