@@ -27,13 +27,15 @@ float Sane(double v)
     return float(std::max(-kCoordLimit, std::min(kCoordLimit, v)));
 }
 
+// A colour value of 0 to 1 as a byte, to the nearest: the values writers round to a few decimals
+// come back as the colours they were (0.752941 is 192, as in the drawing the file was made from).
 uint8_t Unit(double v)
 {
     if (!(v > 0))
         return 0;
     if (v >= 1)
         return 255;
-    return cEpsImport::UnitToByte(float(v));
+    return uint8_t(std::lround(v * 255));
 }
 
 uint64_t Rgb(double r, double g, double b)
@@ -41,10 +43,10 @@ uint64_t Rgb(double r, double g, double b)
     return MakeColourWord(Unit(r), Unit(g), Unit(b), COLOUR_GIVEN);
 }
 
+// Ink as its share of black: 1 - (colour + black).
 uint64_t Cmyk(double c, double m, double y, double k)
 {
-    return MakeColourWord(cEpsImport::CmykToByte(float(c), float(k)), cEpsImport::CmykToByte(float(m), float(k)),
-                          cEpsImport::CmykToByte(float(y), float(k)), COLOUR_GIVEN);
+    return Rgb(1 - (c + k), 1 - (m + k), 1 - (y + k));
 }
 
 void Multiply(double out[6], const double m[6], const double c[6])
@@ -1014,39 +1016,14 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
 {
     if (close && !path.empty())
         path.back().closed = true;
-    // A stroke of the path just filled makes its objects outlines, as "B" would have.
-    if (stroke && !fill && lastWasFill && !lastObjects.empty() && lastPainted.size() == path.size()) {
-        bool same = true;
-        for (size_t i = 0; same && i < path.size(); ++i) {
-            const Subpath& a = path[i];
-            const Subpath& b = lastPainted[i];
-            same = a.segments.size() == b.segments.size() && std::fabs(a.start.x - b.start.x) < 1e-3 &&
-                   std::fabs(a.start.y - b.start.y) < 1e-3;
-            for (size_t k = 0; same && k < a.segments.size(); ++k)
-                for (int j = 0; same && j < 3; ++j)
-                    same = a.segments[k].curve == b.segments[k].curve &&
-                           std::fabs(a.segments[k].p[j].x - b.segments[k].p[j].x) < 1e-3 &&
-                           std::fabs(a.segments[k].p[j].y - b.segments[k].p[j].y) < 1e-3;
-        }
-        if (same) {
-            for (PathObject* o : lastObjects) {
-                o->fillColour = (o->fillColour & 0xFFFFFF) | kNone;
-                o->strokeColour = gs.stroke.word;
-            }
-            lastWasFill = false;
-            EndPath();
-            return;
-        }
-    }
     CheckClip(path);
-    lastObjects.clear();
-    // A shape that is filled and outlined is cut as its outline, as the SVG reader does.
-    if (stroke)
-        Emit(path, kNone, gs.stroke.word, fill || close, true);
-    else
+    // A shape filled and outlined by one operator opens as the SVG reader opens a shape given a
+    // fill and a stroke colour: filled, in its fill colour. A fill and a stroke painted one after
+    // the other are two objects, as the EPS reader makes them.
+    if (fill)
         Emit(path, gs.fill.word, kNone, true, false);
-    lastWasFill = fill && !stroke;
-    lastPainted = path;
+    else if (stroke)
+        Emit(path, kNone, gs.stroke.word, close, true);
     EndPath();
 }
 
@@ -1084,8 +1061,7 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
                 o->pounceValues[1] = float(gs.dash[1] * scale * kPointsToMm);
             }
         }
-        if (PathObject* o = document->PathClose(fill, stroke))
-            lastObjects.push_back(o);
+        document->PathClose(fill, stroke);
     }
 }
 
@@ -1126,8 +1102,6 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word)
             return;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
     CheckClip(chosen->path);
-    lastObjects.clear();
-    lastWasFill = false;
     Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false);
 }
 

@@ -148,11 +148,6 @@ private:
     std::vector<PdfValue> values;
     // The forms being painted (or looked into for a colour), outermost first.
     std::vector<PdfObject> forms;
-    // The path painted last and its objects: a stroke of the same path right after its fill
-    // makes the filled objects outlines, as one "B" would, instead of cutting them twice.
-    Path lastPainted;
-    std::vector<PathObject*> lastObjects;
-    bool lastWasFill = false;
     std::vector<std::array<double, 5>> usedClipOutlines;   // box and segment count of each
     int64_t segments = 0;
     int64_t segmentLimit = INT64_MAX;

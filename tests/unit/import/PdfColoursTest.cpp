@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "import/cSvgImport.h"
+
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,14 +47,14 @@ std::vector<Spot> Spots()
     return {
         {"ExponentialRed", "[/Separation/Red/DeviceRGB " + white + "/C1[1 0 0]/N 1>>]", "1", Rgb(255, 0, 0), ""},
         {"ExponentialHalfTint", "[/Separation/Red/DeviceRGB " + white + "/C1[1 0 0]/N 1>>]", "0.5",
-         Rgb(255, 127, 127), ""},
+         Rgb(255, 128, 128), ""},
         {"ExponentialSquared", "[/Separation/Ink/DeviceGray<</FunctionType 2/Domain[0 1]/C0[0]/C1[1]/N 2>>]", "0.5",
-         Rgb(63, 63, 63), ""},
+         Rgb(64, 64, 64), ""},
         {"CalculatorBlue", "[/Separation/Blue/DeviceRGB 10 0 R]", "1", Rgb(0, 0, 255),
          Calculator(10, kRgb, "0 1", "{1 exch sub dup 1}")},
         {"CalculatorChoosesAColour", "[/Separation/Pick/DeviceRGB 10 0 R]", "0.7", Rgb(0, 153, 0),
          Calculator(10, kRgb, "0 1", "{dup 0.5 gt {pop 0 0.6 0} {pop 1 1 0} ifelse}")},
-        {"CalculatorAngles", "[/Separation/Grey/DeviceRGB 10 0 R]", "0.5", Rgb(127, 127, 127),
+        {"CalculatorAngles", "[/Separation/Grey/DeviceRGB 10 0 R]", "0.3333", Rgb(64, 64, 64),
          Calculator(10, kRgb, "0 1", "{180 mul cos neg 1 add 2 div dup dup}")},
         {"CalculatorIntegers", "[/Separation/Purple/DeviceRGB 10 0 R]", "0.5", Rgb(119, 0, 255),
          Calculator(10, kRgb, "0 1", "{255 mul cvi 16 idiv 15 div 0 1}")},
@@ -61,16 +64,16 @@ std::vector<Spot> Spots()
          Calculator(10, kRgb, "0 1 0 1 0 1", "{3 1 roll}")},
         {"SampledGreen", "[/Separation/Leaf/DeviceRGB 10 0 R]", "1", Rgb(0, 128, 0),
          Sampled(10, "/Domain[0 1]/Range[0 1 0 1 0 1]/Size[2]", std::string("\xff\xff\xff\x00\x80\x00", 6))},
-        {"SampledBetweenItsSamples", "[/Separation/Leaf/DeviceRGB 10 0 R]", "0.5", Rgb(127, 191, 127),
+        {"SampledBetweenItsSamples", "[/Separation/Leaf/DeviceRGB 10 0 R]", "0.25", Rgb(191, 223, 191),
          Sampled(10, "/Domain[0 1]/Range[0 1 0 1 0 1]/Size[2]", std::string("\xff\xff\xff\x00\x80\x00", 6))},
         {"SampledInTwoInks", "[/DeviceN[/A/B]/DeviceGray 10 0 R]", "1 0", Rgb(255, 255, 255),
          Sampled(10, "/Domain[0 1 0 1]/Range[0 1]/Size[2 2]", std::string("\x00\xff\xff\x00", 4))},
-        {"SampledInTwoInksHalfway", "[/DeviceN[/A/B]/DeviceGray 10 0 R]", "0.5 0.5", Rgb(127, 127, 127),
+        {"SampledInTwoInksBetween", "[/DeviceN[/A/B]/DeviceGray 10 0 R]", "0.25 0", Rgb(64, 64, 64),
          Sampled(10, "/Domain[0 1 0 1]/Range[0 1]/Size[2 2]", std::string("\x00\xff\xff\x00", 4))},
         {"StitchedFirstPiece",
          "[/Separation/Sun/DeviceRGB<</FunctionType 3/Domain[0 1]/Bounds[0.5]/Encode[0 1 0 1]/Functions[" + white +
              "/C1[1 1 0]/N 1>><</FunctionType 2/Domain[0 1]/C0[1 1 0]/C1[1 0.5 0]/N 1>>]>>]",
-         "0.25", Rgb(255, 255, 127), ""},
+         "0.25", Rgb(255, 255, 128), ""},
         {"StitchedSecondPiece",
          "[/Separation/Sun/DeviceRGB<</FunctionType 3/Domain[0 1]/Bounds[0.5]/Encode[0 1 0 1]/Functions[" + white +
              "/C1[1 1 0]/N 1>><</FunctionType 2/Domain[0 1]/C0[1 1 0]/C1[1 0.5 0]/N 1>>]>>]",
@@ -139,14 +142,14 @@ TEST(PdfColours, SpotColoursThroughTheirTintFunctions)
 // the tint as ink on white, as before; the page still opens.
 TEST(PdfColours, AFunctionThatCannotBeReadLeavesTheTintGrey)
 {
-    std::vector<Spot> spots = {{"Unknown", "[/Separation/X/DeviceRGB 10 0 R]", "0.5", Rgb(127, 127, 127),
+    std::vector<Spot> spots = {{"Unknown", "[/Separation/X/DeviceRGB 10 0 R]", "0.25", Rgb(191, 191, 191),
                                 Calculator(10, kRgb, "0 1", "{dup dup loop}")},
                                {"DividesByZero", "[/Separation/X/DeviceRGB 10 0 R]", "0.5", Rgb(0, 0, 0),
                                 Calculator(10, kRgb, "0 1", "{0 div dup dup}")}};
     Imported im;
     im.Run(WriteTemp("unknown.pdf", SpotPage(spots, false)));
     ASSERT_EQ(im.objects.size(), 2u);
-    EXPECT_EQ(ShownColour(im.objects[0]), Rgb(127, 127, 127));
+    EXPECT_EQ(ShownColour(im.objects[0]), Rgb(191, 191, 191));
     EXPECT_EQ(ShownColour(im.objects[1]), Rgb(0, 0, 0));
 }
 
@@ -162,7 +165,7 @@ TEST(PdfColours, StrokesThroughColourSpaceOperators)
     std::string path = WriteTemp("strokes.pdf", OnePage(content).EndWithTable(1).Bytes());
     Imported im;
     im.Run(path);
-    const std::vector<uint64_t> want = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(127, 127, 127), Rgb(255, 255, 0),
+    const std::vector<uint64_t> want = {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(128, 128, 128), Rgb(255, 255, 0),
                                         Rgb(0, 0, 255)};
     ASSERT_EQ(im.objects.size(), want.size());
     GhostscriptPicture painted(path);
@@ -199,6 +202,62 @@ TEST(PdfColours, GradientStrokesTakeTheirFirstColour)
         std::sort(colours.begin(), colours.end());
         EXPECT_EQ(colours[0], Rgb(0, 160, 0));
         EXPECT_TRUE(SameColour(colours[1], Rgb(0xe0, 0x10, 0x10), 1)) << std::hex << colours[1];
+    }
+}
+
+// A shape filled and outlined opens as the SVG reader opens it, filled in its fill colour, when
+// one operator paints both ("B", "b"); a fill and then a stroke of the same path are two objects,
+// as the EPS reader makes them from cairo's fill and stroke.
+TEST(PdfColours, FilledAndOutlinedShapes)
+{
+    const std::string content = "0 0 0 RG 2 w\n"
+                                "1 0 0 rg 10 10 40 40 re B\n"
+                                "0 1 0 rg 60 10 m 100 10 l 80 50 l b\n"
+                                "0 0 1 rg 110 10 40 40 re f\n110 10 40 40 re S\n";
+    Imported im;
+    im.Run(WriteTemp("both.pdf", OnePage(content).EndWithTable(1).Bytes()));
+    ASSERT_EQ(im.objects.size(), 4u);
+    EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
+    EXPECT_EQ(im.objects[1].fill, Rgb(0, 255, 0));
+    EXPECT_EQ(im.objects[2].fill, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[3].stroke, Rgb(0, 0, 0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(im.objects[size_t(i)].stroke >> 24 & 0xff, 8u) << i;
+    EXPECT_EQ(im.objects[3].fill >> 24 & 0xff, 8u);
+}
+
+// A drawing of outlined shapes in several colours keeps its colours through Inkscape's and
+// rsvg-convert's PDF: the colours the SVG opens with.
+TEST(PdfColours, OutlinedShapesKeepTheColoursOfTheirSvg)
+{
+    const std::string svg = Svg("width='200' height='80' viewBox='0 0 200 80'",
+                                "<g style='stroke:#000;stroke-width:2'>"
+                                "<rect x='10' y='10' width='50' height='50' style='fill:#c00000'/>"
+                                "<circle cx='100' cy='35' r='25' style='fill:#00a000'/>"
+                                "<path d='M140 60 L190 60 L165 10 Z' style='fill:#0000c0'/></g>"
+                                "<path d='M10 70 L190 70' style='fill:none;stroke:#808000;stroke-width:2'/>");
+    std::set<uint64_t> want;
+    {
+        cDocument doc;
+        cSvgImport imp(&doc);
+        ASSERT_TRUE(imp.Import(wxString::FromUTF8(WriteTemp("shapes.svg", svg))));
+        for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+            if (o->firstNode)
+                want.insert(ShownColour(Obj{o->fillColour, o->strokeColour, 0, {}, {}, {}}));
+    }
+    ASSERT_EQ(want.size(), 4u);
+    for (Tool tool : {Tool::Inkscape, Tool::Rsvg}) {
+        SCOPED_TRACE(ToolName(tool));
+        if (!HaveTool(tool))
+            continue;
+        std::string pdf = Convert(tool, svg, "pdf");
+        ASSERT_FALSE(pdf.empty());
+        Imported im;
+        im.Run(pdf);
+        std::set<uint64_t> got;
+        for (const Obj& o : im.objects)
+            got.insert(ShownColour(o));
+        EXPECT_EQ(got, want);
     }
 }
 

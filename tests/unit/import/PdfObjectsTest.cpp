@@ -109,7 +109,7 @@ TEST(PdfObjects, EachLayoutOpensThePageAReaderShows)
         std::string path = WriteTemp("page.pdf", l.file);
         Imported im;
         im.Run(path);
-        ExpectDrawing(im, l.colour, l.box);
+        ASSERT_NO_FATAL_FAILURE(ExpectDrawing(im, l.colour, l.box));
         EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
         // Ghostscript draws the same page.
         float gs[4];
