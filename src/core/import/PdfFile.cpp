@@ -270,14 +270,14 @@ bool cPdfFile::Same(PdfObject a, PdfObject b)
     return a.isSameObjectAs(b);
 }
 
-bool cPdfFile::StreamData(PdfObject stream, std::string& out)
+bool cPdfFile::Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut)
 {
     out.clear();
     if (!pdf || !stream.isInitialized() || !stream.isStream())
         return false;
     PdfObject filter = Entry(stream, "Filter");
     const bool filtered = !filter.isNull() && !(filter.isArray() && filter.getArrayNItems() == 0);
-    BoundedString sink(out, kMaxStreamBytes);
+    BoundedString sink(out, limit);
     bool attempted = false;
     bool ok = false;
     try {
@@ -285,7 +285,7 @@ bool cPdfFile::StreamData(PdfObject stream, std::string& out)
     } catch (const std::exception&) {
         ok = false;
     }
-    streamCut = streamCut || sink.cut;
+    *cut = sink.cut;
     pdf->getWarnings();
     if (filtered && !attempted) {
         out.clear();
@@ -293,4 +293,36 @@ bool cPdfFile::StreamData(PdfObject stream, std::string& out)
     }
     // A damaged stream gives what was decoded before the damage.
     return ok || !out.empty();
+}
+
+bool cPdfFile::StreamData(PdfObject stream, std::string& out)
+{
+    bool cut = false;
+    const bool ok = Pipe(stream, kMaxStreamBytes, out, &cut);
+    streamCut = streamCut || cut;
+    return ok;
+}
+
+bool cPdfFile::StreamStart(PdfObject stream, size_t bytes, std::string& out)
+{
+    bool cut = false;
+    return Pipe(stream, bytes, out, &cut) && out.size() >= bytes;
+}
+
+bool cPdfFile::DecodeStart(const std::string& raw, const std::vector<std::string>& filters, size_t bytes,
+                           std::string& out)
+{
+    out.clear();
+    if (!pdf)
+        return false;
+    try {
+        PdfObject stream = pdf->newStream(raw);
+        std::vector<PdfObject> names;
+        for (const std::string& f : filters)
+            names.push_back(QPDFObjectHandle::newName("/" + f));
+        stream.getDict().replaceKey("/Filter", QPDFObjectHandle::newArray(names));
+        return StreamStart(stream, bytes, out);
+    } catch (const std::exception&) {
+        return false;
+    }
 }

@@ -51,12 +51,17 @@ public:
     // library decodes. Data beyond kMaxStreamBytes is dropped and StreamCut() tells so.
     bool StreamData(PdfObject stream, std::string& out);
     bool StreamCut() const { return streamCut; }
+    // The first bytes of a stream's decoded data, or of bytes that the named filters encoded (a
+    // picture in a page's content); false when fewer come out.
+    bool StreamStart(PdfObject stream, size_t bytes, std::string& out);
+    bool DecodeStart(const std::string& raw, const std::vector<std::string>& filters, size_t bytes, std::string& out);
 
     // Decoded stream data is bounded (a stream may not inflate beyond this).
     static constexpr size_t kMaxStreamBytes = size_t(1) << 29;
 
 private:
     PdfObject ScanForFirstPage(long* pages);
+    bool Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut);
 
     std::unique_ptr<QPDF> pdf;
     bool scanned = false;

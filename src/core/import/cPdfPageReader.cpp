@@ -274,9 +274,13 @@ void cPdfPageReader::Run(const std::string& content, PdfObject resources, int de
         if (n == 2 && op[0] == 'B' && op[1] == 'T') {
             SkipText(content, p);
         } else if (n == 2 && op[0] == 'B' && op[1] == 'I') {
-            SkipInlineImage(content, p);
+            std::vector<PdfValue> dict;
+            size_t from = p, to = p;
+            SkipInlineImage(content, p, &dict, &from, &to);
             ++pictures;
-            PaintIntoClip(false, gs.fill.word);
+            PaintIntoClip(false, gs.fill.word, [&](uint64_t* word) {
+                return InlinePictureColour(dict, content.substr(from, to - from), resources, word);
+            });
         } else {
             Perform(op, n, resources, depth);
         }
@@ -515,7 +519,7 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             PdfObject subtype = cPdfFile::Entry(x, "Subtype");
             if (cPdfFile::IsName(subtype, "Image")) {
                 ++pictures;
-                PaintIntoClip(false, gs.fill.word);
+                PaintIntoClip(false, gs.fill.word, [&](uint64_t* word) { return PictureColour(x, word); });
                 return;
             }
             if (!cPdfFile::IsName(subtype, "Form") || depth >= kMaxFormDepth)
@@ -927,7 +931,8 @@ void cPdfPageReader::SkipText(const std::string& content, size_t& p)
         ++textBlocks;
 }
 
-void cPdfPageReader::SkipInlineImage(const std::string& content, size_t& p)
+void cPdfPageReader::SkipInlineImage(const std::string& content, size_t& p, std::vector<PdfValue>* dict,
+                                     size_t* dataBegin, size_t* dataEnd)
 {
     const char* d = content.data();
     const size_t size = content.size();
@@ -952,9 +957,12 @@ void cPdfPageReader::SkipInlineImage(const std::string& content, size_t& p)
         filter(v);
         for (const PdfValue& x : v.items)
             filter(x);
+        if (dict && dict->size() < 64)
+            dict->push_back(std::move(v));
     }
     if (p < size)
         ++p;                        // the one blank after "ID"
+    *dataBegin = p;
     if (ascii85 || hex) {
         const char* end = FindBytes(d + p, size - p, ascii85 ? "~>" : ">", ascii85 ? 2 : 1);
         p = end ? size_t(end - d) + (ascii85 ? 2 : 1) : size;
@@ -964,15 +972,115 @@ void cPdfPageReader::SkipInlineImage(const std::string& content, size_t& p)
         const char* ei = FindBytes(d + p, size - p, "EI", 2);
         if (!ei) {
             p = size;
-            return;
+            break;
         }
         size_t at = size_t(ei - d);
         bool before = at == 0 || IsPdfSpace(d[at - 1]);
         bool after = at + 2 >= size || IsPdfSpace(d[at + 2]) || IsPdfDelimiter(d[at + 2]);
         p = at + 2;
-        if (before && after)
+        if (before && after) {
+            *dataEnd = at;
             return;
+        }
     }
+    *dataEnd = p;
+}
+
+namespace {
+
+const char* InlineFilterName(const std::string& n)
+{
+    static const char* const kNames[][2] = {{"AHx", "ASCIIHexDecode"}, {"A85", "ASCII85Decode"}, {"LZW", "LZWDecode"},
+                                            {"Fl", "FlateDecode"},     {"RL", "RunLengthDecode"}};
+    for (const auto& k : kNames)
+        if (n == k[0] || n == k[1])
+            return k[1];
+    return nullptr;
+}
+
+}
+
+// The colour of a picture in the page's content: its first pixel (see PixelColour).
+bool cPdfPageReader::InlinePictureColour(const std::vector<PdfValue>& dict, const std::string& raw, PdfObject resources,
+                                         uint64_t* word)
+{
+    auto get = [&dict](const char* shortKey, const char* key) -> const PdfValue* {
+        for (size_t i = 0; i + 1 < dict.size(); i += 2)
+            if (dict[i].IsName(shortKey) || dict[i].IsName(key))
+                return &dict[i + 1];
+        return nullptr;
+    };
+    const PdfValue* mask = get("IM", "ImageMask");
+    if (mask && mask->kind == PdfValue::Bool && mask->number != 0)
+        return false;
+    const PdfValue* bits = get("BPC", "BitsPerComponent");
+    const PdfValue* space = get("CS", "ColorSpace");
+    const PdfValue* parms = get("DP", "DecodeParms");
+    if (!bits || !bits->IsNumber() || !space || space->kind != PdfValue::Name || (parms && parms->kind != PdfValue::Null))
+        return false;
+    std::vector<std::string> filters;
+    if (const PdfValue* f = get("F", "Filter")) {
+        std::vector<const PdfValue*> names{f};
+        if (f->kind == PdfValue::Array) {
+            names.clear();
+            for (const PdfValue& x : f->items)
+                names.push_back(&x);
+        }
+        for (const PdfValue* x : names) {
+            const char* full = x->kind == PdfValue::Name ? InlineFilterName(x->text) : nullptr;
+            if (!full)
+                return false;
+            filters.push_back(full);
+        }
+    }
+    const Space s = space->text == "I" ? Space() : SpaceByName(space->text, resources);
+    return PixelColour(s, int(bits->number), word, [&](size_t bytes, std::string& out) {
+        if (filters.empty()) {
+            out = raw.substr(0, bytes);
+            return out.size() >= bytes;
+        }
+        return file.DecodeStart(raw, filters, bytes, out);
+    });
+}
+
+bool cPdfPageReader::PictureColour(PdfObject image, uint64_t* word)
+{
+    PdfObject mask = cPdfFile::Entry(image, "ImageMask");
+    if (mask.isBool() && mask.getBoolValue())
+        return false;
+    double bits = 0;
+    if (!cPdfFile::Number(cPdfFile::Entry(image, "BitsPerComponent"), &bits))
+        return false;
+    PdfObject space = cPdfFile::Entry(image, "ColorSpace");
+    if (space.isNull())
+        return false;
+    return PixelColour(ReadSpace(space, QPDFObjectHandle::newNull(), 0), int(bits), word,
+                       [&](size_t bytes, std::string& out) { return file.StreamStart(image, bytes, out); });
+}
+
+// A picture's first pixel stands for its colour (Ghostscript paints a gradient as pictures: its
+// colour comes from them). False when the pixel cannot be read.
+bool cPdfPageReader::PixelColour(const Space& space, int bits, uint64_t* word,
+                                 const std::function<bool(size_t, std::string&)>& firstBytes)
+{
+    if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) || space.kind == Space::Pattern)
+        return false;
+    const int components = space.kind == Space::Indexed ? 1 : std::max(1, std::min(32, space.components));
+    std::string data;
+    if (!firstBytes(size_t(components * bits + 7) / 8, data))
+        return false;
+    double v[32];
+    const double top = double((1u << bits) - 1);
+    for (int i = 0; i < components; ++i) {
+        unsigned sample = 0;
+        for (int b = 0; b < bits; ++b) {
+            const int at = i * bits + b;
+            sample = sample << 1 | ((static_cast<unsigned char>(data[size_t(at / 8)]) >> (7 - at % 8)) & 1u);
+        }
+        v[i] = space.kind == Space::Indexed ? double(sample) : double(sample) / top;
+    }
+    *word = ColourWord(space, v, components, 0);
+    return true;
 }
 
 // ---- painting ----
@@ -1068,7 +1176,7 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
 // A shading or a picture paints the clip in force: the innermost clip that is a shape is the
 // outline to cut, in the shading's first colour. Rectangles around a picture are its frame,
 // not an outline; a shading may fill a rectangle, unless it is the whole page.
-void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word)
+void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word, const std::function<bool(uint64_t*)>& ownColour)
 {
     std::vector<std::shared_ptr<Clip>> shapes;     // the clips that are shapes, innermost first
     for (auto it = gs.clips.rbegin(); it != gs.clips.rend(); ++it)
@@ -1102,6 +1210,8 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word)
             return;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
     CheckClip(chosen->path);
+    if (ownColour)
+        ownColour(&word);
     Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false);
 }
 

@@ -114,7 +114,8 @@ private:
     void PaintPath(bool fill, bool stroke, bool close);
     void EndPath();
     void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
-    void PaintIntoClip(bool shading, uint64_t word);
+    // A shading or a picture paints the clip in force; a picture may tell its own colour.
+    void PaintIntoClip(bool shading, uint64_t word, const std::function<bool(uint64_t*)>& ownColour = {});
     void CheckClip(const Path& path);
     void AddFrame(PdfObject box);
 
@@ -128,7 +129,13 @@ private:
     bool FirstColourIn(const std::string& content, PdfObject resources, uint64_t* word, int depth);
     std::shared_ptr<const cPdfFunction> Function(PdfObject object);
     static PdfObject Resource(PdfObject resources, const char* kind, const std::string* name);
-    void SkipInlineImage(const std::string& content, size_t& p);
+    void SkipInlineImage(const std::string& content, size_t& p, std::vector<PdfValue>* dict, size_t* dataBegin,
+                         size_t* dataEnd);
+    bool InlinePictureColour(const std::vector<PdfValue>& dict, const std::string& raw, PdfObject resources,
+                             uint64_t* word);
+    bool PictureColour(PdfObject image, uint64_t* word);
+    bool PixelColour(const Space& space, int bits, uint64_t* word,
+                     const std::function<bool(size_t, std::string&)>& firstBytes);
     void SkipText(const std::string& content, size_t& p);
 
     cDocument* document;

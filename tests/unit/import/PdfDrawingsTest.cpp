@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Pdf, ConvertedPages, ::testing::Values(Tool::Inkscape, 
                          });
 
 // eps2write paints a gradient as pictures clipped to its rings or stripes, inside the shape the
-// gradient fills: that shape opens once, where Ghostscript draws it, with nothing said about
-// clips, from Inkscape's PDF and from rsvg-convert's.
+// gradient fills: that shape opens once, where Ghostscript draws it, in a colour of the gradient,
+// with nothing said about clips, from Inkscape's PDF and from rsvg-convert's.
 TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
 {
     if (!HaveTool(Tool::Ghostscript) || !HaveTool(Tool::Rsvg))
@@ -194,6 +194,13 @@ TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
             im.Run(eps);
             ASSERT_EQ(im.objects.size(), 1u);
             EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+            // In a colour of the gradient as its pictures start: red where the stripes start at
+            // its first stop; never the black of no colour at all.
+            if (std::string(c.gradient) == "linearGradient")
+                EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
+            else
+                EXPECT_TRUE(im.objects[0].fill == Rgb(255, 0, 0) || im.objects[0].fill == Rgb(0, 0, 255))
+                    << std::hex << im.objects[0].fill;
             auto e = im.Extent();
             EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, c.size[0], 0.1);
             EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, c.size[1], 0.1);
