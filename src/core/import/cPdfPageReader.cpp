@@ -940,6 +940,8 @@ void cPdfPageReader::SkipInlineImage(const std::string& content, size_t& p, std:
     bool ascii85 = false, hex = false;
     while (p < size) {
         SkipPdfSpace(d, size, p);
+        if (p == size)
+            break;
         if (size - p >= 2 && d[p] == 'I' && d[p + 1] == 'D' && (p + 2 >= size || IsPdfSpace(d[p + 2]))) {
             p += 2;
             break;

@@ -114,4 +114,16 @@ TEST(PdfPage, BlankFirstPageIsSaid)
                                     "only the first page of a PDF file is read (the file has 2 pages).");
 }
 
+// A page whose content breaks off inside a picture's dictionary keeps what came before it.
+TEST(PdfPage, ContentThatBreaksOffInAPicture)
+{
+    for (const char* tail : {"BI /W 1 /H", "BI /W 1 /H 1 /F /A85 ID", "BI", "BI /CS /RGB /BPC 8 /W 1 /H 1 ID \x01"}) {
+        SCOPED_TRACE(tail);
+        Imported im;
+        im.Run(WriteTemp("cut.pdf", OnePage(std::string("0 0 1 rg 10 10 20 20 re f ") + tail).EndWithTable(1).Bytes()));
+        ASSERT_EQ(im.objects.size(), 1u);
+        EXPECT_EQ(im.objects[0].fill, Rgb(0, 0, 255));
+    }
+}
+
 }
