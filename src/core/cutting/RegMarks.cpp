@@ -46,7 +46,16 @@ void cRegMarks::ResetTracking() { std::memset(trackOutline, 0, sizeof trackOutli
 int64_t cRegMarks::KeyBit() const
 {
     uint64_t k = doc->GetActiveColourKey();
-    return k < kMarkKeys ? int64_t(k) : -1;
+    return k < kMarkKeys && doc->ActiveCombinationHasKey() ? int64_t(k) : -1;
+}
+
+bool cRegMarks::RefusedWithoutKey() const
+{
+    if (doc->ActiveCombinationHasKey())
+        return false;
+    if (doc->GetMainFrame())
+        doc->GetMainFrame()->ShowMessageText(cDocument::kNoCombinationKeyText, "Orvane");
+    return true;
 }
 
 int32_t cRegMarks::InActiveColor(const PathObject* mark) const
@@ -264,6 +273,8 @@ void cRegMarks::DropEmptyTail()
 
 void cRegMarks::AddMarkAt(int64_t px, int64_t py)
 {
+    if (RefusedWithoutKey())
+        return;
     const double x = doc->DeviceToDocX(double(px)), y = doc->DeviceToDocY(double(py));
     float box[4];
     BoxAround(x, y, box);
@@ -362,7 +373,7 @@ PathObject* cRegMarks::HitTestMark(int64_t px, int64_t py) const
 int cRegMarks::ToggleMarkAtPoint(int64_t px, int64_t py)
 {
     PathObject* m = HitTestMark(px, py);
-    if (!m)
+    if (!m || RefusedWithoutKey())
         return 0;
     int64_t k = KeyBit();
     int result;
@@ -416,6 +427,8 @@ int32_t cRegMarks::SetAllMarks(int32_t state)
 
 void cRegMarks::ActivateAllMarks()
 {
+    if (RefusedWithoutKey())
+        return;
     SetAllMarks(0);
     Recompute(false);
     if (doc->GetMainFrame())
@@ -424,6 +437,8 @@ void cRegMarks::ActivateAllMarks()
 
 void cRegMarks::DeactivateAllMarks()
 {
+    if (RefusedWithoutKey())
+        return;
     SetAllMarks(1);
     Recompute(false);
     if (doc->GetMainFrame())

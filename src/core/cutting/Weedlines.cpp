@@ -305,6 +305,12 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     detailedMode = (mode1 & 0x200) ? 1 : 0;
     invertedMode = (mode1 & 0x800) ? 1 : 0;
 
+    // The user's weed lines belong to the combination shown, which must have a key of its own.
+    if (!pathCloseMode && !doc->ActiveCombinationHasKey()) {
+        if (doc->GetMainFrame())
+            doc->GetMainFrame()->ShowMessageText(cDocument::kNoCombinationKeyText, "Orvane");
+        return 0;
+    }
     float R[4];
     std::copy(doc->GetRange(), doc->GetRange() + 4, R);
     if (R[0] > R[2] || R[1] > R[3])

@@ -88,6 +88,8 @@ private:
     // The active key when it has a bit in the membership map, else -1.
     int64_t KeyBit() const;
     bool SnapApplies() const;
+    // True (and the user told) when the colours shown have no key of their own for marks.
+    bool RefusedWithoutKey() const;
     // The mark box around a document point: x-min, x-max, y-min, y-max.
     void BoxAround(double x, double y, float box[4]) const;
     void GridBox(double x, double y, float box[4]) const;

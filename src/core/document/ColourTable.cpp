@@ -33,6 +33,15 @@ void cDocument::BuildColourTable(int keepFlags)
         for (const ColourEntry& e : oldTable)
             oldFlags[(e.flags & kStrokeEntry) ? 1 : 0].emplace(e.colour, e.flags);
     }
+    // The colours the selected objects shown now have: a recolouring gave them these, and they stay
+    // shown in them (also where such a colour was in the table and not shown).
+    std::unordered_set<uint64_t> shownRecoloured[2];
+    if (keepFlags)
+        for (const PathObject* o = objects; o; o = o->nextObject)
+            if ((o->flags & (OBJ_SELECTED | OBJ_ENABLED)) == (OBJ_SELECTED | OBJ_ENABLED)) {
+                shownRecoloured[0].insert(o->fillColour & ~kBit27);
+                shownRecoloured[1].insert(o->strokeColour & ~kBit27);
+            }
     colourCount = 0;
     if (!keepFlags)
         for (int i = 0; i < kMaxColours; ++i) {
@@ -58,6 +67,8 @@ void cDocument::BuildColourTable(int keepFlags)
             // The stroke mark always follows the colour's own kind, never the position.
             auto it = oldFlags[stroke ? 1 : 0].find(colour);
             uint32_t active = it != oldFlags[stroke ? 1 : 0].end() ? (it->second & kActive) : kActive;
+            if (shownRecoloured[stroke ? 1 : 0].count(colour))
+                active = kActive;
             e.flags = active | (stroke ? kStrokeEntry : 0);
         }
         colourUserFlag[colourCount] = user ? 1 : 0;
@@ -99,6 +110,11 @@ void cDocument::BuildColourTable(int keepFlags)
     MatchColours();
 }
 
+void cDocument::TakeRecolouredColours()
+{
+    KeepingTiles([this] { BuildColourTable(1); });
+}
+
 // A key names a combination by the places of its colours in the table. A rebuild moves colours to
 // other places (a recoloured colour disappears, the ones after it move up): the remembered tiles,
 // weed lines and mark switches are taken to the keys their colours have now. The combination shown
@@ -122,32 +138,54 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
     // shown now holds it.
     if (!moved && newActive == oldActive && colourCount == int(oldTable.size()))
         return;
-    // The new key of an old one; false when one of its colours is gone or it would take the place
-    // of the combination shown.
+    // The new key of an old one: kept; gone when one of its colours is gone; shown when it becomes
+    // the combination shown (another colour was recoloured into its colours).
+    enum Followed { kKept, kGone, kShown };
     auto follow = [&](uint64_t key, uint64_t& out) {
         if (key == oldActive) {
             out = newActive;
-            return true;
+            return kKept;
         }
         out = 0;
         for (int i = 0; i < oldKeyed; ++i)
             if (key & (uint64_t(1) << i)) {
                 if (place[i] < 0)
-                    return false;
+                    return kGone;
                 out |= colourTable[place[i]].key;
             }
-        return out != newActive;
+        return out != newActive ? kKept : kShown;
     };
 
     bool linesLost = false;
+    std::unordered_set<const PathObject*> joined;
     if (tileLayouts)
         for (int i = 0; i < ReachedRememberedSlots(); ++i) {
             TileLayoutSlot& s = tileLayouts[i];
             if (!s.tileRects)
                 continue;
             uint64_t key = 0;
-            if (follow(s.key, key)) {
+            const Followed f = follow(s.key, key);
+            if (f == kKept) {
                 s.key = key;
+                continue;
+            }
+            if (f == kShown) {
+                // Its weed lines lie on artwork shown now: they join the lines shown, once.
+                PathObject* list = s.weedLines;
+                s.weedLines = nullptr;
+                if (list && list != weedLines && joined.insert(list).second) {
+                    ReplaceSlotWeedList(list, nullptr);
+                    PathObject* tail = weedLines;
+                    while (tail && tail->nextObject)
+                        tail = tail->nextObject;
+                    if (tail) {
+                        tail->nextObject = list;
+                        list->prevObject = tail;
+                    } else {
+                        weedLines = list;
+                    }
+                }
+                EmptyTileLayoutSlot(i);
                 continue;
             }
             linesLost = linesLost || (s.weedLines && s.weedLines != weedLines && s.weedLines->firstNode);
@@ -169,7 +207,7 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
         std::fill(m->markBitmap, m->markBitmap + kMarkBitmapBytes, allOff(old.data()) ? uint8_t(0xFF) : uint8_t(0));
         for (uint64_t k = 0; k < oldKeys; ++k) {
             uint64_t key = 0;
-            if (!follow(k, key) || key >= keys)
+            if (follow(k, key) != kKept || key >= keys)
                 continue;
             if (bit(old.data(), k))
                 m->markBitmap[key >> 3] |= uint8_t(1u << (key & 7));
@@ -210,6 +248,27 @@ uint64_t cDocument::GetActiveColourKey() const
         if ((colourTable[i].flags | kStrokeEntry) == (kActive | kStrokeEntry))
             key |= colourTable[i].key;
     return key;
+}
+
+const char* const cDocument::kNoCombinationKeyText =
+    "A drawing with more than 64 colours keeps weed lines and registration marks for combinations of its "
+    "first 64 colours and for all colours together: the colours shown hold one past the 64th, or are all of "
+    "the first 64 without the others. Show other colours to add them.";
+
+bool cDocument::ActiveCombinationHasKey() const
+{
+    if (!colourTable || colourCount <= 64)
+        return true;
+    bool all = true, beyond = false, first = true;
+    for (int i = 0; i < colourCount; ++i) {
+        const bool active = (colourTable[i].flags | kStrokeEntry) == (kActive | kStrokeEntry);
+        all = all && active;
+        if (i < 64)
+            first = first && active;
+        else
+            beyond = beyond || active;
+    }
+    return all || (!beyond && !first);
 }
 
 int cDocument::CountActiveColours() const

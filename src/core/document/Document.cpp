@@ -275,7 +275,7 @@ void cDocument::RecolourSelection()
                 else
                     o->fillColour = word;
             }
-        BuildColourTable(1);
+        TakeRecolouredColours();
         if (mainFrame)
             mainFrame->SetWireframe(true);
         colourRows = 1;

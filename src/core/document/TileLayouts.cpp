@@ -161,7 +161,8 @@ int cDocument::FreeTileLayout(uint64_t k)
 
 int cDocument::StoreTileLayout(uint64_t key)
 {
-    if (!tileLayouts)
+    // A key shared with other combinations would hand them these tiles and lines.
+    if (!tileLayouts || !ActiveCombinationHasKey())
         return 1;
     int k = FindTileLayout(key);
     bool fresh = k < 0;
@@ -190,7 +191,7 @@ int cDocument::StoreTileLayout(uint64_t key)
 int cDocument::LoadTileLayout(uint64_t key)
 {
     PathObject* previous = weedLines;
-    int k = FindTileLayout(key);
+    int k = ActiveCombinationHasKey() ? FindTileLayout(key) : -1;
     // A layout whose tiles were dropped (ClearTileLayouts) still holds the combination's weed lines.
     const bool tiles = k >= 0 && tileLayouts[k].tileCount > 0;
     if (tiles) {

@@ -278,10 +278,20 @@ public:
     // ---- colour table ----
     // keepFlags 0 builds a fresh table with every colour active.
     void BuildColourTable(int keepFlags);
+    // The colour table rebuilt after the selection was recoloured: a new colour leaves the
+    // drawing's area as it was, and the user's tiles stay.
+    void TakeRecolouredColours();
     // After a rebuild that kept the flags: the remembered combinations follow their colours.
     void FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive);
     int MatchColours();
     uint64_t GetActiveColourKey() const;
+    // The active colours can be told apart from every other combination by their key: none of them
+    // lies past the 64 colours a key can name, or all colours are active (the first 64 alone are
+    // then the ones without a key of their own). Weed lines, mark switches and remembered tiles
+    // are kept only for such combinations.
+    bool ActiveCombinationHasKey() const;
+    // What the user is told when weed lines or marks are refused for a combination without a key.
+    static const char* const kNoCombinationKeyText;
     int CountActiveColours() const;
     bool AllColoursActive() const;
     bool IsPartialColourFit() const;

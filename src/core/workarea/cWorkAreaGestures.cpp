@@ -1091,11 +1091,7 @@ void cWorkAreaGestures::RecolourSelection()
             o->fillColour = rgb | (uint64_t(COLOUR_RECOLOURED) << 24) | (c & ~uint64_t(0xffffffff));
         }
     });
-    // A new colour leaves the drawing's area as it was: the user's tiles stay.
-    if (cSegments* seg = document->GetSegments())
-        seg->KeepTilesAcross([this] { document->BuildColourTable(1); });
-    else
-        document->BuildColourTable(1);
+    document->TakeRecolouredColours();
     cMainFrameLink* frame = document->GetMainFrame();
     if (frame)
         frame->SetWireframe(true);

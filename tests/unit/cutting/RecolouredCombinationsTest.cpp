@@ -164,6 +164,37 @@ TEST_P(RecolouredCombinations, AChosenColourThatExistsJoinsTheTwo)
     EXPECT_TRUE(PathLines(doc.GetWeedLineList()).empty());
 }
 
+// The colour dialog gives the red squares blue while red alone is shown: blue comes on with them,
+// and the weed lines drawn for red go with the squares to blue, beside blue's own; nothing is left
+// shown without artwork, and no line is cut alone.
+TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoAnotherTakesItAlongWithItsLines)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    const Drawn d = DrawPerColour(s);
+    s.Only(kRed);
+    ASSERT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
+    s.frame.messages.clear();
+    doc.SelectAll();
+    ASSERT_EQ(doc.CountSelected(), 2);
+    s.frame.colourChosen = true;
+    s.frame.colour = 0xe04020;   // the disc's blue
+    doc.RecolourSelection();
+    ASSERT_EQ(s.Entry(kRed), -1);
+    EXPECT_EQ(s.ShownEntries(), std::vector<int>{s.Entry(kBlue)});
+    Lines both = d.red;
+    both.insert(both.end(), d.blue.begin(), d.blue.end());
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), both, 1e-3));
+    EXPECT_FALSE(s.Told("weed lines")) << "no line was lost";
+    // The cut holds the disc and the squares besides the lines.
+    EXPECT_GT(s.Cut().size(), 4 * both.size());
+    s.Only(kBlack);
+    s.Only(kBlue);
+    EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), both, 1e-3));
+    EXPECT_TRUE(s.MarkOn(d.mark)) << "the mark is as it was for the colours shown";
+}
+
 // One of the two red squares recoloured while red alone is shown: the new colour is shown with
 // red, and red's lines go with the two of them; red alone is another combination from now on, whose
 // lines are its own (a line drawn for the two does not turn up there).

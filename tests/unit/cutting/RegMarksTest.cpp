@@ -25,6 +25,8 @@ public:
     bool IsShiftHeld() const override { return shift; }
     bool IsControlHeld() const override { return control; }
     void RefreshPanel() override { ++panelRefreshes; }
+    void ShowMessageText(const wxString& text, const wxString&) override { messages.push_back(text.ToStdString()); }
+    std::vector<std::string> messages;
 };
 
 class RegMarks : public testing::Test {
@@ -236,13 +238,15 @@ TEST_F(RegMarks, TheDeleteToolRemovesSwitchedOffMarks)
 
 TEST_F(RegMarks, KeysWithoutABitNeitherReadNorWriteOutsideTheMap)
 {
-    // Colours 0, 15, 16, 31, 32 and 64 active alone: keys 1, 1<<15, 1<<16, 1<<31, 1<<32 and 0.
+    // Colours 0, 15, 16, 31, 32 and 64 active alone: keys 1, 1<<15, 1<<16, 1<<31, 1<<32 and none (the
+    // 65th colour has no key of its own: its switch is refused, and the user told).
     struct Case {
         int colour;
         bool hasBit;
+        int toggled;
     };
-    for (const Case& c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{31, false}, Case{32, false},
-                          Case{64, true}}) {
+    for (const Case& c : {Case{0, true, 1}, Case{15, true, 1}, Case{16, false, 3}, Case{31, false, 3},
+                          Case{32, false, 3}, Case{64, false, 0}}) {
         SetUp();
         std::vector<int> all(70);
         std::iota(all.begin(), all.end(), 0);
@@ -251,12 +255,13 @@ TEST_F(RegMarks, KeysWithoutABitNeitherReadNorWriteOutsideTheMap)
         PathObject* m = LastMark();
         Colours(70, {c.colour});
         EXPECT_EQ(marks->InActiveColor(m), 0) << c.colour << ": a new mark is on";
-        EXPECT_EQ(marks->ToggleMarkAtPoint(150, 50), c.hasBit ? 1 : 3) << c.colour;
+        EXPECT_EQ(marks->ToggleMarkAtPoint(150, 50), c.toggled) << c.colour;
         EXPECT_EQ(marks->InActiveColor(m) != 0, c.hasBit) << c.colour;
         // Colour 31 or 32 must not switch the mark off for colour 0 (no aliasing into low bits).
         Colours(70, {0});
         EXPECT_EQ(marks->InActiveColor(m) != 0, c.colour == 0) << c.colour;
         EXPECT_EQ(marks->SetAllMembershipBits(m, 1), int32_t(1)) << c.colour;
+        EXPECT_EQ(frame.messages.size(), c.toggled == 0 ? 1u : 0u) << c.colour;
         TearDown();
     }
 }

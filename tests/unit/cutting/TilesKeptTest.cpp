@@ -110,6 +110,21 @@ TEST_F(TilesKept, RecolouringTheSelectionKeepsTheTiles)
     EXPECT_FALSE(Told());
 }
 
+// The colour dialog's recolouring keeps them the same way.
+TEST_F(TilesKept, RecolouringWithTheColourDialogKeepsTheTiles)
+{
+    EditTiles();
+    const Rects edited = Tiles();
+    PathObject* red = doc->GetObjects();
+    red->flags |= OBJ_SELECTED;
+    frame.colourChosen = true;
+    frame.colour = 0x123456;
+    doc->RecolourSelection();
+    ASSERT_EQ(red->fillColour & 0xffffff, 0x123456u);
+    EXPECT_EQ(Tiles(), edited);
+    EXPECT_FALSE(Told());
+}
+
 TEST_F(TilesKept, AFreeMarkKeepsTheTilesWhileTheAreaStays)
 {
     struct Case {
