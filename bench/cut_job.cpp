@@ -25,9 +25,6 @@ wxString g_folder;
 // n small closed paths (three straight sides and a curve) over a 500 mm sheet: one tile.
 wxString WriteDrawing(long n)
 {
-    wxString path = g_folder + wxString::Format("/sheet-%ld.svg", n);
-    if (wxFileExists(path))
-        return path;
     std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='500mm' height='500mm' viewBox='0 0 500 500'>";
     char buf[128];
     for (long i = 0; i < n; ++i) {
@@ -36,23 +33,7 @@ wxString WriteDrawing(long n)
         s += buf;
     }
     s += "</svg>";
-    FILE* f = std::fopen(path.utf8_str(), "wb");
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-    return path;
-}
-
-void WriteSettings()
-{
-    cXmlStore st;
-    bool defaults = st.OpenConfig();
-    st.CloseConfig(defaults, true);
-    if (!st.OpenConfigForUpdate())
-        return;
-    st.SetValue("DeviceType", "6");
-    st.SetValue("Manufacturer", "Generic");
-    st.SetValue("PlotterName", "HP-GL cutter 600 mm");
-    st.SaveConfig();
+    return benchres::WriteOnce(g_folder + wxString::Format("/sheet-%ld.svg", n), s);
 }
 
 void BM_ImportAndCut(benchmark::State& state)
@@ -95,18 +76,8 @@ BENCHMARK(BM_ImportAndCut)
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 1;
-    g_folder = benchres::UsePackagedResources();
-    if (g_folder.empty())
-        return 1;
-    WriteSettings();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxFileName::Rmdir(g_folder, wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return benchres::RunWithPackagedResources(argc, argv, [](const wxString& folder) {
+        g_folder = folder;
+        benchres::WriteCutterSettings();
+    });
 }

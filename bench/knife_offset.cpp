@@ -72,18 +72,6 @@ BENCHMARK(BM_KnifeOffset)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benc
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 1;
     // The cutter's steps come from its driver among the packaged resources.
-    const wxString folder = benchres::UsePackagedResources();
-    if (folder.empty())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return benchres::RunWithPackagedResources(argc, argv);
 }

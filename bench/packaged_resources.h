@@ -1,6 +1,9 @@
 // Benchmarks that run with the packaged resources of the build tree (cutter drivers, default
 // settings) and a settings folder of their own, away from the user's.
 #pragma once
+#include "settings/cXmlStore.h"
+
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -8,8 +11,15 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace benchres {
 
@@ -31,6 +41,58 @@ inline wxString UsePackagedResources()
     const wxString folder = wxString::FromUTF8(home.c_str());
     wxSetEnv("XDG_DATA_HOME", folder);
     return folder;
+}
+
+// Writes the text to the file unless the file is there already (a drawing made once for all the
+// benchmark's runs); returns the path.
+inline wxString WriteOnce(const wxString& path, const std::string& text)
+{
+    if (wxFileExists(path))
+        return path;
+    if (FILE* f = std::fopen(path.utf8_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// The body of a benchmark program on the packaged resources: the toolkit started, the settings
+// folder made (handed to `first`, which may write settings or drawings into it), the benchmarks run
+// and the folder removed.
+inline int RunWithPackagedResources(int argc, char** argv, const std::function<void(const wxString&)>& first = {})
+{
+    wxInitializer init;
+    if (!init.IsOk())
+        return 1;
+    const wxString folder = UsePackagedResources();
+    if (folder.empty())
+        return 1;
+    if (first)
+        first(folder);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}
+
+// The settings of the generic HP-GL cutter on the file port, with these keys besides, written into
+// the settings folder over the packaged defaults.
+inline void WriteCutterSettings(const std::vector<std::pair<std::string, std::string>>& keys = {})
+{
+    cXmlStore st;
+    bool defaults = st.OpenConfig();
+    st.CloseConfig(defaults, true);
+    if (!st.OpenConfigForUpdate())
+        return;
+    st.SetValue("DeviceType", "6");
+    st.SetValue("Manufacturer", "Generic");
+    st.SetValue("PlotterName", "HP-GL cutter 600 mm");
+    for (const auto& k : keys)
+        st.SetValue(wxString::FromUTF8(k.first.c_str()), wxString::FromUTF8(k.second.c_str()));
+    st.SaveConfig();
 }
 
 } // namespace benchres

@@ -29,9 +29,6 @@ wxString g_folder;
 // n squares of 4 mm in rows 6 mm apart, black, as a drawing program writes them.
 wxString WriteSquares(long n)
 {
-    wxString path = g_folder + wxString::Format("/squares-%ld.svg", n);
-    if (wxFileExists(path))
-        return path;
     const long perRow = 200;
     const long rows = (n + perRow - 1) / perRow;
     std::string s = "<svg xmlns='http://www.w3.org/2000/svg' width='" + std::to_string(perRow * 6) + "mm' height='" +
@@ -44,28 +41,18 @@ wxString WriteSquares(long n)
         s += buf;
     }
     s += "</svg>";
-    FILE* f = std::fopen(path.utf8_str(), "wb");
-    std::fwrite(s.data(), 1, s.size(), f);
-    std::fclose(f);
-    return path;
+    return benchres::WriteOnce(g_folder + wxString::Format("/squares-%ld.svg", n), s);
 }
 
 void WriteSettings(bool perfect)
 {
-    cXmlStore st;
-    bool defaults = st.OpenConfig();
-    st.CloseConfig(defaults, true);
-    if (!st.OpenConfigForUpdate())
-        return;
-    st.SetValue("DeviceType", "6");
-    st.SetValue("Manufacturer", "Generic");
-    st.SetValue("PlotterName", "HP-GL cutter 600 mm");
-    st.SetValue("UsePerfectCut", perfect ? "1" : "0");
-    st.SetValue("PerfectCutLength", "2");
     // A roll long and wide enough for the whole sheet: one tile.
-    for (const char* key : {"RollSizeX", "RollSizeY", "SegmSizeX", "SegmSizeY"})
-        st.SetValue(key, "5000");
-    st.SaveConfig();
+    benchres::WriteCutterSettings({{"UsePerfectCut", perfect ? "1" : "0"},
+                                   {"PerfectCutLength", "2"},
+                                   {"RollSizeX", "5000"},
+                                   {"RollSizeY", "5000"},
+                                   {"SegmSizeX", "5000"},
+                                   {"SegmSizeY", "5000"}});
 }
 
 // Milliseconds of one direct pass over the drawing, opened afresh.
@@ -109,17 +96,5 @@ BENCHMARK(BM_PerfectCut)->Arg(5000)->Arg(20000)->Arg(40000)->Iterations(5)->Unit
 
 int main(int argc, char** argv)
 {
-    wxInitializer init;
-    if (!init.IsOk())
-        return 1;
-    g_folder = benchres::UsePackagedResources();
-    if (g_folder.empty())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxFileName::Rmdir(g_folder, wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return benchres::RunWithPackagedResources(argc, argv, [](const wxString& folder) { g_folder = folder; });
 }

@@ -1,5 +1,6 @@
 // The frame's menu commands in a real window: each reaches its handler and does its work.
 #include "CutterFrameTest.h"
+#include "HpglCommands.h"
 #include "../unit/device/CutterPeer.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
@@ -94,25 +95,10 @@ TEST_F(FrameCommands, CutSendsTheDrawingToTheCutter)
 std::vector<std::pair<long, long>> PenPairs(const std::string& bytes)
 {
     std::vector<std::pair<long, long>> v;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find(';', at);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string cmd = bytes.substr(at, end - at);
-        if (cmd.size() > 2 && (cmd.compare(0, 2, "PU") == 0 || cmd.compare(0, 2, "PD") == 0)) {
-            std::vector<long> n;
-            std::size_t k = 2;
-            while (k < cmd.size()) {
-                std::size_t c = cmd.find(',', k);
-                n.push_back(std::stol(cmd.substr(k, c == std::string::npos ? std::string::npos : c - k)));
-                k = c == std::string::npos ? cmd.size() : c + 1;
-            }
-            for (std::size_t i = 0; i + 1 < n.size(); i += 2)
-                v.push_back({n[i], n[i + 1]});
-        }
-        at = end + 1;
-    }
+    for (const guitest::HpglCommand& c : guitest::HpglCommands(bytes))
+        if (c.op == "PU" || c.op == "PD")
+            for (std::size_t i = 0; i + 1 < c.numbers.size(); i += 2)
+                v.push_back({c.numbers[i], c.numbers[i + 1]});
     return v;
 }
 

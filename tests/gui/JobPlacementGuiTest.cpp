@@ -3,6 +3,7 @@
 // the cut tells, and after the feed dialog the next job never lands on the one before, whichever
 // way the media was released and whether the cutter took the feed or had gone away.
 #include "CutterFrameTest.h"
+#include "HpglCommands.h"
 #include "LoopbackCutter.h"
 #include "RealInput.h"
 #include "cutting/PreviewModel.h"
@@ -48,36 +49,19 @@ public:
     Cuts Run(const std::string& stream)
     {
         Cuts c;
-        std::size_t at = 0;
-        while (at < stream.size()) {
-            std::size_t end = stream.find(';', at);
-            if (end == std::string::npos)
-                end = stream.size();
-            const std::string command = stream.substr(at, end - at);
-            at = end + 1;
-            const std::string op = command.substr(0, 2);
-            if (op == "PG" || op == "CO") {
+        for (const guitest::HpglCommand& command : guitest::HpglCommands(stream)) {
+            if (command.op == "PG" || command.op == "CO") {
                 origin += head[along];
                 head[along] = 0;
                 continue;
             }
-            if (op != "PU" && op != "PD")
+            if (command.op != "PU" && command.op != "PD")
                 continue;
-            std::vector<long> n;
-            for (const char* p = command.c_str() + 2; *p;) {
-                char* next = nullptr;
-                const long v = std::strtol(p, &next, 10);
-                if (next == p) {
-                    ++p;
-                    continue;
-                }
-                n.push_back(v);
-                p = next;
-            }
+            const std::vector<long>& n = command.numbers;
             for (std::size_t i = 0; i + 1 < n.size(); i += 2) {
                 head[0] = n[i];
                 head[1] = n[i + 1];
-                if (op != "PD")
+                if (command.op != "PD")
                     continue;
                 const double a = (origin + head[along]) / 40.0, across = head[1 - along] / 40.0;
                 if (c.count++ == 0) {

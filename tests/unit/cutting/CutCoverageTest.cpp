@@ -307,6 +307,65 @@ TEST(CutCoverage, TheCheckFindsALeadInAcrossAThinBarOfItsShape)
     }
 }
 
+// A drawing opened through the importers and cut with ways in of `length` mm, read back.
+struct WaysIn {
+    cutcheck::OutlineCheck check;
+    std::vector<cCut::LeadInRecord> log;
+    long belowOrigin = 0;
+    long paths = 0;
+};
+WaysIn CutWithWaysIn(const std::string& file, const char* rotate, const char* offset, const char* length, int tiles,
+                     float roll = 0)
+{
+    WaysIn w;
+    Fixture f(JobKeys({{"Rotate90", rotate}, {"KnifeCompValue", offset}, {"UsePerfectCut", "1"},
+                       {"PerfectCutLength", length}}));
+    if (roll > 0) {
+        f.doc->rollSize[0] = f.doc->rollSize[1] = roll;
+        f.doc->segmSize[0] = f.doc->segmSize[1] = roll;
+    }
+    EXPECT_TRUE(f.doc->OpenFile(file));
+    Grid(f, tiles, tiles);
+    for (PathObject* o = f.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+        ++w.paths;
+    cCut cut(f.doc.get());
+    cutcheck::cCutReader reader(cut);
+    cut.outputTap = &reader;
+    cut.leadInLog = &w.log;
+    cut.ProcessJob();
+    EXPECT_FALSE(cut.GetDevice()->HasCommError());
+    Fixture::Output(cut);
+    w.check = cutcheck::CheckOutlines(*f.doc, reader.lines, w.log);
+    w.belowOrigin = reader.belowOrigin;
+    return w;
+}
+
+// Every way in lies outside its own shape, keeps off every other shape of the job, leads no open
+// path into a fill and is cut whole in its tile; nothing goes below the cutter's origin.
+void ExpectWaysInClear(const WaysIn& w)
+{
+    EXPECT_EQ(w.check.leadInsInside, 0);
+    EXPECT_EQ(w.check.leadInsInOther, 0);
+    EXPECT_EQ(w.check.openLeadInsIntoFill, 0);
+    EXPECT_EQ(w.check.leadInsClipped, 0);
+    EXPECT_EQ(w.belowOrigin, 0);
+}
+
+// Runs f for every setup of the perfect cut: both rotations, knife offset 0 and 0.25, ways in of
+// each length, one tile and 2 x 2.
+template <class F>
+void ForEachSetup(std::initializer_list<const char*> lengths, F f)
+{
+    for (const char* rotate : {"0", "1"})
+        for (const char* offset : {"0", "0.25"})
+            for (const char* length : lengths)
+                for (int tiles : {1, 2}) {
+                    SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset + ", " + length +
+                                 " mm, " + std::to_string(tiles) + " x " + std::to_string(tiles));
+                    f(rotate, offset, length, tiles);
+                }
+}
+
 // Drawings whose shapes crowd each other, as a sign's letters and panels do: the perfect cut's
 // way into each must keep clear of every other shape the job cuts, of its colour or another.
 struct CrowdedDrawing {
@@ -352,45 +411,20 @@ TEST(CutCoverage, PerfectCutLeadInsKeepClearOfEveryShapeOfTheJob)
 {
     const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
     for (const CrowdedDrawing& d : kCrowded) {
+        SCOPED_TRACE(d.name);
         const std::string svg = dir + "/crowded.svg";
         ASSERT_TRUE(testenv::WriteFile(svg, d.svg));
-        for (const char* rotate : {"0", "1"})
-            for (const char* offset : {"0", "0.25"})
-                for (const char* length : {"2", "5"})
-                    for (int tiles : {1, 2}) {
-                        SCOPED_TRACE(std::string(d.name) + ", Rotate90 " + rotate + ", knife offset " + offset +
-                                     ", " + length + " mm, " + std::to_string(tiles) + " x " + std::to_string(tiles));
-                        Fixture f(JobKeys({{"Rotate90", rotate},
-                                           {"KnifeCompValue", offset},
-                                           {"UsePerfectCut", "1"},
-                                           {"PerfectCutLength", length}}));
-                        ASSERT_TRUE(f.doc->OpenFile(svg));
-                        Grid(f, tiles, tiles);
-                        long paths = 0;
-                        for (PathObject* o = f.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
-                            ++paths;
-                        cCut cut(f.doc.get());
-                        cutcheck::cCutReader reader(cut);
-                        std::vector<cCut::LeadInRecord> log;
-                        cut.outputTap = &reader;
-                        cut.leadInLog = &log;
-                        cut.ProcessJob();
-                        ASSERT_FALSE(cut.GetDevice()->HasCommError());
-                        Fixture::Output(cut);
-                        const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
-                        // Each closed path gets its way in (along its own outline where nothing
-                        // straight is clear); an open path only where one is clear.
-                        EXPECT_GE(c.leadIns, paths - d.openPaths);
-                        EXPECT_EQ(c.leadInsInside, 0);
-                        EXPECT_EQ(c.leadInsInOther, 0);
-                        EXPECT_EQ(c.openLeadInsIntoFill, 0);
-                        EXPECT_EQ(c.leadInsClipped, 0);
-                        EXPECT_EQ(reader.belowOrigin, 0);
-                        if (std::string(offset) == "0") {
-                            EXPECT_EQ(c.uncut, 0) << c.pieces << " pieces, the first at " << c.firstUncut.x << ", "
-                                                  << c.firstUncut.y << " mm";
-                        }
-                    }
+        ForEachSetup({"2", "5"}, [&](const char* rotate, const char* offset, const char* length, int tiles) {
+            const WaysIn w = CutWithWaysIn(svg, rotate, offset, length, tiles);
+            // Each closed path gets its way in (along its own outline where nothing straight is
+            // clear); an open path only where one is clear.
+            EXPECT_GE(w.check.leadIns, w.paths - d.openPaths);
+            ExpectWaysInClear(w);
+            if (std::string(offset) == "0") {
+                EXPECT_EQ(w.check.uncut, 0) << w.check.pieces << " pieces, the first at " << w.check.firstUncut.x
+                                            << ", " << w.check.firstUncut.y << " mm";
+            }
+        });
     }
 }
 
@@ -402,41 +436,18 @@ TEST(CutCoverage, PerfectCutLeadInsAtTheDrawingsEdgeAreCutWhole)
     const std::string dir = testenv::MakeTempDir("orvane-leadin").ToStdString();
     const std::string svg = dir + "/bowed-frame.svg";
     ASSERT_TRUE(testenv::WriteFile(svg, kBowedFrame));
-    for (const char* rotate : {"0", "1"})
-        for (const char* offset : {"0", "0.25"})
-            for (int tiles : {1, 2}) {
-                SCOPED_TRACE(std::string("Rotate90 ") + rotate + ", knife offset " + offset + ", tiles " +
-                             std::to_string(tiles) + " x " + std::to_string(tiles));
-                Fixture f(JobKeys({{"Rotate90", rotate},
-                                   {"KnifeCompValue", offset},
-                                   {"UsePerfectCut", "1"},
-                                   {"PerfectCutLength", "2"}}));
-                f.doc->rollSize[0] = f.doc->rollSize[1] = 5000;
-                f.doc->segmSize[0] = f.doc->segmSize[1] = 5000;
-                ASSERT_TRUE(f.doc->OpenFile(svg));
-                Grid(f, tiles, tiles);
-                cCut cut(f.doc.get());
-                cutcheck::cCutReader reader(cut);
-                std::vector<cCut::LeadInRecord> log;
-                cut.outputTap = &reader;
-                cut.leadInLog = &log;
-                cut.ProcessJob();
-                ASSERT_FALSE(cut.GetDevice()->HasCommError());
-                Fixture::Output(cut);
-                const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
-                EXPECT_GE(c.leadIns, 2);
-                EXPECT_EQ(c.leadInsClipped, 0);
-                EXPECT_EQ(c.leadInsInside, 0);
-                EXPECT_EQ(c.leadInsInOther, 0);
-                EXPECT_EQ(reader.belowOrigin, 0);
-                bool alongTheFrame = false;
-                for (const cCut::LeadInRecord& l : log)
-                    alongTheFrame = alongTheFrame || (l.object == 0 && l.alongOutline);
-                EXPECT_TRUE(alongTheFrame);
-                if (std::string(offset) == "0") {
-                    EXPECT_EQ(c.uncut, 0);
-                }
-            }
+    ForEachSetup({"2"}, [&](const char* rotate, const char* offset, const char* length, int tiles) {
+        const WaysIn w = CutWithWaysIn(svg, rotate, offset, length, tiles, 5000);
+        EXPECT_GE(w.check.leadIns, 2);
+        ExpectWaysInClear(w);
+        bool alongTheFrame = false;
+        for (const cCut::LeadInRecord& l : w.log)
+            alongTheFrame = alongTheFrame || (l.object == 0 && l.alongOutline);
+        EXPECT_TRUE(alongTheFrame);
+        if (std::string(offset) == "0") {
+            EXPECT_EQ(w.check.uncut, 0);
+        }
+    });
 }
 
 // What a pass changes in the drawing's objects to choose the start points and ways in is given
@@ -491,36 +502,12 @@ TEST(CutCoverage, PerfectCutLeadInsOnInkscapesDrawings)
         if (!wxFileExists(svg))
             continue;
         ++drawings;
-        for (const char* rotate : {"0", "1"})
-            for (const char* offset : {"0", "0.25"})
-                for (const char* length : {"2", "5"})
-                    for (int tiles : {1, 2}) {
-                        SCOPED_TRACE(std::string(name) + ", Rotate90 " + rotate + ", knife offset " + offset + ", " +
-                                     length + " mm, " + std::to_string(tiles) + " x " + std::to_string(tiles));
-                        Fixture f(JobKeys({{"Rotate90", rotate},
-                                           {"KnifeCompValue", offset},
-                                           {"UsePerfectCut", "1"},
-                                           {"PerfectCutLength", length}}));
-                        f.doc->rollSize[0] = f.doc->rollSize[1] = 20000;
-                        f.doc->segmSize[0] = f.doc->segmSize[1] = 20000;
-                        ASSERT_TRUE(f.doc->OpenFile(svg));
-                        Grid(f, tiles, tiles);
-                        cCut cut(f.doc.get());
-                        cutcheck::cCutReader reader(cut);
-                        std::vector<cCut::LeadInRecord> log;
-                        cut.outputTap = &reader;
-                        cut.leadInLog = &log;
-                        cut.ProcessJob();
-                        ASSERT_FALSE(cut.GetDevice()->HasCommError());
-                        Fixture::Output(cut);
-                        const cutcheck::OutlineCheck c = cutcheck::CheckOutlines(*f.doc, reader.lines, log);
-                        EXPECT_GT(c.leadIns, 5);
-                        EXPECT_EQ(c.leadInsInside, 0);
-                        EXPECT_EQ(c.leadInsInOther, 0);
-                        EXPECT_EQ(c.openLeadInsIntoFill, 0);
-                        EXPECT_EQ(c.leadInsClipped, 0);
-                        EXPECT_EQ(reader.belowOrigin, 0);
-                    }
+        SCOPED_TRACE(name);
+        ForEachSetup({"2", "5"}, [&](const char* rotate, const char* offset, const char* length, int tiles) {
+            const WaysIn w = CutWithWaysIn(svg, rotate, offset, length, tiles, 20000);
+            EXPECT_GT(w.check.leadIns, 5);
+            ExpectWaysInClear(w);
+        });
     }
     if (drawings == 0)
         GTEST_SKIP() << "Debian's inkscape examples are not installed";
