@@ -93,10 +93,11 @@ bool LeadInShapes::Holds(Ring& r, double x, double y)
     return RingHolds(Points(r), r.count, r.count > kRingRowsFrom ? &r.rows : nullptr, x, y);
 }
 
-bool LeadInShapes::InAnyFill(double x, double y, uint32_t own, bool* inOwn)
+bool LeadInShapes::InAnyFill(double x, double y, uint32_t own, bool* inOwn, bool* inOther)
 {
     fills.clear();
     *inOwn = false;
+    *inOther = false;
     const double box[4] = {x, y, x, y};
     ringGrid.Visit(box, [&](uint32_t id) {
         if (!Holds(rings[id], x, y))
@@ -110,6 +111,9 @@ bool LeadInShapes::InAnyFill(double x, double y, uint32_t own, bool* inOwn)
         else
             it->second = !it->second;
     });
+    const int32_t ownGroup = own < rings.size() ? rings[own].group : -1;
+    *inOther = std::any_of(fills.begin(), fills.end(),
+                           [ownGroup](const std::pair<int32_t, bool>& e) { return e.second && e.first != ownGroup; });
     return std::any_of(fills.begin(), fills.end(), [](const std::pair<int32_t, bool>& e) { return e.second; });
 }
 
@@ -220,16 +224,19 @@ bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& 
     along.clear();
     if (own < s.rings.size())
         s.PiecesNear(s.rings[own], box, [&](const CutPoint& c, const CutPoint& d) { Meetings(q, p, c, d, at, along); });
+    // A part along the outline lies on the path's own shape, and outside every other one.
     std::sort(at.begin(), at.end());
     for (std::size_t j = 1; j < at.size(); ++j) {
         const double t0 = at[j - 1], t1 = at[j];
-        if (!(t1 > t0) || std::any_of(along.begin(), along.end(), [&](const std::pair<double, double>& g) {
-                return g.first <= t0 && t1 <= g.second;
-            }))
+        if (!(t1 > t0))
             continue;
+        const bool onOutline = std::any_of(along.begin(), along.end(), [&](const std::pair<double, double>& g) {
+            return g.first <= t0 && t1 <= g.second;
+        });
         const double t = (t0 + t1) / 2;
-        bool inOwn = false;
-        if (s.InAnyFill(q.x + (p.x - q.x) * t, q.y + (p.y - q.y) * t, own, &inOwn) || inOwn)
+        bool inOwn = false, inOther = false;
+        const bool inFill = s.InAnyFill(q.x + (p.x - q.x) * t, q.y + (p.y - q.y) * t, own, &inOwn, &inOther);
+        if (onOutline ? inOther : inFill || inOwn)
             return false;
     }
     return true;

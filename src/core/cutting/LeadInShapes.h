@@ -76,7 +76,7 @@ struct LeadInShapes {
     }
     // Whether the closed ring holds the point (even-odd).
     bool Holds(Ring& r, double x, double y);
-    // Whether the filled area of any compound path holds the point (each filled even-odd), and
-    // in *inOwn whether ring `own` does.
-    bool InAnyFill(double x, double y, uint32_t own, bool* inOwn);
+    // Whether the filled area of any compound path holds the point (each filled even-odd); in
+    // *inOwn whether ring `own` does, in *inOther whether a compound path other than its own does.
+    bool InAnyFill(double x, double y, uint32_t own, bool* inOwn, bool* inOther);
 };

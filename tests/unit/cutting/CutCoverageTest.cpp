@@ -393,6 +393,13 @@ const CrowdedDrawing kCrowded[] = {
      R"(<path fill="none" stroke="#c00" stroke-width="0.2" d="M 30,20 L 39,20"/>)"
      R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 16,30 L 5,39"/></svg>)",
      3},
+    // A line on a field that turns back along itself: a way in back along its first piece runs on
+    // its own line, and on the field all the same.
+    {"a line turning back on a field",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="60mm" viewBox="0 0 100 60">)"
+     R"(<path fill="#0a0" d="M 0,0 L 100,0 L 100,60 L 0,60 Z"/>)"
+     R"(<path fill="none" stroke="#fff" stroke-width="0.2" d="M 50,30 L 70,30 L 30,30"/></svg>)",
+     1},
     // A white square laid on a green field, and a round dot on the field beside it.
     {"shapes laid on a field",
      R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="60mm" viewBox="0 0 100 60">)"
