@@ -317,12 +317,19 @@ TEST_F(CutterDialogs, CancelStoresNothingAndAnUnwritableConfigIsSaid)
 TEST_F(CutterDialogs, CalibrationButtonSavesThenCalibrates)
 {
     Open(kRolandGx24 + kFilePort + "<KnifeCompValue>0.1</KnifeCompValue>");
+    {
+        dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+        int r = RunModal(d, [&] {
+            wxTEST_DIALOG(Click(&d, ID_PLOTTER_CALIBRATE), wxExpectDismissableModal<calibcutter>(0));
+        });
+        EXPECT_EQ(r, 1) << "the same cutter";
+    }
     dlgplotter d(nullptr, -1, "Cutter", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
     int r = RunModal(d, [&] {
         wxTEST_DIALOG(Pick(&d, ID_PLOTTER_MODEL, "Roland GX-300"); Click(&d, ID_PLOTTER_CALIBRATE),
                       wxExpectDismissableModal<calibcutter>(0));
     });
-    EXPECT_EQ(r, 1) << "the calibration button ends the cutter dialog with 1, also after a model pick";
+    EXPECT_EQ(r, 2) << "a model picked before calibrating is a new model, as with OK";
     EXPECT_EQ(Key("PlotterName"), "Roland GX-300") << "saved before the calibration dialog reads it";
 }
 

@@ -26,6 +26,32 @@ Delta ArrowDelta(Arrow arrow, bool rotate90, double s)
     return Delta{};
 }
 
+Delta JogDelta(Arrow arrow, bool rotate90, double s, bool cutJobAxes)
+{
+    Delta d = ArrowDelta(arrow, rotate90, s);
+    // The picture's direction on the device: without Rotate90 the device gets (Y, X).
+    if (cutJobAxes && !rotate90)
+        std::swap(d.dx, d.dy);
+    return d;
+}
+
+int PictureAxis(int jogAxis, bool rotate90, bool cutJobAxes)
+{
+    const bool exchanged = !cutJobAxes && !rotate90;
+    return exchanged ? 1 - jogAxis : jogAxis;
+}
+
+wxString ArrowLabel(Arrow arrow, bool rotate90, bool cutJobAxes)
+{
+    const Delta d = JogDelta(arrow, rotate90, 1.0, cutJobAxes);
+    if (d.dx == 0.0 && d.dy == 0.0)
+        return wxString();
+    const int jogAxis = d.dx != 0.0 ? 0 : 1;
+    const double sign = jogAxis == 0 ? d.dx : d.dy;
+    return wxString(PictureAxis(jogAxis, rotate90, cutJobAxes) == 0 ? "X" : "Y") +
+           (sign > 0 ? wxString("+") : wxString::FromUTF8("\xe2\x88\x92"));
+}
+
 Arrow ArrowOfKey(int keyCode)
 {
     switch (keyCode) {
@@ -203,10 +229,7 @@ void Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
     if (failed)
         return;
     const bool rot = device.rotated90 && device.rotated90();
-    Delta d = ArrowDelta(arrow, rot, s);
-    // The picture's direction on the device: without Rotate90 the device gets (Y, X).
-    if (options.cutJobAxes && !rot)
-        std::swap(d.dx, d.dy);
+    const Delta d = JogDelta(arrow, rot, s, options.cutJobAxes);
     x = ApplyChange(x, d.dx, tileX, options.maxX);
     y = ApplyChange(y, d.dy, tileY, options.maxY);
 }

@@ -27,6 +27,18 @@ struct Delta {
 // The change of (X, Y) for an arrow by distance s, with the user option Rotate90 set or clear.
 Delta ArrowDelta(Arrow arrow, bool rotate90, double s);
 
+// The change of the jog's (X, Y) for an arrow as a controller applies it: with cutJobAxes X and Y are
+// the device's axes, so without Rotate90 the picture's direction lands exchanged.
+Delta JogDelta(Arrow arrow, bool rotate90, double s, bool cutJobAxes);
+
+// The axis of the side panel's cutter picture (0 "X", 1 "Y") along which a jog axis (0 X, 1 Y)
+// moves the head. The picture names the cut job's axes, X on the device's first axis; the jog's
+// own X is the device's second axis when Rotate90 is clear (unless it uses the cut job's axes).
+int PictureAxis(int jogAxis, bool rotate90, bool cutJobAxes = false);
+// An arrow named as the picture names where it moves the head: "X+", "X-", "Y+" or "Y-" (the
+// minus sign a real one); empty for no arrow.
+wxString ArrowLabel(Arrow arrow, bool rotate90, bool cutJobAxes = false);
+
 // The arrow of a key code (the arrow keys and the keypad's 8, 4, 6, 2 and its arrows).
 Arrow ArrowOfKey(int keyCode);
 // The arrow of a jog button id (3002 up, 3003 left, 3005 right, 3006 down).

@@ -78,6 +78,8 @@ public:
     { (void)parent; (void)lengthY; (void)lengthX; return nullptr; }
     // Shows a preview made by CreatePreview after its pass has filled it.
     virtual void ShowPreview(cPreviewSink* preview) { (void)preview; }
+    // Another drawing replaced the one on screen: a preview of the old one's job closes.
+    virtual void DrawingReplaced() {}
     // The modal after-cut feed dialog for the job's device, the widest stack width and the
     // job's feed length (millimetres).
     virtual void RunCutStatusDialog(cPlotter* device, double width, double length)

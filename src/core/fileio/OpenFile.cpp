@@ -226,8 +226,10 @@ int cDocument::NormaliseImport()
     const uint8_t wasBusy = busy;
     busy = 1;
     partialColourFit = 0;
-    if (mainFrame)
+    if (mainFrame) {
         mainFrame->ResetColorBarScroll();
+        mainFrame->DrawingReplaced();
+    }
     for (int i = 0; i < 4; ++i)
         fileRange[i] = range[i];
     resizeProportionally = 1;

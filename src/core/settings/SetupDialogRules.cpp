@@ -56,9 +56,20 @@ int CheckTiling(const TilingValues& v)
     return 0;
 }
 
-bool TilesNeedRebuild(float artW, float artH, float tileW, float tileH)
+bool TilesNeedRebuild(float artW, float artH, const TilingValues& opened, const TilingValues& taken)
 {
-    return artW > tileW || artH > tileH;
+    if (artW > taken.segmSize[0] || artH > taken.segmSize[1])
+        return true;
+    for (int i = 0; i < 2; ++i)
+        if (opened.segmSize[i] != taken.segmSize[i] || opened.overlap[i] != taken.overlap[i])
+            return true;
+    return opened.useMountingFrame != taken.useMountingFrame ||
+           (taken.useMountingFrame && opened.mountingFrame != taken.mountingFrame);
+}
+
+std::pair<long, long> TileColumnTexts(bool rotate90)
+{
+    return rotate90 ? std::pair<long, long>{85, 86} : std::pair<long, long>{86, 85};
 }
 
 MetricModel::MetricModel(double w_, double h_, double natural, double artwork, bool selectionMode, int unit_)

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace setup {
 
@@ -34,8 +35,14 @@ void NormaliseTiling(TilingValues& v);
 // 2 tile height (a tile size must be more than 0), 3 x overlap, 4 y overlap (not below 0, and
 // less than the tile).
 int CheckTiling(const TilingValues& v);
-// The artwork needs more than one tile.
-bool TilesNeedRebuild(float artW, float artH, float tileW, float tileH);
+// The tiles are made anew on OK: the artwork needs more than one tile, or what the tiles are made
+// of (their size, overlap or mounting frame) changed, so the tiles held since the dialog opened no
+// longer match it. Otherwise those tiles, with any the user split or switched, stay.
+bool TilesNeedRebuild(float artW, float artH, const TilingValues& opened, const TilingValues& taken);
+// The language texts over the tile dialog's two columns, X then Y: the length along the feed and
+// the width across the roll lie on X and Y with Rotate90 set, on Y and X with it clear (85 length,
+// 86 width); each is followed by its axis, as the cut preview names them.
+std::pair<long, long> TileColumnTexts(bool rotate90);
 
 // ---- size and scale ----
 // The four coupled entries of the size-and-scale dialog. Typing into one field gives the values

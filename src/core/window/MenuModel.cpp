@@ -69,8 +69,15 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
     cut.items.push_back(item(1426, 27));
     bar.push_back(cut);
 
-    bar.push_back({text(58), {item(10007, 31), {5022, wxString()}, item(10074, 1), item(10075, 8),
-                              item(10076, 11), item(10073, 32)}});
+    MenuSpec settings{text(58), {item(10007, 31)}};
+#ifdef __WXOSX__
+    // The toolkit moves its stock preferences item into the application menu there; elsewhere it
+    // would stand beside the first item as a second "Preferences".
+    settings.items.push_back({5022, wxString()});
+#endif
+    for (auto [id, t] : {std::pair{10074, 1L}, std::pair{10075, 8L}, std::pair{10076, 11L}, std::pair{10073, 32L}})
+        settings.items.push_back(item(id, t));
+    bar.push_back(settings);
     bar.push_back({text(60), {item(10008, 39), {5014, wxString()}}});
     return bar;
 }

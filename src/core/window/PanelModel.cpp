@@ -152,6 +152,35 @@ private:
 
 }  // namespace
 
+bool IsPanelLengthField(int id)
+{
+    return PanelPartner(id) != 0;
+}
+
+int PanelPartner(int id)
+{
+    for (const auto& pair : kPanelFieldPairs)
+        if (id == pair[0] || id == pair[1])
+            return id == pair[0] ? pair[1] : pair[0];
+    return 0;
+}
+
+int NextPanelField(int id, bool backwards, const std::function<bool(int)>& takesTyping)
+{
+    const int* first = &kPanelFieldPairs[0][0];
+    const int count = int(sizeof(kPanelFieldPairs) / sizeof(int));
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (first[i] == id)
+            at = i;
+    if (at < 0)
+        return 0;
+    for (int i = at + (backwards ? -1 : 1); i >= 0 && i < count; i += backwards ? -1 : 1)
+        if (takesTyping(first[i]))
+            return first[i];
+    return 0;
+}
+
 std::map<int, wxString> PanelFieldTexts(cDocument& doc, const PanelFrameState& frame)
 {
     std::map<int, wxString> texts;

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 namespace orvane {
@@ -69,6 +70,14 @@ constexpr int kPanelFieldPairs[4][2] = {{PANEL_HEIGHT, PANEL_WIDTH},
                                         {PANEL_MEASURED_HEIGHT, PANEL_MEASURED_WIDTH},
                                         {PANEL_TILE_HEIGHT, PANEL_TILE_WIDTH},
                                         {PANEL_ROLL_LENGTH, PANEL_ROLL_WIDTH}};
+// Whether the id is one of those fields, and the other field of its pair (0 for none).
+bool IsPanelLengthField(int id);
+int PanelPartner(int id);
+// Where Tab (Shift+Tab when backwards) moves the keyboard from one of those fields: on to the next
+// field in this order (the partner, then the pairs after it) that takes typing now, skipping the
+// disabled ones; 0 past the last or before the first, where the keyboard leaves the panel for the
+// work area.
+int NextPanelField(int id, bool backwards, const std::function<bool(int)>& takesTyping);
 // The text each of those fields shows for the values in use, as the refresh sequence writes it. A
 // field holding other text was typed into and not yet entered.
 std::map<int, wxString> PanelFieldTexts(cDocument& doc, const PanelFrameState& frame);

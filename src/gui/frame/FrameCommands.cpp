@@ -51,7 +51,9 @@ void cGui::BindFrameCommands()
     menu(1445, &cGui::OnAbout);
     menu(wxID_ABOUT, &cGui::OnAbout);
     menu(ID_PREFERENCES, &cGui::OnPreferences);
+#ifdef __WXOSX__
     menu(wxID_PREFERENCES, &cGui::OnPreferences);
+#endif
     menu(10073, &cGui::OnResetLayout);
     menu(ID_JOBINFO, &cGui::OnJobInfo);
     menu(10074, &cGui::OnSignSize);

@@ -7,6 +7,8 @@
 #include "window/LengthText.h"
 #include "window/PanelModel.h"
 #include "window/TypedNumber.h"
+#include "dialogs/DialogPattern.h"
+#include "settings/cXmlStore.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -185,20 +187,31 @@ void cGui::RefreshPanel()
 
 void cGui::OnFrameKeyDown(wxKeyEvent& event)
 {
-    static const int pairs[][2] = {{10034, 10035}, {10044, 10045}, {10053, 10054}, {10060, 10061}};
-    int id = event.GetId();
-    for (const auto& pr : pairs) {
-        if (id != pr[0] && id != pr[1])
-            continue;
-        if (event.GetKeyCode() == WXK_TAB) {
-            SetFocusById(nullptr, id == pr[0] ? pr[1] : pr[0]);
-            return;
-        }
+    const int id = event.GetId();
+    if (!IsPanelLengthField(id)) {
+        WorkAreaKeyDown(event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.CmdDown());
+        return;
+    }
+    if (event.GetKeyCode() != WXK_TAB) {
         // Typing in a field stays in the field.
         event.Skip();
         return;
     }
-    WorkAreaKeyDown(event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.CmdDown());
+    // Tab goes on to the partner and then to the next pair (Shift+Tab back), past the last field
+    // to the work area. What was typed is taken (or refused, and the field keeps the keyboard)
+    // before the keyboard leaves its pair, so nothing typed next can mix into it.
+    const int next = NextPanelField(id, event.ShiftDown(), [this](int field) {
+        wxWindow* w = FindWindowById(field, sidePanel);
+        return w && w->IsShownOnScreen() && w->IsEnabled();
+    });
+    if (next != PanelPartner(id) && !EnterTypedPanelFields())
+        return;
+    if (auto* field = dynamic_cast<wxTextCtrl*>(next ? FindWindowById(next, sidePanel) : nullptr)) {
+        field->SetFocus();
+        field->SelectAll();
+    } else if (workArea) {
+        workArea->SetFocus();
+    }
 }
 
 void cGui::OnSizeModeRadio(wxCommandEvent& event)
@@ -350,7 +363,10 @@ bool cGui::ApplyScaleFields(int typedId)
             doc->scaleFactorX = doc->scaleFactorY = float(RoundDecimals(p, doc->decimals));
         }
     } else {
-        if (!(doc->GetModeWord1() & 0x800))
+        // A measured size the panel shows is scaled to what was typed, with or without the
+        // selection frame around it (Control+A measures everything without one); with nothing
+        // measured the fields take no typing.
+        if (doc->measuredSize[0] == 0.0f && doc->measuredSize[1] == 0.0f)
             return true;
         double mh = 0, mw = 0;
         if (!TakePanelLength(10044, LengthRule::Size, doc->measuredSize[1], &mh) ||
@@ -401,10 +417,15 @@ void cGui::OnPanelRadioA(wxCommandEvent& event)
     switch (event.GetId()) {
     case 10055: FolieOffsetMode(*doc) = 0; break;
     case 10056: FolieOffsetMode(*doc) = 1; break;
-    case 10057:
+    case 10057: {
         doc->lockedTilesize = doc->lockedTilesize ? 0 : 1;
         FolieOffsetMode(*doc) = 0;
+        // Stored at once, as the tile dialog stores it: the two show the same lock.
+        const bool locked = doc->lockedTilesize != 0;
+        if (!SaveDialogSettings([locked](cXmlStore& st) { st.SetBool("LockedTilesize", locked); }))
+            ShowSettingsNotStored(this);
         break;
+    }
     }
     RefreshTileFields();
     RefreshWorkArea();

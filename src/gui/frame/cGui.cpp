@@ -6,6 +6,7 @@
 #include "workarea/ovWorkArea.h"
 #include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
 #include "window/ColourBarModel.h"
@@ -413,6 +414,9 @@ void cGui::OnUnits(wxCommandEvent&)
     u = (u >= 0 && u < 2) ? u + 1 : 0;
     doc->SetUnit(u);
     doc->decimals = decimals[u];
+    // The unit is a preference: the preferences show it, and a later start opens in it.
+    if (!SaveDialogSettings([u](cXmlStore& st) { st.SetInt("MetricsType", u); }))
+        ShowSettingsNotStored(this);
     SetLabelById(this, ID_UNITS, doc->GetUnitName());
     RefreshPanel();
     // The context bar shows the mark size in the unit too.
@@ -652,17 +656,31 @@ void cGui::OnCutterSettings(wxCommandEvent&)
     const int r = RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
+    bool mediaChanged = false;
     if (r == 2) {
-        // A new model: the media is as long and wide as the model allows, and the tiles follow.
+        // A new model: the media is as long and wide as the model allows, and the tile size
+        // follows it unless the user locked it.
         doc->SetRollSize(cutterMaxLength, cutterMaxWidth, rotate90 != 0);
-        auto seg = doc->CalcSegmentSize();
-        doc->segmSize[0] = seg[0];
-        doc->segmSize[1] = seg[1];
-        RefreshPanel();
+        if (!doc->lockedTilesize) {
+            const std::array<float, 2> tile = doc->CalcSegmentSize();
+            doc->segmSize[0] = tile[0];
+            doc->segmSize[1] = tile[1];
+        }
+        mediaChanged = true;
     } else if ((rotate90 != 0) != (rotateBefore != 0)) {
-        // The same media turned on the cutter's axes: its sizes keep their length and width.
+        // The same media turned on the cutter's axes: its sizes and the tile's keep their length
+        // and width.
         std::swap(doc->rollSize[0], doc->rollSize[1]);
         std::swap(doc->segmSize[0], doc->segmSize[1]);
+        mediaChanged = true;
+    }
+    if (mediaChanged) {
+        // The tiles on the work area, and so the cut, follow the sizes the panel shows; tiles
+        // remembered for colour combinations were made for the media before.
+        if (cSegments* tiles = doc->GetSegments()) {
+            doc->ClearTileLayouts();
+            tiles->RedrawTiles();
+        }
         RefreshPanel();
     }
     UpdateTitle();

@@ -131,6 +131,7 @@ public:
     // The cut job's windows (defined with the cut dialogs).
     cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX) override;
     void ShowPreview(cPreviewSink* preview) override;
+    void DrawingReplaced() override;
     void RunCutStatusDialog(cPlotter* device, double width, double length) override;
     void SaveFrameSettings() override;
     void RotateDocument() override;

@@ -192,9 +192,16 @@ void ovWorkArea::OnMouse(wxMouseEvent& event)
         kind = M::RightUp;
     else if (t == wxEVT_MOTION)
         kind = M::Motion;
+    cGui* frame = dynamic_cast<cGui*>(wxGetTopLevelParent(this));
+    const bool press = kind == M::LeftDown || kind == M::RightDown || t == wxEVT_MIDDLE_DOWN;
+    // A size typed into the side panel and not yet entered is taken, or refused, before the click
+    // does anything: the click may change what it applies to (the measure, the selection). A
+    // refused size keeps the keyboard and the click does nothing.
+    if (press && frame && !frame->EnterTypedPanelFields())
+        return;
     // A click on the drawing takes the keyboard back from the side panel's fields: the
     // shortcut keys are the work area's.
-    if ((kind == M::LeftDown || kind == M::RightDown || t == wxEVT_MIDDLE_DOWN) && !HasFocus())
+    if (press && !HasFocus())
         SetFocus();
     // GTK reports a second press of a double click as a double-click event only: it is a press
     // like any other, but the first press already holds the capture.
@@ -203,7 +210,6 @@ void ovWorkArea::OnMouse(wxMouseEvent& event)
     wxSize s = GetClientSize();
     gestures.SetClientSize(s.x, s.y);
     // The frame keeps the modifier flags, the tool mode and a pending one-time zoom.
-    cGui* frame = dynamic_cast<cGui*>(wxGetTopLevelParent(this));
     if (frame) {
         gestures.shiftHeld = frame->shiftHeld;
         gestures.controlHeld = frame->controlHeld;

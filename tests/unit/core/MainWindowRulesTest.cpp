@@ -254,6 +254,43 @@ TEST(PanelModel, FieldTextsOfTheValuesInUse)
             EXPECT_EQ(t.count(id), 1u) << id;
 }
 
+// Tab walks the eight length fields in the panel's order, partner first, skipping fields that
+// take no typing now; past either end the keyboard goes to the work area (0).
+TEST(PanelModel, TabLeavesAPairForTheNextOne)
+{
+    const std::set<int> none;
+    const struct {
+        int from;
+        bool back;
+        std::set<int> disabled;
+        int to;
+    } cases[] = {
+        {PANEL_HEIGHT, false, none, PANEL_WIDTH},
+        {PANEL_WIDTH, false, none, PANEL_MEASURED_HEIGHT},
+        {PANEL_MEASURED_WIDTH, false, none, PANEL_TILE_HEIGHT},
+        {PANEL_TILE_WIDTH, false, none, PANEL_ROLL_LENGTH},
+        {PANEL_ROLL_WIDTH, false, none, 0},
+        {PANEL_WIDTH, true, none, PANEL_HEIGHT},
+        {PANEL_HEIGHT, true, none, 0},
+        {PANEL_ROLL_LENGTH, true, none, PANEL_TILE_WIDTH},
+        // Nothing measured, and the tile size locked: those pairs are passed over.
+        {PANEL_WIDTH, false, {PANEL_MEASURED_HEIGHT, PANEL_MEASURED_WIDTH, PANEL_TILE_HEIGHT, PANEL_TILE_WIDTH},
+         PANEL_ROLL_LENGTH},
+        {PANEL_ROLL_LENGTH, true, {PANEL_MEASURED_HEIGHT, PANEL_MEASURED_WIDTH, PANEL_TILE_HEIGHT, PANEL_TILE_WIDTH},
+         PANEL_WIDTH},
+        {PANEL_ROLL_WIDTH, false, {PANEL_ROLL_LENGTH}, 0},
+        // Not a length field of the panel.
+        {PANEL_UNITS, false, none, 0},
+    };
+    for (const auto& c : cases) {
+        auto takes = [&c](int id) { return c.disabled.count(id) == 0; };
+        EXPECT_EQ(NextPanelField(c.from, c.back, takes), c.to) << c.from << (c.back ? " back" : "");
+    }
+    EXPECT_EQ(PanelPartner(PANEL_TILE_HEIGHT), PANEL_TILE_WIDTH);
+    EXPECT_EQ(PanelPartner(PANEL_ROLL_WIDTH), PANEL_ROLL_LENGTH);
+    EXPECT_FALSE(IsPanelLengthField(PANEL_LOCK_TILES));
+}
+
 TEST(PanelModel, ProportionalTyping)
 {
     PanelDoc p;
@@ -418,9 +455,14 @@ TEST(MenuModel, ContourCutEntriesPerModel)
     MenuInputs in;
     std::vector<MenuSpec> bar = BuildMenuModel(in, Text);
     EXPECT_EQ(bar[0].title, "#55");
+#ifdef __WXOSX__
     EXPECT_EQ(Ids(bar[3]), (std::vector<int>{10007, 5022, 10074, 10075, 10076, 10073}));
-    EXPECT_EQ(Ids(bar[4]), (std::vector<int>{10008, 5014}));
     EXPECT_TRUE(bar[3].items[1].caption.empty()) << "the stock caption";
+#else
+    // Without an application menu to take the stock item, one preferences item.
+    EXPECT_EQ(Ids(bar[3]), (std::vector<int>{10007, 10074, 10075, 10076, 10073}));
+#endif
+    EXPECT_EQ(Ids(bar[4]), (std::vector<int>{10008, 5014}));
 }
 
 // ---- colour bar ----

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <cmath>
 #include <limits>
 
@@ -48,8 +51,49 @@ TEST(SetupRules, TilingDistancesAndChecks)
     EXPECT_EQ(CheckTiling(v), 2);
     v.segmSize[0] = std::nanf("");
     EXPECT_EQ(CheckTiling(v), 1);
-    EXPECT_FALSE(TilesNeedRebuild(300, 200, 500, 500));
-    EXPECT_TRUE(TilesNeedRebuild(300, 200, 250, 500));
+}
+
+// OK in the tile dialog: the tiles held since it opened stay only while they still match what the
+// tiles are made of; the artwork beyond one tile, or any change of that, makes them anew.
+TEST(SetupRules, TheTileDialogKeepsItsTilesOnlyWhileTheyMatch)
+{
+    TilingValues opened;
+    opened.segmSize[0] = 500, opened.segmSize[1] = 500;
+    opened.overlap[0] = opened.overlap[1] = 2;
+    opened.mountingFrame = 10;
+    struct Case {
+        const char* what;
+        std::function<void(TilingValues&)> change;
+        bool rebuild;
+    };
+    const Case cases[] = {
+        {"nothing changed, the artwork fits", [](TilingValues&) {}, false},
+        {"the weed frame and the sign modules do not make tiles",
+         [](TilingValues& v) { v.weedFrame = 7, v.useSignModules = true; }, false},
+        {"a mounting frame size while none is used", [](TilingValues& v) { v.mountingFrame = 20; }, false},
+        {"a larger tile the artwork fits", [](TilingValues& v) { v.segmSize[0] = 800; }, true},
+        {"a smaller tile the artwork still fits", [](TilingValues& v) { v.segmSize[1] = 400; }, true},
+        {"the overlap", [](TilingValues& v) { v.overlap[1] = 3; }, true},
+        {"the mounting frame switched on", [](TilingValues& v) { v.useMountingFrame = true; }, true},
+        {"a tile the artwork does not fit", [](TilingValues& v) { v.segmSize[0] = 250; }, true},
+    };
+    for (const Case& c : cases) {
+        TilingValues taken = opened;
+        c.change(taken);
+        EXPECT_EQ(TilesNeedRebuild(300, 200, opened, taken), c.rebuild) << c.what;
+    }
+    // Tiles that were already too small for the artwork are made anew whatever changed.
+    TilingValues small = opened;
+    small.segmSize[0] = 100;
+    EXPECT_TRUE(TilesNeedRebuild(300, 200, small, small));
+}
+
+// The tile dialog names its columns by where they lie on the media: X is the length along the feed
+// with Rotate90 set and the width across the roll without it.
+TEST(SetupRules, TileColumnsAreNamedByTheMediaAxes)
+{
+    EXPECT_EQ(TileColumnTexts(true), (std::pair<long, long>{85, 86}));
+    EXPECT_EQ(TileColumnTexts(false), (std::pair<long, long>{86, 85}));
 }
 
 TEST(SetupRules, SizeAndScaleCoupling)

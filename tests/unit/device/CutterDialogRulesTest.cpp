@@ -372,6 +372,34 @@ TEST(JogTables, KeysAndButtonsWithTheSamePictureMoveAlike)
     }
 }
 
+// The jog dialogs name each arrow and position field by the axis of the side panel's cutter
+// picture: the picture's X is the device's first axis. The jog dialog's own X is the device's
+// second axis without Rotate90; the jog-to-mark dialog uses the cut job's axes.
+TEST(JogTables, ArrowsAreNamedAsTheCutterPictureNamesTheirAxes)
+{
+    const wxString minus = wxString::FromUTF8("\xe2\x88\x92");
+    for (bool cutJobAxes : {false, true}) {
+        const struct {
+            bool rotate;
+            jog::Arrow arrow;
+            wxString label;
+        } cases[] = {
+            {true, jog::Arrow::Up, "X+"},     {true, jog::Arrow::Down, "X" + minus},
+            {true, jog::Arrow::Left, "Y+"},   {true, jog::Arrow::Right, "Y" + minus},
+            {false, jog::Arrow::Up, "X+"},    {false, jog::Arrow::Down, "X" + minus},
+            {false, jog::Arrow::Left, "Y" + minus}, {false, jog::Arrow::Right, "Y+"},
+            {false, jog::Arrow::None, ""},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(jog::ArrowLabel(c.arrow, c.rotate, cutJobAxes), c.label)
+                << int(c.arrow) << " " << c.rotate << " " << cutJobAxes;
+    }
+    EXPECT_EQ(jog::PictureAxis(0, true), 0);
+    EXPECT_EQ(jog::PictureAxis(0, false), 1) << "the jog dialog's X runs along the picture's Y";
+    EXPECT_EQ(jog::PictureAxis(1, false), 0);
+    EXPECT_EQ(jog::PictureAxis(0, false, true), 0);
+}
+
 TEST(JogTables, KeyStepsModesAndClamp)
 {
     EXPECT_DOUBLE_EQ(jog::KeyStep(0, false, false, false), 10.0);

@@ -13,6 +13,12 @@ void cGui::ShowPreview(cPreviewSink* preview)
     ShowPreviewWindow(preview);
 }
 
+void cGui::DrawingReplaced()
+{
+    // It showed the job of a drawing that is no longer open.
+    ClosePreviewWindow();
+}
+
 void cGui::RunCutStatusDialog(cPlotter* device, double width, double length)
 {
     ::RunCutStatusDialog(GetDocument(), device, width, length);

@@ -268,6 +268,7 @@ bool Jog::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const
     options.closeCommunication = CloseCommunication != 0;
     StartJogging(options);
     CreateControls();
+    Bind(wxEVT_CHAR_HOOK, &Jog::OnCharHook, this);
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     ResetPosition();
@@ -328,16 +329,34 @@ void Jog::CreateControls()
     blank();
     arrow(ID_JOG_DOWN, "jog_down.png");
     blank();
-    column->Add(cross, 0, wxALIGN_CENTER | wxALL, 5);
+    // Each arrow is named by the axis of the side panel's cutter picture it moves the head along,
+    // and so are the two position fields.
+    const bool rotate90 = IsRotated90();
+    auto armLabel = [&](int button) {
+        return new wxStaticText(page, wxID_STATIC, jog::ArrowLabel(jog::ArrowOfButton(button), rotate90));
+    };
+    column->Add(armLabel(ID_JOG_UP), 0, wxALIGN_CENTER | wxTOP, 5);
+    auto* middle = new wxBoxSizer(wxHORIZONTAL);
+    middle->Add(armLabel(ID_JOG_LEFT), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+    middle->Add(cross, 0, wxALIGN_CENTER_VERTICAL);
+    middle->Add(armLabel(ID_JOG_RIGHT), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
+    column->Add(middle, 0, wxALIGN_CENTER);
+    column->Add(armLabel(ID_JOG_DOWN), 0, wxALIGN_CENTER | wxBOTTOM, 5);
 
     auto* fields = new wxFlexGridSizer(2, 2, 3, 3);
-    fields->Add(new wxStaticText(page, wxID_STATIC, Text(document, 412)), 0, wxALIGN_CENTER_VERTICAL);
-    fields->Add(new MyJogTextCtrl(page, ID_JOG_X, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                  wxDefaultValidator, wxTextCtrlNameStr, document));
-    fields->Add(new wxStaticText(page, wxID_STATIC, Text(document, 413)), 0, wxALIGN_CENTER_VERTICAL);
-    auto* yField = new MyJogTextCtrl(page, ID_JOG_Y, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                                     wxDefaultValidator, wxTextCtrlNameStr, document);
-    fields->Add(yField);
+    MyJogTextCtrl* yField = nullptr;
+    // The picture's X first.
+    for (int pictureAxis = 0; pictureAxis < 2; ++pictureAxis) {
+        // The exchange of the axes is its own inverse.
+        const int jogAxis = jog::PictureAxis(pictureAxis, rotate90);
+        fields->Add(new wxStaticText(page, wxID_STATIC, Text(document, pictureAxis == 0 ? 412 : 413)), 0,
+                    wxALIGN_CENTER_VERTICAL);
+        auto* field = new MyJogTextCtrl(page, jogAxis == 0 ? ID_JOG_X : ID_JOG_Y, wxEmptyString, wxDefaultPosition,
+                                        wxDefaultSize, 0, wxDefaultValidator, wxTextCtrlNameStr, document);
+        fields->Add(field);
+        if (jogAxis == 1)
+            yField = field;
+    }
     column->Add(fields, 0, wxALIGN_CENTER | wxALL, 5);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -468,6 +487,21 @@ void Jog::EndModal(int retCode)
         wxDialog::EndModal(retCode);
     else
         SetReturnCode(retCode);
+}
+
+void Jog::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    // In a field being typed into, Escape gives the field back its position (the field's own
+    // key handling); otherwise it ends the dialog as OK does: the head stays where it was sent.
+    if (auto* field = dynamic_cast<JogPositionField*>(wxWindow::FindFocus()); field && field->IsTyping()) {
+        event.Skip();
+        return;
+    }
+    EndModal(1);
 }
 
 void Jog::OnButton(wxCommandEvent& event)

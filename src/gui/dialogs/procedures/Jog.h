@@ -128,6 +128,7 @@ public:
 private:
     void CreateControls();
     void OnButton(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     void ReportCutterFailure() override;
     // The last move goes out and in vinyl-offset mode the position is stored; typed positions
     // still waiting in a field go out first when commitTyping.

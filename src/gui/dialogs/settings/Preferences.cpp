@@ -71,7 +71,10 @@ bool dlgsettings::Create(wxWindow* parent, wxWindowID id, const wxString& captio
                          const wxSize& size, long style)
 {
     LoadSettings();
-    shownUnit = document ? document->GetUnit() : 0;
+    // One unit everywhere: the one the window shows, which its units button has stored.
+    if (document)
+        MetricsType = document->GetUnit();
+    shownUnit = MetricsType >= 0 && MetricsType <= 2 ? MetricsType : 0;
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
     CreateControls();
     FillControls();

@@ -43,6 +43,9 @@ private:
 
     cDocument* document;
     setup::TilingValues values;
+    // What the tiles held since the dialog opened were made of.
+    setup::TilingValues opened;
+    int32_t rotate90 = 1;
 
     wxDECLARE_CLASS(dlgsegment);
     wxDECLARE_EVENT_TABLE();

@@ -108,8 +108,8 @@ bool dlgsegment::Create(wxWindow* parent, wxWindowID id, const wxString& caption
                         const wxSize& size, long style)
 {
     wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
     LoadSettings();
+    CreateControls();
     FillControls();
     FitDialog(this, ID_SEGMENT_CANCEL);
     return true;
@@ -117,19 +117,19 @@ bool dlgsegment::Create(wxWindow* parent, wxWindowID id, const wxString& caption
 
 void dlgsegment::LoadSettings()
 {
-    // The three switches start from the document; stored values replace them when present.
+    // The tile-size lock and the sign modules are the ones in use, which the side panel shows and
+    // switches; the mounting frame is the stored one, which the cut reads.
     values.useMountingFrame = document->useMountingFrame != 0;
     values.useSignModules = document->useSignModules != 0;
     values.lockedTilesize = document->lockedTilesize != 0;
     LoadDialogSettings([this](const cXmlStore& st) {
+        st.GetInt("Rotate90", &rotate90);
         st.GetBool("UseMountingFrame", &values.useMountingFrame);
-        st.GetBool("UseSignModules", &values.useSignModules);
         st.GetFloat("OverlapX", &values.overlap[0]);
         st.GetFloat("OverlapY", &values.overlap[1]);
         st.GetDouble("MountingFrameSize", &values.mountingFrame);
         st.GetDouble("WeedFrameDistans", &values.weedFrame);
         st.GetDouble("tempWeedFrameDistans", &values.tempWeedFrame);
-        st.GetBool("LockedTilesize", &values.lockedTilesize);
     });
 }
 
@@ -154,8 +154,9 @@ void dlgsegment::CreateControls()
     wxWindow* p = box->GetStaticBox();
     auto* grid = new wxFlexGridSizer(4, 3, 3);
     grid->Add(new wxStaticText(p, wxID_STATIC, ""));
-    grid->Add(new wxStaticText(p, wxID_STATIC, Text(document, 85)));
-    grid->Add(new wxStaticText(p, wxID_STATIC, Text(document, 86)));
+    const auto [xText, yText] = setup::TileColumnTexts(rotate90 != 0);
+    grid->Add(new wxStaticText(p, wxID_STATIC, Text(document, xText) + " (X)"));
+    grid->Add(new wxStaticText(p, wxID_STATIC, Text(document, yText) + " (Y)"));
     grid->Add(new wxStaticText(p, wxID_STATIC, ""));
     grid->Add(new wxStaticText(p, wxID_STATIC, Text(document, 132)), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxTextCtrl(p, ID_SEGMENT_WIDTH, ""));
@@ -197,6 +198,9 @@ void dlgsegment::FillControls()
     Get<wxCheckBox>(this, ID_SEGMENT_MOUNTING)->SetValue(values.useMountingFrame);
     Get<wxCheckBox>(this, ID_SEGMENT_LOCKED)->SetValue(values.lockedTilesize);
     Get<wxCheckBox>(this, ID_SEGMENT_SIGNMODULES)->SetValue(values.useSignModules);
+    opened = values;
+    opened.segmSize[0] = document->segmSize[0];
+    opened.segmSize[1] = document->segmSize[1];
 }
 
 void dlgsegment::OnOverlapText(wxCommandEvent& event)
@@ -258,7 +262,7 @@ bool dlgsegment::ApplyTiles()
     cSegments* seg = document->GetSegments();
     if (seg)
         seg->SetOverlap(v.overlap[0], v.overlap[1]);
-    if (setup::TilesNeedRebuild(document->size[0], document->size[1], v.segmSize[0], v.segmSize[1])) {
+    if (setup::TilesNeedRebuild(document->size[0], document->size[1], opened, v)) {
         document->ResetColourSelection();
         if (seg)
             seg->SnapshotTiles();

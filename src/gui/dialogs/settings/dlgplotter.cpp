@@ -562,7 +562,8 @@ void dlgplotter::OnButton(wxCommandEvent& event)
             EndModal(0);
             return;
         }
-        EndModal(1);
+        // A model picked before calibrating is a new model, as with OK: the frame takes its media.
+        EndModal(selectionChanged ? 2 : 1);
         RunCalibrationDialog(document);
         break;
     case ID_PLOTTER_HELP:

@@ -1,0 +1,463 @@
+// A shown main frame whose cutter (a Roland or a Generic model, with "Rotate90" set or clear) listens
+// on 127.0.0.1, with a sign open; and the checks that the side panel, the tiles on the work area, the
+// cut the cutter receives and the stored settings agree. The cut is compared with the cut of a fresh
+// program that is given only what the panel shows, as a user would type it in.
+#pragma once
+#include "GuiTestUtil.h"
+#include "LoopbackCutter.h"
+#include "RealInput.h"
+#include "cutting/cCut.h"
+#include "cutting/cSegments.h"
+#include "dialogs/cut/dlgcut.h"
+#include "document/cDocument.h"
+#include "frame/cGui.h"
+#include "settings/cXmlStore.h"
+#include "window/LengthText.h"
+#include "window/PanelModel.h"
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace agree {
+
+inline wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+
+struct Cutter {
+    const char* manufacturer;
+    const char* model;
+    int rotate90;
+    double maxWidth;    // across the roll
+};
+constexpr double kMaxLength = 25000;
+
+inline std::string Name(const Cutter& c)
+{
+    std::string n = std::string(c.manufacturer) + "_" + c.model + "_Rotate90_" + std::to_string(c.rotate90);
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return n;
+}
+
+// The stored settings, key by key.
+using Stored = std::map<std::string, std::string>;
+
+inline Stored ReadStored()
+{
+    Stored keys;
+    wxXmlDocument xml;
+    wxLogNull quiet;
+    if (!xml.Load(cXmlStore::GetConfigPath()) || !xml.GetRoot())
+        return keys;
+    for (wxXmlNode* n = xml.GetRoot()->GetChildren(); n; n = n->GetNext())
+        if (n->GetType() == wxXML_ELEMENT_NODE)
+            keys[n->GetName().ToStdString()] = n->GetNodeContent().Trim().Trim(false).ToStdString();
+    return keys;
+}
+
+// The keys whose values differ; numbers written with other digits but the same value are the same.
+inline std::set<std::string> Changed(const Stored& before, const Stored& after)
+{
+    auto same = [](const std::string& a, const std::string& b) {
+        if (a == b)
+            return true;
+        char *ea = nullptr, *eb = nullptr;
+        const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
+        return !a.empty() && !b.empty() && *ea == 0 && *eb == 0 && std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
+    };
+    std::set<std::string> keys;
+    for (const auto& [k, v] : after) {
+        auto it = before.find(k);
+        if (it == before.end() || !same(it->second, v))
+            keys.insert(k);
+    }
+    for (const auto& [k, v] : before)
+        if (!after.count(k))
+            keys.insert(k);
+    return keys;
+}
+
+inline std::string Join(const std::set<std::string>& s)
+{
+    std::string out;
+    for (const std::string& k : s)
+        out += (out.empty() ? "" : " ") + k;
+    return out;
+}
+
+template <class T>
+T* ShownTop()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
+            return t;
+    return nullptr;
+}
+
+// Every job the cutter received ends with the driver's end command.
+inline size_t Jobs(const std::string& bytes)
+{
+    size_t n = 0;
+    for (size_t at = bytes.find("SP0;"); at != std::string::npos; at = bytes.find("SP0;", at + 1))
+        ++n;
+    return n;
+}
+
+// The extent of the tool-down moves of an HP-GL job in device steps, by device axis:
+// {min first, min second, max first, max second}; all 0 without a cut.
+inline std::vector<double> CutExtent(const std::string& job)
+{
+    std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
+    bool any = false;
+    for (size_t at = job.find("PD"); at != std::string::npos; at = job.find("PD", at + 2)) {
+        const size_t end = job.find(';', at);
+        std::istringstream args(job.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
+        std::vector<double> n;
+        std::string v;
+        while (std::getline(args, v, ','))
+            if (!v.empty())
+                n.push_back(std::strtod(v.c_str(), nullptr));
+        for (size_t i = 0; i + 1 < n.size(); i += 2) {
+            e[0] = std::min(e[0], n[i]);
+            e[1] = std::min(e[1], n[i + 1]);
+            e[2] = std::max(e[2], n[i]);
+            e[3] = std::max(e[3], n[i + 1]);
+            any = true;
+        }
+    }
+    return any ? e : std::vector<double>{0, 0, 0, 0};
+}
+
+// The tile rectangles of a table, in its order.
+inline std::vector<std::vector<float>> TilesOf(cSegments* s)
+{
+    std::vector<std::vector<float>> t;
+    for (int64_t i = 0; s && i < s->GetTileCount(); ++i) {
+        const float* r = s->GetTileRects()[i];
+        t.push_back({r[0], r[1], r[2], r[3]});
+    }
+    return t;
+}
+
+inline testing::AssertionResult SameTiles(const std::vector<std::vector<float>>& a,
+                                          const std::vector<std::vector<float>>& b)
+{
+    auto show = [](const std::vector<std::vector<float>>& t) {
+        std::ostringstream o;
+        for (const auto& r : t)
+            o << "[" << r[0] << " " << r[1] << " " << r[2] << " " << r[3] << "] ";
+        return o.str();
+    };
+    bool same = a.size() == b.size();
+    for (size_t i = 0; same && i < a.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            same = same && std::fabs(a[i][size_t(k)] - b[i][size_t(k)]) <= 0.01f + 1e-4f * std::fabs(b[i][size_t(k)]);
+    if (same)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "window: " << a.size() << " tiles " << show(a) << "\nfresh:  " << b.size()
+                                       << " tiles " << show(b);
+}
+
+class PanelAgreement : public testing::Test {
+protected:
+    // Starts the program on the packaged defaults with this cutter on the listener and the media
+    // of the model, and opens the sign.
+    void Start(const Cutter& c, const std::vector<std::pair<std::string, std::string>>& extra = {})
+    {
+        cutterModel = c;
+        home = guitest::FreshHome();
+        wxFileName::Mkdir(home, 0700, wxPATH_MKDIR_FULL);
+        std::ifstream in(std::string(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
+        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto set = [&config](const std::string& key, const std::string& value) {
+            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
+            ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << key;
+            config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
+        };
+        const double across = c.maxWidth, along = kMaxLength;
+        const std::string x = std::to_string(c.rotate90 ? along : across), y = std::to_string(c.rotate90 ? across : along);
+        for (const auto& [k, v] : std::vector<std::pair<std::string, std::string>>{
+                 {"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                 {"TcpPort", std::to_string(cutter.port)}, {"Manufacturer", c.manufacturer}, {"PlotterName", c.model},
+                 {"Rotate90", std::to_string(c.rotate90)}, {"RollSizeX", x}, {"RollSizeY", y}, {"SegmSizeX", x},
+                 {"SegmSizeY", y}, {"ShowFeedDialog", "0"}})
+            set(k, v);
+        for (const auto& [k, v] : extra)
+            set(k, v);
+        std::ofstream(std::string((home + "/config.xml").utf8_str())) << config;
+        doc.InitDocument();
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxPoint(0, 0), wxSize(1100, 720), wxDEFAULT_FRAME_STYLE,
+                         &doc);
+        frame->Show();
+        guitest::Pump(300);
+        ASSERT_EQ(doc.OpenFile(Fixture("gui/colours.svg")), 1);
+        frame->RefreshAll();
+        guitest::Pump(200);
+    }
+    void TearDown() override
+    {
+        if (frame) {
+            frame->Destroy();
+            guitest::Pump(100);
+        }
+        doc.SetMainFrame(nullptr);
+        doc.ExitDocument();
+    }
+
+    wxTextCtrl* Field(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
+    wxWindow* Window(int id) { return wxWindow::FindWindowById(id, frame); }
+    void ClickTool(wxAuiToolBar* bar, int id)
+    {
+        const wxRect r = bar->GetToolRect(id);
+        guitest::ClickOn(bar, r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    }
+    // A command of the menu bar, as the toolkit hands it to the frame.
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+        guitest::Pump(100);
+    }
+    // Moves the pointer off the side panel and the work area, onto the tools bar.
+    void Settle() { guitest::Pump(150); }
+
+    // ---- what the panel shows ----
+
+    std::string Shown(int id) { return Field(id) ? Field(id)->GetValue().ToStdString() : "<no field>"; }
+
+    orvane::PanelFrameState FrameState() const
+    {
+        orvane::PanelFrameState s;
+        s.folieOffsetX = frame->folieOffsetX;
+        s.folieOffsetY = frame->folieOffsetY;
+        s.rotate90 = frame->rotate90;
+        s.jogAllowed = frame->cutterSupported;
+        s.mediaSizeReadable = frame->mediaSizeReadable;
+        return s;
+    }
+
+    // Every length field shows the value in use, the units button and the stored unit are the
+    // unit in use, and the lock box, the lock in use and the stored lock are the same.
+    testing::AssertionResult PanelShowsTheValuesInUse()
+    {
+        std::ostringstream bad;
+        const std::map<int, wxString> want = orvane::PanelFieldTexts(doc, FrameState());
+        for (const auto& [id, text] : want)
+            if (Field(id) && Field(id)->GetValue() != text)
+                bad << " field " << id << " shows \"" << Field(id)->GetValue() << "\" for \"" << text << "\";";
+        if (Window(ID_UNITS)->GetLabel() != doc.GetUnitName())
+            bad << " the units button says " << Window(ID_UNITS)->GetLabel() << " in " << doc.GetUnitName() << ";";
+        if (guitest::ConfigKey("MetricsType") != wxString::Format("%d", doc.GetUnit()))
+            bad << " stored unit " << guitest::ConfigKey("MetricsType") << " while showing " << doc.GetUnit() << ";";
+        const bool box = static_cast<wxCheckBox*>(Window(10057))->GetValue();
+        if (box != (doc.lockedTilesize != 0))
+            bad << " the lock box " << box << " with the lock " << int(doc.lockedTilesize) << ";";
+        if (guitest::ConfigKey("LockedTilesize") != (doc.lockedTilesize ? "1" : "0"))
+            bad << " stored lock " << guitest::ConfigKey("LockedTilesize") << ";";
+        if (bad.str().empty())
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << bad.str();
+    }
+
+    // ---- a fresh program given what the panel shows ----
+
+    // The sign opened anew and given the values the panel shows (the values behind its texts, which
+    // PanelShowsTheValuesInUse compares): its size, tile size, media and lock; the tiles made with
+    // "Create tiles". Nothing else of the window's state reaches it.
+    std::unique_ptr<cDocument> FreshProgram()
+    {
+        auto fresh = std::make_unique<cDocument>();
+        fresh->InitDocument();
+        EXPECT_EQ(fresh->OpenFile(Fixture("gui/colours.svg")), 1);
+        fresh->rollSize[0] = doc.rollSize[0];
+        fresh->rollSize[1] = doc.rollSize[1];
+        fresh->lockedTilesize = doc.lockedTilesize;
+        fresh->segmSize[0] = doc.segmSize[0];
+        fresh->segmSize[1] = doc.segmSize[1];
+        fresh->SetSize(doc.size[0], doc.size[1]);
+        fresh->GetSegments()->RedrawTiles();
+        return fresh;
+    }
+
+    testing::AssertionResult TilesAreAFreshProgramsTiles()
+    {
+        std::unique_ptr<cDocument> fresh = FreshProgram();
+        testing::AssertionResult r = SameTiles(TilesOf(doc.GetSegments()), TilesOf(fresh->GetSegments()));
+        fresh->ExitDocument();
+        return r;
+    }
+
+    // ---- what the work area shows ----
+
+    wxImage WorkAreaShot()
+    {
+        wxWindow* area = frame->GetWorkArea();
+        area->Refresh();
+        area->Update();
+        guitest::Pump(60);
+        wxClientDC dc(area);
+        const wxSize s = area->GetClientSize();
+        wxBitmap bmp(s.x, s.y, 24);
+        wxMemoryDC mem(bmp);
+        mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
+        mem.SelectObject(wxNullBitmap);
+        return bmp.ConvertToImage();
+    }
+    // The tile borders the work area draws across a band near the bottom of the sign (where no
+    // blue shape lies): the window columns of each blue line, left to right.
+    std::vector<int> TileLinesShown()
+    {
+        const wxImage img = WorkAreaShot();
+        const float* r = doc.GetRange();
+        auto rowOf = [&](double y) { return int(frame->FlipY(int64_t(doc.DocToDeviceY(y)))); };
+        // A row in the lower third of the sign, away from the tiles' horizontal borders.
+        std::vector<int> borders;
+        for (const auto& t : TilesOf(doc.GetSegments()))
+            for (float y : {t[1], t[3]})
+                borders.push_back(rowOf(y));
+        int row = rowOf(r[1] + 0.08 * (r[3] - r[1]));
+        for (double f = 0.04; f < 0.36; f += 0.02) {
+            const int candidate = rowOf(r[1] + f * (r[3] - r[1]));
+            if (std::all_of(borders.begin(), borders.end(), [&](int b) { return std::abs(b - candidate) > 9; })) {
+                row = candidate;
+                break;
+            }
+        }
+        std::vector<int> lines;
+        for (int x = 0; x < img.GetWidth(); ++x) {
+            bool blue = false;
+            for (int y = std::max(0, row - 6); y <= std::min(img.GetHeight() - 1, row + 6) && !blue; ++y)
+                blue = img.GetBlue(x, y) > 150 && img.GetRed(x, y) < 120 && img.GetGreen(x, y) < 120;
+            if (blue && (lines.empty() || x > lines.back() + 2))
+                lines.push_back(x);
+            else if (blue)
+                lines.back() = x;
+        }
+        return lines;
+    }
+    // The window columns where the tile table's vertical borders lie, as the painter places them.
+    std::vector<int> TileBorderColumns()
+    {
+        std::set<int64_t> xs;
+        for (const auto& t : TilesOf(doc.GetSegments()))
+            for (float x : {t[0], t[2]})
+                xs.insert(int64_t(std::lround(doc.DocToDeviceX(x))));
+        std::vector<int> cols;
+        for (int64_t x : xs)
+            if (cols.empty() || x > cols.back() + 3)
+                cols.push_back(int(x));
+        return cols;
+    }
+    testing::AssertionResult WorkAreaShowsTheTiles()
+    {
+        const std::vector<int> shown = TileLinesShown(), want = TileBorderColumns();
+        bool same = shown.size() == want.size();
+        for (size_t i = 0; same && i < shown.size(); ++i)
+            same = std::abs(shown[i] - want[i]) <= 3;
+        if (same)
+            return testing::AssertionSuccess();
+        std::ostringstream o;
+        o << "lines drawn at";
+        for (int x : shown)
+            o << " " << x;
+        o << ", borders at";
+        for (int x : want)
+            o << " " << x;
+        return testing::AssertionFailure() << o.str();
+    }
+
+    // ---- the cut ----
+
+    // Waits for the cutter to have received this many jobs; the bytes after the first `from`.
+    std::string Received(size_t jobs, size_t from)
+    {
+        std::string got;
+        guitest::Pump(8000, [&] {
+            got = cutter.SoFar();
+            return Jobs(got) >= jobs;
+        });
+        return got.size() > from ? got.substr(from) : std::string();
+    }
+    // The cut tool clicked and the cut dialog answered with Cut: the bytes the cutter received.
+    std::string CutInWindow()
+    {
+        const std::string before = cutter.SoFar();
+        guitest::ModalRecorder<dlgcut> dialogs(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
+        ClickTool(frame->GetToolsToolBar(), ID_CUT);
+        std::string job = Received(Jobs(before) + 1, before.size());
+        EXPECT_EQ(dialogs.shown.size(), 1u) << "the cut dialog";
+        guitest::Pump(100);
+        return job;
+    }
+    // The same cut from the fresh program.
+    std::string CutInFreshProgram()
+    {
+        const std::string before = cutter.SoFar();
+        std::unique_ptr<cDocument> fresh = FreshProgram();
+        double offset[2] = {0, 0};
+        guitest::ConfigKey("FolieOffsetX").ToCDouble(&offset[0]);
+        guitest::ConfigKey("FolieOffsetY").ToCDouble(&offset[1]);
+        {
+            cCut cut(fresh.get());
+            cut.SetRollBack(offset[0], offset[1]);
+            EXPECT_TRUE(cut.Cut());
+        }
+        fresh->ExitDocument();
+        return Received(Jobs(before) + 1, before.size());
+    }
+    // The window's cut is the fresh program's, and no cut lies across the roll beyond its width.
+    testing::AssertionResult CutIsAFreshProgramsCut()
+    {
+        const std::string shown = CutInWindow(), fresh = CutInFreshProgram();
+        if (shown.find("PD") == std::string::npos)
+            return testing::AssertionFailure() << "nothing cut: " << shown;
+        if (shown != fresh)
+            return testing::AssertionFailure() << "the window cut\n" << shown.substr(0, 600) << "\nthe fresh program cut\n"
+                                               << fresh.substr(0, 600);
+        const std::vector<double> e = CutExtent(shown);
+        const int acrossAxis = frame->rotate90 ? 1 : 0;
+        const double across = (e[2 + acrossAxis] - e[acrossAxis]) / 40.0;
+        const double room = doc.rollSize[frame->rotate90 ? 1 : 0];
+        if (across > room + 1)
+            return testing::AssertionFailure() << "cut " << across << " mm across a roll of " << room << " mm";
+        return testing::AssertionSuccess();
+    }
+
+    // Everything agrees.
+    void ExpectAgreement(const std::string& after)
+    {
+        EXPECT_TRUE(PanelShowsTheValuesInUse()) << after;
+        EXPECT_TRUE(TilesAreAFreshProgramsTiles()) << after;
+        EXPECT_TRUE(WorkAreaShowsTheTiles()) << after;
+        EXPECT_TRUE(CutIsAFreshProgramsCut()) << after;
+    }
+
+    loopback::Listener cutter{loopback::Listener::kReadAll};
+    Cutter cutterModel{};
+    cDocument doc;
+    cGui* frame = nullptr;
+    wxString home;
+};
+
+}  // namespace agree
