@@ -9,6 +9,7 @@
 #include "cutting/cCut.h"
 #include "cutting/cSegments.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/settings/dlgplotter.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
 #include "settings/cXmlStore.h"
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/bookctrl.h>
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -27,6 +30,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -148,6 +152,49 @@ inline std::vector<double> CutExtent(const std::string& job)
     return any ? e : std::vector<double>{0, 0, 0, 0};
 }
 
+// Two HP-GL jobs are the same cut: the same commands with the same numbers of coordinates, each
+// within two device steps (the panel shows its sizes rounded to a hundredth of a millimetre); an
+// empty text when they are, else where they part.
+inline std::string SameCut(const std::string& a, const std::string& b)
+{
+    auto split = [](const std::string& job) {
+        std::vector<std::string> commands;
+        std::string c;
+        for (char ch : job)
+            if (ch == ';') {
+                commands.push_back(c);
+                c.clear();
+            } else {
+                c += ch;
+            }
+        if (!c.empty())
+            commands.push_back(c);
+        return commands;
+    };
+    const std::vector<std::string> x = split(a), y = split(b);
+    for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const std::string p = i < x.size() ? x[i] : "<end>", q = i < y.size() ? y[i] : "<end>";
+        if (p == q)
+            continue;
+        auto letters = [](const std::string& s) { return s.substr(0, s.find_first_of("-0123456789")); };
+        auto numbers = [](const std::string& s) {
+            std::vector<double> n;
+            std::istringstream in(s.substr(std::min(s.size(), s.find_first_of("-0123456789"))));
+            std::string v;
+            while (std::getline(in, v, ','))
+                n.push_back(std::strtod(v.c_str(), nullptr));
+            return n;
+        };
+        const std::vector<double> m = numbers(p), n = numbers(q);
+        bool same = letters(p) == letters(q) && m.size() == n.size();
+        for (size_t k = 0; same && k < m.size(); ++k)
+            same = std::fabs(m[k] - n[k]) <= 2;
+        if (!same)
+            return "command " + std::to_string(i) + ": \"" + p + "\" and \"" + q + "\"";
+    }
+    return std::string();
+}
+
 // The tile rectangles of a table, in its order.
 inline std::vector<std::vector<float>> TilesOf(cSegments* s)
 {
@@ -160,7 +207,7 @@ inline std::vector<std::vector<float>> TilesOf(cSegments* s)
 }
 
 inline testing::AssertionResult SameTiles(const std::vector<std::vector<float>>& a,
-                                          const std::vector<std::vector<float>>& b)
+                                          const std::vector<std::vector<float>>& b, float near)
 {
     auto show = [](const std::vector<std::vector<float>>& t) {
         std::ostringstream o;
@@ -171,15 +218,77 @@ inline testing::AssertionResult SameTiles(const std::vector<std::vector<float>>&
     bool same = a.size() == b.size();
     for (size_t i = 0; same && i < a.size(); ++i)
         for (int k = 0; k < 4; ++k)
-            same = same && std::fabs(a[i][size_t(k)] - b[i][size_t(k)]) <= 0.01f + 1e-4f * std::fabs(b[i][size_t(k)]);
+            same = same && std::fabs(a[i][size_t(k)] - b[i][size_t(k)]) <= near;
     if (same)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "window: " << a.size() << " tiles " << show(a) << "\nfresh:  " << b.size()
                                        << " tiles " << show(b);
 }
 
+// Picks an entry of a choice as a user does: the list opened with a click, the arrow keys, Enter.
+inline void Choose(wxChoice* choice, int index)
+{
+    ASSERT_NE(choice, nullptr);
+    const int from = choice->GetSelection();
+    guitest::ClickOn(choice);
+    guitest::Pump(150);
+    for (int i = from; i < index; ++i)
+        guitest::PressKey(WXK_DOWN);
+    for (int i = from; i > index; --i)
+        guitest::PressKey(WXK_UP);
+    guitest::PressKey(WXK_RETURN);
+    guitest::Pump(200);
+    EXPECT_EQ(choice->GetSelection(), index) << "the entry picked";
+}
+
+// A choice of a dialog, its page of a book opened first.
+inline wxChoice* ChoiceIn(wxWindow* dialog, int id)
+{
+    wxChoice* c = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
+    for (wxWindow* w = c; w && w != dialog; w = w->GetParent())
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w->GetParent())) {
+            const int page = book->FindPage(w);
+            if (page != wxNOT_FOUND && book->GetSelection() != page)
+                book->SetSelection(size_t(page));
+        }
+    guitest::Pump(150);
+    return c;
+}
+
 class PanelAgreement : public testing::Test {
 protected:
+    // Opens a dialog of kind D with a click on the window `opener` (a button of the panel, or a
+    // tool when tool is not 0); act works in it and ends it. False when it did not open.
+    template <class D>
+    bool InDialog(wxWindow* opener, int tool, std::function<void(D&)> act)
+    {
+        bool done = false;
+        guitest::InModal<D> run([&](D& d) {
+            act(d);
+            if (d.IsModal())
+                d.EndModal(0);
+            done = true;
+        });
+        if (tool)
+            ClickTool(static_cast<wxAuiToolBar*>(opener), tool);
+        else
+            guitest::ClickOn(opener);
+        guitest::Pump(8000, [&] { return done && !ShownTop<D>(); });
+        guitest::Pump(250);
+        return done;
+    }
+    // The cutter dialog from the panel's Cutter button.
+    void CutterDialog(std::function<void(dlgplotter&)> act)
+    {
+        ASSERT_TRUE(InDialog<dlgplotter>(Window(10059), 0, act)) << "the cutter dialog opened";
+    }
+    void PickModel(dlgplotter& d, const wxString& model)
+    {
+        wxChoice* c = ChoiceIn(&d, ID_PLOTTER_MODEL);
+        Choose(c, c->FindString(model));
+    }
+    void PickRotation(dlgplotter& d, int rotate90) { Choose(ChoiceIn(&d, ID_PLOTTER_ROTATION), rotate90); }
+
     // Starts the program on the packaged defaults with this cutter on the listener and the media
     // of the model, and opens the sign.
     void Start(const Cutter& c, const std::vector<std::pair<std::string, std::string>>& extra = {})
@@ -282,28 +391,36 @@ protected:
 
     // ---- a fresh program given what the panel shows ----
 
-    // The sign opened anew and given the values the panel shows (the values behind its texts, which
-    // PanelShowsTheValuesInUse compares): its size, tile size, media and lock; the tiles made with
-    // "Create tiles". Nothing else of the window's state reaches it.
+    // The millimetres a length field of the panel shows, read as the panel reads what is typed.
+    double ShownMm(int id) { return orvane::ReadLengthText(Field(id)->GetValue(), doc.GetUnit(), doc.decimals); }
+
+    // The sign opened anew and given what the panel shows, as a user would type it in: its size,
+    // tile size, media and lock; the tiles made with "Create tiles"; the objects selected on the
+    // work area. Nothing else of the window's state reaches it.
     std::unique_ptr<cDocument> FreshProgram()
     {
         auto fresh = std::make_unique<cDocument>();
         fresh->InitDocument();
         EXPECT_EQ(fresh->OpenFile(Fixture("gui/colours.svg")), 1);
-        fresh->rollSize[0] = doc.rollSize[0];
-        fresh->rollSize[1] = doc.rollSize[1];
-        fresh->lockedTilesize = doc.lockedTilesize;
-        fresh->segmSize[0] = doc.segmSize[0];
-        fresh->segmSize[1] = doc.segmSize[1];
-        fresh->SetSize(doc.size[0], doc.size[1]);
+        fresh->rollSize[0] = float(ShownMm(10061));
+        fresh->rollSize[1] = float(ShownMm(10060));
+        fresh->lockedTilesize = static_cast<wxCheckBox*>(Window(10057))->GetValue() ? 1 : 0;
+        fresh->segmSize[0] = float(ShownMm(10054));
+        fresh->segmSize[1] = float(ShownMm(10053));
+        fresh->SetSize(ShownMm(10035), ShownMm(10034));
         fresh->GetSegments()->RedrawTiles();
+        // A job with a selection cuts only what is selected.
+        for (PathObject *a = doc.GetObjects(), *b = fresh->GetObjects(); a && b; a = a->nextObject, b = b->nextObject)
+            b->flags = (b->flags & ~uint64_t(OBJ_SELECTED)) | (a->flags & OBJ_SELECTED);
         return fresh;
     }
 
     testing::AssertionResult TilesAreAFreshProgramsTiles()
     {
         std::unique_ptr<cDocument> fresh = FreshProgram();
-        testing::AssertionResult r = SameTiles(TilesOf(doc.GetSegments()), TilesOf(fresh->GetSegments()));
+        // The panel shows its sizes rounded: the tiles agree to a twentieth of a millimetre.
+        const float near = float(0.05 * std::max(doc.GetScaleX(), doc.GetScaleY()));
+        testing::AssertionResult r = SameTiles(TilesOf(doc.GetSegments()), TilesOf(fresh->GetSegments()), near);
         fresh->ExitDocument();
         return r;
     }
@@ -432,9 +549,10 @@ protected:
         const std::string shown = CutInWindow(), fresh = CutInFreshProgram();
         if (shown.find("PD") == std::string::npos)
             return testing::AssertionFailure() << "nothing cut: " << shown;
-        if (shown != fresh)
-            return testing::AssertionFailure() << "the window cut\n" << shown.substr(0, 600) << "\nthe fresh program cut\n"
-                                               << fresh.substr(0, 600);
+        const std::string differ = SameCut(shown, fresh);
+        if (!differ.empty())
+            return testing::AssertionFailure() << differ << "\nthe window cut\n" << shown.substr(0, 400)
+                                               << "\nthe fresh program cut\n" << fresh.substr(0, 400);
         const std::vector<double> e = CutExtent(shown);
         const int acrossAxis = frame->rotate90 ? 1 : 0;
         const double across = (e[2 + acrossAxis] - e[acrossAxis]) / 40.0;

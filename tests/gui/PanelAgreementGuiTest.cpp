@@ -12,7 +12,6 @@
 #include "workarea/ToolModes.h"
 
 #include <gtest/gtest.h>
-#include <wx/bookctrl.h>
 #include <wx/choice.h>
 #include <wx/ffile.h>
 #include <wx/listbook.h>
@@ -33,58 +32,7 @@ namespace {
 const Cutter kRolandGx300{"Roland", "Roland GX-300", 0, 737};
 const Cutter kGeneric600{"Generic", "HP-GL cutter 600 mm", 1, 600};
 
-// Picks an entry of a choice as a user does: the list opened with a click, the arrow keys, Enter.
-void Choose(wxChoice* choice, int index)
-{
-    ASSERT_NE(choice, nullptr);
-    const int from = choice->GetSelection();
-    ClickOn(choice);
-    Pump(150);
-    for (int i = from; i < index; ++i)
-        PressKey(WXK_DOWN);
-    for (int i = from; i > index; --i)
-        PressKey(WXK_UP);
-    PressKey(WXK_RETURN);
-    Pump(200);
-    EXPECT_EQ(choice->GetSelection(), index) << "the entry picked";
-}
-
-wxChoice* ChoiceIn(wxWindow* dialog, int id)
-{
-    wxChoice* c = dynamic_cast<wxChoice*>(dialog->FindWindow(id));
-    // On a page of a book: the page is opened first.
-    for (wxWindow* w = c; w && w != dialog; w = w->GetParent())
-        if (auto* book = dynamic_cast<wxBookCtrlBase*>(w->GetParent())) {
-            const int page = book->FindPage(w);
-            if (page != wxNOT_FOUND && book->GetSelection() != page)
-                book->SetSelection(size_t(page));
-        }
-    Pump(150);
-    return c;
-}
-
-class PanelAgreementGui : public agree::PanelAgreement {
-protected:
-    // The cutter dialog from the panel's Cutter button; act picks and ends it.
-    void CutterDialog(std::function<void(dlgplotter&)> act)
-    {
-        bool done = false;
-        guitest::InModal<dlgplotter> run([&](dlgplotter& d) {
-            act(d);
-            done = true;
-        });
-        ClickOn(Window(10059));
-        Pump(4000, [&] { return done && !agree::ShownTop<dlgplotter>(); });
-        Pump(300);
-        ASSERT_TRUE(done) << "the cutter dialog opened";
-    }
-    void PickModel(dlgplotter& d, const wxString& model)
-    {
-        wxChoice* c = ChoiceIn(&d, ID_PLOTTER_MODEL);
-        Choose(c, c->FindString(model));
-    }
-    void PickRotation(dlgplotter& d, int rotate90) { Choose(ChoiceIn(&d, ID_PLOTTER_ROTATION), rotate90); }
-};
+using PanelAgreementGui = agree::PanelAgreement;
 
 // ---- the cutter dialog ----
 
@@ -436,6 +384,21 @@ TEST_F(PanelAgreementGui, ThePreviewFollowsTheOpenDrawing)
     Pump(300);
     EXPECT_TRUE(doc.GetFileName().EndsWith("other.eps"));
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr) << "no preview of the drawing closed";
+}
+
+// After a job cut with the Cut tool the keyboard is the work area's again: Control+A measures
+// the sign in the measure tool.
+TEST_F(PanelAgreementGui, TheShortcutKeysWorkAfterACutWithTheCutTool)
+{
+    Start(kGeneric600);
+    ASSERT_NE(CutInWindow().find("PD"), std::string::npos);
+    frame->SelectToolMode(3);
+    Pump(100);
+    wxWindow* area = frame->GetWorkArea();
+    ClickOn(area, wxPoint(area->GetClientSize().x - 12, area->GetClientSize().y - 12));
+    PressKey('A', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_NEAR(doc.measuredSize[0], 280, 0.5) << "the keys reach the work area";
 }
 
 }  // namespace

@@ -204,6 +204,15 @@ void cDocument::SetSize(double width, double height)
         segments->RedrawTiles();
 }
 
+void cDocument::SetSizeAndTiles(double width, double height)
+{
+    const float before[2] = {size[0], size[1]};
+    SetSize(width, height);
+    const bool redrawn = size[0] > segmSize[0] || size[1] > segmSize[1];
+    if (segments && !redrawn && (size[0] != before[0] || size[1] != before[1]))
+        segments->RedrawTiles();
+}
+
 void cDocument::SetScalePercent()
 {
     const double mmPerPoint = 25.4 / 72.0;

@@ -252,6 +252,10 @@ public:
     int UpdateExtents(int mode);
     void SyncSizeAndScale();
     void SetSize(double width, double height);
+    // A size the user gives the drawing: as SetSize, and the tiles are made anew whenever the size
+    // changes, also when it shrinks: tiles made for another size would be cut at a size the panel
+    // does not show.
+    void SetSizeAndTiles(double width, double height);
     void SetScalePercent();
     std::array<float, 2> GetScalePercent() const;
     double GetAspectRatio() const;

@@ -163,7 +163,7 @@ void cGui::ApplySizeFields()
 {
     double h = ReadLengthField(nullptr, 10034);
     double w = ReadLengthField(nullptr, 10035);
-    doc->SetSize(w, h);
+    doc->SetSizeAndTiles(w, h);
     RefreshSizeFields();
     Refresh();
 }

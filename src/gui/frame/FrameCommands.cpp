@@ -17,6 +17,7 @@
 #include "settings/cXmlStore.h"
 #include "window/PanelModel.h"
 
+#include <wx/aui/auibar.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
@@ -165,7 +166,17 @@ void cGui::RunCutCommand(bool segmentJob)
 }
 
 void cGui::OnCut(wxCommandEvent&) { RunCutCommand(true); }
-void cGui::OnCutAtOffset(wxCommandEvent&) { RunCutCommand(false); }
+
+void cGui::OnCutAtOffset(wxCommandEvent& event)
+{
+    // From the tool bar the job runs once the click is over: its progress dialog inside the tool
+    // bar's mouse handling leaves the work area without the keyboard afterwards.
+    if (dynamic_cast<wxAuiToolBar*>(event.GetEventObject())) {
+        CallAfter([this] { RunCutCommand(false); });
+        return;
+    }
+    RunCutCommand(false);
+}
 
 void cGui::OnLaserCalibration(wxCommandEvent&) { LaserCalibration(); }
 

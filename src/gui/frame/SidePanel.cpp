@@ -289,7 +289,7 @@ bool cGui::EnterSizeFields(int typedId)
         RefusePanelField(typedId, SizeTooLarge());
         return false;
     }
-    doc->SetSize(w, h);
+    doc->SetSizeAndTiles(w, h);
     RefreshSizeFields();
     Refresh();
     RefreshWorkArea();

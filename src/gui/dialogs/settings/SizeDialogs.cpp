@@ -585,7 +585,7 @@ bool dlgsignsize::ApplySize()
         return false;
     }
     document->SetProportional(proportional ? 1 : 0);
-    document->SetSize(float(w), float(h));
+    document->SetSizeAndTiles(float(w), float(h));
     return true;
 }
 
