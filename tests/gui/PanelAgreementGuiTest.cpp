@@ -174,6 +174,10 @@ TEST_P(TilingColumns, TheLengthColumnSplitsAlongTheFeed)
     ASSERT_EQ(run.entered, 1);
     EXPECT_EQ(headingOver[0], rotate ? "Length (X)" : "Width (X)");
     EXPECT_EQ(headingOver[1], rotate ? "Width (Y)" : "Length (Y)");
+    // The panel names its roll fields the same way: the X field (10061) is the length with the
+    // cutter turned.
+    EXPECT_TRUE(Window(10061)->GetToolTipText().StartsWith(rotate ? "Length" : "Width")) << Window(10061)->GetToolTipText();
+    EXPECT_TRUE(Window(10060)->GetToolTipText().StartsWith(rotate ? "Width" : "Length")) << Window(10060)->GetToolTipText();
     // The sign (280 x 100 mm) is split along the feed only.
     const auto tiles = agree::TilesOf(doc.GetSegments());
     EXPECT_EQ(tiles.size(), 3u);

@@ -210,7 +210,7 @@ void cDocument::SetSizeAndTiles(double width, double height)
     SetSize(width, height);
     const bool redrawn = size[0] > segmSize[0] || size[1] > segmSize[1];
     if (segments && !redrawn && (size[0] != before[0] || size[1] != before[1]))
-        segments->RedrawTiles();
+        segments->ComputeTiles();
 }
 
 void cDocument::SetScalePercent()
