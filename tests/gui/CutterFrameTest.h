@@ -10,10 +10,14 @@
 #include <wx/dir.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +25,41 @@
 namespace guitest {
 
 inline wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+
+// The extent of the cuts (pen-down moves) of an HP-GL job in millimetres, 40 steps to the mm, by
+// device axis: {min first, min second, max first, max second}; all 0 without a cut.
+inline std::vector<double> CutExtent(const std::string& job)
+{
+    std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
+    bool any = false;
+    for (size_t at = job.find("PD"); at != std::string::npos; at = job.find("PD", at + 2)) {
+        const size_t end = job.find(';', at);
+        std::istringstream args(job.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
+        std::vector<double> n;
+        std::string v;
+        while (std::getline(args, v, ','))
+            if (!v.empty())
+                n.push_back(std::strtod(v.c_str(), nullptr) / 40.0);
+        for (size_t i = 0; i + 1 < n.size(); i += 2) {
+            e[0] = std::min(e[0], n[i]);
+            e[1] = std::min(e[1], n[i + 1]);
+            e[2] = std::max(e[2], n[i]);
+            e[3] = std::max(e[3], n[i + 1]);
+            any = true;
+        }
+    }
+    return any ? e : std::vector<double>{0, 0, 0, 0};
+}
+
+// The shown top-level window of kind T; null without one.
+template <class T>
+T* TopWindowOf()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
+            return t;
+    return nullptr;
+}
 
 inline std::string ReadBytes(const wxString& path)
 {

@@ -3,7 +3,7 @@
 // cut the cutter receives and the stored settings agree. The cut is compared with the cut of a fresh
 // program that is given only what the panel shows, as a user would type it in.
 #pragma once
-#include "GuiTestUtil.h"
+#include "CutterFrameTest.h"
 #include "LoopbackCutter.h"
 #include "RealInput.h"
 #include "cutting/cCut.h"
@@ -44,7 +44,7 @@
 
 namespace agree {
 
-inline wxString Fixture(const char* name) { return wxString(ORVANE_TEST_FIXTURES) + "/" + name; }
+using guitest::Fixture;
 
 struct Cutter {
     const char* manufacturer;
@@ -109,15 +109,6 @@ inline std::string Join(const std::set<std::string>& s)
     return out;
 }
 
-template <class T>
-T* ShownTop()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
-            return t;
-    return nullptr;
-}
-
 // Every job the cutter received ends with the driver's end command.
 inline size_t Jobs(const std::string& bytes)
 {
@@ -127,31 +118,6 @@ inline size_t Jobs(const std::string& bytes)
     return n;
 }
 
-// The extent of the tool-down moves of an HP-GL job in device steps, by device axis:
-// {min first, min second, max first, max second}; all 0 without a cut.
-inline std::vector<double> CutExtent(const std::string& job)
-{
-    std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
-    bool any = false;
-    for (size_t at = job.find("PD"); at != std::string::npos; at = job.find("PD", at + 2)) {
-        const size_t end = job.find(';', at);
-        std::istringstream args(job.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
-        std::vector<double> n;
-        std::string v;
-        while (std::getline(args, v, ','))
-            if (!v.empty())
-                n.push_back(std::strtod(v.c_str(), nullptr));
-        for (size_t i = 0; i + 1 < n.size(); i += 2) {
-            e[0] = std::min(e[0], n[i]);
-            e[1] = std::min(e[1], n[i + 1]);
-            e[2] = std::max(e[2], n[i]);
-            e[3] = std::max(e[3], n[i + 1]);
-            any = true;
-        }
-    }
-    return any ? e : std::vector<double>{0, 0, 0, 0};
-}
-
 // Two HP-GL jobs are the same cut: the same commands with the same numbers of coordinates, each
 // within two device steps (the panel shows its sizes rounded to a hundredth of a millimetre); an
 // empty text when they are, else where they part.
@@ -159,15 +125,8 @@ inline std::string SameCut(const std::string& a, const std::string& b)
 {
     auto split = [](const std::string& job) {
         std::vector<std::string> commands;
-        std::string c;
-        for (char ch : job)
-            if (ch == ';') {
-                commands.push_back(c);
-                c.clear();
-            } else {
-                c += ch;
-            }
-        if (!c.empty())
+        std::istringstream in(job);
+        for (std::string c; std::getline(in, c, ';');)
             commands.push_back(c);
         return commands;
     };
@@ -273,7 +232,7 @@ protected:
             ClickTool(static_cast<wxAuiToolBar*>(opener), tool);
         else
             guitest::ClickOn(opener);
-        guitest::Pump(8000, [&] { return done && !ShownTop<D>(); });
+        guitest::Pump(8000, [&] { return done && !guitest::TopWindowOf<D>(); });
         guitest::Pump(250);
         return done;
     }
@@ -553,9 +512,9 @@ protected:
         if (!differ.empty())
             return testing::AssertionFailure() << differ << "\nthe window cut\n" << shown.substr(0, 400)
                                                << "\nthe fresh program cut\n" << fresh.substr(0, 400);
-        const std::vector<double> e = CutExtent(shown);
+        const std::vector<double> e = guitest::CutExtent(shown);
         const int acrossAxis = frame->rotate90 ? 1 : 0;
-        const double across = (e[2 + acrossAxis] - e[acrossAxis]) / 40.0;
+        const double across = e[2 + acrossAxis] - e[acrossAxis];
         const double room = doc.rollSize[frame->rotate90 ? 1 : 0];
         if (across > room + 1)
             return testing::AssertionFailure() << "cut " << across << " mm across a roll of " << room << " mm";

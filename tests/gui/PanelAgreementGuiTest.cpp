@@ -86,7 +86,7 @@ TEST_F(PanelAgreementGui, AModelPickedBeforeCalibratingBringsItsMedia)
         PickModel(d, "Roland GX-400");
         PickRotation(d, 0);
         ClickOn(d.FindWindow(ID_PLOTTER_CALIBRATE));
-        Pump(3000, [&] { return calibrations == 1 && !agree::ShownTop<calibcutter>(); });
+        Pump(3000, [&] { return calibrations == 1 && !guitest::TopWindowOf<calibcutter>(); });
         if (d.IsModal())
             d.EndModal(0);
     });
@@ -115,7 +115,7 @@ TEST_F(PanelAgreementGui, TheTilingDialogShowsAndKeepsThePanelsLock)
     auto tiling = [&](std::function<void(dlgsegment&)> act) {
         guitest::InModal<dlgsegment> run([&](dlgsegment& d) { act(d); });
         ClickOn(Window(10051));
-        Pump(3000, [&] { return run.entered && !agree::ShownTop<dlgsegment>(); });
+        Pump(3000, [&] { return run.entered && !guitest::TopWindowOf<dlgsegment>(); });
         Pump(200);
         ASSERT_EQ(run.entered, 1);
     };
@@ -169,7 +169,7 @@ TEST_P(TilingColumns, TheLengthColumnSplitsAlongTheFeed)
         guitest::ClickToEnd(d, ID_SEGMENT_OK);
     });
     ClickOn(Window(10051));
-    Pump(3000, [&] { return run.entered && !agree::ShownTop<dlgsegment>(); });
+    Pump(3000, [&] { return run.entered && !guitest::TopWindowOf<dlgsegment>(); });
     Pump(200);
     ASSERT_EQ(run.entered, 1);
     EXPECT_EQ(headingOver[0], rotate ? "Length (X)" : "Width (X)");
@@ -209,7 +209,7 @@ TEST_F(PanelAgreementGui, ThePanelsUnitIsThePreferencesUnit)
     auto preferences = [&](std::function<void(dlgsettings&)> act) {
         guitest::InModal<dlgsettings> run([&](dlgsettings& d) { act(d); });
         ClickTool(frame->GetMainToolBar(), ID_PREFERENCES);
-        Pump(3000, [&] { return run.entered && !agree::ShownTop<dlgsettings>(); });
+        Pump(3000, [&] { return run.entered && !guitest::TopWindowOf<dlgsettings>(); });
         Pump(300);
         ASSERT_EQ(run.entered, 1);
     };
@@ -339,7 +339,7 @@ TEST_P(JogLabels, EscapeClosesAndTheArrowsAreNamedAsThePicture)
             d.EndModal(0);
     });
     ClickOn(Window(10049));
-    Pump(4000, [&] { return run.entered && !agree::ShownTop<Jog>(); });
+    Pump(4000, [&] { return run.entered && !guitest::TopWindowOf<Jog>(); });
     Pump(200);
     ASSERT_EQ(run.entered, 1);
     EXPECT_TRUE(stayedWhileTyping) << "Escape in a typed field gives the field back its position";
@@ -374,8 +374,8 @@ TEST_F(PanelAgreementGui, ThePreviewFollowsTheOpenDrawing)
 {
     Start(kGeneric600);
     Menu(ID_PREVIEW);
-    Pump(500, [] { return agree::ShownTop<dlg_Preview>() != nullptr; });
-    ASSERT_NE(agree::ShownTop<dlg_Preview>(), nullptr);
+    Pump(500, [] { return guitest::TopWindowOf<dlg_Preview>() != nullptr; });
+    ASSERT_NE(guitest::TopWindowOf<dlg_Preview>(), nullptr);
 
     const wxString other = home + "/other.eps";
     {

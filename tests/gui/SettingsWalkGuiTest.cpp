@@ -270,35 +270,32 @@ public:
         EXPECT_NEAR(doc.measuredSize[0], doc.size[0], 0.01) << "everything measured";
     }
 
-    std::string SizeScaleStep(std::set<std::string>&)
+    // A new width typed into a sizing dialog (the size-and-scale dialog from the panel's measure
+    // button, the sign-size dialog from its size button), ended with OK or Cancel: the sign takes
+    // the width only on OK.
+    template <class D>
+    std::string WidthStep(const std::string& name, int opener, int field, int ok, int cancel)
     {
-        MeasureAll();
         const double w = Between(100, 450);
-        const bool ok = Chance(75);
+        const bool take = Chance(75);
         const float before = doc.size[0];
-        std::string what = "size and scale: new width " + Typed(w).ToStdString();
-        EXPECT_TRUE(InDialog<dlgmetric>(Window(10042), 0, [&](dlgmetric& d) {
-            TypeInto(d.FindWindow(ID_METRIC_NEWWIDTH), Typed(w).utf8_str());
-            guitest::ClickToEnd(d, ok ? ID_METRIC_OK : ID_METRIC_CANCEL);
+        std::string what = name + ": width " + Typed(w).ToStdString() + (take ? " OK" : " Cancel");
+        EXPECT_TRUE(InDialog<D>(Window(opener), 0, [&](D& d) {
+            TypeInto(d.FindWindow(field), Typed(w).utf8_str());
+            guitest::ClickToEnd(d, take ? ok : cancel);
         })) << what;
-        what += ok ? " OK" : " Cancel";
-        EXPECT_NEAR(doc.size[0], ok ? TypedMm(w) : before, 0.05) << what;
+        EXPECT_NEAR(doc.size[0], take ? TypedMm(w) : before, 0.05) << what;
         return what;
     }
-
+    std::string SizeScaleStep(std::set<std::string>&)
+    {
+        // The measure of the whole sign is the width the dialog changes.
+        MeasureAll();
+        return WidthStep<dlgmetric>("size and scale", 10042, ID_METRIC_NEWWIDTH, ID_METRIC_OK, ID_METRIC_CANCEL);
+    }
     std::string SignSizeStep(std::set<std::string>&)
     {
-        const double w = Between(100, 450);
-        const bool ok = Chance(75);
-        const float before = doc.size[0];
-        std::string what = "sign size: width " + Typed(w).ToStdString();
-        EXPECT_TRUE(InDialog<dlgsignsize>(Window(10033), 0, [&](dlgsignsize& d) {
-            TypeInto(d.FindWindow(ID_SIGN_WIDTH), Typed(w).utf8_str());
-            guitest::ClickToEnd(d, ok ? ID_SIGN_OK : ID_SIGN_CANCEL);
-        })) << what;
-        what += ok ? " OK" : " Cancel";
-        EXPECT_NEAR(doc.size[0], ok ? TypedMm(w) : before, 0.05) << what;
-        return what;
+        return WidthStep<dlgsignsize>("sign size", 10033, ID_SIGN_WIDTH, ID_SIGN_OK, ID_SIGN_CANCEL);
     }
 
     std::string UnitsStep(std::set<std::string>& may)

@@ -40,47 +40,8 @@ using guitest::TypeInto;
 
 namespace {
 
-// The extent of the cuts (pen-down moves) of an HP-GL job in millimetres, 40 steps to the mm:
-// {min x, min y, max x, max y}; all 0 without a cut.
-std::vector<double> CutExtent(const std::string& job)
-{
-    std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
-    bool any = false;
-    size_t at = 0;
-    while ((at = job.find("PD", at)) != std::string::npos) {
-        at += 2;
-        const size_t end = job.find(';', at);
-        std::string args = job.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        std::vector<double> n;
-        for (char* p = &args[0]; *p;) {
-            char* next = nullptr;
-            double v = std::strtod(p, &next);
-            if (next == p) {
-                ++p;
-                continue;
-            }
-            n.push_back(v / 40.0);
-            p = next;
-        }
-        for (size_t i = 0; i + 1 < n.size(); i += 2) {
-            e[0] = std::min(e[0], n[i]);
-            e[1] = std::min(e[1], n[i + 1]);
-            e[2] = std::max(e[2], n[i]);
-            e[3] = std::max(e[3], n[i + 1]);
-            any = true;
-        }
-    }
-    return any ? e : std::vector<double>{0, 0, 0, 0};
-}
-
-template <class T>
-T* TopWindowOf()
-{
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
-            return t;
-    return nullptr;
-}
+using guitest::CutExtent;
+using guitest::TopWindowOf;
 
 class ShownIsCut : public guitest::CutterFrameTest {
 protected:
