@@ -30,6 +30,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cmath>
 #include <fstream>
@@ -119,8 +120,8 @@ inline size_t Jobs(const std::string& bytes)
 }
 
 // Two HP-GL jobs are the same cut: the same commands with the same numbers of coordinates, each
-// within two device steps (the panel shows its sizes rounded to a hundredth of a millimetre); an
-// empty text when they are, else where they part.
+// within two device steps (a drawing's height that follows its width in proportion is kept apart
+// from its scale, which can move a point by a step); an empty text when they are, else where they part.
 inline std::string SameCut(const std::string& a, const std::string& b)
 {
     auto split = [](const std::string& job) {
@@ -334,6 +335,18 @@ protected:
         for (const auto& [id, text] : want)
             if (Field(id) && Field(id)->GetValue() != text)
                 bad << " field " << id << " shows \"" << Field(id)->GetValue() << "\" for \"" << text << "\";";
+        // The size shown is the size cut, to the last digit shown (a height that follows the width
+        // in proportion may lie a little off its scale).
+        const std::array<double, 2> cut = CutSize();
+        const double digit = orvane::UnitFactor(doc.GetUnit()) * std::pow(10.0, -doc.decimals);
+        if (!doc.sizeIsColourSize)
+            for (int axis = 0; axis < 2; ++axis) {
+                const int id = axis == 0 ? 10035 : 10034;
+                const double shown = orvane::ReadLengthText(Field(id)->GetValue(), doc.GetUnit(), doc.decimals);
+                if (std::fabs(shown - cut[size_t(axis)]) > digit)
+                    bad << " field " << id << " shows " << Field(id)->GetValue() << " for a cut of " << cut[size_t(axis)]
+                        << " mm;";
+            }
         if (Window(ID_UNITS)->GetLabel() != doc.GetUnitName())
             bad << " the units button says " << Window(ID_UNITS)->GetLabel() << " in " << doc.GetUnitName() << ";";
         if (guitest::ConfigKey("MetricsType") != wxString::Format("%d", doc.GetUnit()))
@@ -350,23 +363,30 @@ protected:
 
     // ---- a fresh program given what the panel shows ----
 
-    // The millimetres a length field of the panel shows, read as the panel reads what is typed.
-    double ShownMm(int id) { return orvane::ReadLengthText(Field(id)->GetValue(), doc.GetUnit(), doc.decimals); }
+    // The size the drawing is cut at: its extent over its scale.
+    std::array<double, 2> CutSize() const
+    {
+        const float* r = doc.GetRange();
+        return {(r[2] - r[0]) / doc.GetScaleX(), (r[3] - r[1]) / doc.GetScaleY()};
+    }
 
-    // The sign opened anew and given what the panel shows, as a user would type it in: its size,
-    // tile size, media and lock; the tiles made with "Create tiles"; the objects selected on the
-    // work area. Nothing else of the window's state reaches it.
+    // The sign opened anew and given what the panel shows: the size it is cut at, the tile size,
+    // media and lock (the values behind the panel's texts, which PanelShowsTheValuesInUse holds to
+    // them: typing the rounded texts would move a cut on a tile's edge by a step); the tiles made
+    // with "Create tiles"; the objects selected on the work area. Nothing else of the window's
+    // state reaches it.
     std::unique_ptr<cDocument> FreshProgram()
     {
         auto fresh = std::make_unique<cDocument>();
         fresh->InitDocument();
         EXPECT_EQ(fresh->OpenFile(Fixture("gui/colours.svg")), 1);
-        fresh->rollSize[0] = float(ShownMm(10061));
-        fresh->rollSize[1] = float(ShownMm(10060));
+        fresh->rollSize[0] = doc.rollSize[0];
+        fresh->rollSize[1] = doc.rollSize[1];
         fresh->lockedTilesize = static_cast<wxCheckBox*>(Window(10057))->GetValue() ? 1 : 0;
-        fresh->segmSize[0] = float(ShownMm(10054));
-        fresh->segmSize[1] = float(ShownMm(10053));
-        fresh->SetSize(ShownMm(10035), ShownMm(10034));
+        fresh->segmSize[0] = doc.segmSize[0];
+        fresh->segmSize[1] = doc.segmSize[1];
+        const std::array<double, 2> cut = CutSize();
+        fresh->SetSize(cut[0], cut[1]);
         fresh->GetSegments()->RedrawTiles();
         // A job with a selection cuts only what is selected.
         for (PathObject *a = doc.GetObjects(), *b = fresh->GetObjects(); a && b; a = a->nextObject, b = b->nextObject)
@@ -377,7 +397,7 @@ protected:
     testing::AssertionResult TilesAreAFreshProgramsTiles()
     {
         std::unique_ptr<cDocument> fresh = FreshProgram();
-        // The panel shows its sizes rounded: the tiles agree to a twentieth of a millimetre.
+        // To a twentieth of a millimetre, as the heights that follow the width in proportion do.
         const float near = float(0.05 * std::max(doc.GetScaleX(), doc.GetScaleY()));
         testing::AssertionResult r = SameTiles(TilesOf(doc.GetSegments()), TilesOf(fresh->GetSegments()), near);
         fresh->ExitDocument();
