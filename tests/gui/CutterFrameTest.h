@@ -2,6 +2,7 @@
 // the cutter gets lands as a file in a private folder (jobs), where a test reads it back.
 #pragma once
 #include "GuiTestUtil.h"
+#include "HpglCommands.h"
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
@@ -14,10 +15,8 @@
 #include <wx/utils.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,19 +31,15 @@ inline std::vector<double> CutExtent(const std::string& job)
 {
     std::vector<double> e = {1e18, 1e18, -1e18, -1e18};
     bool any = false;
-    for (size_t at = job.find("PD"); at != std::string::npos; at = job.find("PD", at + 2)) {
-        const size_t end = job.find(';', at);
-        std::istringstream args(job.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2));
-        std::vector<double> n;
-        std::string v;
-        while (std::getline(args, v, ','))
-            if (!v.empty())
-                n.push_back(std::strtod(v.c_str(), nullptr) / 40.0);
-        for (size_t i = 0; i + 1 < n.size(); i += 2) {
-            e[0] = std::min(e[0], n[i]);
-            e[1] = std::min(e[1], n[i + 1]);
-            e[2] = std::max(e[2], n[i]);
-            e[3] = std::max(e[3], n[i + 1]);
+    for (const HpglCommand& c : HpglCommands(job)) {
+        if (c.op != "PD")
+            continue;
+        for (size_t i = 0; i + 1 < c.numbers.size(); i += 2) {
+            const double x = double(c.numbers[i]) / 40.0, y = double(c.numbers[i + 1]) / 40.0;
+            e[0] = std::min(e[0], x);
+            e[1] = std::min(e[1], y);
+            e[2] = std::max(e[2], x);
+            e[3] = std::max(e[3], y);
             any = true;
         }
     }

@@ -124,33 +124,22 @@ inline size_t Jobs(const std::string& bytes)
 // from its scale, which can move a point by a step); an empty text when they are, else where they part.
 inline std::string SameCut(const std::string& a, const std::string& b)
 {
-    auto split = [](const std::string& job) {
-        std::vector<std::string> commands;
-        std::istringstream in(job);
-        for (std::string c; std::getline(in, c, ';');)
-            commands.push_back(c);
-        return commands;
-    };
-    const std::vector<std::string> x = split(a), y = split(b);
+    const std::vector<guitest::HpglCommand> x = guitest::HpglCommands(a), y = guitest::HpglCommands(b);
     for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const std::string p = i < x.size() ? x[i] : "<end>", q = i < y.size() ? y[i] : "<end>";
-        if (p == q)
-            continue;
-        auto letters = [](const std::string& s) { return s.substr(0, s.find_first_of("-0123456789")); };
-        auto numbers = [](const std::string& s) {
-            std::vector<double> n;
-            std::istringstream in(s.substr(std::min(s.size(), s.find_first_of("-0123456789"))));
-            std::string v;
-            while (std::getline(in, v, ','))
-                n.push_back(std::strtod(v.c_str(), nullptr));
-            return n;
-        };
-        const std::vector<double> m = numbers(p), n = numbers(q);
-        bool same = letters(p) == letters(q) && m.size() == n.size();
-        for (size_t k = 0; same && k < m.size(); ++k)
-            same = std::fabs(m[k] - n[k]) <= 2;
-        if (!same)
-            return "command " + std::to_string(i) + ": \"" + p + "\" and \"" + q + "\"";
+        bool same = i < x.size() && i < y.size() && x[i].op == y[i].op && x[i].numbers.size() == y[i].numbers.size();
+        for (size_t k = 0; same && k < x[i].numbers.size(); ++k)
+            same = std::labs(x[i].numbers[k] - y[i].numbers[k]) <= 2;
+        if (!same) {
+            auto show = [](const std::vector<guitest::HpglCommand>& c, size_t at) {
+                if (at >= c.size())
+                    return std::string("<end>");
+                std::string s = c[at].op;
+                for (long n : c[at].numbers)
+                    s += " " + std::to_string(n);
+                return s;
+            };
+            return "command " + std::to_string(i) + ": \"" + show(x, i) + "\" and \"" + show(y, i) + "\"";
+        }
     }
     return std::string();
 }
