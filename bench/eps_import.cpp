@@ -1,15 +1,17 @@
-// Import throughput of the PostScript importer: bytes and objects per second on real drawings
-// and on a synthetic Illustrator file of 10^5 paths.
+// Import throughput of the PostScript importer: bytes and objects per second on real drawings,
+// on a synthetic Illustrator file and on a synthetic PDF page of 10^5 paths each.
 #include "document/cDocument.h"
 #include "import/cEpsImport.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,76 @@ std::string SyntheticAi(int paths)
     return path;
 }
 
+// A PDF page of so many filled paths in one deflated content stream, its objects packed in an
+// object stream as current programs save them, each path in a colour of its own spot colour
+// space every hundredth time.
+std::string SyntheticPdf(int paths)
+{
+    std::string path = TempDir() + "/synthetic.pdf";
+    std::string content;
+    char line[256];
+    for (int i = 0; i < paths; ++i) {
+        float x = float(i % 300) * 12.5f, y = float(i / 300) * 12.5f;
+        if (i % 100 == 0)
+            std::snprintf(line, sizeof line, "/S cs %.2f scn\n", (i % 700) / 700.0);
+        else
+            std::snprintf(line, sizeof line, "%.3f %.3f %.3f rg\n", (i % 7) / 7.0, (i % 5) / 5.0, (i % 3) / 3.0);
+        content += line;
+        std::snprintf(line, sizeof line, "%.2f %.2f m %.2f %.2f l %.2f %.2f %.2f %.2f %.2f %.2f c %.2f %.2f l f\n", x,
+                      y, x + 10, y, x + 10, y + 4, x + 8, y + 10, x + 2, y + 10, x, y + 10);
+        content += line;
+    }
+    uLongf packedSize = compressBound(uLong(content.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(content.data()),
+             uLong(content.size()));
+    packed.resize(packedSize);
+    const std::string objects[] = {
+        "<</Type/Catalog/Pages 2 0 R>>", "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 3800 " + std::to_string(paths / 300 * 13 + 20) +
+            "]/Contents 4 0 R/Resources<</ColorSpace<</S[/Separation/Ink/DeviceCMYK 5 0 R]>>>>>>"};
+    const std::string calculator = "{dup 0.5 mul exch dup 0.25 mul exch 0}";
+    std::string index, body;
+    for (int i = 0; i < 3; ++i) {
+        index += std::to_string(i + 1) + " " + std::to_string(body.size()) + " ";
+        body += objects[i] + "\n";
+    }
+    std::string file = "%PDF-1.5\n";
+    std::vector<size_t> at(7);
+    at[4] = file.size();
+    file += "4 0 obj\n<</Filter/FlateDecode/Length " + std::to_string(packed.size()) + ">>\nstream\n" + packed +
+            "\nendstream\nendobj\n";
+    at[5] = file.size();
+    file += "5 0 obj\n<</FunctionType 4/Domain[0 1]/Range[0 1 0 1 0 1 0 1]/Length " +
+            std::to_string(calculator.size()) + ">>\nstream\n" + calculator + "\nendstream\nendobj\n";
+    at[6] = file.size();
+    file += "6 0 obj\n<</Type/ObjStm/N 3/First " + std::to_string(index.size() + 1) + "/Length " +
+            std::to_string(index.size() + 1 + body.size()) + ">>\nstream\n" + index + "\n" + body +
+            "\nendstream\nendobj\n";
+    const size_t xref = file.size();
+    std::string entries;
+    auto entry = [&entries](int type, size_t a, int b) {
+        entries += char(type);
+        for (int s = 24; s >= 0; s -= 8)
+            entries += char((a >> s) & 0xff);
+        entries += char(b);
+    };
+    entry(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        entry(2, 6, i);
+    for (int n = 4; n <= 6; ++n)
+        entry(1, at[size_t(n)], 0);
+    entry(1, xref, 0);
+    file += "7 0 obj\n<</Type/XRef/W[1 4 1]/Size 8/Root 1 0 R/Length " + std::to_string(entries.size()) +
+            ">>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(file.data(), 1, file.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
 void Import(benchmark::State& state, const std::string& path)
 {
     static wxInitializer init;
@@ -78,6 +150,12 @@ void Import(benchmark::State& state, const std::string& path)
 void BM_SyntheticPaths(benchmark::State& state)
 {
     static std::string path = SyntheticAi(100000);
+    Import(state, path);
+}
+
+void BM_SyntheticPdfPage(benchmark::State& state)
+{
+    static std::string path = SyntheticPdf(100000);
     Import(state, path);
 }
 
@@ -134,6 +212,7 @@ void BM_PictureData(benchmark::State& state)
 }
 
 BENCHMARK(BM_SyntheticPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyntheticPdfPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InkscapeCairoDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TkIllustratorLogo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeDrawingWithPictures)->Unit(benchmark::kMillisecond);
