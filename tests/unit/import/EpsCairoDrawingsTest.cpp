@@ -119,13 +119,7 @@ TEST_P(CairoDrawings, ImportAsGhostscriptDrawsThemWithoutPictures)
         ASSERT_EQ(im.dialect, EPS_DIALECT_CAIRO);
         EXPECT_EQ(im.objects.size(), d.objects);
         EXPECT_FALSE(im.NothingFound());
-        float gs[4];
-        ASSERT_TRUE(GhostscriptBox(eps, gs, true));
-        auto e = im.Extent();
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(e[i], gs[i], d.tolerance) << "side " << i << " (Ghostscript " << gs[0] << " " << gs[1]
-                                                  << " " << gs[2] << " " << gs[3] << ", imported " << e[0] << " "
-                                                  << e[1] << " " << e[2] << " " << e[3] << ")";
+        ExpectGhostscriptBox(im, eps, d.tolerance, true);
     }
 }
 

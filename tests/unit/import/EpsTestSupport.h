@@ -7,6 +7,9 @@
 #include "TestEnv.h"
 #include "cFakeFrame.h"
 
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <array>
@@ -79,6 +82,12 @@ struct Imported {
                 return true;
         return false;
     }
+    // The drawing's width and height in millimetres.
+    std::array<double, 2> SizeMm() const
+    {
+        auto e = Extent();
+        return {(e[2] - e[0]) * 25.4 / 72, (e[3] - e[1]) * 25.4 / 72};
+    }
     std::array<float, 4> Extent() const
     {
         std::array<float, 4> e = {1e30f, 1e30f, -1e30f, -1e30f};
@@ -117,6 +126,22 @@ inline bool GhostscriptBox(const std::string& path, float box[4], bool withoutPi
             found = true;
     pclose(p);
     return found && (box[2] > box[0] || box[3] > box[1]);
+}
+
+// Each side of the drawing lies within the tolerance of Ghostscript's box of the file (drawn
+// without its pictures when asked). Nothing is checked where gs is not installed.
+inline void ExpectGhostscriptBox(const Imported& im, const std::string& path, double tolerance,
+                                 bool withoutPictures = false)
+{
+    if (!wxFileExists("/usr/bin/gs"))
+        return;
+    float gs[4];
+    ASSERT_TRUE(GhostscriptBox(path, gs, withoutPictures)) << "Ghostscript draws nothing of " << path;
+    auto e = im.Extent();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(e[i], gs[i], tolerance) << "side " << i << " (Ghostscript " << gs[0] << " " << gs[1] << " "
+                                            << gs[2] << " " << gs[3] << ", imported " << e[0] << " " << e[1] << " "
+                                            << e[2] << " " << e[3] << ")";
 }
 
 inline constexpr uint64_t Rgb(unsigned r, unsigned g, unsigned b)

@@ -89,13 +89,7 @@ TEST_P(ConvertedPages, OpenWhereGhostscriptDrawsThem)
         im.Run(file);
         EXPECT_GE(im.objects.size(), d.minObjects);
         EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
-        float gs[4];
-        ASSERT_TRUE(GhostscriptBox(file, gs));
-        auto e = im.Extent();
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(e[i], gs[i], d.tolerance) << "side " << i << " (Ghostscript " << gs[0] << " " << gs[1]
-                                                  << " " << gs[2] << " " << gs[3] << ", imported " << e[0] << " "
-                                                  << e[1] << " " << e[2] << " " << e[3] << ")";
+        ExpectGhostscriptBox(im, file, d.tolerance);
     }
 }
 
@@ -107,9 +101,8 @@ TEST_P(ConvertedPages, EllipseInAHalfWidthScaleIsFiftyByEightyMillimetres)
     Imported im;
     im.Run(file);
     ASSERT_EQ(im.objects.size(), 1u);
-    auto e = im.Extent();
-    EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, 50.0, 0.1);
-    EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, 80.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[0], 50.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[1], 80.0, 0.1);
 }
 
 // A pattern's cell is drawn where the pattern paints, not where it is defined: the filled shape
@@ -201,13 +194,9 @@ TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
             else
                 EXPECT_TRUE(im.objects[0].fill == Rgb(255, 0, 0) || im.objects[0].fill == Rgb(0, 0, 255))
                     << std::hex << im.objects[0].fill;
-            auto e = im.Extent();
-            EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, c.size[0], 0.1);
-            EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, c.size[1], 0.1);
-            float gs[4];
-            ASSERT_TRUE(GhostscriptBox(eps, gs));
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(e[i], gs[i], 0.2) << "side " << i;
+            EXPECT_NEAR(im.SizeMm()[0], c.size[0], 0.1);
+            EXPECT_NEAR(im.SizeMm()[1], c.size[1], 0.1);
+            ExpectGhostscriptBox(im, eps, 0.2);
         }
     }
 }
@@ -254,9 +243,8 @@ TEST(GhostscriptEps, OpensAtItsSize)
     Imported im;
     im.Run(file);
     ASSERT_EQ(im.objects.size(), 1u);
-    auto e = im.Extent();
-    EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, 50.0, 0.1);
-    EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, 50.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[0], 50.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[1], 50.0, 0.1);
 }
 
 }

@@ -112,11 +112,7 @@ TEST(PdfObjects, EachLayoutOpensThePageAReaderShows)
         ASSERT_NO_FATAL_FAILURE(ExpectDrawing(im, l.colour, l.box));
         EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
         // Ghostscript draws the same page.
-        float gs[4];
-        if (GhostscriptBox(path, gs)) {
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(im.objects[0].bbox[i], gs[i], 0.6) << "side " << i;
-        }
+        ExpectGhostscriptBox(im, path, 0.6);
     }
 }
 

@@ -46,12 +46,7 @@ TEST(PdfPage, OpensAsViewersShowIt)
         EXPECT_NEAR(e[2] - e[0], t.size[0], 0.01);
         EXPECT_NEAR(e[3] - e[1], t.size[1], 0.01);
         // Where Ghostscript draws it on the page it shows.
-        float gs[4];
-        if (GhostscriptBox(path, gs)) {
-            for (int i = 0; i < 4; ++i)
-                EXPECT_NEAR(e[i], gs[i], 0.6) << "side " << i << ", Ghostscript " << gs[0] << " " << gs[1] << " "
-                                              << gs[2] << " " << gs[3];
-        }
+        ExpectGhostscriptBox(im, path, 0.6);
     }
 }
 
@@ -66,9 +61,8 @@ TEST(PdfPage, UserUnitScalesTheWholeDrawing)
     Imported im;
     im.Run(path);
     ASSERT_EQ(im.objects.size(), 1u);
-    auto e = im.Extent();
-    EXPECT_NEAR((e[2] - e[0]) * 25.4 / 72, 1000.0, 0.1);
-    EXPECT_NEAR((e[3] - e[1]) * 25.4 / 72, 500.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[0], 1000.0, 0.1);
+    EXPECT_NEAR(im.SizeMm()[1], 500.0, 0.1);
 }
 
 // Shapes beyond the crop box are not shown; they are imported whole, as beyond any clip, and
