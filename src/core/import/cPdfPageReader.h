@@ -1,9 +1,11 @@
 // Reads the first page of a PDF (or of PostScript that Ghostscript wrote from one) with the
-// operators of a PDF page: paths are built in the coordinates that "cm" sets up and become
-// objects where "f", "S", "B" and their kin paint them. A form is drawn where "Do" paints it; a
-// pattern's or a shading's cell never is: the shape that it fills is the object, in the cell's
-// first colour. Clips take nothing away; a clip that a shading or a picture paints is the
-// outline to cut. Text and pictures are counted, not imported.
+// operators of a PDF page, as a viewer shows the page (its user unit and its turn): paths are
+// built in the coordinates that "cm" sets up and become objects where "f", "S", "B" and their kin
+// paint them. A form is drawn where "Do" paints it; a pattern's or a shading's cell never is: the
+// shape that it fills is the object, in the cell's first colour. Colours go through their colour
+// spaces, tints through their functions. Clips take nothing away; a clip that a shading or a
+// picture paints is the outline to cut. Text and pictures are counted, not imported. The file's
+// objects come from libqpdf (cPdfFile); the operators are read here.
 #pragma once
 
 #include "import/PdfFile.h"
