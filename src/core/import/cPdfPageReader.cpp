@@ -278,8 +278,8 @@ void cPdfPageReader::Run(const std::string& content, PdfObject resources, int de
             size_t from = p, to = p;
             SkipInlineImage(content, p, &dict, &from, &to);
             ++pictures;
-            PaintIntoClip(false, gs.fill.word, [&](uint64_t* word) {
-                return InlinePictureColour(dict, content.substr(from, to - from), resources, word);
+            PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) {
+                return InlinePictureColour(dict, content.substr(from, to - from), resources, at, word);
             });
         } else {
             Perform(op, n, resources, depth);
@@ -519,7 +519,7 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             PdfObject subtype = cPdfFile::Entry(x, "Subtype");
             if (cPdfFile::IsName(subtype, "Image")) {
                 ++pictures;
-                PaintIntoClip(false, gs.fill.word, [&](uint64_t* word) { return PictureColour(x, word); });
+                PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) { return PictureColour(x, at, word); });
                 return;
             }
             if (!cPdfFile::IsName(subtype, "Form") || depth >= kMaxFormDepth)
@@ -1002,9 +1002,9 @@ const char* InlineFilterName(const std::string& n)
 
 }
 
-// The colour of a picture in the page's content: its first pixel (see PixelColour).
+// The colour of a picture in the page's content (see PixelColour).
 bool cPdfPageReader::InlinePictureColour(const std::vector<PdfValue>& dict, const std::string& raw, PdfObject resources,
-                                         uint64_t* word)
+                                         const Pt* at, uint64_t* word)
 {
     auto get = [&dict](const char* shortKey, const char* key) -> const PdfValue* {
         for (size_t i = 0; i + 1 < dict.size(); i += 2)
@@ -1018,7 +1018,10 @@ bool cPdfPageReader::InlinePictureColour(const std::vector<PdfValue>& dict, cons
     const PdfValue* bits = get("BPC", "BitsPerComponent");
     const PdfValue* space = get("CS", "ColorSpace");
     const PdfValue* parms = get("DP", "DecodeParms");
-    if (!bits || !bits->IsNumber() || !space || space->kind != PdfValue::Name || (parms && parms->kind != PdfValue::Null))
+    const PdfValue* width = get("W", "Width");
+    const PdfValue* height = get("H", "Height");
+    if (!bits || !bits->IsNumber() || !space || space->kind != PdfValue::Name || (parms && parms->kind != PdfValue::Null) ||
+        !width || !width->IsNumber() || !height || !height->IsNumber())
         return false;
     std::vector<std::string> filters;
     if (const PdfValue* f = get("F", "Filter")) {
@@ -1036,7 +1039,7 @@ bool cPdfPageReader::InlinePictureColour(const std::vector<PdfValue>& dict, cons
         }
     }
     const Space s = space->text == "I" ? Space() : SpaceByName(space->text, resources);
-    return PixelColour(s, int(bits->number), word, [&](size_t bytes, std::string& out) {
+    return PixelColour(s, int(bits->number), width->number, height->number, at, word, [&](size_t bytes, std::string& out) {
         if (filters.empty()) {
             out = raw.substr(0, bytes);
             return out.size() >= bytes;
@@ -1045,7 +1048,7 @@ bool cPdfPageReader::InlinePictureColour(const std::vector<PdfValue>& dict, cons
     });
 }
 
-bool cPdfPageReader::PictureColour(PdfObject image, uint64_t* word)
+bool cPdfPageReader::PictureColour(PdfObject image, const Pt* at, uint64_t* word)
 {
     PdfObject mask = cPdfFile::Entry(image, "ImageMask");
     if (mask.isBool() && mask.getBoolValue())
@@ -1054,30 +1057,49 @@ bool cPdfPageReader::PictureColour(PdfObject image, uint64_t* word)
     if (!cPdfFile::Number(cPdfFile::Entry(image, "BitsPerComponent"), &bits))
         return false;
     PdfObject space = cPdfFile::Entry(image, "ColorSpace");
-    if (space.isNull())
+    double width = 0, height = 0;
+    if (space.isNull() || !cPdfFile::Number(cPdfFile::Entry(image, "Width"), &width) ||
+        !cPdfFile::Number(cPdfFile::Entry(image, "Height"), &height))
         return false;
-    return PixelColour(ReadSpace(space, QPDFObjectHandle::newNull(), 0), int(bits), word,
+    return PixelColour(ReadSpace(space, QPDFObjectHandle::newNull(), 0), int(bits), width, height, at, word,
                        [&](size_t bytes, std::string& out) { return file.StreamStart(image, bytes, out); });
 }
 
-// A picture's first pixel stands for its colour (Ghostscript paints a gradient as pictures: its
-// colour comes from them). False when the pixel cannot be read.
-bool cPdfPageReader::PixelColour(const Space& space, int bits, uint64_t* word,
-                                 const std::function<bool(size_t, std::string&)>& firstBytes)
+// A picture's pixel stands for its colour (Ghostscript paints a gradient as pictures: its colour
+// comes from them): the pixel under a point of the page, as the picture is placed now, or its first
+// pixel. False when the pixel cannot be read.
+bool cPdfPageReader::PixelColour(const Space& space, int bits, double width, double height, const Pt* at,
+                                 uint64_t* word, const std::function<bool(size_t, std::string&)>& firstBytes)
 {
-    if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) || space.kind == Space::Pattern)
+    if (!(bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) || space.kind == Space::Pattern ||
+        !(width >= 1 && width <= 1e6 && height >= 1 && height <= 1e6))
         return false;
     const int components = space.kind == Space::Indexed ? 1 : std::max(1, std::min(32, space.components));
+    const size_t columns = size_t(width), rows = size_t(height);
+    size_t column = 0, row = 0;
+    // The picture fills the unit square of its placement, its first row at the top.
+    const double* m = gs.m;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (at && std::fabs(det) > 1e-12) {
+        const double x = at->x - m[4], y = at->y - m[5];
+        const double u = (m[3] * x - m[2] * y) / det, v = (m[0] * y - m[1] * x) / det;
+        if (u >= 0 && u < 1 && v > 0 && v <= 1) {
+            column = std::min(columns - 1, size_t(u * double(columns)));
+            row = std::min(rows - 1, size_t((1 - v) * double(rows)));
+        }
+    }
+    const size_t stride = (columns * size_t(components * bits) + 7) / 8;
+    const size_t first = row * stride * 8 + column * size_t(components * bits);     // in bits
     std::string data;
-    if (!firstBytes(size_t(components * bits + 7) / 8, data))
+    if (!firstBytes((first + size_t(components * bits) + 7) / 8, data))
         return false;
     double v[32];
     const double top = double((1u << bits) - 1);
     for (int i = 0; i < components; ++i) {
         unsigned sample = 0;
         for (int b = 0; b < bits; ++b) {
-            const int at = i * bits + b;
-            sample = sample << 1 | ((static_cast<unsigned char>(data[size_t(at / 8)]) >> (7 - at % 8)) & 1u);
+            const size_t bit = first + size_t(i * bits + b);
+            sample = sample << 1 | ((static_cast<unsigned char>(data[bit / 8]) >> (7 - bit % 8)) & 1u);
         }
         v[i] = space.kind == Space::Indexed ? double(sample) : double(sample) / top;
     }
@@ -1178,15 +1200,21 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
 // A shading or a picture paints the clip in force: the innermost clip that is a shape is the
 // outline to cut, in the shading's first colour. Rectangles around a picture are its frame,
 // not an outline; a shading may fill a rectangle, unless it is the whole page.
-void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word, const std::function<bool(uint64_t*)>& ownColour)
+void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
+                                   const std::function<bool(const Pt*, uint64_t*)>& ownColour)
 {
     std::vector<std::shared_ptr<Clip>> shapes;     // the clips that are shapes, innermost first
     for (auto it = gs.clips.rbegin(); it != gs.clips.rend(); ++it)
         if (!(*it)->frame)
             shapes.push_back(*it);
     // Ghostscript's PostScript paints a shading as pictures clipped to its rings or stripes,
-    // inside the shape the shading fills: that shape is the outline, whatever its form.
+    // inside the shape the shading fills: that shape is the outline, whatever its form. Rings
+    // start at their middle, stripes at the picture's first pixel.
+    bool rings = false;
     if (scanned && !shading && shapes.size() >= 2 && shapes[0]->path.size() >= 2) {
+        for (const Subpath& piece : shapes[0]->path)
+            for (const Segment& g : piece.segments)
+                rings = rings || g.curve;
         shapes.erase(shapes.begin());
         shading = true;
     }
@@ -1212,8 +1240,9 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word, const std::funct
             return;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
     CheckClip(chosen->path);
+    const Pt middle{(chosen->box[0] + chosen->box[2]) / 2, (chosen->box[1] + chosen->box[3]) / 2};
     if (ownColour)
-        ownColour(&word);
+        ownColour(rings ? &middle : nullptr, &word);
     Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false);
 }
 

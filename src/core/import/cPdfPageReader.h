@@ -117,7 +117,7 @@ private:
     void EndPath();
     void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
     // A shading or a picture paints the clip in force; a picture may tell its own colour.
-    void PaintIntoClip(bool shading, uint64_t word, const std::function<bool(uint64_t*)>& ownColour = {});
+    void PaintIntoClip(bool shading, uint64_t word, const std::function<bool(const Pt*, uint64_t*)>& ownColour = {});
     void CheckClip(const Path& path);
     void AddFrame(PdfObject box);
 
@@ -134,9 +134,9 @@ private:
     void SkipInlineImage(const std::string& content, size_t& p, std::vector<PdfValue>* dict, size_t* dataBegin,
                          size_t* dataEnd);
     bool InlinePictureColour(const std::vector<PdfValue>& dict, const std::string& raw, PdfObject resources,
-                             uint64_t* word);
-    bool PictureColour(PdfObject image, uint64_t* word);
-    bool PixelColour(const Space& space, int bits, uint64_t* word,
+                             const Pt* at, uint64_t* word);
+    bool PictureColour(PdfObject image, const Pt* at, uint64_t* word);
+    bool PixelColour(const Space& space, int bits, double width, double height, const Pt* at, uint64_t* word,
                      const std::function<bool(size_t, std::string&)>& firstBytes);
     void SkipText(const std::string& content, size_t& p);
 

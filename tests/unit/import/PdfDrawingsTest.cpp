@@ -187,13 +187,9 @@ TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
             im.Run(eps);
             ASSERT_EQ(im.objects.size(), 1u);
             EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
-            // In a colour of the gradient as its pictures start: red where the stripes start at
-            // its first stop; never the black of no colour at all.
-            if (std::string(c.gradient) == "linearGradient")
-                EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
-            else
-                EXPECT_TRUE(im.objects[0].fill == Rgb(255, 0, 0) || im.objects[0].fill == Rgb(0, 0, 255))
-                    << std::hex << im.objects[0].fill;
+            // In the gradient's first colour, where its stripes start and its rings have their
+            // middle; never the black of no colour at all.
+            EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0)) << std::hex << im.objects[0].fill;
             EXPECT_NEAR(im.SizeMm()[0], c.size[0], 0.1);
             EXPECT_NEAR(im.SizeMm()[1], c.size[1], 0.1);
             ExpectGhostscriptBox(im, eps, 0.2);
