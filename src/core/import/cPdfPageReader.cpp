@@ -1089,7 +1089,10 @@ bool cPdfPageReader::PixelColour(const Space& space, int bits, double width, dou
         }
     }
     const size_t stride = (columns * size_t(components * bits) + 7) / 8;
-    const size_t first = row * stride * 8 + column * size_t(components * bits);     // in bits
+    size_t first = row * stride * 8 + column * size_t(components * bits);     // in bits
+    // A pixel deep inside a large picture is not worth decoding all that lies before it.
+    if (first / 8 > kMaxPictureLookup)
+        first = 0;
     std::string data;
     if (!firstBytes((first + size_t(components * bits) + 7) / 8, data))
         return false;

@@ -53,6 +53,8 @@ public:
     // Operators one page may run at most (forms painting forms can multiply); the reading stops
     // there as it does at the segment limit.
     static constexpr int64_t kMaxOperators = 100000000;
+    // Bytes of a picture decoded at most to find the colour of one of its pixels.
+    static constexpr size_t kMaxPictureLookup = size_t(1) << 24;
 
 private:
     struct Pt {
