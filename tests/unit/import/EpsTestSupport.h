@@ -128,6 +128,14 @@ inline bool GhostscriptBox(const std::string& path, float box[4], bool withoutPi
     return found && (box[2] > box[0] || box[3] > box[1]);
 }
 
+// The drawing opens width x height millimetres, to a tenth of a millimetre.
+inline void ExpectSizeMm(const Imported& im, double width, double height)
+{
+    auto mm = im.SizeMm();
+    EXPECT_NEAR(mm[0], width, 0.1) << "width";
+    EXPECT_NEAR(mm[1], height, 0.1) << "height";
+}
+
 // Each side of the drawing lies within the tolerance of Ghostscript's box of the file (drawn
 // without its pictures when asked). Nothing is checked where gs is not installed.
 inline void ExpectGhostscriptBox(const Imported& im, const std::string& path, double tolerance,

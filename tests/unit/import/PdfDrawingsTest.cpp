@@ -101,8 +101,7 @@ TEST_P(ConvertedPages, EllipseInAHalfWidthScaleIsFiftyByEightyMillimetres)
     Imported im;
     im.Run(file);
     ASSERT_EQ(im.objects.size(), 1u);
-    EXPECT_NEAR(im.SizeMm()[0], 50.0, 0.1);
-    EXPECT_NEAR(im.SizeMm()[1], 80.0, 0.1);
+    ExpectSizeMm(im, 50.0, 80.0);
 }
 
 // A pattern's cell is drawn where the pattern paints, not where it is defined: the filled shape
@@ -190,8 +189,7 @@ TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
             // In the gradient's first colour, where its stripes start and its rings have their
             // middle; never the black of no colour at all.
             EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0)) << std::hex << im.objects[0].fill;
-            EXPECT_NEAR(im.SizeMm()[0], c.size[0], 0.1);
-            EXPECT_NEAR(im.SizeMm()[1], c.size[1], 0.1);
+            ExpectSizeMm(im, c.size[0], c.size[1]);
             ExpectGhostscriptBox(im, eps, 0.2);
         }
     }
@@ -239,8 +237,7 @@ TEST(GhostscriptEps, OpensAtItsSize)
     Imported im;
     im.Run(file);
     ASSERT_EQ(im.objects.size(), 1u);
-    EXPECT_NEAR(im.SizeMm()[0], 50.0, 0.1);
-    EXPECT_NEAR(im.SizeMm()[1], 50.0, 0.1);
+    ExpectSizeMm(im, 50.0, 50.0);
 }
 
 }

@@ -61,8 +61,7 @@ TEST(PdfPage, UserUnitScalesTheWholeDrawing)
     Imported im;
     im.Run(path);
     ASSERT_EQ(im.objects.size(), 1u);
-    EXPECT_NEAR(im.SizeMm()[0], 1000.0, 0.1);
-    EXPECT_NEAR(im.SizeMm()[1], 500.0, 0.1);
+    ExpectSizeMm(im, 1000.0, 500.0);
 }
 
 // Shapes beyond the crop box are not shown; they are imported whole, as beyond any clip, and
