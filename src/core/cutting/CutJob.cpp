@@ -616,7 +616,9 @@ void cCut::ProcessJob()
             }
 
             bool cutIt = true;
-            if (E < 0.05) {
+            // A drawing with no length along the feed (a lone line across it) is cut all the same.
+            const double drawingAlong = Rotate90 ? rangeWidth / scaleX : rangeHeight / scaleY;
+            if (E < 0.05 && drawingAlong >= 0.05) {
                 // Too short to cut: the slot counts as finished so that its stack group still ends.
                 stepCounters[slot] = -1;
                 cutIt = false;

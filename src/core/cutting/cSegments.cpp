@@ -69,6 +69,15 @@ bool HasTileSize(float tx, float ty)
     return tx > 0.1f && ty > 0.1f && std::isfinite(tx) && std::isfinite(ty);
 }
 
+// An axis on which the drawing has no extent (a lone straight line lies along the other one): the
+// drawing is one tile thick on it, whatever size the drawing is given there.
+void FlatAxes(const cDocument* doc, bool& flatX, bool& flatY)
+{
+    const float* r = doc->GetRange();
+    flatX = Near(r[2] - r[0], 0) || Near(doc->size[0], 0);
+    flatY = Near(r[3] - r[1], 0) || Near(doc->size[1], 0);
+}
+
 // More tiles than the table holds; each count is checked first, so the product cannot wrap.
 bool TooManyTiles(int64_t nx, int64_t ny)
 {
@@ -301,15 +310,17 @@ void cSegments::LayoutGrid()
     if (!HasBuffers())
         return;
     cDocument* doc = document;
-    float W = doc->size[0], H = doc->size[1];
-    if (Near(W, 0) || Near(H, 0) || !UsableSize(W, H))
+    bool flatX, flatY;
+    FlatAxes(doc, flatX, flatY);
+    float W = flatX ? 1 : doc->size[0], H = flatY ? 1 : doc->size[1];
+    if ((flatX && flatY) || !UsableSize(W, H))
         return;
     float Wr = float(RoundDecimals(W, 2)), Hr = float(RoundDecimals(H, 2));
     float Tx = doc->segmSize[0], Ty = doc->segmSize[1];
     int64_t nx = 1, ny = 1;
     if (HasTileSize(Tx, Ty)) {
-        nx = CeilCount(Wr / Tx);
-        ny = CeilCount(Hr / Ty);
+        nx = flatX ? 1 : CeilCount(Wr / Tx);
+        ny = flatY ? 1 : CeilCount(Hr / Ty);
     }
     // Far more tiles than the table holds: nothing is laid out. The drawing keeps the size the
     // user gave it (its scale says the same), and the tiling says why it is one tile.
@@ -347,8 +358,10 @@ void cSegments::ComputeTiles()
     if (!HasBuffers())
         return;
     cDocument* doc = document;
-    float W = doc->size[0], H = doc->size[1];
-    if (Near(W, 0) || Near(H, 0) || !UsableSize(W, H))
+    bool flatX, flatY;
+    FlatAxes(doc, flatX, flatY);
+    float W = flatX ? 1 : doc->size[0], H = flatY ? 1 : doc->size[1];
+    if ((flatX && flatY) || !UsableSize(W, H))
         return;
     tileCount = 1;
     float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
@@ -361,8 +374,8 @@ void cSegments::ComputeTiles()
     int64_t nx = 1, ny = 1;
     bool sized = HasTileSize(Tx, Ty);
     if (sized) {
-        nx = CeilCount(A / Tx);
-        ny = CeilCount(B / Ty);
+        nx = flatX ? 1 : CeilCount(A / Tx);
+        ny = flatY ? 1 : CeilCount(B / Ty);
     }
     if (TooManyTiles(nx, ny)) {
         // No grid fits the table: one tile over the whole drawing rather than whatever tile 0
@@ -370,7 +383,7 @@ void cSegments::ComputeTiles()
         if (tileCount == 1) {
             std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
             flags[0] = 0;
-            ReportTooManyTiles(W, H, doc->segmSize[0], doc->segmSize[1]);
+            ReportTooManyTiles(doc->size[0], doc->size[1], doc->segmSize[0], doc->segmSize[1]);
         }
         return;
     }
@@ -624,11 +637,13 @@ bool cSegments::NoRoomToSplit(int32_t i, int axis) const
 
 int64_t cSegments::TilesForSize(float tx, float ty) const
 {
-    const float W = document->size[0], H = document->size[1];
-    if (!UsableSize(W, H) || Near(W, 0) || Near(H, 0) || !HasTileSize(tx, ty))
+    bool flatX, flatY;
+    FlatAxes(document, flatX, flatY);
+    const float W = flatX ? 1 : document->size[0], H = flatY ? 1 : document->size[1];
+    if ((flatX && flatY) || !UsableSize(W, H) || !HasTileSize(tx, ty))
         return 1;
-    auto count = [](float a, float t, float b, float u) {
-        const int64_t nx = CeilCount(a / t), ny = CeilCount(b / u);
+    auto count = [&](float a, float t, float b, float u) {
+        const int64_t nx = flatX ? 1 : CeilCount(a / t), ny = flatY ? 1 : CeilCount(b / u);
         return TooManyTiles(nx, ny) ? int64_t(kCapacity) + 1 : nx * ny;
     };
     // The plain grid counts from sizes rounded to two decimals, the tiling from sizes and tile

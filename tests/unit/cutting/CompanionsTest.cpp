@@ -72,10 +72,27 @@ TEST_F(Companions, TilesExtent)
 
 TEST_F(Companions, ComputeTilesGridLimitsAndFlatArtwork)
 {
+    // A single horizontal line is one tile high, and split only along its length; a single point
+    // leaves the table alone.
     seg->SetTileCount(7);
-    Artwork(1000, 0, 100, 0);   // a single horizontal line: nothing is rebuilt
+    Artwork(1000, 0, 100, 0);
+    doc->segmSize[0] = doc->segmSize[1] = 5000;
     seg->ComputeTiles();
-    EXPECT_EQ(seg->GetTileCount(), 7);
+    ASSERT_EQ(seg->GetTileCount(), 1);
+    EXPECT_EQ(std::vector<float>(seg->GetTileRects()[0], seg->GetTileRects()[0] + 4),
+              (std::vector<float>{0, 0, 1000, 0}));
+    doc->segmSize[0] = doc->segmSize[1] = 40;
+    seg->ComputeTiles();
+    ASSERT_EQ(seg->GetTileCount(), 3);
+    for (int64_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(seg->GetTileRects()[i][1], 0);
+        EXPECT_EQ(seg->GetTileRects()[i][3], 0);
+    }
+    EXPECT_EQ(seg->GetTileRects()[2][2], 1000);
+    EXPECT_EQ(seg->TilesForSize(40, 40), 3);
+    Artwork(0, 0, 0, 0);
+    seg->ComputeTiles();
+    EXPECT_EQ(seg->GetTileCount(), 3);
 
     Artwork(2835, 1417, 1000, 500);
     doc->segmSize[0] = 400;

@@ -307,25 +307,32 @@ TEST(CutCoverage, TheCheckFindsALeadInAcrossAThinBarOfItsShape)
     }
 }
 
-// A drawing opened through the importers and cut with ways in of `length` mm, read back.
+// A drawing opened through the importers and cut with ways in of `length` mm (none for "0"),
+// read back.
 struct WaysIn {
     cutcheck::OutlineCheck check;
     std::vector<cCut::LeadInRecord> log;
     long belowOrigin = 0;
     long paths = 0;
+    double cutMm = 0;   // the length of every cut together
 };
+// tiles x tiles even tiles over the drawing, or with tileSize set the tiles the program lays out
+// for that tile size.
 WaysIn CutWithWaysIn(const std::string& file, const char* rotate, const char* offset, const char* length, int tiles,
-                     float roll = 0)
+                     float roll = 0, float tileSize = 0)
 {
     WaysIn w;
-    Fixture f(JobKeys({{"Rotate90", rotate}, {"KnifeCompValue", offset}, {"UsePerfectCut", "1"},
-                       {"PerfectCutLength", length}}));
+    Fixture f(JobKeys({{"Rotate90", rotate}, {"KnifeCompValue", offset},
+                       {"UsePerfectCut", std::string(length) == "0" ? "0" : "1"}, {"PerfectCutLength", length}}));
     if (roll > 0) {
         f.doc->rollSize[0] = f.doc->rollSize[1] = roll;
         f.doc->segmSize[0] = f.doc->segmSize[1] = roll;
     }
+    if (tileSize > 0)
+        f.doc->segmSize[0] = f.doc->segmSize[1] = tileSize;
     EXPECT_TRUE(f.doc->OpenFile(file));
-    Grid(f, tiles, tiles);
+    if (tileSize <= 0)
+        Grid(f, tiles, tiles);
     for (PathObject* o = f.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
         ++w.paths;
     cCut cut(f.doc.get());
@@ -337,6 +344,8 @@ WaysIn CutWithWaysIn(const std::string& file, const char* rotate, const char* of
     Fixture::Output(cut);
     w.check = cutcheck::CheckOutlines(*f.doc, reader.lines, w.log);
     w.belowOrigin = reader.belowOrigin;
+    for (const cutcheck::Line& l : reader.lines)
+        w.cutMm += std::hypot((l.b.x - l.a.x) / f.doc->GetScaleX(), (l.b.y - l.a.y) / f.doc->GetScaleY());
     return w;
 }
 
@@ -518,6 +527,62 @@ TEST(CutCoverage, PerfectCutLeadInsOnInkscapesDrawings)
     }
     if (drawings == 0)
         GTEST_SKIP() << "Debian's inkscape examples are not installed";
+}
+
+// Lines with no extent along the feed or across it, alone in their drawing or lying on the
+// tiles' borders, and a point beside a shape: each line is cut whole and once, in one tile and in
+// the tiles the program lays out, with the perfect cut and without, both rotations.
+TEST(CutCoverage, LinesWithoutExtentAndLinesOnTileBordersAreCutOnce)
+{
+    const std::string dir = testenv::MakeTempDir("orvane-thin").ToStdString();
+    struct Case {
+        const char* name;
+        const char* svg;
+        double mm;          // the length of the drawing's outlines
+        float tileSize;     // the program's tiles of this size; 0: one tile and 2 x 2 even tiles
+        double mmInTiles;   // in 2 x 2 even tiles: a line on a border is the edge of both tiles
+    };
+    auto lone = [](const char* d) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" )") +
+               R"(viewBox="0 0 100 100"><path fill="none" stroke="#000" stroke-width="0.2" d=")" + d +
+               R"("/></svg>)";
+    };
+    const std::string across = lone("M 10,50 L 60,50"), along = lone("M 50,10 L 50,60");
+    const std::string onBorders =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)"
+        R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 0,0 H 40 V 40 H 0 Z"/>)"
+        R"(<path fill="none" stroke="#c00" stroke-width="0.2" d="M 0,20 H 40"/>)"
+        R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 20,0 V 40"/></svg>)";
+    const std::string point =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)"
+        R"(<path fill="#000" d="M 0,0 H 30 V 30 H 0 Z"/>)"
+        R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 35,35 L 35,35"/></svg>)";
+    const Case cases[] = {
+        {"a lone line across", across.c_str(), 50, 1000, 0},
+        {"a lone line across in two tiles", across.c_str(), 50, 30, 0},
+        {"a lone line along", along.c_str(), 50, 1000, 0},
+        {"a lone line along in two tiles", along.c_str(), 50, 30, 0},
+        {"lines on the tiles' borders", onBorders.c_str(), 240, 0, 320},
+        {"a point beside a square", point.c_str(), 120, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = dir + "/thin.svg";
+        ASSERT_TRUE(testenv::WriteFile(svg, c.svg));
+        ForEachSetup({"0", "2"}, [&](const char* rotate, const char* offset, const char* length, int tiles) {
+            if (std::string(offset) != "0")
+                return;   // a knife offset rounds the corners, so the outlines are no longer the cuts
+            const WaysIn w = CutWithWaysIn(svg, rotate, offset, length, c.tileSize > 0 ? 1 : tiles, 0, c.tileSize);
+            EXPECT_EQ(w.check.uncut, 0) << w.check.pieces << " pieces, the first at " << w.check.firstUncut.x << ", "
+                                        << w.check.firstUncut.y << " mm";
+            EXPECT_GT(w.check.points, 0);
+            // Cut once in each tile: the outlines and at most a way in of 2 mm for each path.
+            const double mm = c.tileSize > 0 || tiles == 1 ? c.mm : c.mmInTiles;
+            EXPECT_GE(w.cutMm, mm - 0.1);
+            EXPECT_LE(w.cutMm, mm + 0.1 + 2 * double(w.check.leadIns));
+            ExpectWaysInClear(w);
+        });
+    }
 }
 
 } // namespace

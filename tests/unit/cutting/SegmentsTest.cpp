@@ -322,11 +322,12 @@ TEST_F(Segments, TableLimits)
     seg->ComputeTiles();
     EXPECT_EQ(frame.messages.size(), 2u);
 
-    // Flat artwork leaves the table alone.
+    // Flat artwork is one tile thick, over the artwork and not over the tiles it had before.
     SetTiles({{{0, 0, 1, 1}}, {{1, 0, 2, 1}}});
     Artwork(100, 0.000001f);
     seg->ComputeTiles();
-    EXPECT_EQ(seg->GetTileCount(), 2);
+    EXPECT_EQ(Tiles(), (std::vector<std::array<float, 4>>{{0, 0, 100, 0.000001f}}));
+    SetTiles({{{0, 0, 1, 1}}, {{1, 0, 2, 1}}});
 
     // Counts outside the table are refused.
     EXPECT_FALSE(seg->SetTileCount(5000));
