@@ -48,18 +48,21 @@ protected:
 class ContourCutMedia : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
 protected:
     bool Rotated() const { return GetParam(); }
+    // The roll's width across the feed, and the laser's offset from the knife on both axes.
+    virtual std::string RollAcross() const { return "100"; }
+    virtual std::string LaserOffset() const { return "0"; }
     Keys ExtraKeys() const override
     {
-        const char* along = "5000";
-        const char* across = "100";
+        const std::string along = "5000";
+        const std::string across = RollAcross();
         return {{"Rotate90", Rotated() ? "1" : "0"},
                 {"RollSizeX", Rotated() ? along : across},
                 {"RollSizeY", Rotated() ? across : along},
                 {"SegmSizeX", Rotated() ? along : "600"},
                 {"SegmSizeY", Rotated() ? "600" : along},
                 {"LockedTilesize", "1"},
-                {"LaserXOffset", "0"},
-                {"LaserYOffset", "0"},
+                {"LaserXOffset", LaserOffset()},
+                {"LaserYOffset", LaserOffset()},
                 {"LaserRegmarkSize", "10"}};
     }
     void SetUp() override
@@ -88,10 +91,10 @@ protected:
         return all;
     }
     // The question says how far the job reaches and how wide the roll is.
-    static void ExpectSizes(const wxString& text)
+    void ExpectSizes(const wxString& text) const
     {
         EXPECT_TRUE(text.Contains("across the media")) << text;
-        EXPECT_TRUE(text.Contains("100.00 mm wide")) << text;
+        EXPECT_TRUE(text.Contains(RollAcross() + ".00 mm wide")) << text;
         EXPECT_TRUE(text.Contains("Cut anyway?")) << text;
     }
     wxAssertHandler_t previousAssert = nullptr;
@@ -124,7 +127,15 @@ TEST_P(ContourCutMedia, TheMarkReadingDialogsAskBeforeTheirSetUp)
     }
 }
 
-TEST_P(ContourCutMedia, TheThreeMarkContourCutAsksOnceTheMarksAreRead)
+// The marks are sought on the roll, so the roll holds the sheet (160 mm across with "Rotate90", 200
+// without); the laser sits 30 mm beside the knife, so the job reaches 30 mm further than the marks.
+class ThreeMarkMedia : public ContourCutMedia {
+protected:
+    std::string RollAcross() const override { return Rotated() ? "170" : "210"; }
+    std::string LaserOffset() const override { return "30"; }
+};
+
+TEST_P(ThreeMarkMedia, TheThreeMarkContourCutAsksOnceTheMarksAreRead)
 {
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "cut anyway" : "stopped");
@@ -135,9 +146,9 @@ TEST_P(ContourCutMedia, TheThreeMarkContourCutAsksOnceTheMarksAreRead)
         ExpectSizes(text);
         EXPECT_EQ(TakeJobs().find("PD") != std::string::npos, yes);
         // The drawing and the roll are given back as they were.
-        EXPECT_NEAR(doc.size[0], size[0], 1e-3);
-        EXPECT_NEAR(doc.size[1], size[1], 1e-3);
-        EXPECT_FLOAT_EQ(Rotated() ? doc.rollSize[1] : doc.rollSize[0], 100);
+        EXPECT_EQ(doc.size[0], size[0]);
+        EXPECT_EQ(doc.size[1], size[1]);
+        EXPECT_EQ(Rotated() ? doc.rollSize[1] : doc.rollSize[0], std::stof(RollAcross()));
     }
 }
 
@@ -160,29 +171,27 @@ TEST_P(ContourCutMedia, TheFourMarkContourCutAsks)
 // than the roll does not.
 class RolandAreaOnTheRoll : public ContourCutMedia {
 protected:
-    Keys ExtraKeys() const override
-    {
-        Keys keys = ContourCutMedia::ExtraKeys();
-        for (auto& k : keys)
-            if (k.first == (Rotated() ? "RollSizeY" : "RollSizeX"))
-                k.second = "600";
-        return keys;
-    }
+    std::string RollAcross() const override { return "600"; }
 };
 
 TEST_P(RolandAreaOnTheRoll, ACropMarkAreaBeyondTheRollIsToldBeforeTheSetUp)
 {
-    struct Case { const char* w; const char* l; bool asked; } cases[] = {
-        {"700", "300", true}, {"300", "5001", true}, {"590", "300", false}};
+    // The area lies from the base on: a base far along or across takes it off the roll too.
+    struct Case { const char* w; const char* l; const char* baseX; const char* baseY; bool asked; } cases[] = {
+        {"700", "300", "0", "0", true},   {"300", "5001", "0", "0", true}, {"590", "300", "0", "0", false},
+        {"40", "300", "5000", "0", true}, {"40", "300", "580", "0", true}, {"40", "300", "0", "4800", true},
+        {"40", "300", "550", "4700", false}};
     for (const Case& c : cases)
         for (bool yes : {false, true}) {
-            SCOPED_TRACE(wxString::Format("W %s L %s %s", c.w, c.l, yes ? "yes" : "no"));
+            SCOPED_TRACE(wxString::Format("W %s L %s base %s, %s %s", c.w, c.l, c.baseX, c.baseY, yes ? "yes" : "no"));
             wxString text;
             auto steps = Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
                 d->FindWindow(ID_ROLAND_W)->Enable();
                 d->FindWindow(ID_ROLAND_L)->Enable();
                 dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_W))->ChangeValue(c.w);
                 dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_L))->ChangeValue(c.l);
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_BASEX))->ChangeValue(c.baseX);
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_BASEY))->ChangeValue(c.baseY);
                 guitest::ClickButton(d, ID_ROLAND_CUT);
             });
             if (c.asked) {
@@ -193,7 +202,7 @@ TEST_P(RolandAreaOnTheRoll, ACropMarkAreaBeyondTheRollIsToldBeforeTheSetUp)
             const std::string jobs = TakeJobs();
             if (c.asked) {
                 EXPECT_TRUE(text.Contains("crop-mark area")) << text;
-                EXPECT_TRUE(text.Contains("600.00 mm wide and 5000.00 mm long")) << text;
+                EXPECT_TRUE(text.Contains("the roll is 600.00 mm wide and 5000.00 mm long")) << text;
                 // The artwork itself fits: the question is about the area alone.
                 EXPECT_FALSE(text.Contains("across the media")) << text;
             }
@@ -206,6 +215,9 @@ TEST_P(RolandAreaOnTheRoll, ACropMarkAreaBeyondTheRollIsToldBeforeTheSetUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, RolandAreaOnTheRoll, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+INSTANTIATE_TEST_SUITE_P(Rotations, ThreeMarkMedia, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotations, ContourCutMedia, testing::Bool(),

@@ -109,7 +109,8 @@ TEST_P(JogOverTcp, EveryKeyMovesTheHeadAtOnce)
     }
     EXPECT_EQ(during, "IN;SP1;PU0,0;PU400,0;") << "the move arrived while the dialog was open";
     EXPECT_EQ(cutter.Received(), "IN;SP1;PU0,0;PU400,0;PU2400,0;PU;SP0;");
-    EXPECT_EQ(cutter.connections, 1);
+    // Each move went on a connection of its own, which the cutter read to its end.
+    EXPECT_EQ(cutter.Ended(), cutter.connections.load());
     // The offset is stored in the jog's own axes, which the cut at the offset reads back.
     EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetX" : "FolieOffsetY"), "60.000000");
     EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetY" : "FolieOffsetX"), "0.000000");
@@ -140,10 +141,11 @@ TEST_P(JogIdleClose, TheNextMoveReachesTheCutter)
         int r = RunModal(d, [&] {
             EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;");
             Focus(yField);
-            guitest::Pump(500);
+            // The cutter has ended every connection so far, as it does with one left idle.
+            EXPECT_TRUE(cutter.WaitForEnded(cutter.connections));
             Press(Arrow());
             EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
-            guitest::Pump(500);
+            EXPECT_TRUE(cutter.WaitForEnded(cutter.connections));
             Press(WXK_RETURN);
         });
         EXPECT_EQ(r, 1);
@@ -164,7 +166,6 @@ TEST_P(JogIdleClose, ACutterGoneIsSaid)
         int r = RunModal(d, [&] {
             EXPECT_EQ(Arrived(cutter, "PU0,0;"), "IN;SP1;PU0,0;");
             Focus(yField);
-            guitest::Pump(400);
             cutter.Close();
             wxTEST_DIALOG(Press(Arrow()); guitest::Pump(300),
                           ExpectMessage("media offset is where the cutter took the last move: 0.00 x 0.00"));
@@ -188,7 +189,6 @@ TEST_P(JogIdleClose, AnEndThatIsLostStoresNothing)
             Focus(yField);
             Press(Arrow());
             EXPECT_EQ(Arrived(cutter, "PU0,400;"), "IN;SP1;PU0,0;PU0,400;");
-            guitest::Pump(400);
             cutter.Close();
             wxTEST_DIALOG(Press(WXK_RETURN), ExpectMessage("media offset was not changed"));
         });

@@ -6,6 +6,7 @@
 #include "PtyCutter.h"
 #include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
+#include "dialogs/cut/dlgcut.h"
 #include "dialogs/procedures/MarkDialogs.h"
 #include "document/Records.h"
 #include "document/cDocument.h"
@@ -553,6 +554,36 @@ TEST_P(FoisonContourCut, TheMarkSearchReachesTheCutterBeforeTheQuestion)
     const std::string all = cutter.Received();
     EXPECT_EQ(all.rfind(atQuestion, 0), 0u);
     EXPECT_NE(all.find("PD"), std::string::npos) << all;
+}
+
+// The contour cut asks for the cutter's mark search for itself alone: the next Cut sends what a
+// Cut before it sent, without the search or its question, and cuts the whole drawing (the shapes on
+// the drawing's corners, which the search took for printed marks, too).
+TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
+{
+    Open(Fixture("svg/three-marks.svg"));
+    wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
+    const std::string before = cutter.SoFar();
+    ASSERT_NE(before.find("PD"), std::string::npos) << before;
+    ASSERT_EQ(before.find("TB25"), std::string::npos) << before;
+    for (bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "marks found" : "marks not found");
+        const std::size_t start = cutter.SoFar().size();
+        auto answer = wxExpectModal<wxMessageDialog>(yes ? wxID_YES : wxID_NO).Describe("the mark question");
+        if (yes) {
+            wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
+                          answer);
+        } else {
+            // A No is the user's, not a failure of the link: only the cutter's reset is asked for.
+            wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
+                          answer, guitest::ExpectMessage("Click the reset-button on the cutter."));
+        }
+        EXPECT_EQ(doc.contourCutRequest, 0);
+        EXPECT_NE(cutter.SoFar().find("TB25", start), std::string::npos);
+        const std::size_t plain = cutter.SoFar().size();
+        wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
+        EXPECT_EQ(cutter.SoFar().substr(plain), before);
+    }
 }
 
 // A cutter that cannot be reached is not asked about marks: the user is told, and nothing is cut.

@@ -325,6 +325,26 @@ TEST_P(ThreeMarkSheet, MarksFarFromTheArtworksAskBeforeCutting)
     }
 }
 
+// A step takes positions on the user's roll, as the jog dialog does: 5 m along the feed and 600
+// mm across, not the roll of its own that the cut pass uses afterwards.
+TEST_P(ThreeMarkSheet, AStepKeepsTheHeadOnTheRoll)
+{
+    doc.rollSize[0] = GetParam() ? 5000 : 600;
+    doc.rollSize[1] = GetParam() ? 600 : 5000;
+    auto p = std::make_unique<cSimpleContourCut>(&doc);
+    p->wait = [](int) {};
+    p->GetPlotter()->enableLaser = "LA";
+    double limits[2] = {0, 0};
+    wxTEST_DIALOG(p->Run(), guitest::Steps<dlg_simplecontourcut>([&](dlg_simplecontourcut* d) {
+                      limits[0] = d->PositionLimit(0);
+                      limits[1] = d->PositionLimit(1);
+                  }));
+    // The marks' axes are the cut job's: x along the feed with "Rotate90", across without.
+    EXPECT_EQ(limits[0], GetParam() ? 5000.0 : 600.0);
+    EXPECT_EQ(limits[1], GetParam() ? 600.0 : 5000.0);
+    EXPECT_EQ(doc.rollSize[0], GetParam() ? 5000.0f : 600.0f) << "the roll is given back";
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotations, ThreeMarkSheet, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 

@@ -1,13 +1,20 @@
 // A cutter on the loopback address 127.0.0.1, run by a test: it reads a whole job, drops the
 // connection after a few bytes, accepts and never reads, never accepts at all (its queue of
-// waiting connections is full, so a connect hangs as with a cutter that has stalled), or reads
-// what comes and closes a connection that stays idle for a while, as many network cutters do.
+// waiting connections is full, so a connect hangs as with a cutter that has stalled), reads what
+// comes and closes a connection that stays idle for a while (as many network cutters do), closes
+// a connection the moment more bytes come after the first ones (without reading them), resets its
+// first connections, or reads slowly. The cutters that read answer questions from a table: when
+// what a connection carried so far ends with a question, the answer is written back on it.
+//
+// Tests wait for what the cutter did (bytes that arrived, connections it ended), never for a time.
 #pragma once
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,15 +22,20 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace loopback {
 
 class Listener {
 public:
-    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle };
+    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kReadSlowly };
+    using Replies = std::vector<std::pair<std::string, std::string>>;
 
-    // idleMs: how long a connection of kCloseIdle may stay silent before the cutter closes it.
-    explicit Listener(Mode m, int idleMs = 300) : mode(m), idleMs(idleMs)
+    // idleMs: how long a connection of kCloseIdle may stay silent before the cutter closes it;
+    // for kResetFirst the number of connections reset; for kReadSlowly the bytes read each 20 ms.
+    explicit Listener(Mode m, int idleMs = 300, Replies answers = {})
+        : mode(m), idleMs(idleMs), replies(std::move(answers))
     {
         fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // A small window, so that a job cannot hide in the buffers of the connection.
@@ -72,6 +84,7 @@ public:
             close(fd);
         fd = -1;
     }
+    // Everything that arrived, once the cutter has served every connection made so far.
     std::string Received()
     {
         stop = true;
@@ -85,16 +98,33 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return received;
     }
-    // Waits up to ms for the bytes so far to end with tail; what arrived so far.
-    std::string WaitForTail(const std::string& tail, int ms = 3000)
+    // Waits (at most ms, a bound for a test that would otherwise hang) until the bytes so far end
+    // with tail; what arrived so far.
+    std::string WaitForTail(const std::string& tail, int ms = 20000)
     {
-        for (int waited = 0;; waited += 5) {
-            std::string got = SoFar();
-            if ((got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0) ||
-                waited >= ms)
-                return got;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::milliseconds(ms), [&] {
+            return received.size() >= tail.size() &&
+                   received.compare(received.size() - tail.size(), tail.size(), tail) == 0;
+        });
+        return received;
+    }
+    // Waits (at most ms) until the cutter has ended n connections; true when it has.
+    bool WaitForEnded(int n, int ms = 20000)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return ended >= n; });
+    }
+    // Waits (at most ms) until at least n bytes have arrived; true when they have.
+    bool WaitForBytes(std::size_t n, int ms = 20000)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return received.size() >= n; });
+    }
+    int Ended()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return ended;
     }
 
     int port = 0;
@@ -114,7 +144,7 @@ private:
             int c = accept(fd, nullptr, nullptr);
             if (c < 0)
                 continue;
-            ++connections;
+            const int number = ++connections;
             active = c;
             if (mode == kCloseEarly) {
                 // Ends its side first, then drops the connection with data still unread.
@@ -122,65 +152,136 @@ private:
                 (void)!read(c, &one, 1);
                 shutdown(c, SHUT_WR);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                active = -1;
-                close(c);
+                End(c);
+                continue;
+            }
+            if (mode == kResetFirst && number <= idleMs) {
+                struct linger now = {1, 0};
+                setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+                End(c);
                 continue;
             }
             if (mode == kCloseIdle) {
                 ReadUntilIdle(c);
                 continue;
             }
+            if (mode == kCloseOnNextBytes) {
+                ReadFirstBytes(c);
+                continue;
+            }
             if (mode == kNeverRead) {
                 while (!stop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                active = -1;
-                close(c);
+                End(c);
                 return;
             }
-            char buf[65536];
-            ssize_t n;
-            while ((n = read(c, buf, sizeof(buf))) > 0) {
-                std::lock_guard<std::mutex> hold(lock);
-                received.append(buf, std::size_t(n));
+            std::string carried;
+            for (;;) {
+                if (mode == kReadSlowly) {
+                    // The cutter's own pace; a test waits for what arrived, not for this.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                char buf[65536];
+                const std::size_t most = mode == kReadSlowly ? std::size_t(idleMs) : sizeof(buf);
+                ssize_t n = read(c, buf, most);
+                if (n <= 0)
+                    break;
+                Take(c, carried, buf, std::size_t(n));
             }
-            active = -1;
-            close(c);
+            End(c);
         }
+    }
+
+    // Adds what came to the job, and answers a question it ends with.
+    void Take(int c, std::string& carried, const char* bytes, std::size_t n)
+    {
+        carried.append(bytes, n);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            received.append(bytes, n);
+        }
+        changed.notify_all();
+        for (const auto& r : replies)
+            if (carried.size() >= r.first.size() &&
+                carried.compare(carried.size() - r.first.size(), r.first.size(), r.first) == 0) {
+                (void)!write(c, r.second.data(), r.second.size());
+                break;
+            }
+    }
+
+    void End(int c)
+    {
+        active = -1;
+        close(c);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++ended;
+        }
+        changed.notify_all();
     }
 
     // Reads until the connection has been silent for idleMs (or the cutter goes away), then closes it.
     void ReadUntilIdle(int c)
     {
+        std::string carried;
         for (;;) {
             struct pollfd p = {c, POLLIN, 0};
             int waited = 0;
             int rc = 0;
             while (!gone && (rc = poll(&p, 1, 20)) == 0 && (waited += 20) < idleMs) {
             }
-            if (gone)
-                break;
-            if (rc <= 0)
+            if (gone || rc <= 0)
                 break;
             char buf[65536];
             ssize_t n = read(c, buf, sizeof(buf));
             if (n <= 0)
                 break;
-            std::lock_guard<std::mutex> hold(lock);
-            received.append(buf, std::size_t(n));
+            Take(c, carried, buf, std::size_t(n));
         }
-        active = -1;
-        close(c);
+        End(c);
+    }
+
+    // Reads what the connection brings first; when more bytes follow, closes it at once with
+    // them unread (the cutter decided the connection was idle as they came). Its end is taken as
+    // the end it is.
+    void ReadFirstBytes(int c)
+    {
+        std::string carried;
+        bool first = true;
+        for (;;) {
+            struct pollfd p = {c, POLLIN, 0};
+            if (poll(&p, 1, 20) == 0) {
+                if (gone)
+                    break;
+                continue;
+            }
+            char buf[65536];
+            if (!first) {
+                ssize_t peek = recv(c, buf, 1, MSG_PEEK);
+                if (peek > 0)
+                    break;   // closed with the bytes unread: the other side sees a reset
+            }
+            ssize_t n = read(c, buf, sizeof(buf));
+            if (n <= 0)
+                break;
+            Take(c, carried, buf, std::size_t(n));
+            first = false;
+        }
+        End(c);
     }
 
     Mode mode;
     int idleMs = 300;
+    Replies replies;
     int fd = -1;
     int filler = -1;
     std::atomic<bool> stop{false};
     std::atomic<bool> gone{false};
     std::atomic<int> active{-1};   // the connection being served
     std::mutex lock;
+    std::condition_variable changed;
     std::string received;
+    int ended = 0;
     std::thread worker;
 };
 

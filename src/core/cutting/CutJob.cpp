@@ -8,6 +8,7 @@
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
+#include "device/cPort.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
 
@@ -300,6 +301,12 @@ void cCut::ProcessJob()
     }
 
     // ---- pass start ----
+    // A mark reading turns and fits the drawing for this pass only: the drawing is given back as
+    // the pass found it.
+    const bool readsMarks = !previewMode && !countMode && document->contourCutRequest && device->ReadsBrandMarks();
+    beforeMarks.Forget();
+    if (readsMarks)
+        beforeMarks.Take(document, true);
     CalibrateDocument();
     savedObjects = document->GetObjects();
     workingObjects = nullptr;
@@ -420,9 +427,16 @@ void cCut::ProcessJob()
         workingObjects = nullptr;
         document->SetModeWord1(savedMode0);
         document->SetModeWord2(savedMode1);
+        beforeMarks.GiveBack(document);
+        beforeMarks.Forget();
     };
 
     if (!previewMode && !countMode) {
+        // The user waits on the mark search: a line or a connection that stalls fails as soon as
+        // for a move the user watches. The job itself keeps its longer wait.
+        const int jobStall = device->GetPort() ? device->GetPort()->GetStallTimeout() : 0;
+        if (readsMarks)
+            device->UseUserWaits();
         device->ContourCutSaga();
         // The cutter reports the marks in its own axes; the media offset is kept in the jog's axes,
         // which ComputeStartOffset exchanges for the cutter without "Rotate90".
@@ -435,6 +449,8 @@ void cCut::ProcessJob()
         device->ContourCutCotek();
         device->ContourCutHaiwojia();
         device->ContourCutFoison();
+        if (readsMarks && device->GetPort())
+            device->GetPort()->SetStallTimeout(jobStall);
         if (device->HasCommError()) {
             restoreDocument();
             if (!threaded) {

@@ -30,71 +30,6 @@ bool IsSelected(const PathObject* o)
 
 // ---- calibration ----
 
-// Everything the calibrated size changes in the document, and the tile table it would re-tile.
-struct cCut::CalibrationState {
-    float size[2], colourSize[2], range[4], viewRect[4], viewOrigin[4], viewRectCopy[4];
-    double scaleX, scaleY, scaleRatio, zoom, baseExtent, pixelsPerUnit[2], viewPixelsPerUnit[2];
-    int64_t tileCount = 0;
-    float rangeEnd[2];
-    std::vector<float> rects;
-    std::vector<int32_t> flags;
-
-    void Take(const cDocument* d)
-    {
-        std::copy(d->size, d->size + 2, size);
-        std::copy(d->colourSize, d->colourSize + 2, colourSize);
-        std::copy(d->range, d->range + 4, range);
-        std::copy(d->viewRect, d->viewRect + 4, viewRect);
-        std::copy(d->viewOrigin, d->viewOrigin + 4, viewOrigin);
-        std::copy(d->viewRectCopy, d->viewRectCopy + 4, viewRectCopy);
-        scaleX = d->scaleX;
-        scaleY = d->scaleY;
-        scaleRatio = d->scaleRatio;
-        zoom = d->zoom;
-        baseExtent = d->baseExtent;
-        std::copy(d->pixelsPerUnit, d->pixelsPerUnit + 2, pixelsPerUnit);
-        std::copy(d->viewPixelsPerUnit, d->viewPixelsPerUnit + 2, viewPixelsPerUnit);
-        const cSegments* seg = d->GetSegments();
-        rects.clear();
-        flags.clear();
-        if (seg && seg->HasBuffers()) {
-            tileCount = seg->GetTileCount();
-            rangeEnd[0] = seg->rangeEnd[0];
-            rangeEnd[1] = seg->rangeEnd[1];
-            rects.assign(&seg->GetTileRects()[0][0], &seg->GetTileRects()[0][0] + 4 * cSegments::kCapacity);
-            flags.assign(seg->GetTileFlags(), seg->GetTileFlags() + cSegments::kCapacity);
-        }
-    }
-    void GiveBackTiles(cDocument* d) const
-    {
-        cSegments* seg = d->GetSegments();
-        if (!seg || !seg->HasBuffers() || rects.empty())
-            return;
-        std::memcpy(seg->GetTileRects(), rects.data(), rects.size() * sizeof(float));
-        std::memcpy(seg->GetTileFlags(), flags.data(), flags.size() * sizeof(int32_t));
-        seg->SetTileCount(tileCount);
-        seg->SetRangeEnd(rangeEnd[0], rangeEnd[1]);
-    }
-    void GiveBackSize(cDocument* d) const
-    {
-        std::copy(size, size + 2, d->size);
-        std::copy(colourSize, colourSize + 2, d->colourSize);
-        std::copy(range, range + 4, d->range);
-        std::copy(viewRect, viewRect + 4, d->viewRect);
-        std::copy(viewOrigin, viewOrigin + 4, d->viewOrigin);
-        std::copy(viewRectCopy, viewRectCopy + 4, d->viewRectCopy);
-        d->scaleX = scaleX;
-        d->scaleY = scaleY;
-        d->scaleRatio = scaleRatio;
-        d->zoom = zoom;
-        d->baseExtent = baseExtent;
-        std::copy(pixelsPerUnit, pixelsPerUnit + 2, d->pixelsPerUnit);
-        std::copy(viewPixelsPerUnit, viewPixelsPerUnit + 2, d->viewPixelsPerUnit);
-    }
-};
-
-void cCut::CalibrationStateDeleter::operator()(CalibrationState* s) const { delete s; }
-
 // The calibration rectangle measures the cutter's first axis against "CalibrationLength" and its
 // second against "CalibrationWidth"; the job sends document x on the first axis and y on the
 // second whatever "Rotate90" says, so x takes the length ratio and y the width ratio.
@@ -108,9 +43,7 @@ void cCut::CalibrateDocument()
     if (CalibrationXratio == 0 || CalibrationYratio == 0 ||
         (CalibrationXratio == length && CalibrationYratio == width))
         return;
-    if (!calibration)
-        calibration.reset(new CalibrationState());
-    calibration->Take(document);
+    calibration.Take(document, false);
     calibrated = true;
     document->SetProportional(0);
     const float* s = document->sizeIsColourSize ? document->colourSize : document->size;
@@ -118,17 +51,17 @@ void cCut::CalibrateDocument()
     document->SetSize(sx * length / CalibrationXratio, sy * width / CalibrationYratio);
     document->UpdateExtents(0);
     // The new size may have re-tiled: the pass cuts the user's own tiles, only larger or smaller.
-    calibration->GiveBackTiles(document);
+    calibration.GiveBackTiles(document);
 }
 
 // Gives back what the pass started with, bit for bit: no second scaling that could drift, no
 // re-tiling. The tiles are left as the pass leaves them (done marks included).
 void cCut::UndoCalibration()
 {
-    if (calibrationOff || !calibrated || !calibration)
+    if (calibrationOff || !calibrated)
         return;
     document->SetProportional(savedProportional ? 1 : 0);
-    calibration->GiveBackSize(document);
+    calibration.GiveBackSize(document);
     calibrated = false;
 }
 

@@ -256,6 +256,17 @@ wxThread::ExitCode cCut::Entry()
         progressValue = 0;
         selectionOnly = 0;
         ProcessJob();
+        // The job reaches the cutter here, while the progress dialog shows the transfer and Cancel
+        // can stop it: a network cutter gets what the pass collected, a spool is written through.
+        // Without the feed dialog the end of the job follows at once.
+        if (!abort.load() && !lengthError && !device->HasCommError()) {
+            if (ShowFeedDialog) {
+                device->SendNow();
+            } else {
+                EndMoves();
+                device->FinishJob();
+            }
+        }
     }
     {
         std::lock_guard<std::mutex> lock(workerMutex);
@@ -301,7 +312,9 @@ bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* canc
             done = workerDone;
         }
         if (frame) {
-            frame->ProgressPulse();
+            uint64_t taken = 0, total = 0;
+            frame->ProgressPulse(port && port->TransferProgress(&taken, &total) ? TransferText(taken, total)
+                                                                                : wxString());
             *cancelled = frame->ProgressWasCancelled();
         }
         // The port's own failure flag is safe to read while the worker writes.
@@ -335,6 +348,9 @@ bool cCut::Cut()
     }
     {
         wxLogNull quiet;
+        // The start sequence waits for the worker's first block: a line that stalls holds the
+        // worker, where Cancel reaches it, never the window.
+        device->HoldOutput(true);
         device->BeginJob();
         device->SetLongReadTimeout();
     }
@@ -399,21 +415,18 @@ bool cCut::Cut()
         // Set once the cutter has the whole job: what fails after that is the feed, not the cut.
         bool taken = false;
         if (ShowFeedDialog) {
-            // The dialog tells the user the cut is finished: the job reaches the cutter first (a
+            // The dialog tells the user the cut is finished: the worker has delivered the job (a
             // network cutter or a spool would otherwise get it only when the dialog closes), and a
             // job that did not arrive gets no dialog.
-            device->SendNow();
             if (frame && !device->HasCommError()) {
                 taken = true;
                 frame->ProgressEnd();
                 frame->RunCutStatusDialog(device.get(), widestGroupWidth, endPosition);
             }
-        } else {
-            EndMoves();
         }
         // A failure the feed dialog met it has told itself.
         const bool feedFailureTold = taken && device->HasCommError();
-        // A TCP/IP cutter receives the job here: keep the dialog up until it has.
+        // The worker has ended the job unless the feed dialog came first.
         device->FinishJob();
         if (frame)
             frame->ProgressEnd();
@@ -429,14 +442,23 @@ bool cCut::Cut()
             ShowText(kBadLengthText);
         if (cancelled)
             ShowText(kCancelText);
-        // A mark reading refused because the job had stopped is no failure of the cutter.
+        // Only the link's failure is the cutter's: a mark reading the user answered No to, or one
+        // whose result the reading has told, stops the job without a word more.
         const bool portFailed = device->GetPort() && device->GetPort()->HasError();
-        if (failed || portFailed || (device->markRefused && !workerLink.RefusedUnasked()))
+        if (failed || portFailed)
             ShowText(kDeviceFailureText);
         device->FinishJob();
     }
     ResetNumCopies();
     return ok;
+}
+
+wxString cCut::TransferText(uint64_t taken, uint64_t total)
+{
+    const bool large = total >= 1024 * 1024;
+    const double unit = large ? 1024.0 * 1024.0 : 1024.0;
+    return wxString::Format("Sending the job to the cutter: %s of %s %s", wxString::FromCDouble(double(taken) / unit, 2),
+                            wxString::FromCDouble(double(total) / unit, 2), large ? "MB" : "KB");
 }
 
 double cCut::GetCutLength()

@@ -18,6 +18,7 @@
 #include <wx/thread.h>
 
 #include "cutting/CutPoints.h"
+#include "cutting/DrawingState.h"
 #include "cutting/cPreviewSink.h"
 
 class cDocument;
@@ -130,6 +131,8 @@ public:
     // A job the cutter took whose end after the feed dialog failed.
     static const char* const kFeedFailureText;
     static const char* const kThreadFailureText;
+    // What the progress dialog says while the job goes out to the cutter.
+    static wxString TransferText(uint64_t taken, uint64_t total);
 
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
@@ -186,9 +189,10 @@ public:
     int64_t untiledObjects = 0;
     bool untiledReported = false;            // the user was told once per controller
     // The document as it was before the calibrated size, given back by UndoCalibration.
-    struct CalibrationState;
-    struct CalibrationStateDeleter { void operator()(CalibrationState* s) const; };
-    std::unique_ptr<CalibrationState, CalibrationStateDeleter> calibration;
+    cDrawingState calibration;
+    // The drawing as it was before a mark reading turned and fitted it for the pass; given back
+    // when the pass ends.
+    cDrawingState beforeMarks;
     bool calibrated = false;                 // the document carries the calibrated size
 
 

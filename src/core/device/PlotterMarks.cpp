@@ -3,6 +3,7 @@
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "cutting/cRegMarks.h"
+#include "cutting/DrawingState.h"
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
@@ -64,11 +65,11 @@ bool cPlotter::StartMarkReading(uint8_t enabled)
 
 void cPlotter::AcceptMarks()
 {
+    // The pass that asked for the reading gives the drawing back as it found it (tiles, size, turn):
+    // nothing here touches the tiles that colour combinations remember, nor the tile snapshot a
+    // selection's job keeps.
     document->SetFitArea(1);
     cSegments* segments = document->GetSegments();
-    if (segments)
-        segments->SnapshotTiles();
-    document->ClearTileLayouts();
     document->RefreshTileLayouts(0);
     if (segments)
         segments->ComputeTiles();
@@ -195,14 +196,8 @@ void cPlotter::ContourCutTeneth(float offset[2])
         reference->flags |= OBJ_MARK_REFERENCE;
     }
 
-    document->SetLastRotation(document->GetRotation());
-    double rotation = document->GetRotation() - skew;
-    if (rotation >= 360.0)
-        rotation -= 360.0;
-    document->SetRotation(rotation);
-    document->RotateObjects(document->GetObjects(), rotation - document->GetLastRotation());
-    document->ApplyObjectOps(document->GetObjects(), 15);
-    document->RefreshAfterTransform();
+    // The skew turns the job being cut; the pass gives the drawing back as it was.
+    TurnDrawingForJob(document, -skew);
 
     offset[0] = float(p[0]);
     offset[1] = float(p[1]);

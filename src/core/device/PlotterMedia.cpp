@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,9 +132,18 @@ bool cPlotter::PollMediaSize()
     }
     if (!port)
         return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // The user waits: no try starts once a user's wait has passed, whatever the cutter does.
+    const auto start = std::chrono::steady_clock::now();
+    auto waited = [&start] {
+        return std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(cPort::kUserWaitMs);
+    };
+    for (int attempt = 0; attempt < 5 && !waited(); ++attempt) {
         bool errorBefore = port->HasError();
         SendRaw(outputHardclip + terminator);
+        // A question that could not go out ends the query: the link failed, and the caller says
+        // so. (A network cutter gets it with the read, on the connection held for the answer.)
+        if (port->HasError())
+            return false;
         wxMilliSleep(readoffTimer ? readoffTimer : 50);
         wxString reply = ReadWholeReply([](const wxString& r) {
             return r.Contains("\r") || r.Contains("\n") || r.Contains("%");

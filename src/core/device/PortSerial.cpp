@@ -135,6 +135,9 @@ bool cPort::SerialDrain(SerialHandle* h)
             return errno == ENOTTY || errno == EINVAL;
         if (queued <= 0)
             return true;
+        // A stopped job waits for nothing: what the line still holds is dropped by the caller.
+        if (abortFlag)
+            return false;
         if (queued != last) {
             last = queued;
             deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
@@ -161,7 +164,7 @@ bool cPort::SerialWriteBytes(SerialHandle* h, const char* bytes, std::size_t len
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int ev = WaitFor(h->descriptor, POLLOUT, stallTimeoutMs);
+            int ev = WaitOn(h->descriptor, POLLOUT, stallTimeoutMs);
             if (ev > 0 && (ev & POLLOUT))
                 continue;
         }
@@ -232,23 +235,30 @@ wxString cPort::SerialReadReply()
         SetError();
         return wxString();
     }
-    // Replies come in pieces; each piece is added to what came before. The line's read time-out
-    // bounds the wait for the first piece; a further piece follows within a short gap or not at
-    // all, so a short reply ("?") does not hold the caller for a second time-out.
-    const int firstWaitMs = int(line->settings.c_cc[VTIME]) * 100;
+    // The line's read time-out bounds the wait for the first piece.
+    return ReadReplyPieces(line->descriptor, int(line->settings.c_cc[VTIME]) * 100);
+}
+
+wxString cPort::ReadReplyPieces(int fd, int firstWaitMs)
+{
+    // Replies come in pieces; each piece is added to what came before. A further piece follows
+    // within a short gap or not at all, so a short reply ("?") does not hold the caller for a
+    // second time-out.
     std::string reply;
     for (int piece = 0; piece < 8; ++piece) {
         char buffer[1023];
         ssize_t n = -1;
         const int waitMs = piece == 0 ? firstWaitMs : std::min(firstWaitMs, kReplyPieceGapMs);
-        int ev = WaitFor(line->descriptor, POLLIN, waitMs);
+        int ev = WaitOn(fd, POLLIN, waitMs);
         if (ev > 0) {
             do
-                n = read(line->descriptor, buffer, sizeof(buffer));
+                n = read(fd, buffer, sizeof(buffer));
             while (n < 0 && errno == EINTR);
         }
         if (n < 1) {
-            SetError();
+            // A stop is no failure of the link.
+            if (ev != kWaitStopped)
+                SetError();
             break;
         }
         reply.append(buffer, std::size_t(n));

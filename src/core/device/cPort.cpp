@@ -38,11 +38,13 @@ void cPort::SetWaitHook(std::function<void()> hook)
     WaitHook() = std::move(hook);
 }
 
-int cPort::WaitFor(int fd, short events, int timeoutMs)
+int cPort::WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
+        if (stop && stop->load())
+            return kWaitStopped;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         int slice = int(std::max<long long>(0, std::min<long long>(left, kWaitSliceMs)));
         struct pollfd p = {fd, events, 0};
@@ -388,10 +390,13 @@ void cPort::Deliver(const char* bytes, std::size_t length)
     } else if (deviceType == kTcpIp) {
         tcpBuffer.append(bytes, length);
     } else if (deviceType == kUsb) {
-        if (length > 0 && !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe))
+        // A stopped job is no failure of the link.
+        if (length > 0 &&
+            !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe, &abortFlag) &&
+            !abortFlag)
             SetError();
     } else if (deviceType == kSerial && line) {
-        if (!SerialWriteBytes(line, bytes, length))
+        if (!SerialWriteBytes(line, bytes, length) && !abortFlag)
             SetError();
     }
 }
@@ -420,13 +425,15 @@ void cPort::ReplaySpool(bool keep)
     }
     if (abortFlag)
         return;
-    for (std::size_t at = 0; at < data.size() && errorFlag == 0; at += 1024) {
+    for (std::size_t at = 0; at < data.size() && errorFlag == 0 && !abortFlag; at += 1024) {
         std::size_t n = std::min<std::size_t>(1024, data.size() - at);
         if (deviceType == kUsb) {
-            if (!usb->BulkWrite(reinterpret_cast<const unsigned char*>(data.data() + at), int(n), outPipe))
+            if (!usb->BulkWrite(reinterpret_cast<const unsigned char*>(data.data() + at), int(n), outPipe,
+                                &abortFlag) &&
+                !abortFlag)
                 SetError();
         } else if (line) {
-            if (!SerialWriteBytes(line, data.data() + at, n))
+            if (!SerialWriteBytes(line, data.data() + at, n) && !abortFlag)
                 SetError();
         }
     }
@@ -457,12 +464,8 @@ void cPort::EndJob()
         connected = false;
         break;
     case kTcpIp:
-        if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0) {
-            if (tcpSocket >= 0)
-                TcpWriteHeld(tcpBuffer.data(), tcpBuffer.size());
-            else
-                TcpSend(tcpBuffer.data(), tcpBuffer.size());
-        }
+        if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0)
+            TcpDeliver(tcpBuffer.data(), tcpBuffer.size());
         TcpClose();
         tcpBuffer.clear();
         tcpBuffer.shrink_to_fit();
@@ -496,7 +499,7 @@ void cPort::SendNow()
         return;
     }
     if (deviceType == kTcpIp && !tcpBuffer.empty()) {
-        TcpWriteHeld(tcpBuffer.data(), tcpBuffer.size());
+        TcpDeliver(tcpBuffer.data(), tcpBuffer.size());
         tcpBuffer.clear();
     }
 }
@@ -504,6 +507,9 @@ void cPort::SendNow()
 wxString cPort::ReadReply()
 {
     FlushOutput();
+    // A spooled question goes out before its answer is awaited.
+    if (spoolFile && openFlag && !abortFlag && errorFlag == 0 && (deviceType == kUsb || line))
+        ReplaySpool(true);
     if (deviceType == kUsb) {
         bool failed = false;
         wxString reply = usb->BulkRead(inPipe, &failed);
@@ -513,11 +519,16 @@ wxString cPort::ReadReply()
     }
     if (deviceType == kSerial)
         return SerialReadReply();
+    if (deviceType == kTcpIp)
+        return TcpReadReply();
     return wxString();
 }
 
 void cPort::SetSerialReadTimeout(int32_t tenths)
 {
+    // A network cutter's answer waits as long as a serial one's.
+    if (deviceType == kTcpIp)
+        readTenths = tenths;
     if (deviceType != kSerial && deviceType != kSerialSilent)
         return;
     readTenths = tenths;

@@ -79,11 +79,23 @@ public:
     void FlushOutput();
     void EndJob();
     // Sends what the port has collected so far at once, on every kind of link: a TCP/IP port
-    // connects (and keeps the connection to the end of the job), a spooling port writes its spool
-    // through. Procedures call it after each move the user watches; a job that never calls it
-    // keeps the kind's collect-then-send.
+    // delivers it on a connection of its own and returns once the cutter has taken it (see
+    // TcpDeliver), a spooling port writes its spool through. Procedures call it after each move
+    // the user watches; a job that never calls it keeps the kind's collect-then-send.
     void SendNow();
+    // The device's reply to what was sent last: on a serial line, USB, or the TCP/IP connection
+    // that carried the question (held open for the answer and for what the job sends next).
     wxString ReadReply();
+    // While a TCP/IP transfer runs: the bytes the cutter has taken and the bytes of the transfer.
+    // False when none runs. Safe to ask from another thread.
+    bool TransferProgress(uint64_t* taken, uint64_t* total) const
+    {
+        if (!transferring.load())
+            return false;
+        *taken = transferTaken.load();
+        *total = transferTotal.load();
+        return true;
+    }
 
     // The port's failure report: set by a failed open, write, read or transfer; cleared when
     // the port is opened. It stays set after EndJob so the job can still see a failure that
@@ -151,8 +163,12 @@ public:
     // connection; the program keeps its windows painted with it. Empty by default.
     static void SetWaitHook(std::function<void()> hook);
     // Waits up to timeoutMs for the events on fd, running the wait hook meanwhile: the events
-    // that came, 0 on time-out, -1 on failure.
-    static int WaitFor(int fd, short events, int timeoutMs);
+    // that came, 0 on time-out, -1 on failure; with stop, kWaitStopped as soon as it is set.
+    static int WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+    static constexpr int kWaitStopped = -2;
+    // A reset connection may take a batch again on a new one when the batch is no longer than
+    // this: a move, a question, the end of a job. A longer one may have been cut in part.
+    static constexpr std::size_t kResendLimit = 16384;
 
     // Settings as loaded (and as saved by the destructor).
     int32_t GetDeviceType() const { return deviceType; }
@@ -194,15 +210,31 @@ private:
     bool OpenSpool();
     // Sends the spool over the line (or USB); with keep the spool stays for the rest of the job.
     void ReplaySpool(bool keep = false);
+    // Waits on fd like WaitFor, and ends at once when the port is stopped (kWaitStopped).
+    int WaitOn(int fd, short events, int timeoutMs) const { return WaitFor(fd, events, timeoutMs, &abortFlag); }
     bool TcpConnect(int* fd);
-    // peerGone, when given, is set (and the error flag left alone) when the cutter had dropped the
-    // connection before any of the bytes went out.
-    bool TcpWrite(int fd, const char* bytes, std::size_t length, bool* peerGone = nullptr);
-    // The cutter has closed (or reset) the connection from its side.
-    static bool TcpPeerClosed(int fd);
-    // Writes on the connection held for the rest of the job, opening it (again) when needed.
-    bool TcpWriteHeld(const char* bytes, std::size_t length);
+    // What became of bytes handed to the cutter's connection.
+    enum class TcpOutcome { kTaken, kReset, kFailed, kStopped };
+    // Writes the bytes; kTaken once all of them are in the connection (not yet known read).
+    TcpOutcome TcpWrite(int fd, const char* bytes, std::size_t length);
+    // Ends our side of the connection and waits for the cutter to end its own: it has read every
+    // byte then (kTaken). A reset means it dropped some unread (kReset); a cutter that neither reads
+    // on nor ends its side fails (kFailed). One that has every byte and says nothing within
+    // kUserWaitMs is taken.
+    TcpOutcome TcpFinish(int fd);
+    // One batch to the cutter, on the connection held for a reply or on a new one, confirmed by
+    // TcpFinish; a batch the cutter dropped unread goes once more on a new connection when it is
+    // short enough (kResendLimit). False when it was not taken (the error flag says why, unless the
+    // port was stopped).
+    bool TcpDeliver(const char* bytes, std::size_t length);
+    // Closes fd; a stopped port resets the connection, so that the cutter drops what it holds.
+    void TcpDrop(int fd) const;
     void TcpClose();
+    wxString TcpReadReply();
+    // Reads one reply from fd: the first piece waits up to firstWaitMs, further pieces follow
+    // within a short gap; ends after 8 pieces or more than 7 characters. A wait without bytes, or
+    // a link that ended, sets the error flag.
+    wxString ReadReplyPieces(int fd, int firstWaitMs);
     wxString SerialReadReply();
 
     int32_t dtr = -1;
@@ -237,7 +269,9 @@ private:
     wxString tcpIp;
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
-    int tcpSocket = -1;             // the connection SendNow opened for the rest of the job
+    int tcpSocket = -1;             // the connection that carried a question, held for the answer
+    std::atomic<bool> transferring{false};
+    std::atomic<uint64_t> transferTaken{0}, transferTotal{0};
     // Texts not yet handed to the link.
     struct Pending {
         std::unique_ptr<char[]> bytes;

@@ -209,29 +209,43 @@ void cUsbDevice::Close()
     handle = nullptr;
 }
 
-bool cUsbDevice::BulkWrite(const unsigned char* bytes, int length, int32_t pipe)
+bool cUsbDevice::BulkWrite(const unsigned char* bytes, int length, int32_t pipe, const std::atomic<bool>* stop)
 {
     if (!handle)
         return false;
     unsigned char endpoint = (pipe != 0 ? uint32_t(pipe) : outEndpoint) & 0xFF;
     int sent = 0;
-    auto transfer = [&]() {
-        int n = 0;
-        int rc = api->bulk_transfer(handle, endpoint, const_cast<unsigned char*>(bytes) + sent, length - sent, &n,
-                                    kWriteTimeoutMs);
-        if (n > 0)
-            sent += n;
-        return rc;
-    };
-    int rc = transfer();
     int clears = 0;
-    while (rc == LIBUSB_ERROR_PIPE) {
-        api->clear_halt(handle, endpoint);
-        if (++clears == 3)
-            break;
-        rc = transfer();
+    unsigned idleMs = 0;
+    while (sent < length) {
+        // A stopped job ends here; it is no failure of the device.
+        if (stop && stop->load())
+            return false;
+        int n = 0;
+        const int rc = api->bulk_transfer(handle, endpoint, const_cast<unsigned char*>(bytes) + sent, length - sent,
+                                          &n, kWriteSliceMs);
+        if (n > 0) {
+            sent += n;
+            idleMs = 0;
+        }
+        if (rc == LIBUSB_ERROR_TIMEOUT) {
+            // The device takes its time (a full buffer): go on while it takes bytes at all.
+            if (n <= 0)
+                idleMs += kWriteSliceMs;
+            if (idleMs >= kWriteTimeoutMs)
+                break;
+            continue;
+        }
+        if (rc == LIBUSB_ERROR_PIPE) {
+            api->clear_halt(handle, endpoint);
+            if (++clears == 3)
+                break;
+            continue;
+        }
+        // Done, short without an error, or failed: nothing more is tried.
+        break;
     }
-    if (rc != 0 || sent < length) {
+    if (sent < length) {
         std::fputs("fail send\n", stderr);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <libusb.h>
 #include <wx/string.h>
 
+#include <atomic>
 #include <cstdint>
 
 class cUsbDevice {
@@ -46,8 +47,9 @@ public:
     // True only when the interface was claimed.
     bool Open();
     void Close();
-    // True when every byte went out.
-    bool BulkWrite(const unsigned char* bytes, int length, int32_t pipe);
+    // True when every byte went out. The transfer goes in slices of kWriteSliceMs, so that a set
+    // stop ends it within one; it fails once the device took nothing for kWriteTimeoutMs.
+    bool BulkWrite(const unsigned char* bytes, int length, int32_t pipe, const std::atomic<bool>* stop = nullptr);
     // *failed is set when the transfer failed for another reason than a time-out.
     wxString BulkRead(int32_t pipe, bool* failed = nullptr);
     bool OpenSimple(int64_t vendor, int64_t product);
@@ -65,6 +67,7 @@ public:
     uint8_t GetInterface() const { return interfaceNumber; }
 
     static constexpr unsigned kWriteTimeoutMs = 10000;
+    static constexpr unsigned kWriteSliceMs = 250;
     static constexpr unsigned kReadTimeoutMs = 1000;
     static constexpr int kReadTries = 3;
     static constexpr int kReadRetryWaitMs = 50;

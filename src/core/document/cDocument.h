@@ -389,6 +389,7 @@ public:
     // Every weed-line list of the drawing once: the current one and each one a remembered colour
     // combination keeps. Weed lines belong to the artwork, whichever colours are shown.
     void ForEachWeedLineList(const std::function<void(PathObject*)>& fn);
+    // Rebuilds what derives from positions after a turn or a mirror.
     void RefreshAfterTransform();
     void RotateStartNodes(PathObject* list);
     void ShiftStartNode(PathObject* o);

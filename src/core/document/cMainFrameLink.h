@@ -48,7 +48,8 @@ public:
     // Returns false when the user pressed abort.
     virtual bool ProgressUpdate(int value, const wxString& message) { (void)value; (void)message; return true; }
     virtual void ProgressEnd() {}
-    virtual void ProgressPulse() {}
+    // Moves an open dialog on without a value; a message, when given, replaces the shown one.
+    virtual void ProgressPulse(const wxString& message = wxString()) { (void)message; }
     // True once the user has pressed the abort button of the open dialog.
     virtual bool ProgressWasCancelled() const { return false; }
     // Handles the pending events once and returns, so windows stay painted in long operations.

@@ -230,7 +230,13 @@ void cGui::ArmsContourCut(wxCommandEvent&)
     bool failed = false;
     {
         cCut cut(doc);
-        doc->contourCutRequest = 1;
+        // The request holds for this contour cut alone: run, stopped or failed, the next Cut is a
+        // plain cut again.
+        struct Request {
+            cDocument* doc;
+            explicit Request(cDocument* d) : doc(d) { doc->contourCutRequest = 1; }
+            ~Request() { doc->contourCutRequest = 0; }
+        } request(doc);
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(0, 0);
@@ -351,6 +357,8 @@ void cGui::OnReadCutter(wxCommandEvent&)
     {
         cPlotter device(doc);
         device.LoadDriverDefinition(manufacturer, plotterName);
+        // The user waits for the answer: a line or a connection that stalls fails soon.
+        device.UseUserWaits();
         device.BeginJob();
         read = device.PollMediaSize();
         // This model has said itself why it was not asked.

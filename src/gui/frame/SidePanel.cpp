@@ -3,6 +3,7 @@
 // wires their events.
 #include "frame/cGui.h"
 #include "device/cPlotter.h"
+#include "dialogs/DialogPattern.h"
 #include "cutting/cSegments.h"
 #include "window/LengthText.h"
 #include "window/PanelModel.h"
@@ -479,15 +480,21 @@ bool cGui::ApplyTileFields()
         if (!TakePanelLength(10053, LengthRule::Offset, folieOffsetY, &oy) ||
             !TakePanelLength(10054, LengthRule::Offset, folieOffsetX, &ox))
             return false;
-        folieOffsetY = std::min(oy, double(doc->segmSize[1]));
-        folieOffsetX = std::min(ox, double(doc->segmSize[0]));
-        {
-            cPlotter plotter(doc);
-            plotter.LoadDriverDefinition(manufacturer, plotterName);
-            plotter.BeginJob();
-            plotter.SendInitialise();
-            plotter.MoveTo(folieOffsetX, folieOffsetY);
-            plotter.FinishJob();
+        const double y = std::min(oy, double(doc->segmSize[1]));
+        const double x = std::min(ox, double(doc->segmSize[0]));
+        // The head goes to the offset once, when it changes; the offset is taken only once the
+        // cutter has taken the move.
+        if (x != folieOffsetX || y != folieOffsetY) {
+            if (!MoveHeadTo(x, y)) {
+                ShowDeviceFailure(this, "the move to the media offset",
+                                  wxString::Format("The media offset stays at %s x %s mm.",
+                                                   wxString::FromCDouble(folieOffsetX, 2),
+                                                   wxString::FromCDouble(folieOffsetY, 2)));
+                RefreshTileFields();
+                return true;
+            }
+            folieOffsetX = x;
+            folieOffsetY = y;
         }
         doc->folieOffset[0] = float(folieOffsetX);
         doc->folieOffset[1] = float(folieOffsetY);
@@ -497,6 +504,21 @@ bool cGui::ApplyTileFields()
     }
     RefreshTileFields();
     return true;
+}
+
+bool cGui::MoveHeadTo(double x, double y)
+{
+    cPlotter plotter(doc);
+    plotter.LoadDriverDefinition(manufacturer, plotterName);
+    // The user waits for the head: a cutter that stalls fails soon, with the windows painted.
+    plotter.UseUserWaits();
+    plotter.BeginJob();
+    plotter.SendInitialise();
+    plotter.MoveTo(x, y);
+    plotter.SendNow();
+    bool failed = plotter.HasCommError();
+    plotter.FinishJob();
+    return !(failed || plotter.HasCommError());
 }
 
 void cGui::OnRollSizeEnter(wxCommandEvent& event)

@@ -493,10 +493,10 @@ bool cGui::ProgressUpdate(int value, const wxString& message)
     return progress->Update(value, message);
 }
 
-void cGui::ProgressPulse()
+void cGui::ProgressPulse(const wxString& message)
 {
     if (progress)
-        progress->Pulse();
+        progress->Pulse(message);
 }
 
 bool cGui::ProgressWasCancelled() const

@@ -115,7 +115,7 @@ public:
     void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort) override;
     bool ProgressUpdate(int value, const wxString& message) override;
     void ProgressEnd() override;
-    void ProgressPulse() override;
+    void ProgressPulse(const wxString& message = wxString()) override;
     bool ProgressWasCancelled() const override;
     void RunEventLoopOnce() override;
     void LoadHelp() override;
@@ -175,6 +175,8 @@ public:
     bool EnterSizeFields(int typedId);
     bool ApplyScaleFields(int typedId = 0);
     bool ApplyTileFields();
+    // Sends the head to the media offset (x, y) mm; false when the cutter did not take the move.
+    bool MoveHeadTo(double x, double y);
     bool EnterRollSize();
     // Sizes typed into the side panel and not yet entered are entered, or refused and shown as in
     // use again: before every command, and when the keyboard leaves the field for another part of

@@ -31,7 +31,7 @@ public:
         --open;
         cFakeFrame::ProgressEnd();
     }
-    void ProgressPulse() override { progress.push_back("pulse"); }
+    void ProgressPulse(const wxString&) override { progress.push_back("pulse"); }
     void RunEventLoopOnce() override { ++yields; }
 
     int open = 0;      // dialogs on screen

@@ -53,7 +53,12 @@ inline Keys JobKeys(const Keys& extra = {})
 // A frame that records what the cut job shows and can press Cancel.
 class CutFrame : public cFakeFrame {
 public:
-    void ProgressPulse() override { ++pulses; }
+    void ProgressPulse(const wxString& message) override
+    {
+        ++pulses;
+        if (!message.empty())
+            pulseMessages.push_back(message.ToStdString());
+    }
     bool ProgressWasCancelled() const override { return cancelWhen && cancelWhen(); }
     void RunCutStatusDialog(cPlotter*, double width, double length) override
     {
@@ -62,6 +67,7 @@ public:
     }
     std::function<bool()> cancelWhen;
     std::vector<double> feedDialog;
+    std::vector<std::string> pulseMessages;
     int pulses = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "../device/CutterPeer.h"
 #include "CutJobSupport.h"
 #include "LoopbackCutter.h"
+#include "PtyCutter.h"
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,61 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
     EXPECT_EQ(sent.find("PG;"), std::string::npos);
 }
 
+// A network cutter that reads slowly: while the job goes out the progress says how much of it the
+// cutter has taken, and Cancel ends the transfer where it stands. The cutter drops the rest, and the
+// user hears that the transfer was cancelled, not that the cutter failed.
+TEST(CutThread, CancelStopsATransferToANetworkCutter)
+{
+    loopback::Listener cutter(loopback::Listener::kReadSlowly, 2000);
+    Fixture f(TcpKeys(cutter.port, {{"NumCopies", "20"}}));
+    CutFrame frame;
+    // The job runs far past the roll's end; the user cuts it anyway.
+    frame.answerYes = true;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 2000);
+    {
+        HangGuard guard;
+        cCut cut(f.doc.get());
+        frame.cancelWhen = [&] { return !frame.pulseMessages.empty() && cutter.SoFar().size() >= 64 * 1024; };
+        EXPECT_FALSE(cut.Cut());
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+    }
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+    ASSERT_FALSE(frame.pulseMessages.empty());
+    EXPECT_EQ(frame.pulseMessages.back().rfind("Sending the job to the cutter: ", 0), 0u) << frame.pulseMessages.back();
+    EXPECT_NE(frame.pulseMessages.back().find(" MB"), std::string::npos) << frame.pulseMessages.back();
+    const std::string got = cutter.Received();
+    EXPECT_GE(got.size(), 64u * 1024);
+    EXPECT_EQ(got.find("PU;SP0;"), std::string::npos) << "the end of the job never went out";
+}
+
+// A serial cutter whose input is full takes nothing more: Cancel ends the job without waiting for
+// the line, and nothing is said about a failure.
+TEST(CutThread, CancelEndsAJobOnALineThatTakesNothing)
+{
+    ptycutter::Pty cutter;
+    ASSERT_FALSE(cutter.slave.empty());
+    Fixture f(JobKeys({{"DeviceType", "1"}, {"PortName", cutter.slave}, {"NumCopies", "5"}}));
+    CutFrame frame;
+    frame.answerYes = true;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 2000);
+    ASSERT_TRUE(cutter.Clog());
+    {
+        HangGuard guard;
+        cCut cut(f.doc.get());
+        // The user looks at the stalled progress for a while, then cancels.
+        frame.cancelWhen = [&] { return frame.pulses > 10; };
+        EXPECT_FALSE(cut.Cut());
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+        EXPECT_FALSE(cut.GetDevice()->GetPort()->HasError());
+    }
+    cutter.Unclog();
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+}
+
 TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
 {
     Fixture f(JobKeys({{"ShowFeedDialog", "1"}}));
@@ -337,9 +393,9 @@ TEST(CutThread, AMarkQuestionIsAnsweredOnTheGuiThreadOrRefused)
     } cases[] = {
         {"answered yes: the job is cut", false, false, true, true,
          {"Confirm: Is the marks detected properly?"}, {}},
+        // The user's No is no failure of the link: the cutter took everything.
         {"answered no: the reading is refused", false, false, false, false,
-         {"Confirm: Is the marks detected properly?"},
-         {"Message: Click the reset-button on the cutter.", std::string("Orvane: ") + cCut::kDeviceFailureText}},
+         {"Confirm: Is the marks detected properly?"}, {"Message: Click the reset-button on the cutter."}},
         {"a port that cannot open", true, false, true, false, {}, {std::string("Orvane: ") + cCut::kDeviceFailureText}},
         {"cancelled at once", false, true, true, false, {}, {std::string("Orvane: ") + cCut::kCancelText}},
     };

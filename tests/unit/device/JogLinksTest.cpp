@@ -73,7 +73,8 @@ TEST_P(JogOverTcp, EachMoveArrivesWhenItIsMade)
         p.FinishJob();
     }
     EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU400,0;" + std::string(GetParam().after) + "SP0;");
-    EXPECT_EQ(cutter.connections, 1) << "one connection for the whole jog";
+    // Each move went on a connection of its own, which the cutter read to its end.
+    EXPECT_EQ(cutter.Ended(), cutter.connections.load());
 }
 
 INSTANTIATE_TEST_SUITE_P(

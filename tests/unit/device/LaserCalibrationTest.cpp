@@ -99,7 +99,7 @@ TEST(LaserCalibration, TheCrossReachesANetworkCutterBeforeTheJog)
     EXPECT_TRUE(r.measured);
     EXPECT_EQ(cutter.Received(),
               "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
-    EXPECT_EQ(cutter.connections, 1);
+    EXPECT_EQ(cutter.Ended(), cutter.connections.load());
 }
 
 TEST(LaserCalibration, AHeadLeftOnAnAxisKeepsTheOffsets)

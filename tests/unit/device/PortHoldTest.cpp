@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 using plottertest::CutterPeer;
 using porttest::Keys;
@@ -102,9 +100,8 @@ TEST(PortHold, SendNowSendsWhatIsHeld)
     port.HoldOutput(true);
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    for (int i = 0; i < 200 && cutter.connections == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(cutter.connections, 1);
+    // SendNow returns once the cutter has read the move.
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU;SP0;");

@@ -146,7 +146,9 @@ TEST(PortTcp, CutterThatNeverReadsFailsTheJob)
 
 // ---- moves a user watches ----
 
-TEST(PortTcp, SendNowDeliversAtOnceOnOneConnection)
+// Each move reaches the cutter before SendNow returns: the cutter has read it and ended the
+// connection that carried it.
+TEST(PortTcp, SendNowReturnsOnceTheCutterHasReadTheMove)
 {
     Listener cutter(Listener::kReadAll);
     WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
@@ -154,41 +156,95 @@ TEST(PortTcp, SendNowDeliversAtOnceOnOneConnection)
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    // The move is at the cutter while the job is still open.
-    EXPECT_EQ(cutter.WaitForTail("IN;PU0,0;"), "IN;PU0,0;");
-    EXPECT_EQ(cutter.connections, 1);
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
+    EXPECT_EQ(cutter.Ended(), 1);
     port.SendString("PU400,800;");
     port.SendNow();
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU400,800;");
     port.SendNow();   // nothing new: nothing sent
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU400,800;PU;SP0;");
-    EXPECT_EQ(cutter.connections, 1) << "one connection held for the whole job";
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU400,800;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 3);
 }
 
-// Many network cutters close a connection that stays idle for a few seconds: the next move goes
-// out on a new connection, and so does the end of the job.
-TEST(PortTcp, SendNowReconnectsToACutterThatClosedAnIdleConnection)
+struct LossCase {
+    const char* name;
+    Listener::Mode mode;
+    int value;
+};
+
+class PortTcpLoss : public testing::TestWithParam<LossCase> {};
+
+// Cutters that drop bytes unread: one that closes a connection the moment more bytes come after
+// the first (as a cutter closing an idle connection does when the bytes arrive just then), one
+// that resets its first connection, and one that closes connections left idle. Every move and
+// the end of the job arrive once, and nothing is reported failed.
+TEST_P(PortTcpLoss, EveryMoveAndTheEndArriveOnce)
 {
-    Listener cutter(Listener::kCloseIdle, 200);
+    Listener cutter(GetParam().mode, GetParam().value);
     WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
     cPort port;
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;PU0,0;");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
     port.SendString("PU0,400;");
     port.SendNow();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.WaitForTail("PU0,400;"), "IN;PU0,0;PU0,400;");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU0,400;");
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_FALSE(port.HasError());
     EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU0,400;PU;SP0;");
-    EXPECT_EQ(cutter.connections, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cutters, PortTcpLoss,
+                         testing::Values(LossCase{"ClosesOnNextBytes", Listener::kCloseOnNextBytes, 0},
+                                         LossCase{"ResetsFirstConnection", Listener::kResetFirst, 1},
+                                         LossCase{"ClosesIdleConnections", Listener::kCloseIdle, 200}),
+                         [](const testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
+
+// What follows a question goes on the question's connection. A cutter that closes it the moment
+// those bytes come has not read them: they go again, on a new connection.
+TEST(PortTcp, BytesAfterAnAnswerThatTheCutterDroppedGoAgain)
+{
+    Listener cutter(Listener::kCloseOnNextBytes, 0, {{"OH;", "0,0,24000,40000\n"}});
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    port.SendString("IN;OH;");
+    EXPECT_EQ(port.ReadReply(), "0,0,24000,40000\n");
+    port.SendString("PU;SP0;");
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.Received(), "IN;OH;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 2);
+}
+
+// A batch the cutter dropped may have been cut in part: a long one is not sent twice, and the
+// failure is said. A cutter that drops every connection fails a short one too.
+TEST(PortTcp, ALongBatchOrACutterThatKeepsDroppingFails)
+{
+    struct Case {
+        int resets;
+        std::size_t bytes;
+        int connections;
+    };
+    for (const Case& c : {Case{1, cPort::kResendLimit + 1000, 1}, Case{100, 20, 2}}) {
+        Listener cutter(Listener::kResetFirst, c.resets);
+        WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+        cPort port;
+        port.OpenPort();
+        for (std::size_t sent = 0; sent < c.bytes; sent += 1000)
+            port.SendString(std::string(std::min<std::size_t>(1000, c.bytes - sent), 'D'));
+        port.EndJob();
+        EXPECT_TRUE(port.HasError()) << c.bytes;
+        EXPECT_EQ(cutter.Received(), "") << c.bytes;
+        EXPECT_EQ(cutter.connections, c.connections) << c.bytes;
+    }
 }
 
 // A cutter that closed the connection and then went away: the move fails, the error flag says so,
@@ -201,8 +257,7 @@ TEST(PortTcp, SendNowFailsWhenTheCutterIsGone)
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    EXPECT_EQ(cutter.WaitForTail("PU0,0;"), "IN;PU0,0;");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
     cutter.Close();
     port.SendString("PU0,400;");
     port.SendNow();
@@ -219,10 +274,11 @@ TEST(PortTcp, AJobWithoutSendNowStillGoesOutWhole)
     cPort port;
     port.OpenPort();
     port.SendString("IN;PD1,1;");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(cutter.connections, 0);
     port.EndJob();
-    EXPECT_EQ(cutter.Received(), "IN;PD1,1;");
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.SoFar(), "IN;PD1,1;");
+    EXPECT_EQ(cutter.connections, 1);
 }
 
 struct StallCase {
@@ -278,13 +334,81 @@ TEST(PortTcp, AConnectNeverWaitsLongerThanAUserWaits)
     EXPECT_TRUE(port.HasError());
 }
 
-TEST(PortTcp, ReplyOfATcpPortIsEmpty)
+// ---- answers ----
+
+// A question goes out on a connection held for its answer; the job goes on after it there.
+TEST(PortTcp, AQuestionIsAnsweredOnItsConnection)
 {
-    WriteConfig(TcpKeys("127.0.0.1", "9100"));
+    Listener cutter(Listener::kReadAll, 0, {{"OH;", "0,0,24000,40000\n"}});
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
     cPort port;
     port.OpenPort();
+    port.SetReadTimeout();
+    port.SendString("IN;OH;");
+    EXPECT_EQ(port.ReadReply(), "0,0,24000,40000\n");
+    EXPECT_FALSE(port.HasError());
+    port.SendString("PU;SP0;");
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.Received(), "IN;OH;PU;SP0;");
+    EXPECT_EQ(cutter.connections, 1);
+}
+
+// A cutter that says nothing: the reply is empty and the error flag says no answer came, as on a
+// serial line; outside a job nothing is asked.
+TEST(PortTcp, NoAnswerIsAnEmptyReply)
+{
+    Listener cutter(Listener::kReadAll);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
     EXPECT_EQ(port.ReadReply(), "");
     EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.connections, 0);
+    port.OpenPort();
+    port.SendString("OH;");
+    EXPECT_EQ(port.ReadReply(), "");
+    EXPECT_TRUE(port.HasError());
+    port.EndJob();
+    EXPECT_EQ(cutter.Received(), "OH;");
+}
+
+// ---- a transfer the user stops, and what it shows ----
+
+// A cutter that reads slowly: while the job goes out the port tells how much the cutter has
+// taken; a stop ends the transfer where it stands, without a failure, and the cutter drops the rest.
+TEST(PortTcp, AStoppedTransferEndsWhereItStands)
+{
+    Listener cutter(Listener::kReadSlowly, 2000);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.OpenPort();
+    const std::size_t job = 4000 * 1000;
+    for (std::size_t sent = 0; sent < job; sent += 1000)
+        port.SendString(std::string(1000, 'D'));
+    uint64_t shownTaken = 0, shownTotal = 0;
+    std::thread user([&] {
+        // The user watches the transfer go on, then stops it.
+        ASSERT_TRUE(cutter.WaitForBytes(64 * 1024));
+        for (;;) {
+            uint64_t taken = 0, total = 0;
+            if (port.TransferProgress(&taken, &total) && taken > 0) {
+                shownTaken = taken;
+                shownTotal = total;
+                break;
+            }
+            std::this_thread::yield();
+        }
+        port.Abort();
+    });
+    port.EndJob();
+    user.join();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(shownTotal, job);
+    EXPECT_GT(shownTaken, 0u);
+    EXPECT_LT(shownTaken, job);
+    uint64_t taken = 0, total = 0;
+    EXPECT_FALSE(port.TransferProgress(&taken, &total)) << "no transfer runs any more";
+    EXPECT_LT(cutter.Received().size(), job);
 }
 
 }

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ struct Bus {
     std::deque<Result> transfers;   // empty: every transfer succeeds in full (OUT) or times out (IN)
     std::vector<std::string> log;
     std::string written;
+    std::function<void()> onTransfer;   // runs at every bulk transfer
     int opened = -1;
     int inits = 0;
     int exits = 0;
@@ -175,6 +178,8 @@ int FakeBulk(libusb_device_handle*, unsigned char endpoint, unsigned char* data,
              unsigned int)
 {
     bus->endpointsUsed.push_back(endpoint);
+    if (bus->onTransfer)
+        bus->onTransfer();
     Result r = bus->transfers.empty() ? Result{(endpoint & 0x80) ? LIBUSB_ERROR_TIMEOUT : 0, -1, ""}
                                       : bus->transfers.front();
     if (!bus->transfers.empty())
@@ -360,6 +365,18 @@ struct WriteCase {
 
 class UsbWrite : public FakeBus, public testing::WithParamInterface<WriteCase> {};
 
+// The slices a write takes nothing in before it gives up.
+constexpr int kStalledSlices = int(cUsbDevice::kWriteTimeoutMs / cUsbDevice::kWriteSliceMs);
+
+// A device that takes `first` bytes and then nothing more.
+std::deque<Result> StalledAfter(int first)
+{
+    std::deque<Result> r = {{LIBUSB_ERROR_TIMEOUT, first, ""}};
+    for (int i = 0; i < kStalledSlices; ++i)
+        r.push_back({LIBUSB_ERROR_TIMEOUT, 0, ""});
+    return r;
+}
+
 TEST_P(UsbWrite, StallsAndShortWrites)
 {
     state.devices = {{0x1234, 0x0100, {kPrinter}}};
@@ -385,10 +402,31 @@ INSTANTIATE_TEST_SUITE_P(
                   {{LIBUSB_ERROR_PIPE, 0, ""}, {LIBUSB_ERROR_PIPE, 0, ""}, {LIBUSB_ERROR_PIPE, 0, ""},
                    {0, -1, ""}},
                   false, 3, 3, ""},
-        WriteCase{"TimedOutPart", {{LIBUSB_ERROR_TIMEOUT, 4, ""}}, false, 1, 0, "IN;P"},
+        // A device with a full buffer goes on taking bytes slice by slice; one that takes nothing for
+        // the write time-out fails.
+        WriteCase{"SlowDevice", {{LIBUSB_ERROR_TIMEOUT, 4, ""}, {LIBUSB_ERROR_TIMEOUT, 0, ""}}, true, 3, 0, "IN;PU0,0;"},
+        WriteCase{"TimedOutPart", StalledAfter(4), false, 1 + kStalledSlices, 0, "IN;P"},
         WriteCase{"Unplugged", {{LIBUSB_ERROR_NO_DEVICE, 0, ""}}, false, 1, 0, ""},
         WriteCase{"ShortWithoutError", {{0, 5, ""}}, false, 1, 0, "IN;PU"}),
     [](const testing::TestParamInfo<WriteCase>& i) { return std::string(i.param.name); });
+
+// A stopped job ends the write between two slices: a device that takes its time is not waited
+// for, and the job's stop is no failure of the device.
+TEST_F(FakeBus, AStopEndsTheWriteBetweenSlices)
+{
+    state.devices = {{0x1234, 0x0100, {kPrinter}}};
+    state.transfers = StalledAfter(4);
+    cUsbDevice usb;
+    usb.SetIds(0x1234, 0x0100);
+    ASSERT_TRUE(usb.Open());
+    std::atomic<bool> stop{false};
+    // The device takes 4 bytes, then the user stops the job while the next slice runs.
+    state.onTransfer = [&] { stop = true; };
+    const std::string text = "IN;PU0,0;";
+    EXPECT_FALSE(usb.BulkWrite(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), 0, &stop));
+    EXPECT_EQ(state.endpointsUsed.size(), 1u);
+    EXPECT_EQ(state.written, "IN;P");
+}
 
 // ---- reads ----
 

@@ -340,17 +340,20 @@ void dlg_rolandgx24::FillControls()
     SetInt(this, ID_ROLAND_COUNTER, counter);
 }
 
-// The crop-mark area is as wide as the sheet across the media and as long as it along; an area
-// the roll cannot hold is said before the cutter is sent looking for marks that cannot be there.
-static wxString RolandAreaText(cDocument* doc, double w, double l)
+// The crop-mark area is as wide as the sheet across the media and as long as it along, and lies
+// from its base on (base X across, base Y along); an area the roll cannot hold is said before the
+// cutter is sent looking for marks that cannot be there.
+static wxString RolandAreaText(cDocument* doc, double baseX, double baseY, double w, double l)
 {
     const RollOnCutter roll = RollAxes(doc->rollSize, FrameRotate90(doc));
     const double across = roll.across, along = roll.along;
-    if ((across > 0 && w > across + 0.05) || (along > 0 && l > along + 0.05))
-        return wxString::Format("The crop-mark area is %s mm wide and %s mm long, and the roll is %s mm wide and "
-                                "%s mm long.",
-                                wxString::FromCDouble(w, 2), wxString::FromCDouble(l, 2),
-                                wxString::FromCDouble(across, 2), wxString::FromCDouble(along, 2));
+    auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    if ((across > 0 && baseX + w > across + 0.05) || (along > 0 && baseY + l > along + 0.05)) {
+        wxString text = wxString::Format("The crop-mark area is %s mm wide and %s mm long", mm(w), mm(l));
+        if (baseX != 0 || baseY != 0)
+            text += wxString::Format(" from its base at %s mm across and %s mm along", mm(baseX), mm(baseY));
+        return text + wxString::Format(", and the roll is %s mm wide and %s mm long.", mm(across), mm(along));
+    }
     return wxString();
 }
 
@@ -367,7 +370,7 @@ void dlg_rolandgx24::OnButton(wxCommandEvent& event)
         const std::string setup = marksetup::RolandSetup(baseX, baseY, w, l);
         steps.setup = [setup](const cPlotter&) { return setup; };
         steps.reset = marksetup::RolandReset();
-        steps.mediaNote = RolandAreaText(document, w, l);
+        steps.mediaNote = RolandAreaText(document, baseX, baseY, w, l);
         if (SendMarkCut(document, this, steps))
             ++counter;
         SetInt(this, ID_ROLAND_COUNTER, counter);

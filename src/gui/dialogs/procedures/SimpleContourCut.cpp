@@ -1,6 +1,7 @@
 #include "dialogs/procedures/SimpleContourCut.h"
 
 #include "cutting/cCut.h"
+#include "cutting/DrawingState.h"
 #include "device/Calibration.h"
 #include "device/cPlotter.h"
 #include "dialogs/DialogPattern.h"
@@ -340,18 +341,24 @@ void cSimpleContourCut::Cancel()
 void cSimpleContourCut::Run()
 {
     cDocument* doc = document;
-    // What the procedure changes and gives back: the size and scale, and the not-cut flags the
-    // user set.
-    const float size[2] = {doc->size[0], doc->size[1]};
-    const uint8_t proportional = doc->GetProportional();
-    std::vector<std::pair<PathObject*, uint64_t>> ownFlags;
-    for (PathObject* o = doc->GetObjects(); o; o = o->nextObject)
-        ownFlags.push_back({o, o->flags & OBJ_NOT_CUT});
+    // The procedure fits, turns and re-tiles the drawing for its pass; whatever happens, the drawing
+    // is given back exactly as it was (a turn back would not be).
+    struct GiveBack {
+        cDocument* doc;
+        cDrawingState state;
+        explicit GiveBack(cDocument* d) : doc(d) { state.Take(d, true); }
+        ~GiveBack()
+        {
+            state.GiveBack(doc);
+            if (cMainFrameLink* frame = doc->GetMainFrame())
+                frame->RefreshAll();
+        }
+    } giveBack(doc);
 
-    // The pass cuts the sheet as one piece on a roll of its own; the job is measured against
-    // the user's roll before it is sent.
+    // The pass cuts the sheet as one piece, on a roll of its own; the marks are sought on the
+    // user's roll, and the job is measured against it before it is sent.
     const float roll[2] = {doc->rollSize[0], doc->rollSize[1]};
-    doc->segmSize[0] = doc->segmSize[1] = doc->rollSize[0] = doc->rollSize[1] = 50000.0f;
+    doc->segmSize[0] = doc->segmSize[1] = 50000.0f;
     // The user watches every move of the procedure: each goes out when it is made, and a cutter
     // that stalls fails soon.
     plotter->UseUserWaits();
@@ -414,12 +421,12 @@ void cSimpleContourCut::Run()
         }
     }
 
-    ExcludeBorderObjects(false);
+    ExcludeBorderObjects();
     FitDocumentToMarks();
     skew = marksetup::ChooseSkew(mark[0], mark[1], mark[2], distance12, distance13);
     targetX = laserXOffset + mark[0].x - m * 0.5 + skew.correctionX;
     targetY = laserYOffset + mark[0].y - m * 0.5 + skew.correctionY;
-    RotateDocument(skew.angle);
+    TurnDrawingForJob(doc, skew.angle);
 
     plotter->MoveTo(0, 0);
     plotter->SendAfterCut();
@@ -432,6 +439,7 @@ void cSimpleContourCut::Run()
     const bool rotate90 = plotter->IsRotated90();
 
     bool failed = false;
+    doc->rollSize[0] = doc->rollSize[1] = 50000.0f;
     {
         cCut cut(doc);
         cut.DisableCalibration();
@@ -444,21 +452,13 @@ void cSimpleContourCut::Run()
         }
     }
 
-    RotateDocument(-appliedAngle);
-    ExcludeBorderObjects(true);
-    for (const auto& f : ownFlags)
-        f.first->flags = (f.first->flags & ~uint64_t(OBJ_NOT_CUT)) | f.second;
-    doc->SetProportional(proportional);
-    doc->SetSize(size[0], size[1]);
-    doc->SyncSizeAndScale();
-    doc->UpdateExtents(0);
-    if (cMainFrameLink* frame = doc->GetMainFrame())
-        frame->RefreshAll();
+    doc->rollSize[0] = roll[0];
+    doc->rollSize[1] = roll[1];
     if (failed)
         ShowDeviceFailure(DialogParent(doc), "the contour cut");
 }
 
-void cSimpleContourCut::ExcludeBorderObjects(bool restore)
+void cSimpleContourCut::ExcludeBorderObjects()
 {
     if (laserRegmarkSize < 1.0)
         return;
@@ -467,12 +467,8 @@ void cSimpleContourCut::ExcludeBorderObjects(bool restore)
     const double by = (laserRegmarkSize + 1.0) * document->GetScaleY();
     const float inner[4] = {float(r[0] + bx), float(r[1] + by), float(r[2] - bx), float(r[3] - by)};
     for (PathObject* o = document->GetObjects(); o && o->firstNode; o = o->nextObject)
-        if (!RectsOverlap(inner, o->bbox)) {
-            if (restore)
-                o->flags &= ~uint64_t(OBJ_NOT_CUT);
-            else
-                o->flags |= OBJ_NOT_CUT;
-        }
+        if (!RectsOverlap(inner, o->bbox))
+            o->flags |= OBJ_NOT_CUT;
 }
 
 void cSimpleContourCut::FitDocumentToMarks()
@@ -483,22 +479,6 @@ void cSimpleContourCut::FitDocumentToMarks()
     document->UpdateExtents(0);
     if (cMainFrameLink* frame = document->GetMainFrame())
         frame->RefreshAll();
-}
-
-void cSimpleContourCut::RotateDocument(double degrees)
-{
-    const double last = document->GetRotation();
-    document->SetLastRotation(last);
-    double rotation = last + degrees;
-    if (rotation >= 360.0)
-        rotation -= 360.0;
-    document->SetRotation(rotation);
-    appliedAngle = degrees;
-    if (degrees != 0.0) {
-        document->RotateObjects(document->GetObjects(), rotation - last);
-        document->ApplyObjectOps(document->GetObjects(), 15);
-    }
-    document->RefreshAfterTransform();
 }
 
 void RunSimpleContourCut(cDocument* doc)

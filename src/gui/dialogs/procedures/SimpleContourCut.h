@@ -103,9 +103,9 @@ public:
     void Run();
     wxString GetStepText(int step) const;
 
-    void ExcludeBorderObjects(bool restore);
+    // The printed marks and whatever lies on the border with them are not cut.
+    void ExcludeBorderObjects();
     void FitDocumentToMarks();
-    void RotateDocument(double degrees);
 
     // Jogs to mark n starting at start; false when the user cancelled or the cutter failed. The
     // default shows the jog-to-mark step; tests hand their own.
@@ -126,7 +126,6 @@ public:
     float distance12 = 0, distance13 = 0;
     marksetup::Skew skew;
     double targetX = 0, targetY = 0;
-    double appliedAngle = 0;
 
 private:
     bool ShowStep(int n, marksetup::MarkPoint start, marksetup::MarkPoint* result);
