@@ -562,6 +562,12 @@ TEST_P(FoisonContourCut, TheMarkSearchReachesTheCutterBeforeTheQuestion)
 TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
 {
     Open(Fixture("svg/three-marks.svg"));
+    // Each plain cut is compared from the cutter's origin: where the unused media begins is the
+    // one thing a job may leave behind.
+    auto fromTheOrigin = [this] {
+        ASSERT_TRUE(guitest::SetConfigKeys({{"FolieOffsetX", "0"}}));
+        frame->LoadFrameSettings();
+    };
     wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
     const std::string before = cutter.SoFar();
     ASSERT_NE(before.find("PD"), std::string::npos) << before;
@@ -581,6 +587,7 @@ TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
         EXPECT_EQ(doc.contourCutRequest, 0);
         EXPECT_NE(cutter.SoFar().find("TB25", start), std::string::npos);
         const std::size_t plain = cutter.SoFar().size();
+        fromTheOrigin();
         wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
         EXPECT_EQ(cutter.SoFar().substr(plain), before);
     }

@@ -54,6 +54,26 @@ public:
             got.append(buf, std::size_t(n));
         }
     }
+    // Everything that arrives until what came ends with tail; ms bounds a test that would
+    // otherwise hang.
+    std::string ReadUntil(const std::string& tail, int ms = 20000) const
+    {
+        std::string got;
+        for (int waited = 0; waited < ms;) {
+            if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
+                return got;
+            struct pollfd p = {master, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0 || !(p.revents & POLLIN)) {
+                waited += 50;
+                continue;
+            }
+            char buf[4096];
+            ssize_t n = read(master, buf, sizeof(buf));
+            if (n > 0)
+                got.append(buf, std::size_t(n));
+        }
+        return got;
+    }
     bool Attributes(struct termios* t) const { return tcgetattr(master, t) == 0; }
     // A cutter whose input is full: what goes towards this end fills the line's buffer, so the
     // port's next write stalls until the test reads (Unclog), whenever the port opens the line.

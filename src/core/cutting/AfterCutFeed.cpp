@@ -1,5 +1,6 @@
 #include "cutting/AfterCutFeed.h"
 #include "device/cPlotter.h"
+#include "settings/cXmlStore.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ bool CutterTakesNewOrigin(const cPlotter& device)
 
 double HeadAlongFeed(const cPlotter& device)
 {
-    const int axis = device.IsRotated90() ? 0 : 1;
+    const int axis = device.FeedAxis();
     return (device.currentPoint[axis] + device.originOffset[axis]) / device.stepsPerMm[axis];
 }
 
@@ -24,6 +25,49 @@ double OriginAlongFeed(const cPlotter& device)
 {
     const int axis = device.IsRotated90() ? 0 : 1;
     return device.originOffset[axis] / device.stepsPerMm[axis];
+}
+
+double StoredMediaOffsetAlong()
+{
+    double along = 0;
+    cXmlStore st;
+    const bool defaults = st.OpenConfig();
+    st.GetDouble("FolieOffsetX", &along);
+    st.CloseConfig(defaults, false);
+    return along;
+}
+
+bool StoreMediaOffsetAlong(double along)
+{
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return false;
+    st.SetDouble("FolieOffsetX", along);
+    return st.Save(cXmlStore::GetConfigPath());
+}
+
+void StartAtUnusedMedia(cPlotter& device)
+{
+    if (device.coordinateMode == 0)
+        device.SetOriginAlongFeed(StoredMediaOffsetAlong());
+}
+
+void LeaveWorkBehind(cPlotter& device)
+{
+    if (CutterTakesNewOrigin(device)) {
+        device.SendPageFeed();
+        return;
+    }
+    double gap = 2.0;
+    {
+        cXmlStore st;
+        const bool defaults = st.OpenConfig();
+        st.GetDouble("TileDistance", &gap);
+        st.CloseConfig(defaults, false);
+    }
+    const double past = device.FarthestCutAlongFeed() + std::max(0.0, gap);
+    if (past > StoredMediaOffsetAlong())
+        StoreMediaOffsetAlong(past);
 }
 
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,

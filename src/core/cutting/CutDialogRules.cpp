@@ -1,4 +1,5 @@
 #include "cutting/CutDialogRules.h"
+#include "cutting/AfterCutFeed.h"
 #include "device/cPlotter.h"
 #include "settings/cXmlStore.h"
 
@@ -277,6 +278,8 @@ void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool ma
 bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX, double columnLength)
 {
     PlaceTestCut(p, columnLength, s.tileDistance);
+    // The patterns go where the unused media begins, never over finished work.
+    StartAtUnusedMedia(device);
     device.CutTestPattern(s.numLaps, s.cutPressure, s.cutSpeed, s.tileDistance, rollBackX + s.tileDistance,
                           p->column, p->row);
     // A test cut that failed may have left part of a pattern: the next one goes beside it. Only
@@ -294,7 +297,9 @@ bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance)
     device.BeginJob();
     // The patterns were cut in the cutter's own axes, so the way past them is in those axes too.
     device.MoveToRaw(tileDistance + 24.0 + p->column, 0.0);
-    device.SendPageFeed();
+    // The next job starts past them: a new origin where the page feed takes it, else the media
+    // offset past the farthest pattern.
+    LeaveWorkBehind(device);
     device.FinishJob();
     return !device.HasCommError();
 }

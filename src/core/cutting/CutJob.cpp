@@ -5,6 +5,7 @@
 // x; with Rotate90 the roles swap. The feed length of a tile is its length along the feed axis,
 // its cross length the length along the other axis (millimetres).
 #include "cutting/cCut.h"
+#include "cutting/AfterCutFeed.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
@@ -194,6 +195,9 @@ void cCut::SlowFeedPull(double pullEnd, double margin, double& pullPosition)
 
 void cCut::EndMoves()
 {
+    // A cutter that cannot take a new origin starts the next job where this one ended along the
+    // feed (stored when the job has ended); the others take it with their page feed.
+    nextAlong = CutterTakesNewOrigin(*device) ? -1.0 : HeadAlongFeed(*device);
     if (!EndPosition) {
         device->ResetOriginX();
         device->ResetOriginY();
@@ -807,5 +811,6 @@ void cCut::ProcessJob()
         return;
     EndMoves();
     device->FinishJob();
+    StoreNextAlong();
     ResetNumCopies();
 }

@@ -1,6 +1,7 @@
 // The cut-job controller: construction, settings, the interactive cut on the worker thread,
 // the preview and the length estimate.
 #include "cutting/cCut.h"
+#include "cutting/AfterCutFeed.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
@@ -435,6 +436,8 @@ bool cCut::Cut()
             ShowText(kDeviceFailureText);
         else if (device->HasCommError() && !feedFailureTold)
             ShowText(kFeedFailureText);
+        else
+            StoreNextAlong();
     } else {
         if (frame)
             frame->ProgressEnd();
@@ -451,6 +454,14 @@ bool cCut::Cut()
     }
     ResetNumCopies();
     return ok;
+}
+
+void cCut::StoreNextAlong()
+{
+    // A preview shows the job and uses no media.
+    if (nextAlong >= 0 && !previewMode && !device->HasCommError())
+        StoreMediaOffsetAlong(nextAlong);
+    nextAlong = -1;
 }
 
 wxString cCut::TransferText(uint64_t taken, uint64_t total)

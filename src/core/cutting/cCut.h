@@ -137,6 +137,10 @@ public:
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
     void EndMoves();
+    // Where the next job starts along the feed, set by EndMoves for a cutter that cannot take a
+    // new origin (-1 otherwise); stored as the media offset once the job has ended well.
+    double nextAlong = -1;
+    void StoreNextAlong();
     // False when the media length, the step length or a tile size is 0 or less.
     bool LengthsUsable() const;
     // The media left along the feed behind the media offset (media offset x lies along the feed,

@@ -1,4 +1,5 @@
 #include "device/Calibration.h"
+#include "cutting/AfterCutFeed.h"
 #include "window/TypedNumber.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -27,6 +28,8 @@ wxString InstructionText(const wxString& text, double nominalWidth, double nomin
 void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter)
 {
     const double l = nominalLength, w = nominalWidth;
+    // The rectangle goes where the unused media begins, and the next job starts past it.
+    StartAtUnusedMedia(plotter);
     plotter.BeginJob();
     plotter.SetLongReadTimeout();
     plotter.SendInitialise();
@@ -36,7 +39,7 @@ void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
     plotter.DrawTo(0, w);
     plotter.DrawTo(0, 0);
     plotter.MoveToRaw(l + feedAfter, 0);
-    plotter.SendPageFeed();
+    LeaveWorkBehind(plotter);
     plotter.FinishJob();
 }
 

@@ -288,6 +288,8 @@ bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
         drawPosition[1] = float(ay / stepsPerMm[1]);
         currentPoint[0] = sx;
         currentPoint[1] = sy;
+        farthestCut[0] = std::max(farthestCut[0], double(a));
+        farthestCut[1] = std::max(farthestCut[1], double(b));
     } else {
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
@@ -438,4 +440,20 @@ void cPlotter::SendPageFeedLength(double length)
         return;
     FlushTerminator();
     Send(pageFeed + DecimalText(Trunc(stepsPerMm[0] * length)) + terminator);
+}
+
+int cPlotter::FeedAxis() const
+{
+    return rotate90 ? 0 : 1;
+}
+
+double cPlotter::FarthestCutAlongFeed() const
+{
+    const int axis = FeedAxis();
+    return farthestCut[axis] > 0 ? farthestCut[axis] / stepsPerMm[axis] : 0.0;
+}
+
+void cPlotter::SetOriginAlongFeed(double mm)
+{
+    originOffset[FeedAxis()] = RoundTo2(mm * stepsPerMm[FeedAxis()]);
 }

@@ -117,6 +117,13 @@ public:
     void ResetOriginX();
     void ResetOriginY();
     void FeedForwardAndBack(double length);
+    // The device axis along which the media feeds: the first with "Rotate90", the second without.
+    int FeedAxis() const;
+    // The farthest point a tool-down line of this device reached along the feed, millimetres from
+    // the cutter's own origin (0 before any).
+    double FarthestCutAlongFeed() const;
+    // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
+    void SetOriginAlongFeed(double mm);
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
 
     // ---- registration-mark readings by brand ----
@@ -234,4 +241,6 @@ private:
 
     // The port was opened by this device's job (a stopped device never opens it).
     uint8_t portOpened = 0;
+    // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.
+    double farthestCut[2] = {0, 0};
 };

@@ -149,6 +149,8 @@ void cGui::RunCutCommand(bool segmentJob)
             }
         }
     const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob, folieOffsetX, folieOffsetY);
+    // Test cuts may have moved where the unused media begins.
+    LoadFrameSettings();
     if (r != kCutDialogCut && r != kCutDialogOk)
         return;
     {
@@ -253,12 +255,15 @@ void cGui::ArmsContourCut(wxCommandEvent&)
         marks->ClearMarkFlags();
     doc->ResetColourSelection();
     doc->UpdateExtents(1);
+    // The job may have moved where the unused media begins.
+    LoadFrameSettings();
 }
 
 // The manual contour cut on three marks found with the laser.
 void cGui::OnSimpleContourCut(wxCommandEvent&)
 {
     RunSimpleContourCut(doc);
+    LoadFrameSettings();
     RefreshPanel();
     RefreshAll();
 }
@@ -268,24 +273,28 @@ void cGui::OnSimpleContourCut(wxCommandEvent&)
 void cGui::OnRolandContourCut(wxCommandEvent&)
 {
     RunRolandDialog(doc);
+    LoadFrameSettings();
     RefreshAll();
 }
 
 void cGui::OnGraphtecContourCut(wxCommandEvent&)
 {
     RunGraphtecDialog(doc);
+    LoadFrameSettings();
     RefreshAll();
 }
 
 void cGui::OnGccContourCut(wxCommandEvent&)
 {
     RunGccDialog(doc);
+    LoadFrameSettings();
     RefreshAll();
 }
 
 void cGui::OnSummaContourCut(wxCommandEvent&)
 {
     RunSummaDialog(doc);
+    LoadFrameSettings();
     RefreshAll();
 }
 

@@ -495,6 +495,8 @@ bool cGui::ApplyTileFields()
             }
             folieOffsetX = x;
             folieOffsetY = y;
+            // Every job and procedure reads where the unused media begins from the settings.
+            SaveFrameSettings();
         }
         doc->folieOffset[0] = float(folieOffsetX);
         doc->folieOffset[1] = float(folieOffsetY);
