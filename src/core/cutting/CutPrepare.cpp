@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,7 @@ int cCut::CountEnabledObjects(const PathObject* list) const
 int cCut::PrepareSegmentJob()
 {
     std::fill(std::begin(colourList), std::end(colourList), 0);
+    weedLineTiles.clear();
     selectionOnly = 0;
     if (document->CountSelected() != 0) {
         selectionOnly = 1;
@@ -134,9 +136,40 @@ int cCut::PrepareSegmentJob()
         }
         flags[i] = IsColorAllSkipped(colourList[i]) ? TILE_NOT_CUT : 0;
     }
+    AssignWeedLines(rects, flags, n);
     activeTileCount = n;
     seg->SetTileCount(n);
     return 1;
+}
+
+// Each weed line of the colours shown goes to the first colour's tile it meets (or the nearest
+// one), which grows to hold it: every tile would cut it again, and one colour's own area alone can
+// leave nothing of it but its crossings. A tile that is not cut takes none while another is cut.
+void cCut::AssignWeedLines(float (*rects)[4], const int32_t* flags, int n)
+{
+    bool anyCut = false;
+    for (int i = 0; i < n; ++i)
+        anyCut = anyCut || !(flags[i] & TILE_SKIP);
+    weedLineTiles.clear();
+    for (const PathObject* w = document->GetWeedLineList(); w && w->firstNode; w = w->nextObject) {
+        int best = -1;
+        double bestGap = 0;
+        for (int i = 0; i < n; ++i) {
+            if (anyCut && (flags[i] & TILE_SKIP))
+                continue;
+            const float* t = rects[i];
+            const double gx = std::max({0.0, double(t[0]) - w->bbox[2], double(w->bbox[0]) - t[2]});
+            const double gy = std::max({0.0, double(t[1]) - w->bbox[3], double(w->bbox[1]) - t[3]});
+            const double gap = std::hypot(gx, gy);
+            if (best < 0 || gap < bestGap) {
+                best = i;
+                bestGap = gap;
+            }
+        }
+        if (best >= 0)
+            UnionRect(rects[best], w->bbox);
+        weedLineTiles.push_back(best);
+    }
 }
 
 // One tile per outermost selected object. An object nested inside another is cut in the outer
@@ -263,8 +296,14 @@ void cCut::BuildWorkingCopy()
     uint32_t number = 0;
     for (const PathObject* o = savedObjects; o && o->firstNode; o = o->nextObject)
         append(CopyObject(o, uint16_t(++number), false));
-    for (const PathObject* w = document->GetWeedLineList(); w && w->firstNode; w = w->nextObject)
-        append(CopyObject(w, uint16_t(++number), true));
+    weedCopyTiles.clear();
+    size_t line = 0;
+    for (const PathObject* w = document->GetWeedLineList(); w && w->firstNode; w = w->nextObject, ++line) {
+        PathObject* copy = CopyObject(w, uint16_t(++number), true);
+        if (line < weedLineTiles.size())
+            weedCopyTiles[copy] = weedLineTiles[line];
+        append(copy);
+    }
     append(AllocPathObject());    // the list ends with an object without nodes
     workingObjects = head;
     document->SetObjects(workingObjects);

@@ -92,8 +92,14 @@ void cCut::BuildCutOrder(PathObject* list, int64_t enabledCount)
 
 bool cCut::ObjectQualifies(const PathObject* o) const
 {
-    if (o->kind == 2)
-        return true;   // weed lines of the working copy are cut in every tile they cross
+    if (o->kind == 2) {
+        // Weed lines of the working copy are cut in every tile they cross; by colour, in their one.
+        if (segmentJob && !selectionOnly) {
+            auto it = weedCopyTiles.find(o);
+            return it != weedCopyTiles.end() && it->second == colourPosition;
+        }
+        return true;
+    }
     if (segmentJob) {
         bool ok = (o->flags & OBJ_SELECTED) && RectInRect(o->bbox, currentTile);
         if (!ok && !selectionOnly && colourPosition >= 0 && colourPosition < kMaxColours) {

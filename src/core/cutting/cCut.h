@@ -182,6 +182,7 @@ public:
     // The tiles of a segment job: one per active colour, or one per outermost selected object.
     // Both return 1.
     int PrepareSegmentJob();
+    void AssignWeedLines(float (*rects)[4], const int32_t* flags, int n);
     int MarkNestedObjects();
     // A copy of the main list, weed lines appended, made the document's main list for the pass.
     void BuildWorkingCopy();
@@ -332,6 +333,10 @@ public:
     int32_t* tileFlags = nullptr;            // the document's tile flags; not owned
     int32_t colourPosition = 0;              // tile being cut in a per-colour segment job
     int32_t colourList[256] = {};            // colour-table index per tile of a per-colour job
+    // A per-colour job cuts each weed line once, whole, in one colour's tile: its tile, per weed
+    // line of the document's list in order, and per working copy of one.
+    std::vector<int32_t> weedLineTiles;
+    std::unordered_map<const PathObject*, int32_t> weedCopyTiles;
     int64_t* orderList = nullptr;            // the pass's tile entries, ended by -1
     int64_t* stepCounters = nullptr;         // steps done per stack slot (-1 finished)
     double lastDirection = 0;                // last cutting direction, -123.0 for none

@@ -252,7 +252,8 @@ TEST(CutTile, SegmentJobs)
     EXPECT_EQ(Count(sel, 'M'), 2) << sel;
     EXPECT_NE(sel.find("M10,10"), std::string::npos);
     EXPECT_NE(sel.find("M20,20"), std::string::npos);
-    // By colour: the tile's colour entry decides; weed lines are cut in every tile.
+    // By colour: the tile's colour entry decides; a weed line is cut in the one colour's tile it was
+    // given.
     rig.cut->selectionOnly = 0;
     for (PathObject* o : {outer, inner, away})
         o->flags &= ~uint64_t(OBJ_SELECTED);
@@ -264,9 +265,13 @@ TEST(CutTile, SegmentJobs)
     ColourEntry* e = rig.doc->GetColourEntry(0);
     e->flags = 1;
     e->colour = kBlack & ~(uint64_t(1) << 27);
+    rig.cut->weedCopyTiles[weed] = 0;
     std::string byColour = CutAll(rig, big);
     EXPECT_EQ(Count(byColour, 'M'), 4) << byColour;   // the three black objects and the weed line
     EXPECT_EQ(byColour.find("M35,35"), std::string::npos);
+    rig.cut->weedCopyTiles[weed] = 1;
+    EXPECT_EQ(Count(CutAll(rig, big), 'M'), 3) << "the weed line belongs to the next colour's tile";
+    rig.cut->weedCopyTiles[weed] = 0;
     // An object that is not to be cut is passed over.
     outer->flags |= OBJ_NOT_CUT;
     EXPECT_EQ(Count(CutAll(rig, big), 'M'), 3);
