@@ -12,6 +12,7 @@
 #include "frame/cGui.h"
 #include "import/cPltImport.h"
 #include "settings/cXmlStore.h"
+#include "window/ColourBarModel.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -89,6 +90,20 @@ TEST_F(FrameCommands, CutSendsTheDrawingToTheCutter)
     ASSERT_GT(bytes.size(), 20u) << "[" << bytes << "]";
     EXPECT_NE(bytes.find("PD"), std::string::npos);
     EXPECT_EQ(guitest::ConfigKey("NumCopies"), "1");
+}
+
+// With every colour taken away from the colour bar, both cut commands say there is nothing to cut;
+// no cut dialog opens and the cutter gets nothing.
+TEST_F(FrameCommands, WithNoColourShownTheCutSaysSoAndSendsNothing)
+{
+    Open(Fixture("svg/letters-colours.svg"));
+    orvane::SwitchColours(doc, 0, 0, false, false);
+    orvane::SwitchColours(doc, 0, 0, true, false);
+    frame->BuildColorBar();
+    ASSERT_EQ(doc.CountActiveColours(), 0);
+    wxTEST_DIALOG(Menu(ID_CUT), guitest::ExpectMessage("No colour is shown"));
+    wxTEST_DIALOG(Menu(1416), guitest::ExpectMessage("No colour is shown"));
+    EXPECT_EQ(JobBytes(), "<0 job files>");
 }
 
 // The pen positions of a stream whose commands end with ";": every pair after PU or PD.

@@ -27,6 +27,14 @@ const char* const cCut::kFeedFailureText =
     "The job reached the cutter, but the cutter reported a failure when the job was ended after the feed. Check the "
     "cable or network connection and that the cutter is switched on.";
 const char* const cCut::kThreadFailureText = "The cut job could not be started: the system refused a new thread.";
+const char* const cCut::kNothingShownText =
+    "No colour is shown, so there is nothing to cut. Show the colours to cut in the colour bar first.";
+
+bool cCut::NothingShown(const cDocument* doc)
+{
+    return doc && doc->GetColourCount() > 0 && doc->CountActiveColours() == 0;
+}
+
 const char* const cCut::kBadLengthText =
     "The job cannot be cut: the media length, the step length or a tile size is 0 or less.\n\n"
     "Check the media size and the step length.";
@@ -336,6 +344,11 @@ bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* canc
 bool cCut::Cut()
 {
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    if (NothingShown(document)) {
+        ShowText(kNothingShownText);
+        ResetNumCopies();
+        return false;
+    }
     // A length that cannot end the job refuses it before anything reaches the cutter.
     if (!LengthsUsable()) {
         ShowText(kBadLengthText);

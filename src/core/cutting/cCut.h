@@ -126,6 +126,9 @@ public:
     bool ConfirmMedia(const float* roll = nullptr, const wxString& more = wxString());
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
+    static const char* const kNothingShownText;
+    // The drawing has colours and none of them is shown: there is nothing to cut.
+    static bool NothingShown(const cDocument* doc);
     static const char* const kCancelText;
     static const char* const kDeviceFailureText;
     // A job the cutter took whose end after the feed dialog failed.

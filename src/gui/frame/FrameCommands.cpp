@@ -134,6 +134,10 @@ void cGui::OnTilesMenu(wxCommandEvent&)
 
 void cGui::RunCutCommand(bool segmentJob)
 {
+    if (cCut::NothingShown(doc)) {
+        wxMessageBox(cCut::kNothingShownText, "Orvane", wxOK | wxICON_INFORMATION, this);
+        return;
+    }
     // Marks the user placed beside the drawing are not cut unless the tiles take them in: the
     // user hears it before anything is sent, and may stop. With the fit area on, Yes lays the
     // tiles out over them.

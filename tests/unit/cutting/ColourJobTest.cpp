@@ -54,6 +54,29 @@ TEST_P(ColourJob, WeedLinesOfTheColoursShownAreCutOnceAndWhole)
     EXPECT_NEAR(byColour - byColourAlone, weed, 0.05) << "each weed line once, whole";
 }
 
+// With no colour shown (Shift-click took the last one away) there is nothing to cut: the user is
+// told and the cutter gets nothing, by either cut command.
+TEST_P(ColourJob, NothingShownIsNothingToCut)
+{
+    SignDoc s(rotate90());
+    ASSERT_TRUE(s.opened);
+    if (fit())
+        s.doc->ToggleFitArea();
+    s.Only(kRed);
+    s.Toggle(kRed);
+    ASSERT_EQ(s.doc->CountActiveColours(), 0);
+    for (bool byColour : {false, true}) {
+        SCOPED_TRACE(byColour ? "Cut tiles" : "Cut");
+        s.frame.messages.clear();
+        cCut cut(s.doc);
+        if (byColour)
+            cut.SetSegmentJob();
+        EXPECT_FALSE(cut.Cut());
+        EXPECT_EQ(cutjob::Fixture::Output(cut), "");
+        EXPECT_TRUE(s.Told("No colour is shown"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ColourJob, testing::Combine(testing::Bool(), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<bool, bool>>& i) {
                              return std::string(std::get<0>(i.param) ? "Rotate90" : "NotRotated") +
