@@ -420,6 +420,10 @@ public:
     int WriteDocument(const wxString& path);
     int RescueSave();
     int ReadDocumentData(const wxString& path);
+    // What ReadDocumentData would find, without reading it: 0 the file cannot be opened, 1 a data
+    // block that reads (*holdsDrawing: its artwork has a path), 2 none, 3 one that is damaged.
+    int CheckDocumentData(const wxString& path, bool* holdsDrawing) const;
+    static const char* const kDamagedBlockText;
     void WriteEps(const char* format, ...);
     void WriteObjectEps(PathObject* o, FILE* f);
     FILE* saveFile = nullptr;

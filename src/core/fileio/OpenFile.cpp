@@ -87,25 +87,25 @@ int cDocument::OpenFile(const wxString& path)
         return 0;
     wxString kind = ImporterForPath(path);
     lastImporter = kind;
+    bool damagedBlock = false;
     if (kind == "ov") {
-        fileName = full;
-        ImportEps(this, full);
-        NormaliseImport();
-        int r = ReadDocumentData(full);
-        colourRows = 1;
-        if (r == 1) {
+        bool drawing = false;
+        const int block = CheckDocumentData(full, &drawing);
+        if (block == 1 && drawing) {
+            fileName = full;
+            ImportEps(this, full);
+            NormaliseImport();
+            ReadDocumentData(full);
+            colourRows = 1;
             AddRecentFile();
             if (mainFrame)
                 mainFrame->UpdateTitle();
-        } else if (r == 2) {
-            // No usable data block: the file is an ordinary EPS file with our ending.
-            lastImporter = "eps";
-            ImportEps(this, full);
-            NormaliseImport();
-            if (segments)
-                segments->RefreshTiles();
+            return 1;
         }
-        return 1;
+        // No usable data block (or one without artwork): the file is an ordinary EPS file with our
+        // ending, read aside like any other, so that one that gives nothing leaves the drawing.
+        kind = lastImporter = "eps";
+        damagedBlock = block == 3;
     }
 #ifndef ORVANE_HAVE_CONTOUR
     if (kind == "contour")
@@ -144,8 +144,10 @@ int cDocument::OpenFile(const wxString& path)
     }
     fileName = full;
     NormaliseImport();
-    if (segments && kind != "eps")
+    if (segments && (kind != "eps" || ImporterForPath(path) == "ov"))
         segments->RefreshTiles();
+    if (damagedBlock && mainFrame)
+        mainFrame->ShowMessageText(kDamagedBlockText, "Orvane");
     return 1;
 }
 

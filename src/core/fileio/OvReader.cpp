@@ -103,8 +103,9 @@ std::vector<float> LineValues(const std::string& line)
     return values;
 }
 
-// Walks one object list without keeping anything; false when it does not fit the file.
-bool CheckList(Reader& r, int version)
+// Walks one object list without keeping anything; false when it does not fit the file. *drawn
+// (when given) grows by the objects that have nodes.
+bool CheckList(Reader& r, int version, int64_t* drawn = nullptr)
 {
     int32_t n = 0;
     if (!r.I32(&n))
@@ -125,6 +126,8 @@ bool CheckList(Reader& r, int version)
         int32_t m = 0;
         if (!r.I32(&m) || m < 0 || uint64_t(m) * kNodeRecord > r.Left())
             return false;
+        if (drawn && m > 0)
+            ++*drawn;
         if (!r.Skip(size_t(m) * kNodeRecord))
             return false;
     }
@@ -138,8 +141,9 @@ bool CheckTiles(Reader& r, int32_t* count)
     return r.Skip(size_t(*count) * 20);
 }
 
-// The whole binary part, checked before anything is changed; *end is where it ends.
-bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, size_t* end)
+// The whole binary part, checked before anything is changed; *end is where it ends, *drawn how
+// many objects of the main list have nodes.
+bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, size_t* end, int64_t* drawn = nullptr)
 {
     Reader r(data, start);
     uint64_t used = 0, settings = 0;
@@ -151,7 +155,7 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, siz
     if (!r.I32(&colours) || colours < 0 || colours > kMaxColours || !r.Skip(kColourTableBytes))
         return false;
     for (int i = 0; i < 3; ++i)
-        if (!CheckList(r, version))
+        if (!CheckList(r, version, i == 0 ? drawn : nullptr))
             return false;
     int blocks = 0;
     while (true) {
@@ -302,6 +306,59 @@ void ReadList(Reader& r, int version, PathObject** head, bool weedLines)
 
 }  // namespace
 
+const char* const cDocument::kDamagedBlockText =
+    "The drawing data in this file is damaged or incomplete.\nOnly the artwork of its EPS part could be opened.";
+
+namespace {
+
+// Where a file's data block starts: after the marker line, the version line and the nine key
+// lines. 0 when there is no usable block (no marker, no version line, a version of 3 or less).
+int LocateBlock(const std::vector<uint8_t>& data, size_t* pos, std::string lines[9])
+{
+    *pos = 0;
+    bool found = false;
+    while (*pos < data.size()) {
+        if (NextLine(data, pos, 255).find("%OVData:") != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return 0;
+    std::string versionLine = NextLine(data, pos, 512);
+    if (versionLine.empty() || versionLine[0] != 'v')
+        return 0;
+    // The version is read as a bounded integer: a float of a huge text would not fit an int.
+    size_t colon = versionLine.find(':');
+    long long parsed = colon == std::string::npos ? 0 : std::strtoll(versionLine.c_str() + colon + 1, nullptr, 10);
+    const int version = parsed < 0 ? 0 : (parsed > 1000 ? 1000 : int(parsed));
+    if (version <= 3)
+        return version;
+    for (int i = 0; i < 9; ++i)
+        lines[i] = NextLine(data, pos, 512);
+    return version;
+}
+
+} // namespace
+
+int cDocument::CheckDocumentData(const wxString& path, bool* holdsDrawing) const
+{
+    *holdsDrawing = false;
+    std::vector<uint8_t> data;
+    if (!orvane::ReadRegularFile(static_cast<const char*>(path.fn_str()), &data, kMaxDrawingFileBytes))
+        return 0;
+    size_t pos = 0, end = 0;
+    std::string lines[9];
+    const int version = LocateBlock(data, &pos, lines);
+    if (version <= 3)
+        return 2;
+    int64_t drawn = 0;
+    if (version > 7 || !CheckBlock(data, pos, version, &end, &drawn))
+        return 3;
+    *holdsDrawing = drawn > 0;
+    return 1;
+}
+
 int cDocument::ReadDocumentData(const wxString& path)
 {
     fileVersion = 0;
@@ -311,38 +368,15 @@ int cDocument::ReadDocumentData(const wxString& path)
     sizeIsColourSize = 0;
 
     size_t pos = 0;
-    bool found = false;
-    while (pos < data.size()) {
-        if (NextLine(data, &pos, 255).find("%OVData:") != std::string::npos) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        return 2;
-    std::string versionLine = NextLine(data, &pos, 512);
-    if (versionLine.empty() || versionLine[0] != 'v')
-        return 2;
-    // The version is read as a bounded integer: a float of a huge text would not fit an int.
-    int version = 0;
-    {
-        size_t colon = versionLine.find(':');
-        long long parsed = colon == std::string::npos ? 0 : std::strtoll(versionLine.c_str() + colon + 1, nullptr, 10);
-        version = parsed < 0 ? 0 : (parsed > 1000 ? 1000 : int(parsed));
-    }
+    std::string lines[9];
+    const int version = LocateBlock(data, &pos, lines);
     fileVersion = version;
     if (version <= 3)
         return 2;
-
-    std::string lines[9];
-    for (auto& l : lines)
-        l = NextLine(data, &pos, 512);
     size_t blockEnd = 0;
     if (version > 7 || !CheckBlock(data, pos, version, &blockEnd)) {
         if (mainFrame)
-            mainFrame->ShowMessageText(
-                "The drawing data in this file is damaged or incomplete.\n"
-                "Only the artwork of its EPS part could be opened.", "Orvane");
+            mainFrame->ShowMessageText(kDamagedBlockText, "Orvane");
         return 2;
     }
 

@@ -57,8 +57,21 @@ void ReportUnreadable(cDocument* doc, const wxString& path)
 
 bool HoldsDrawing(const cDocument* doc)
 {
+    // A path all of whose points lie on one spot (a plot file's lone pen-down point) has nothing a
+    // cutter could cut.
+    auto hasExtent = [](const PathObject* o) {
+        const PathNode* first = o->firstNode;
+        const PathNode* n = first;
+        do {
+            for (const float* p : {n->end, n->incoming, n->outgoing})
+                if (p[0] != first->end[0] || p[1] != first->end[1])
+                    return true;
+            n = n->next;
+        } while (n && n != first);
+        return false;
+    };
     for (const PathObject* o = doc->GetObjects(); o; o = o->nextObject)
-        if (o->firstNode)
+        if (o->firstNode && hasExtent(o))
             return true;
     return false;
 }

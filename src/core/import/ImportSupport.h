@@ -36,7 +36,8 @@ constexpr double kMaxDrawingSpan = orvane::kMaxLengthMm / 25.4 * 72.0;
 // recomputes the range. True when anything was taken out.
 bool DropOversizedObjects(cDocument* doc);
 
-// The main list holds an object with nodes: a reader gave something to cut.
+// The main list holds an object whose points do not all lie on one spot: a reader gave something
+// to cut.
 bool HoldsDrawing(const cDocument* doc);
 
 // Progress of a reader that walks a file: positions go to the progress dialog only when they

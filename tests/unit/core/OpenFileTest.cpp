@@ -279,6 +279,12 @@ TEST_F(Opening, AFileThatGivesNothingLeavesTheDrawingAndItsName)
         {"two-km.svg", "<svg width='100' height='100'><rect width='7600000' height='10'/></svg>",
          "Message: The drawing spans more than 100 m"},
         {"empty.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%EndComments\n%%EOF\n", "Message: No objects could be found."},
+        // Our own ending on a file that is no drawing, or on an empty one.
+        {"junk.ov", "one line of text\n", "Message: No objects could be found."},
+        {"empty.ov", "", "Message: No objects could be found."},
+        // One pen-down point where the pen stands: a drawing of no size, nothing a cutter can cut.
+        {"point.plt", "IN;SP1;PU100,100;PD100,100;", "Message: No objects could be found."},
+        {"dots.hpgl", "IN;SP1;PU100,100;PD100,100;PU300,300;PD300,300;", "Message: No objects could be found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
