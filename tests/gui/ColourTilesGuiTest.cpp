@@ -18,29 +18,6 @@ namespace {
 
 class ColourTiles : public guitest::CutterFrameTest {
 protected:
-    void ClickTool(int id)
-    {
-        wxAuiToolBar* bar = frame->GetColorToolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->FindTool(id)) << id;
-        wxUIActionSimulator sim;
-        const wxRect r = bar->GetToolRect(id);
-        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
-        guitest::Pump(50);
-        sim.MouseClick();
-        guitest::Pump(300);
-    }
-    // A key pressed on the work area.
-    void Key(int key)
-    {
-        wxWindow* area = frame->GetWorkArea();
-        guitest::PointAt(area);
-        area->SetFocus();
-        guitest::Pump(50);
-        wxUIActionSimulator sim;
-        sim.Char(key);
-        guitest::Pump(300);
-    }
     // The work area's window point of a document point.
     wxPoint At(double x, double y)
     {
@@ -61,13 +38,6 @@ protected:
         guitest::Pump(50);
         sim.MouseUp();
         guitest::Pump(200);
-    }
-    int Entry(uint64_t colour)
-    {
-        for (int i = 0; i < doc.GetColourCount(); ++i)
-            if ((doc.GetColourEntry(i)->colour & 0xffffff) == colour)
-                return i;
-        return -1;
     }
     // The tile size typed into the side panel: width, then height with Enter.
     void TypeTileSize(const char* w, const char* h)

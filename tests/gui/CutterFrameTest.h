@@ -6,6 +6,10 @@
 #include "cutting/cSegments.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
+#include "RealInput.h"
+#include "frame/ColorToolBar.h"
+
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -125,6 +129,38 @@ protected:
             t.push_back({r[0], r[1], r[2], r[3]});
         }
         return t;
+    }
+    // A click on a tool of the colour bar.
+    void ClickTool(int id)
+    {
+        wxAuiToolBar* bar = frame->GetColorToolBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->FindTool(id)) << id;
+        wxUIActionSimulator sim;
+        const wxRect r = bar->GetToolRect(id);
+        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
+        Pump(50);
+        sim.MouseClick();
+        Pump(300);
+    }
+    // A key pressed on the work area.
+    void Key(int key)
+    {
+        wxWindow* area = frame->GetWorkArea();
+        PointAt(area);
+        area->SetFocus();
+        Pump(50);
+        wxUIActionSimulator sim;
+        sim.Char(key);
+        Pump(300);
+    }
+    // The colour table's entry of a colour (RGB), -1 when the drawing has none.
+    int Entry(uint64_t colour)
+    {
+        for (int i = 0; i < doc.GetColourCount(); ++i)
+            if ((doc.GetColourEntry(i)->colour & 0xffffff) == colour)
+                return i;
+        return -1;
     }
     // The job files the file port has written so far.
     wxArrayString JobFiles() const

@@ -1,0 +1,100 @@
+// A drawing saved with "Save as" and opened again with "Open", in the same window and in a program
+// started afresh, cuts byte for byte as before it was saved, on a network cutter: tiles of a typed
+// size, "Fit area" on and one colour shown, both "Rotate90" values.
+#include "CutterFrameTest.h"
+#include "LoopbackCutter.h"
+#include "dialogs/cut/dlgcut.h"
+
+#include <gtest/gtest.h>
+#include <wx/filedlg.h>
+#include <wx/testing.h>
+#include <wx/filefn.h>
+
+namespace {
+
+class SavedDrawing : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                {"TcpPort", std::to_string(cutter.port)}, {"Rotate90", GetParam() ? "1" : "0"},
+                {"ShowFeedDialog", "0"}, {"NumCopies", "1"}};
+    }
+    // The Cut command, closed with Cut: what the cutter got for it.
+    std::string CutOnce(cGui* window)
+    {
+        const size_t before = cutter.SoFar().size();
+        wxCommandEvent e(wxEVT_MENU, ID_CUT);
+        e.SetEventObject(window);
+        wxTEST_DIALOG(window->GetEventHandler()->ProcessEvent(e), wxExpectDismissableModal<dlgcut>(2342));
+        // The job's last command ends it: wait for it to arrive.
+        guitest::Pump(60000, [&] { return cutter.SoFar().size() > before && cutter.SoFar().rfind("SP0;") + 4 == cutter.SoFar().size(); });
+        return cutter.SoFar().substr(before);
+    }
+    // A file command whose file dialog (shown, as the user sees it) is given the path and OK.
+    void Command(cGui* window, int id, const wxString& answer)
+    {
+        bool answered = false;
+        guitest::InModal<wxFileDialog> give([&](wxFileDialog& d) {
+            d.SetPath(answer);
+            // The dialog takes the path in its own time.
+            guitest::Pump(10000, [&] { return d.GetPath() == answer; });
+            answered = true;
+            d.EndModal(wxID_OK);
+        });
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(e);
+        EXPECT_TRUE(answered);
+    }
+
+    loopback::Listener cutter{loopback::Listener::kReadAll};
+};
+
+TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    Key(WXK_F8);
+    ASSERT_EQ(doc.GetFitArea(), 1);
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));   // black alone
+    ASSERT_EQ(doc.CountActiveColours(), 1);
+    guitest::TypeInto(PanelField(10054), "80");
+    guitest::TypeInto(PanelField(10053), "60", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.segmSize[0], 80);
+    ASSERT_GT(doc.GetSegments()->GetTileCount(), 1);
+    const std::string before = CutOnce(frame);
+    ASSERT_NE(before.find("PD"), std::string::npos);
+    const auto tiles = Tiles();
+
+    const wxString path = home + "/sign.ov";
+    Command(frame, ID_SAVEAS, path);
+    ASSERT_TRUE(wxFileExists(path));
+    Command(frame, ID_OPEN, path);
+    EXPECT_EQ(doc.GetFileName(), path);
+    EXPECT_EQ(doc.CountActiveColours(), 1);
+    EXPECT_EQ(Tiles(), tiles);
+    EXPECT_EQ(PanelField(10054)->GetValue(), "80.00");
+    EXPECT_EQ(PanelField(10053)->GetValue(), "60.00");
+    EXPECT_EQ(CutOnce(frame), before) << "opened again in the same window";
+
+    // A program started afresh with the same settings.
+    cDocument fresh;
+    fresh.InitDocument();
+    cGui* second = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                            wxDEFAULT_FRAME_STYLE, &fresh);
+    second->Show();
+    guitest::Pump(200);
+    Command(second, ID_OPEN, path);
+    EXPECT_EQ(fresh.GetFitArea(), 1);
+    EXPECT_FLOAT_EQ(fresh.segmSize[0], 80);
+    EXPECT_EQ(CutOnce(second), before) << "opened in a new program";
+    second->Destroy();
+    guitest::Pump(100);
+    fresh.SetMainFrame(nullptr);
+    fresh.ExitDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, SavedDrawing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+} // namespace
