@@ -5,6 +5,7 @@
 #include "LoopbackCutter.h"
 #include "dialogs/cut/dlgcut.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/testing.h>
@@ -35,17 +36,30 @@ protected:
     void Command(cGui* window, int id, const wxString& answer)
     {
         bool answered = false;
+        // The toolkit's file dialog passes the modal hook twice; it is answered once.
         guitest::InModal<wxFileDialog> give([&](wxFileDialog& d) {
+            if (answered)
+                return;
+            answered = true;
             d.SetPath(answer);
             // The dialog takes the path in its own time.
             guitest::Pump(10000, [&] { return d.GetPath() == answer; });
-            answered = true;
-            d.EndModal(wxID_OK);
+            // OK, as the dialog's own button answers.
+            if (auto respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+                respond(d.GetHandle(), -3);
         });
         wxCommandEvent e(wxEVT_MENU, id);
         e.SetEventObject(window);
         window->GetEventHandler()->ProcessEvent(e);
         EXPECT_TRUE(answered);
+    }
+
+    // The Open command given the path; it opens the file once the dialog is gone.
+    void OpenIn(cGui* window, cDocument& into, const wxString& path)
+    {
+        into.SetFileName(wxString());
+        Command(window, ID_OPEN, path);
+        guitest::Pump(60000, [&] { return into.GetFileName() == path && !into.IsOpening(); });
     }
 
     loopback::Listener cutter{loopback::Listener::kReadAll};
@@ -69,7 +83,11 @@ TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
     const wxString path = home + "/sign.ov";
     Command(frame, ID_SAVEAS, path);
     ASSERT_TRUE(wxFileExists(path));
-    Command(frame, ID_OPEN, path);
+    // Changed after saving, so that what follows shows the file's state, not the window's.
+    guitest::TypeInto(PanelField(10054), "50");
+    guitest::TypeInto(PanelField(10053), "40", WXK_RETURN);
+    ASSERT_NE(Tiles(), tiles);
+    OpenIn(frame, doc, path);
     EXPECT_EQ(doc.GetFileName(), path);
     EXPECT_EQ(doc.CountActiveColours(), 1);
     EXPECT_EQ(Tiles(), tiles);
@@ -84,7 +102,7 @@ TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
                             wxDEFAULT_FRAME_STYLE, &fresh);
     second->Show();
     guitest::Pump(200);
-    Command(second, ID_OPEN, path);
+    OpenIn(second, fresh, path);
     EXPECT_EQ(fresh.GetFitArea(), 1);
     EXPECT_FLOAT_EQ(fresh.segmSize[0], 80);
     EXPECT_EQ(CutOnce(second), before) << "opened in a new program";
