@@ -186,7 +186,7 @@ inline void Choose(wxChoice* choice, int index)
     for (int i = from; i > index; --i)
         guitest::PressKey(WXK_UP);
     guitest::PressKey(WXK_RETURN);
-    guitest::Pump(200);
+    guitest::Pump(3000, [&] { return choice->GetSelection() == index; });
     EXPECT_EQ(choice->GetSelection(), index) << "the entry picked";
 }
 

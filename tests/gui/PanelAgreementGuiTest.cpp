@@ -249,14 +249,14 @@ TEST_F(PanelAgreementGui, AMeasureTypedAndLeftByAClickOnTheDrawingIsTaken)
     guitest::PointAt(area);
     area->SetFocus();
     PressKey('A', wxMOD_CONTROL);
-    Pump(200);
+    Pump(3000, [&] { return std::fabs(doc.measuredSize[0] - 280) < 0.5; });
     ASSERT_NEAR(doc.measuredSize[0], 280, 0.5) << "the sign measured";
     const float width = doc.size[0];
 
     guitest::MessageRecorder messages;
     TypeInto(Field(10045), "140");
     ClickOn(area, wxPoint(area->GetClientSize().x - 20, area->GetClientSize().y - 20));
-    Pump(200);
+    Pump(3000, [&] { return std::fabs(doc.size[0] - width / 2) < 0.5; });
     EXPECT_NEAR(doc.size[0], width / 2, 0.5) << "the sign scaled by the measure typed";
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
     EXPECT_TRUE(PanelShowsTheValuesInUse());
@@ -268,27 +268,32 @@ TEST_F(PanelAgreementGui, AMeasureTypedAndLeftByAClickOnTheDrawingIsTaken)
 TEST_F(PanelAgreementGui, TabLeavesAPairAndTakesWhatWasTyped)
 {
     Start(kGeneric600);
-    auto focused = [] { return wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0; };
+    // The id of the window with the keyboard once it has gone to `expected` (or the wait is over).
+    auto focused = [](int expected) {
+        auto id = [] { return wxWindow::FindFocus() ? wxWindow::FindFocus()->GetId() : 0; };
+        Pump(3000, [&] { return id() == expected; });
+        return id();
+    };
     TypeInto(Field(10034), "50", WXK_TAB);
-    EXPECT_EQ(focused(), 10035) << "the partner first";
+    EXPECT_EQ(focused(10035), 10035) << "the partner first";
     EXPECT_FLOAT_EQ(doc.size[1], 100) << "not taken within the pair";
     PressKey(WXK_TAB);
+    EXPECT_EQ(focused(10053), 10053) << "nothing measured: on to the tile size";
     EXPECT_FLOAT_EQ(doc.size[1], 50) << "taken when the pair is left";
     EXPECT_FLOAT_EQ(doc.size[0], 140) << "in proportion";
-    EXPECT_EQ(focused(), 10053) << "nothing measured: on to the tile size";
     wxUIActionSimulator sim;
     sim.Text("40");
     Pump(50);
     PressKey(WXK_TAB);
     PressKey(WXK_TAB);
+    EXPECT_EQ(focused(10060), 10060);
     EXPECT_FLOAT_EQ(doc.segmSize[1], 40);
-    EXPECT_EQ(focused(), 10060);
     PressKey(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(focused(), 10054) << "Shift+Tab goes back";
+    EXPECT_EQ(focused(10054), 10054) << "Shift+Tab goes back";
     PressKey(WXK_TAB);
     PressKey(WXK_TAB);
     PressKey(WXK_TAB);
-    EXPECT_EQ(focused(), ID_WORKAREA) << "past the last field";
+    EXPECT_EQ(focused(ID_WORKAREA), ID_WORKAREA) << "past the last field";
     ExpectAgreement("sizes typed and left by Tab");
 }
 
@@ -303,7 +308,7 @@ TEST_P(JogLabels, EscapeClosesAndTheArrowsAreNamedAsThePicture)
 {
     Start(GetParam());
     wxString upLabel, xFieldText;
-    bool stayedWhileTyping = false;
+    bool stayedWhileTyping = false, closedByEscape = false;
     std::string moves;
     guitest::InModal<Jog> run([&](Jog& d) {
         wxWindow* up = d.FindWindow(ID_JOG_UP);
@@ -334,7 +339,8 @@ TEST_P(JogLabels, EscapeClosesAndTheArrowsAreNamedAsThePicture)
         PressKey(WXK_ESCAPE);
         stayedWhileTyping = d.IsModal();
         PressKey(WXK_ESCAPE);
-        Pump(500, [&] { return !d.IsModal(); });
+        Pump(3000, [&] { return !d.IsModal(); });
+        closedByEscape = !d.IsModal();
         if (d.IsModal())
             d.EndModal(0);
     });
@@ -343,6 +349,7 @@ TEST_P(JogLabels, EscapeClosesAndTheArrowsAreNamedAsThePicture)
     Pump(200);
     ASSERT_EQ(run.entered, 1);
     EXPECT_TRUE(stayedWhileTyping) << "Escape in a typed field gives the field back its position";
+    EXPECT_TRUE(closedByEscape) << "a second Escape closes the dialog";
     EXPECT_EQ(upLabel, "X+");
     EXPECT_EQ(xFieldText, "10.00") << "the up arrow moved the field labelled X";
     // The move the cutter got: along its first axis, 10 mm (400 steps).
@@ -385,7 +392,7 @@ TEST_F(PanelAgreementGui, ThePreviewFollowsTheOpenDrawing)
     cOpenRequests handedOver(&doc);
     handedOver.Add(other);
     handedOver.Run();
-    Pump(300);
+    Pump(3000, [] { return wxWindow::FindWindowById(ID_PREVIEW_WINDOW) == nullptr; });
     EXPECT_TRUE(doc.GetFileName().EndsWith("other.eps"));
     EXPECT_EQ(wxWindow::FindWindowById(ID_PREVIEW_WINDOW), nullptr) << "no preview of the drawing closed";
 }
@@ -401,7 +408,7 @@ TEST_F(PanelAgreementGui, TheShortcutKeysWorkAfterACutWithTheCutTool)
     wxWindow* area = frame->GetWorkArea();
     ClickOn(area, wxPoint(area->GetClientSize().x - 12, area->GetClientSize().y - 12));
     PressKey('A', wxMOD_CONTROL);
-    Pump(200);
+    Pump(3000, [&] { return std::fabs(doc.measuredSize[0] - 280) < 0.5; });
     EXPECT_NEAR(doc.measuredSize[0], 280, 0.5) << "the keys reach the work area";
 }
 
