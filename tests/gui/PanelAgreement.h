@@ -514,7 +514,16 @@ protected:
     // The window's cut is the fresh program's, and no cut lies across the roll beyond its width.
     testing::AssertionResult CutIsAFreshProgramsCut()
     {
-        const std::string shown = CutInWindow(), fresh = CutInFreshProgram();
+        // A job leaves behind where the unused media begins; both cuts start where the window's did.
+        const wxString along = guitest::ConfigKey("FolieOffsetX");
+        auto mediaAsBefore = [&] {
+            EXPECT_TRUE(guitest::SetConfigKeys({{"FolieOffsetX", along}}));
+            frame->LoadFrameSettings();
+        };
+        const std::string shown = CutInWindow();
+        mediaAsBefore();
+        const std::string fresh = CutInFreshProgram();
+        mediaAsBefore();
         if (shown.find("PD") == std::string::npos)
             return testing::AssertionFailure() << "nothing cut: " << shown;
         const std::string differ = SameCut(shown, fresh);
