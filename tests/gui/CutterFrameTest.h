@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -66,57 +67,87 @@ inline std::string ReadBytes(const wxString& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class CutterFrameTest : public testing::Test {
-protected:
-    using Keys = std::vector<std::pair<std::string, std::string>>;
-    // Keys set on top of the defaults before the frame starts.
-    virtual Keys ExtraKeys() const { return {}; }
+using Keys = std::vector<std::pair<std::string, std::string>>;
 
-    void SetUp() override
+// A fresh HOME whose "config.xml" is the packaged defaults with the Generic cutter on the file port
+// and these keys on top; its folder "jobs" becomes the temporary folder, where the file port writes
+// every job. Returns the user data folder.
+inline wxString CutterHome(const Keys& extra)
+{
+    wxString home = FreshHome();
+    wxFileName::Mkdir(home, 0700, wxPATH_MKDIR_FULL);
+    std::string config = ReadBytes(wxString(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
+    auto set = [&config](const std::string& key, const std::string& value) {
+        size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
+        if (a != std::string::npos && b != std::string::npos)
+            config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
+    };
+    set("DeviceType", "6");
+    set("Manufacturer", "Generic");
+    set("PlotterName", "HP-GL cutter 600 mm");
+    for (const auto& k : extra)
+        set(k.first, k.second);
+    std::ofstream(std::string((home + "/config.xml").utf8_str())) << config;
+    wxFileName::Mkdir(home + "/jobs", 0700, wxPATH_MKDIR_FULL);
+    wxSetEnv("TMPDIR", home + "/jobs");
+    return home;
+}
+
+// A shown main frame on a document: the program as the user starts it. The document is ended with
+// the frame.
+struct Program {
+    explicit Program(cDocument& d) : doc(d)
     {
-        home = FreshHome();
-        wxFileName::Mkdir(home, 0700, wxPATH_MKDIR_FULL);
-        std::string config = ReadBytes(wxString(ORVANE_TEST_FIXTURES) + "/../../resources/res/default_config.xml");
-        auto set = [&config](const std::string& key, const std::string& value) {
-            size_t a = config.find("<" + key + ">"), b = config.find("</" + key + ">");
-            if (a != std::string::npos && b != std::string::npos)
-                config.replace(a + key.size() + 2, b - a - key.size() - 2, value);
-        };
-        set("DeviceType", "6");
-        set("Manufacturer", "Generic");
-        set("PlotterName", "HP-GL cutter 600 mm");
-        for (const auto& k : ExtraKeys())
-            set(k.first, k.second);
-        std::ofstream(std::string((home + "/config.xml").utf8_str())) << config;
-        jobs = home + "/jobs";
-        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
-        wxGetEnv("TMPDIR", &oldTmp);
-        wxSetEnv("TMPDIR", jobs);
         doc.InitDocument();
         frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
                          wxDEFAULT_FRAME_STYLE, &doc);
         frame->Show();
         Pump(200);
     }
-    void TearDown() override
+    ~Program()
     {
-        wxSetEnv("TMPDIR", oldTmp);
         frame->Destroy();
         Pump(100);
         doc.SetMainFrame(nullptr);
         doc.ExitDocument();
     }
-    void Open(const wxString& path)
-    {
-        ASSERT_EQ(doc.OpenFile(path), 1) << path;
-        frame->RefreshAll();
-    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
     void Menu(int id)
     {
         wxCommandEvent e(wxEVT_MENU, id);
         e.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(e);
     }
+    cDocument& doc;
+    cGui* frame = nullptr;
+};
+
+class CutterFrameTest : public testing::Test {
+protected:
+    using Keys = guitest::Keys;
+    // Keys set on top of the defaults before the frame starts.
+    virtual Keys ExtraKeys() const { return {}; }
+
+    void SetUp() override
+    {
+        wxGetEnv("TMPDIR", &oldTmp);
+        home = CutterHome(ExtraKeys());
+        jobs = home + "/jobs";
+        program = std::make_unique<Program>(doc);
+        frame = program->frame;
+    }
+    void TearDown() override
+    {
+        wxSetEnv("TMPDIR", oldTmp);
+        program.reset();
+    }
+    void Open(const wxString& path)
+    {
+        ASSERT_EQ(doc.OpenFile(path), 1) << path;
+        frame->RefreshAll();
+    }
+    void Menu(int id) { program->Menu(id); }
     // A text field of the frame (the side panel's), by id.
     wxTextCtrl* PanelField(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
     // The tile rectangles of the tile table, in its order.
@@ -171,6 +202,7 @@ protected:
     }
 
     cDocument doc;
+    std::unique_ptr<Program> program;
     cGui* frame = nullptr;
     wxString home, jobs, oldTmp;
 };

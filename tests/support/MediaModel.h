@@ -70,6 +70,9 @@ public:
         return std::string();
     }
 
+    // The cutter's current origin along the feed, steps from its first one.
+    double Origin() const { return origin; }
+
     std::vector<Piece> pieces;
 
 private:

@@ -3,7 +3,14 @@
 // are written here.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
@@ -111,6 +118,91 @@ public:
     int master = -1;
     int clog = -1;
     std::string slave;
+};
+
+// A serial cutter that answers: a thread reads everything the port writes and answers each question
+// of a table (what the bytes read so far end with) on the line. The test marks where its look at
+// the line ends (Settle), so that it reads exactly what the port wrote before.
+class AnsweringPty {
+public:
+    using Replies = std::vector<std::pair<std::string, std::string>>;
+    explicit AnsweringPty(Replies answers) : replies(std::move(answers))
+    {
+        worker = std::thread([this] { Run(); });
+    }
+    ~AnsweringPty()
+    {
+        stop = true;
+        worker.join();
+    }
+    AnsweringPty(const AnsweringPty&) = delete;
+    AnsweringPty& operator=(const AnsweringPty&) = delete;
+
+    const std::string& Slave() const { return pty.slave; }
+    // What arrived so far, while the port may still be writing.
+    std::string SoFar()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return raw;
+    }
+    // Everything the port wrote before this call (the line keeps its order: a mark written behind
+    // it arrives after it).
+    std::string Settle(int ms = 20000)
+    {
+        const std::string mark = "~~" + std::to_string(++marks) + "~~";
+        const int fd = open(pty.slave.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)!write(fd, mark.data(), mark.size());
+            close(fd);
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait_for(hold, std::chrono::milliseconds(ms), [&] { return raw.find(mark) != std::string::npos; });
+        const std::size_t at = raw.find(mark);
+        if (at != std::string::npos)
+            raw.erase(at, mark.size());
+        return raw;
+    }
+
+private:
+    void Run()
+    {
+        while (!stop) {
+            struct pollfd p = {pty.master, POLLIN, 0};
+            if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+                // No slave open yet (or any more).
+                if (p.revents & POLLHUP)
+                    usleep(10 * 1000);
+                continue;
+            }
+            char buf[4096];
+            ssize_t n = read(pty.master, buf, sizeof(buf));
+            if (n <= 0) {
+                usleep(10 * 1000);
+                continue;
+            }
+            std::string answer;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                raw.append(buf, std::size_t(n));
+                for (const auto& r : replies)
+                    if (raw.size() >= r.first.size() &&
+                        raw.compare(raw.size() - r.first.size(), r.first.size(), r.first) == 0)
+                        answer = r.second;
+            }
+            changed.notify_all();
+            if (!answer.empty())
+                pty.Write(answer);
+        }
+    }
+
+    Pty pty;
+    Replies replies;
+    std::atomic<bool> stop{false};
+    int marks = 0;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string raw;
+    std::thread worker;
 };
 
 } // namespace ptycutter
