@@ -157,7 +157,7 @@ TEST(PortTcp, SendNowReturnsOnceTheCutterHasReadTheMove)
     port.SendString("IN;PU0,0;");
     port.SendNow();
     EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
-    EXPECT_EQ(cutter.Ended(), 1);
+    EXPECT_TRUE(cutter.WaitForEnded(1));   // the cutter counts its end just after closing
     port.SendString("PU400,800;");
     port.SendNow();
     EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU400,800;");
