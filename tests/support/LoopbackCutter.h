@@ -156,6 +156,12 @@ private:
                 continue;
             }
             if (mode == kResetFirst && number <= idleMs) {
+                // Resets once the first bytes are there, unread, so the drop always follows a write.
+                char one;
+                struct pollfd p = {c, POLLIN, 0};
+                while (!stop && poll(&p, 1, 20) == 0) {
+                }
+                (void)!recv(c, &one, 1, MSG_PEEK);
                 struct linger now = {1, 0};
                 setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
                 End(c);

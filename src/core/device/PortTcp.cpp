@@ -50,9 +50,11 @@ bool PeerEnded(int fd)
 
 }  // namespace
 
-bool cPort::TcpConnect(int* fdOut)
+bool cPort::TcpConnect(int* fdOut, bool* dropped)
 {
     *fdOut = -1;
+    if (dropped)
+        *dropped = false;
     std::string host;
     for (wxString::const_iterator it = tcpIp.begin(); it != tcpIp.end() && host.size() < 255; ++it) {
         wxUniChar c = *it;
@@ -91,6 +93,12 @@ bool cPort::TcpConnect(int* fdOut)
         const int ev = errno == EINPROGRESS ? WaitOn(fd, POLLOUT, std::min(stallTimeoutMs, kUserWaitMs)) : -1;
         if (ev <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &len) != 0 || pending != 0) {
             TcpDrop(fd);
+            // A cutter that accepted and reset the connection before we got to write read nothing
+            // of the batch: the caller may send it again.
+            if (dropped && ev > 0 && (pending == ECONNRESET || pending == EPIPE)) {
+                *dropped = true;
+                return false;
+            }
             if (ev != kWaitStopped)
                 SetError();
             return false;
@@ -193,7 +201,12 @@ bool cPort::TcpDeliver(const char* bytes, std::size_t length)
             TcpDrop(fd);
             fd = -1;
         }
-        if (fd < 0 && !TcpConnect(&fd)) {
+        bool dropped = false;
+        if (fd < 0 && !TcpConnect(&fd, &dropped)) {
+            if (dropped) {
+                outcome = TcpOutcome::kReset;
+                continue;
+            }
             transferring = false;
             return false;
         }

@@ -212,7 +212,8 @@ private:
     void ReplaySpool(bool keep = false);
     // Waits on fd like WaitFor, and ends at once when the port is stopped (kWaitStopped).
     int WaitOn(int fd, short events, int timeoutMs) const { return WaitFor(fd, events, timeoutMs, &abortFlag); }
-    bool TcpConnect(int* fd);
+    // dropped (when given) is set when the cutter took the connection and reset it at once.
+    bool TcpConnect(int* fd, bool* dropped = nullptr);
     // What became of bytes handed to the cutter's connection.
     enum class TcpOutcome { kTaken, kReset, kFailed, kStopped };
     // Writes the bytes; kTaken once all of them are in the connection (not yet known read).
