@@ -3,12 +3,13 @@
 // waiting connections is full, so a connect hangs as with a cutter that has stalled), reads what
 // comes and closes a connection that stays idle for a while (as many network cutters do), closes
 // a connection the moment more bytes come after the first ones (without reading them), resets its
-// first connections, or reads slowly. The cutters that read answer questions from a table: when
+// first connections, or fills up and reads nothing more. The cutters that read answer questions from a table: when
 // what a connection carried so far ends with a question, the answer is written back on it.
 //
 // Tests wait for what the cutter did (bytes that arrived, connections it ended), never for a time.
 #pragma once
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -29,11 +30,12 @@ namespace loopback {
 
 class Listener {
 public:
-    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kReadSlowly };
+    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kFillsUp };
     using Replies = std::vector<std::pair<std::string, std::string>>;
 
     // idleMs: how long a connection of kCloseIdle may stay silent before the cutter closes it;
-    // for kResetFirst the number of connections reset; for kReadSlowly the bytes read each 20 ms.
+    // for kResetFirst the number of connections reset; for kFillsUp the bytes it takes before its
+    // buffer is full and it reads nothing more, until the connection ends.
     explicit Listener(Mode m, int idleMs = 300, Replies answers = {})
         : mode(m), idleMs(idleMs), replies(std::move(answers))
     {
@@ -182,16 +184,21 @@ private:
                 return;
             }
             std::string carried;
+            std::size_t room = mode == kFillsUp ? std::size_t(idleMs) : std::size_t(-1);
             for (;;) {
-                if (mode == kReadSlowly) {
-                    // The cutter's own pace; a test waits for what arrived, not for this.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
                 char buf[65536];
-                const std::size_t most = mode == kReadSlowly ? std::size_t(idleMs) : sizeof(buf);
-                ssize_t n = read(c, buf, most);
+                if (room == 0) {
+                    // Full: waits for the other end to end or reset the connection, reading nothing.
+                    struct pollfd q = {c, POLLRDHUP, 0};
+                    if (poll(&q, 1, 20) > 0 || stop)
+                        break;
+                    continue;
+                }
+                ssize_t n = read(c, buf, std::min(room, sizeof(buf)));
                 if (n <= 0)
                     break;
+                if (mode == kFillsUp)
+                    room -= std::size_t(n);
                 Take(c, carried, buf, std::size_t(n));
             }
             End(c);

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -128,12 +129,19 @@ public:
     using Replies = std::vector<std::pair<std::string, std::string>>;
     explicit AnsweringPty(Replies answers) : replies(std::move(answers))
     {
+        // While nobody holds the line the master only says it hung up; an open of the line wakes
+        // the reader again.
+        opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (opens >= 0)
+            inotify_add_watch(opens, pty.slave.c_str(), IN_OPEN);
         worker = std::thread([this] { Run(); });
     }
     ~AnsweringPty()
     {
         stop = true;
         worker.join();
+        if (opens >= 0)
+            close(opens);
     }
     AnsweringPty(const AnsweringPty&) = delete;
     AnsweringPty& operator=(const AnsweringPty&) = delete;
@@ -166,18 +174,30 @@ public:
 private:
     void Run()
     {
+        bool hungUp = false;
         while (!stop) {
+            if (hungUp) {
+                // No one holds the line: wait for it to be opened (the 20 ms only look at stop).
+                struct pollfd w = {opens, POLLIN, 0};
+                if (poll(&w, 1, 20) > 0) {
+                    char events[4096];
+                    while (read(opens, events, sizeof(events)) > 0) {
+                    }
+                    hungUp = false;
+                }
+                continue;
+            }
             struct pollfd p = {pty.master, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
-                // No slave open yet (or any more).
-                if (p.revents & POLLHUP)
-                    usleep(10 * 1000);
+            if (poll(&p, 1, 20) <= 0)
+                continue;
+            if (!(p.revents & POLLIN)) {
+                hungUp = opens >= 0 && (p.revents & POLLHUP) != 0;
                 continue;
             }
             char buf[4096];
             ssize_t n = read(pty.master, buf, sizeof(buf));
             if (n <= 0) {
-                usleep(10 * 1000);
+                hungUp = opens >= 0;
                 continue;
             }
             std::string answer;
@@ -198,6 +218,7 @@ private:
     Pty pty;
     Replies replies;
     std::atomic<bool> stop{false};
+    int opens = -1;
     int marks = 0;
     std::mutex lock;
     std::condition_variable changed;

@@ -211,12 +211,12 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
     EXPECT_EQ(sent.find("PG;"), std::string::npos);
 }
 
-// A network cutter that reads slowly: while the job goes out the progress says how much of it the
+// A network cutter whose buffer fills up: while the job goes out the progress says how much of it the
 // cutter has taken, and Cancel ends the transfer where it stands. The cutter drops the rest, and the
 // user hears that the transfer was cancelled, not that the cutter failed.
 TEST(CutThread, CancelStopsATransferToANetworkCutter)
 {
-    loopback::Listener cutter(loopback::Listener::kReadSlowly, 2000);
+    loopback::Listener cutter(loopback::Listener::kFillsUp, 256 * 1024);
     Fixture f(TcpKeys(cutter.port, {{"NumCopies", "20"}}));
     CutFrame frame;
     // The job runs far past the roll's end; the user cuts it anyway.

@@ -374,11 +374,11 @@ TEST(PortTcp, NoAnswerIsAnEmptyReply)
 
 // ---- a transfer the user stops, and what it shows ----
 
-// A cutter that reads slowly: while the job goes out the port tells how much the cutter has
+// A cutter whose buffer fills up: while the job goes out the port tells how much the cutter has
 // taken; a stop ends the transfer where it stands, without a failure, and the cutter drops the rest.
 TEST(PortTcp, AStoppedTransferEndsWhereItStands)
 {
-    Listener cutter(Listener::kReadSlowly, 2000);
+    Listener cutter(Listener::kFillsUp, 256 * 1024);
     WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
     cPort port;
     port.OpenPort();
