@@ -69,13 +69,17 @@ bool HasTileSize(float tx, float ty)
     return tx > 0.1f && ty > 0.1f && std::isfinite(tx) && std::isfinite(ty);
 }
 
-// An axis on which the drawing has no extent (a lone straight line lies along the other one): the
-// drawing is one tile thick on it, whatever size the drawing is given there.
-void FlatAxes(const cDocument* doc, bool& flatX, bool& flatY)
+// The size the tiling lays out. An axis on which the drawing has no extent (a lone straight line
+// lies along the other one) is one tile thick, whatever size the drawing is given there. False
+// when there is nothing to lay out: no extent at all, or a size the tiling cannot use.
+bool TilingSize(const cDocument* doc, bool& flatX, bool& flatY, float& W, float& H)
 {
     const float* r = doc->GetRange();
     flatX = Near(r[2] - r[0], 0) || Near(doc->size[0], 0);
     flatY = Near(r[3] - r[1], 0) || Near(doc->size[1], 0);
+    W = flatX ? 1 : doc->size[0];
+    H = flatY ? 1 : doc->size[1];
+    return !(flatX && flatY) && UsableSize(W, H);
 }
 
 // More tiles than the table holds; each count is checked first, so the product cannot wrap.
@@ -311,9 +315,8 @@ void cSegments::LayoutGrid()
         return;
     cDocument* doc = document;
     bool flatX, flatY;
-    FlatAxes(doc, flatX, flatY);
-    float W = flatX ? 1 : doc->size[0], H = flatY ? 1 : doc->size[1];
-    if ((flatX && flatY) || !UsableSize(W, H))
+    float W, H;
+    if (!TilingSize(doc, flatX, flatY, W, H))
         return;
     float Wr = float(RoundDecimals(W, 2)), Hr = float(RoundDecimals(H, 2));
     float Tx = doc->segmSize[0], Ty = doc->segmSize[1];
@@ -359,9 +362,8 @@ void cSegments::ComputeTiles()
         return;
     cDocument* doc = document;
     bool flatX, flatY;
-    FlatAxes(doc, flatX, flatY);
-    float W = flatX ? 1 : doc->size[0], H = flatY ? 1 : doc->size[1];
-    if ((flatX && flatY) || !UsableSize(W, H))
+    float W, H;
+    if (!TilingSize(doc, flatX, flatY, W, H))
         return;
     tileCount = 1;
     float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
@@ -638,9 +640,8 @@ bool cSegments::NoRoomToSplit(int32_t i, int axis) const
 int64_t cSegments::TilesForSize(float tx, float ty) const
 {
     bool flatX, flatY;
-    FlatAxes(document, flatX, flatY);
-    const float W = flatX ? 1 : document->size[0], H = flatY ? 1 : document->size[1];
-    if ((flatX && flatY) || !UsableSize(W, H) || !HasTileSize(tx, ty))
+    float W, H;
+    if (!TilingSize(document, flatX, flatY, W, H) || !HasTileSize(tx, ty))
         return 1;
     auto count = [&](float a, float t, float b, float u) {
         const int64_t nx = flatX ? 1 : CeilCount(a / t), ny = flatY ? 1 : CeilCount(b / u);
