@@ -169,8 +169,9 @@ protected:
         ASSERT_TRUE(bar->FindTool(id)) << id;
         wxUIActionSimulator sim;
         const wxRect r = bar->GetToolRect(id);
-        sim.MouseMove(bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2)));
-        Pump(50);
+        const wxPoint target = bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+        sim.MouseMove(target);
+        Pump(3000, [&] { return wxGetMousePosition() == target; });
         sim.MouseClick();
         Pump(300);
     }
@@ -180,7 +181,7 @@ protected:
         wxWindow* area = frame->GetWorkArea();
         PointAt(area);
         area->SetFocus();
-        Pump(50);
+        Pump(3000, [&] { return wxWindow::FindFocus() == area; });
         wxUIActionSimulator sim;
         sim.Char(key);
         Pump(300);

@@ -283,7 +283,10 @@ TEST_F(PanelAgreementGui, TabLeavesAPairAndTakesWhatWasTyped)
     EXPECT_FLOAT_EQ(doc.size[0], 140) << "in proportion";
     wxUIActionSimulator sim;
     sim.Text("40");
-    Pump(50);
+    Pump(3000, [&] {
+        auto* typed = dynamic_cast<wxTextEntry*>(Window(10053));
+        return typed && typed->GetValue().Contains("40");
+    });
     PressKey(WXK_TAB);
     PressKey(WXK_TAB);
     EXPECT_EQ(focused(10060), 10060);

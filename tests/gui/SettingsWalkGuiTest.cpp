@@ -181,7 +181,7 @@ public:
                 wxWindow* field = d.FindWindow(ID_SETTINGS_LASERMARK);
                 if (auto* book = dynamic_cast<wxBookCtrlBase*>(d.FindWindow(ID_SETTINGS_BOOK)))
                     book->SetSelection(0);
-                Pump(150);
+                Pump(3000, [&] { return field && field->IsShownOnScreen(); });
                 const int shown = changeUnit ? unit : unitBefore;
                 const wxString text = orvane::FormatLength(mark, shown, setup::DisplayDecimals(shown));
                 TypeInto(field, text.utf8_str(), WXK_TAB);
@@ -266,7 +266,7 @@ public:
         wxWindow* area = frame->GetWorkArea();
         ClickOn(area, wxPoint(area->GetClientSize().x - 12, area->GetClientSize().y - 12));
         PressKey('A', wxMOD_CONTROL);
-        Pump(100);
+        Pump(3000, [&] { return std::abs(doc.measuredSize[0] - doc.size[0]) < 0.01; });
         EXPECT_NEAR(doc.measuredSize[0], doc.size[0], 0.01) << "everything measured";
     }
 
