@@ -279,7 +279,7 @@ protected:
         const std::string cut = Piece("the plain cut after " + after);
         EXPECT_NE(cut.find("PD"), std::string::npos) << cut;
         EXPECT_EQ(cut, FreshCut(offset));
-        EXPECT_EQ(model.Overlap({"contour cut"}), "");
+        EXPECT_EQ(model.Overlap({"the brand contour cut", "the three-mark contour cut"}), "");
     }
     std::string FreshCut(const std::string& offset)
     {
@@ -362,18 +362,10 @@ INSTANTIATE_TEST_SUITE_P(
                     WalkCase{"FoisonSerial", "Foison", "Foison C24", Link::kSerial, false, 14},
                     WalkCase{"TenethSerial", "Teneth", "Teneth TN-720", Link::kSerial, false, 16},
                     WalkCase{"HelitinSerialRotate90", "Helitin", "Helitin 720", Link::kSerial, true, 18},
-                    WalkCase{"CotekNetworkClosingIdle", "Cotek", "Cotek E-60", Link::kNetworkClosingIdle, false, 19}),
-    [](const testing::TestParamInfo<WalkCase>& i) { return std::string(i.param.name); });
-
-// Walks that still fail, kept to be switched on once mended: with "Rotate90" clear the side panel
-// takes a typed media offset as lying across the roll (it is clamped to the roll's width and the
-// next Cut finds no media left), and on a brand cutter over a connection that closes when idle the
-// test cuts after a cut ended through the feed dialog lie over that cut.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Unmended, ProcedureWalk,
-    testing::Values(WalkCase{"TenethNetworkClosingIdle", "Teneth", "Teneth TN-720", Link::kNetworkClosingIdle, true,
+                    WalkCase{"TenethNetworkClosingIdle", "Teneth", "Teneth TN-720", Link::kNetworkClosingIdle, true,
                              15},
-                    WalkCase{"SagaNetwork", "Saga", "Saga 720", Link::kNetwork, false, 17}),
+                    WalkCase{"SagaNetwork", "Saga", "Saga 720", Link::kNetwork, false, 17},
+                    WalkCase{"CotekNetworkClosingIdle", "Cotek", "Cotek E-60", Link::kNetworkClosingIdle, false, 19}),
     [](const testing::TestParamInfo<WalkCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -43,12 +43,13 @@ public:
     }
 
     // The first piece that lies over an earlier one (by more than a step each way), described; empty
-    // when none does. Pieces whose place the user or the cutter chose (skip) are left out.
+    // when none does. Pieces whose place the user or the cutter chose (their names begin with one of
+    // skip) are left out.
     std::string Overlap(const std::vector<std::string>& skip = {}) const
     {
         auto skipped = [&](const Piece& p) {
             for (const std::string& s : skip)
-                if (p.what.find(s) != std::string::npos)
+                if (p.what.compare(0, s.size(), s) == 0)
                     return true;
             return false;
         };

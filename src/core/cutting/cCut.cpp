@@ -471,9 +471,10 @@ bool cCut::Cut()
 
 void cCut::StoreNextAlong()
 {
-    // A preview shows the job and uses no media.
+    // A preview shows the job and uses no media. A job placed by its marks (a contour cut) may end
+    // short of work cut before it: the unused media never moves back over that work.
     if (nextAlong >= 0 && !previewMode && !device->HasCommError())
-        StoreMediaOffsetAlong(nextAlong);
+        StoreMediaOffsetAlong(std::max(nextAlong, StoredMediaOffsetAlong()));
     nextAlong = -1;
 }
 

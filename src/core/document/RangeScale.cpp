@@ -287,6 +287,12 @@ void cDocument::SetRollSize(double length, double width, bool rotate90)
     rollSize[1] = float(rotate90 ? width : length);
 }
 
+void cDocument::SetMediaOffset(double along, double across, bool rotate90)
+{
+    folieOffset[0] = float(rotate90 ? along : across);
+    folieOffset[1] = float(rotate90 ? across : along);
+}
+
 double cDocument::UnitFactor() const
 {
     return metricsType == 2 ? 25.4 : metricsType == 1 ? 10.0 : 1.0;

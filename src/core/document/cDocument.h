@@ -266,6 +266,9 @@ public:
     // The media's length along the feed and width across it as the roll size: "RollSizeX" lies
     // along the cutter's first axis, the length with "Rotate90" set, the width with it clear.
     void SetRollSize(double length, double width, bool rotate90);
+    // The media offset ("FolieOffsetX" along the feed, "FolieOffsetY" across it) in the roll size's
+    // axes, so that the tile size is the media left past it.
+    void SetMediaOffset(double along, double across, bool rotate90);
     void SetUnit(int32_t u) { metricsType = u; }
     int32_t GetUnit() const { return metricsType; }
     double ToUnit(double mm) const { return mm / UnitFactor(); }
@@ -498,7 +501,7 @@ public:
     float segmSize[2] = {0, 0};          // "SegmSizeX", "SegmSizeY"
     float rollSize[2] = {0, 0};          // "RollSizeX", "RollSizeY"
     float rollBack[2] = {0, 0};          // "RollBackX", "RollBackY"
-    float folieOffset[2] = {0, 0};       // "FolieOffsetX", "FolieOffsetY"
+    float folieOffset[2] = {0, 0};       // the media offset on the roll size's axes (SetMediaOffset)
     float measuredSize[2] = {0, 0};
     float colourSize[2] = {0, 0};
     uint64_t modeWord1 = 0, modeWord2 = 0;

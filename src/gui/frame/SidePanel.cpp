@@ -480,8 +480,10 @@ bool cGui::ApplyTileFields()
         if (!TakePanelLength(10053, LengthRule::Offset, folieOffsetY, &oy) ||
             !TakePanelLength(10054, LengthRule::Offset, folieOffsetX, &ox))
             return false;
-        const double y = std::min(oy, double(doc->segmSize[1]));
-        const double x = std::min(ox, double(doc->segmSize[0]));
+        // The offset along the feed (X) and across it (Y), each within the tile on its own axis.
+        const int along = rotate90 ? 0 : 1;
+        const double x = std::min(ox, double(doc->segmSize[along]));
+        const double y = std::min(oy, double(doc->segmSize[1 - along]));
         // The head goes to the offset once, when it changes; the offset is taken only once the
         // cutter has taken the move.
         if (x != folieOffsetX || y != folieOffsetY) {
@@ -498,8 +500,7 @@ bool cGui::ApplyTileFields()
             // Every job and procedure reads where the unused media begins from the settings.
             SaveFrameSettings();
         }
-        doc->folieOffset[0] = float(folieOffsetX);
-        doc->folieOffset[1] = float(folieOffsetY);
+        doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
         std::array<float, 2> s = doc->CalcSegmentSize();
         doc->segmSize[0] = s[0];
         doc->segmSize[1] = s[1];

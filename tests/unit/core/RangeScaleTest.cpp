@@ -137,6 +137,21 @@ INSTANTIATE_TEST_SUITE_P(Rolls, SegmentSizeTable,
                                            SegmentCase{630, 10.04f, 620.0f}, SegmentCase{0, 5.06f, -5.1f},
                                            SegmentCase{0, 0, 0}));
 
+// A media offset shortens the tile along the feed and across the roll on the right axes, with
+// "Rotate90" set (the length on X) and clear (the width on X).
+TEST(Segments, TheMediaOffsetShortensTheTileOnItsOwnAxis)
+{
+    for (bool rotate90 : {true, false}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90 1" : "Rotate90 0");
+        cDocument doc;
+        doc.SetRollSize(20000, 600, rotate90);
+        doc.SetMediaOffset(1567, 40, rotate90);
+        const auto s = doc.CalcSegmentSize();
+        EXPECT_FLOAT_EQ(s[rotate90 ? 0 : 1], 20000 - 1567) << "along the feed";
+        EXPECT_FLOAT_EQ(s[rotate90 ? 1 : 0], 600 - 40) << "across the roll";
+    }
+}
+
 TEST(Segments, RefreshTilesTakesTheComputedSize)
 {
     cDocument doc;

@@ -760,18 +760,17 @@ int RunJogDialog(cDocument* doc)
         frame->SaveFrameSettings();
     int result;
     double x = 0, y = 0;
-    bool stored = false;
+    bool stored = false, rotate90 = false;
     {
         std::unique_ptr<Jog> dialog(new Jog(DialogParent(doc), -1, "Jog", wxDefaultPosition, wxDefaultSize,
                                             wxCAPTION, doc, true, nullptr));
         result = dialog->ShowModal();
         dialog->EndModal(result);
         stored = dialog->StoredOffset(&x, &y);
+        rotate90 = dialog->IsRotated90();
     }
-    if (doc && stored) {
-        doc->folieOffset[0] = float(x);
-        doc->folieOffset[1] = float(y);
-    }
+    if (doc && stored)
+        doc->SetMediaOffset(x, y, rotate90);
     if (frame) {
         frame->LoadFrameSettings();
         frame->RefreshPanel();
