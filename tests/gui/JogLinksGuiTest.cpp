@@ -269,9 +269,7 @@ TEST_P(JogXoff, EndsAtTheLastMoveTakenAndKeepsPainting)
             Focus(yField);
             Press(WXK_UP);
             EXPECT_EQ(cutter.Read(), "IN;SP1;PU0,0;PU400,0;");
-            ASSERT_TRUE(cutter.Write("\x13"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            guitest::Pump(100);
+            ASSERT_TRUE(cutter.HoldLine());
             paints = 0;
             // The next key stalls on the held line; meanwhile the dialog still paints.
             page->Refresh();

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +52,7 @@ public:
     std::string Read(int quietMs = 200) const
     {
         std::string got;
+        got.swap(early);
         for (;;) {
             struct pollfd p = {master, POLLIN, 0};
             if (poll(&p, 1, quietMs) <= 0 || !(p.revents & POLLIN))
@@ -67,6 +69,7 @@ public:
     std::string ReadUntil(const std::string& tail, int ms = 20000) const
     {
         std::string got;
+        got.swap(early);
         for (int waited = 0; waited < ms;) {
             if (got.size() >= tail.size() && got.compare(got.size() - tail.size(), tail.size(), tail) == 0)
                 return got;
@@ -83,6 +86,35 @@ public:
         return got;
     }
     bool Attributes(struct termios* t) const { return tcgetattr(master, t) == 0; }
+    // The cutter sends XOFF; true once the line has stopped the port's output (the line says so in
+    // packet mode), false when it did not within ms (a port without XON/XOFF handshake).
+    bool HoldLine(int ms = 5000)
+    {
+        int on = 1;
+        if (ioctl(master, TIOCPKT, &on) != 0)
+            return false;
+        bool stopped = false;
+        if (Write("\x13")) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!stopped && std::chrono::steady_clock::now() < end) {
+                struct pollfd p = {master, POLLIN | POLLPRI, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                char buf[4096];
+                const ssize_t n = read(master, buf, sizeof(buf));
+                if (n <= 0)
+                    break;
+                // A packet begins with its kind: data, or what happened to the line.
+                if (buf[0] == TIOCPKT_DATA)
+                    early.append(buf + 1, std::size_t(n - 1));
+                else if (buf[0] & TIOCPKT_STOP)
+                    stopped = true;
+            }
+        }
+        int off = 0;
+        ioctl(master, TIOCPKT, &off);
+        return stopped;
+    }
     // A cutter whose input is full: what goes towards this end fills the line's buffer, so the
     // port's next write stalls until the test reads (Unclog), whenever the port opens the line.
     bool Clog()
@@ -119,6 +151,10 @@ public:
     int master = -1;
     int clog = -1;
     std::string slave;
+
+private:
+    // What the port wrote while HoldLine waited for the line to stop it.
+    mutable std::string early;
 };
 
 // A serial cutter that answers: a thread reads everything the port writes and answers each question

@@ -174,8 +174,7 @@ TEST(JogOnASerialLine, XoffStopsAtTheLastMoveTaken)
         jc.ApplyArrow(jog::Arrow::Up, 10, 0, 0);
         jc.RequestMove(1000);
         EXPECT_EQ(cutter.Read(), "IN;PU0,0;PU400,0;");
-        ASSERT_TRUE(cutter.Write("\x13"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(cutter.HoldLine());
         jc.ApplyArrow(jog::Arrow::Up, 20, 0, 0);
         jc.RequestMove(2000);
         EXPECT_TRUE(jc.CutterFailed());

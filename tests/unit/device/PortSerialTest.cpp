@@ -310,8 +310,14 @@ TEST_P(PortSerialHandshake, XoffFromTheCutter)
     cPort port;
     port.SetStallTimeout(GetParam().resume ? 5000 : 300);
     port.OpenPort();
-    pty.Write("\x13");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (GetParam().hardware == std::string("2")) {
+        ASSERT_TRUE(pty.HoldLine()) << "XON/XOFF: the cutter's XOFF stops the port";
+    } else {
+        struct termios t;
+        ASSERT_TRUE(pty.Attributes(&t));
+        EXPECT_FALSE(t.c_iflag & IXON) << "no XON/XOFF handshake: an XOFF is only a byte";
+        pty.Write("\x13");
+    }
     std::thread peer;
     if (GetParam().resume)
         peer = std::thread([&] {
@@ -337,8 +343,7 @@ TEST(PortSerialHandshake, TheWaitHookRunsWhileXoffHolds)
     cPort port;
     port.SetStallTimeout(400);
     port.OpenPort();
-    pty.Write("\x13");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pty.HoldLine());
     port.SendString("PU400,0;");
     cPort::SetWaitHook(nullptr);
     EXPECT_TRUE(port.HasError());
@@ -564,10 +569,15 @@ TEST(PortSerialLineOps, OnAnOpenLine)
     port.SerialWrite(h, "");
     EXPECT_TRUE(port.HasError());   // a write of nothing
     pty.Write("12");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    char buf[8] = {};
-    EXPECT_EQ(port.SerialRead(h, buf, 8), 2);
-    EXPECT_EQ(std::string(buf), "12");
+    std::string read;
+    for (int tries = 0; tries < 5 && read.size() < 2; ++tries) {
+        // Read once the bytes have come through the line.
+        struct pollfd p = {h->descriptor, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1);
+        char buf[8] = {};
+        read.append(buf, std::size_t(port.SerialRead(h, buf, 8)));
+    }
+    EXPECT_EQ(read, "12");
     port.SetReadTimeoutOf(h, 300);
     EXPECT_EQ(h->settings.c_cc[VTIME], 300 & 0xFF);
     struct termios t;
