@@ -306,8 +306,11 @@ void cCut::FinishWorker()
         if (device && device->GetPort())
             device->GetPort()->Abort();
     }
-    // Asks the worker to stop and waits for its end; a thread that has ended just returns.
+    // Asks the worker to stop and waits for its end. A worker that has left its work may still be
+    // running its thread's last steps, which use this object: the thread is joined in any case
+    // before the object can go.
     t->Delete();
+    t->Wait();
 }
 
 bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* cancelled, bool* failed)
