@@ -3,8 +3,9 @@
 // waiting connections is full, so a connect hangs as with a cutter that has stalled), reads what
 // comes and closes a connection that stays idle for a while (as many network cutters do), closes
 // a connection the moment more bytes come after the first ones (without reading them), resets its
-// first connections, or fills up and reads nothing more. The cutters that read answer questions from a table: when
-// what a connection carried so far ends with a question, the answer is written back on it.
+// first connections, or fills up and reads nothing more. The cutters that read answer questions
+// from a table: when what a connection carried so far ends with a question, the answer is written
+// back on it.
 //
 // Tests wait for what the cutter did (bytes that arrived, connections it ended), never for a time.
 #pragma once
