@@ -569,7 +569,7 @@ TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
         frame->LoadFrameSettings();
     };
     wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
-    const std::string before = cutter.SoFar();
+    const std::string before = cutter.Settled();
     ASSERT_NE(before.find("PD"), std::string::npos) << before;
     ASSERT_EQ(before.find("TB25"), std::string::npos) << before;
     for (bool yes : {true, false}) {
@@ -585,11 +585,11 @@ TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
                           answer, guitest::ExpectMessage("Click the reset-button on the cutter."));
         }
         EXPECT_EQ(doc.contourCutRequest, 0);
-        EXPECT_NE(cutter.SoFar().find("TB25", start), std::string::npos);
-        const std::size_t plain = cutter.SoFar().size();
+        EXPECT_NE(cutter.Settled().find("TB25", start), std::string::npos);
+        const std::size_t plain = cutter.Settled().size();
         fromTheOrigin();
         wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
-        EXPECT_EQ(cutter.SoFar().substr(plain), before);
+        EXPECT_EQ(cutter.Settled().substr(plain), before);
     }
 }
 

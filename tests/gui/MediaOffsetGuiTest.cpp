@@ -51,13 +51,13 @@ TEST_P(MediaOffset, TheMoveGoesOnceWhenTheValueChanges)
         GTEST_SKIP() << "answering cutter only";
     guitest::MessageRecorder messages;
     TypeInto(PanelField(10054), "100", WXK_RETURN);
-    const std::string first = cutter.SoFar();
+    const std::string first = cutter.Settled();
     EXPECT_EQ(first, GetParam().rotate90 ? "IN;SP1;PU4000,0;PU;SP0;" : "IN;SP1;PU0,4000;PU;SP0;");
     TypeInto(PanelField(10054), "100", WXK_RETURN);
     TypeInto(PanelField(10054), "100", WXK_TAB);
-    EXPECT_EQ(cutter.SoFar(), first) << "an offset that did not change sends nothing";
+    EXPECT_EQ(cutter.Settled(), first) << "an offset that did not change sends nothing";
     TypeInto(PanelField(10053), "20", WXK_RETURN);
-    EXPECT_EQ(cutter.SoFar().substr(first.size()),
+    EXPECT_EQ(cutter.Settled().substr(first.size()),
               GetParam().rotate90 ? "IN;SP1;PU4000,800;PU;SP0;" : "IN;SP1;PU800,4000;PU;SP0;");
     EXPECT_TRUE(messages.shown.empty());
     frame->SaveFrameSettings();

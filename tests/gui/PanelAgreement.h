@@ -487,7 +487,7 @@ protected:
     // The cut tool clicked and the cut dialog answered with Cut: the bytes the cutter received.
     std::string CutInWindow()
     {
-        const std::string before = cutter.SoFar();
+        const std::string before = cutter.Settled();
         guitest::ModalRecorder<dlgcut> dialogs(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
         ClickTool(frame->GetToolsToolBar(), ID_CUT);
         std::string job = Received(Jobs(before) + 1, before.size());
@@ -498,7 +498,7 @@ protected:
     // The same cut from the fresh program.
     std::string CutInFreshProgram()
     {
-        const std::string before = cutter.SoFar();
+        const std::string before = cutter.Settled();
         std::unique_ptr<cDocument> fresh = FreshProgram();
         double offset[2] = {0, 0};
         guitest::ConfigKey("FolieOffsetX").ToCDouble(&offset[0]);

@@ -137,8 +137,8 @@ protected:
     // What the cutter received since the last look.
     std::string Take()
     {
-        // The port has written everything before it returns; a network cutter has read it then.
-        const std::string all = GetParam().link == Link::kSerial ? serial.Settle() : network.SoFar();
+        // The port has written everything before it returns; a network cutter has taken it then.
+        const std::string all = GetParam().link == Link::kSerial ? serial.Settle() : network.Settled();
         const std::string got = all.substr(std::min(seen, all.size()));
         seen = all.size();
         return got;

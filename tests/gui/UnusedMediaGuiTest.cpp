@@ -62,7 +62,7 @@ protected:
             return got;
         }
         // A network cutter has every job before the program goes on.
-        const std::string got = network.SoFar().substr(seen);
+        const std::string got = network.Settled().substr(seen);
         seen += got.size();
         EXPECT_TRUE(ended(got)) << got;
         return got;

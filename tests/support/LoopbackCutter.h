@@ -3,9 +3,12 @@
 // waiting connections is full, so a connect hangs as with a cutter that has stalled), reads what
 // comes and closes a connection that stays idle for a while (as many network cutters do), closes
 // a connection the moment more bytes come after the first ones (without reading them), resets its
-// first connections, or fills up and reads nothing more. The cutters that read answer questions
-// from a table: when what a connection carried so far ends with a question, the answer is written
-// back on it.
+// first connections before its TCP has taken a byte of them, or fills up and reads nothing more.
+// Some end a connection their own way once they have read: with a reset after the whole batch,
+// not at all (they keep it open), with a reset after part of a batch that has all arrived, or with
+// a reset after a set amount of a long batch, the rest unread. The cutters that read answer
+// questions from a table: when what a connection carried so far ends with a question, the answer
+// is written back on it.
 //
 // Tests wait for what the cutter did (bytes that arrived, connections it ended), never for a time.
 #pragma once
@@ -17,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <linux/filter.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -31,12 +35,17 @@ namespace loopback {
 
 class Listener {
 public:
-    enum Mode { kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kFillsUp };
+    enum Mode {
+        kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kFillsUp,
+        kResetAfterAll, kKeepOpen, kResetPartWay, kResetAfter
+    };
     using Replies = std::vector<std::pair<std::string, std::string>>;
 
     // idleMs: how long a connection of kCloseIdle may stay silent before the cutter closes it;
     // for kResetFirst the number of connections reset; for kFillsUp the bytes it takes before its
-    // buffer is full and it reads nothing more, until the connection ends.
+    // buffer is full and it reads nothing more, until the connection ends; for kResetPartWay and
+    // kResetAfter the bytes it reads before it resets the connection (kResetPartWay once the
+    // whole batch has arrived, kResetAfter at once).
     explicit Listener(Mode m, int idleMs = 300, Replies answers = {})
         : mode(m), idleMs(idleMs), replies(std::move(answers))
     {
@@ -61,6 +70,8 @@ public:
             (void)!connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a));
             return;
         }
+        if (mode == kResetFirst && idleMs > 0)
+            DropBytes(fd, true);
         worker = std::thread([this] { Serve(); });
     }
     ~Listener()
@@ -68,6 +79,8 @@ public:
         stop = true;
         if (worker.joinable())
             worker.join();
+        for (int c : kept)
+            close(c);
         if (filler >= 0)
             close(filler);
         if (fd >= 0)
@@ -100,6 +113,27 @@ public:
     {
         std::lock_guard<std::mutex> hold(lock);
         return received;
+    }
+    // What arrived, once the cutter has read every connection made so far to its end (at most ms).
+    // The port is done with a batch once the cutter's TCP has it; the cutter reads it a moment
+    // later. Not for a cutter that never accepts.
+    std::string Settled(int ms = 20000)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int made;
+            bool waiting;
+            {
+                std::lock_guard<std::mutex> accepting(acceptLock);
+                struct pollfd p = {fd, POLLIN, 0};
+                waiting = fd >= 0 && poll(&p, 1, 0) > 0;
+                made = connections;
+            }
+            std::unique_lock<std::mutex> hold(lock);
+            if ((!waiting && served >= made) || std::chrono::steady_clock::now() >= deadline)
+                return received;
+            changed.wait_for(hold, std::chrono::milliseconds(20));
+        }
     }
     // Waits (at most ms, a bound for a test that would otherwise hang) until the bytes so far end
     // with tail; what arrived so far.
@@ -144,10 +178,14 @@ private:
                     return;
                 continue;
             }
-            int c = accept(fd, nullptr, nullptr);
-            if (c < 0)
-                continue;
-            const int number = ++connections;
+            int c, number;
+            {
+                std::lock_guard<std::mutex> accepting(acceptLock);
+                c = accept(fd, nullptr, nullptr);
+                if (c < 0)
+                    continue;
+                number = ++connections;
+            }
             active = c;
             if (mode == kCloseEarly) {
                 // Ends its side first, then drops the connection with data still unread.
@@ -159,15 +197,11 @@ private:
                 continue;
             }
             if (mode == kResetFirst && number <= idleMs) {
-                // Resets once the first bytes are there, unread, so the drop always follows a write.
-                char one;
-                struct pollfd p = {c, POLLIN, 0};
-                while (!stop && poll(&p, 1, 20) == 0) {
-                }
-                (void)!recv(c, &one, 1, MSG_PEEK);
-                struct linger now = {1, 0};
-                setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
-                End(c);
+                // Its TCP drops every byte of the connection, so none is acknowledged, and the
+                // connection is reset; the connections after these are served as kReadAll does.
+                if (number == idleMs)
+                    DropBytes(fd, false);
+                Reset(c);
                 continue;
             }
             if (mode == kCloseIdle) {
@@ -185,25 +219,76 @@ private:
                 return;
             }
             std::string carried;
-            std::size_t room = mode == kFillsUp ? std::size_t(idleMs) : std::size_t(-1);
+            const bool resets = mode == kResetPartWay || mode == kResetAfter;
+            std::size_t room = mode == kFillsUp || resets ? std::size_t(idleMs) : std::size_t(-1);
+            bool ended = false;
             for (;;) {
                 char buf[65536];
+                if (room == 0 && mode == kResetAfter)
+                    break;
                 if (room == 0) {
-                    // Full: waits for the other end to end or reset the connection, reading nothing.
+                    // Full (or, for kResetPartWay, read as far as it will): waits for the other end
+                    // to end or reset the connection, reading nothing.
                     struct pollfd q = {c, POLLRDHUP, 0};
                     if (poll(&q, 1, 20) > 0 || stop)
                         break;
                     continue;
                 }
                 ssize_t n = read(c, buf, std::min(room, sizeof(buf)));
-                if (n <= 0)
+                if (n <= 0) {
+                    ended = n == 0;
                     break;
-                if (mode == kFillsUp)
+                }
+                if (room != std::size_t(-1))
                     room -= std::size_t(n);
                 Take(c, carried, buf, std::size_t(n));
             }
-            End(c);
+            if (mode == kKeepOpen && ended) {
+                // Read to the end of the batch; its own side stays open until the cutter goes.
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    kept.push_back(c);
+                    ++served;
+                    active = -1;
+                }
+                changed.notify_all();
+                continue;
+            }
+            if (mode == kResetAfterAll || resets)
+                Reset(c);
+            else
+                End(c);
         }
+    }
+
+    // Ends the connection with a reset (an abortive close), whatever it still holds unread.
+    void Reset(int c)
+    {
+        struct linger now = {1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+        End(c);
+    }
+
+    // While on, the listener's TCP drops every segment that carries bytes (a socket filter on the
+    // listening socket, which the connections it accepts from then on inherit): it acknowledges
+    // none of them.
+    static void DropBytes(int listening, bool on)
+    {
+        if (!on) {
+            int none = 0;
+            (void)!setsockopt(listening, SOL_SOCKET, SO_DETACH_FILTER, &none, sizeof(none));
+            return;
+        }
+        // The filter sees the TCP segment: its header is 4 x the high nibble of byte 12 long, and
+        // a segment longer than its header carries bytes.
+        static struct sock_filter code[] = {
+            BPF_STMT(BPF_LD | BPF_B | BPF_ABS, 12),   BPF_STMT(BPF_ALU | BPF_RSH | BPF_K, 4),
+            BPF_STMT(BPF_ALU | BPF_LSH | BPF_K, 2),   BPF_STMT(BPF_MISC | BPF_TAX, 0),
+            BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),    BPF_JUMP(BPF_JMP | BPF_JGT | BPF_X, 0, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, 0xffffffffu),   BPF_STMT(BPF_RET | BPF_K, 0),
+        };
+        struct sock_fprog program = {sizeof(code) / sizeof(code[0]), code};
+        (void)!setsockopt(listening, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof(program));
     }
 
     // Adds what came to the job, and answers a question it ends with.
@@ -230,6 +315,7 @@ private:
         {
             std::lock_guard<std::mutex> hold(lock);
             ++ended;
+            ++served;
         }
         changed.notify_all();
     }
@@ -293,9 +379,12 @@ private:
     std::atomic<bool> gone{false};
     std::atomic<int> active{-1};   // the connection being served
     std::mutex lock;
+    std::mutex acceptLock;          // held while a connection is taken and counted
     std::condition_variable changed;
     std::string received;
     int ended = 0;
+    int served = 0;                 // connections read to their end (ended or kept open)
+    std::vector<int> kept;          // connections a kKeepOpen cutter keeps open
     std::thread worker;
 };
 

@@ -1,9 +1,15 @@
 // The TCP/IP link. A network cutter may close a connection at any moment (many close one that
-// stays idle for a few seconds), and bytes written on a connection it is closing vanish without
-// an error. So every batch the port sends (a job, a move the user watches, the end of a job) goes
-// on a connection of its own, whose end proves that the cutter read it: our side is ended after
-// the batch, and the cutter reads up to that end and ends its own side. A question is the one
-// exception: its connection stays open for the answer, and what follows it goes on it too.
+// stays idle for a few seconds), and bytes written on a connection it has closed vanish without an
+// error. So every batch the port sends (a job, a move the user watches, a question, the end of a
+// job) goes on a connection of its own, and our side is ended after the batch.
+//
+// What the cutter's program does with the bytes cannot be seen from here; what its TCP
+// acknowledged can. A batch is delivered once the cutter's TCP has acknowledged every byte of it,
+// whatever the cutter then does with the connection: it may read on and close it, reset it, or
+// keep it open, and nobody waits for that. A connection that ends before: when nothing of the batch
+// was acknowledged (the cutter had closed it, or reset it as it came) the batch goes once more on a
+// new connection; otherwise the cutter may have cut part of it, and it is never sent twice: the
+// transfer fails, and the port tells how far it got (JobReach).
 #include "device/cPort.h"
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -28,24 +35,33 @@ using Clock = std::chrono::steady_clock;
 // progress and a stop close to what the cutter really has.
 constexpr int kSendBufferBytes = 32768;
 
-// Bytes written that the cutter's side has not acknowledged yet.
-int Unacknowledged(int fd)
+// Bytes written that the cutter's TCP has not acknowledged. The kernel keeps the count after the
+// connection was reset, as it stood then.
+int64_t Unacknowledged(int fd)
 {
     int queued = 0;
     return ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : 0;
 }
 
-// The cutter has ended (or reset) the connection from its side.
-bool PeerEnded(int fd)
+// The connection is over: the cutter reset it, or it failed. (Both sides having ended theirs is
+// no end while bytes wait for their acknowledgement.)
+bool ConnectionBroken(int fd)
 {
-    struct pollfd p = {fd, short(POLLIN | POLLRDHUP), 0};
-    if (poll(&p, 1, 0) <= 0)
-        return false;
-    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
-        return true;
-    char one;
-    ssize_t n = recv(fd, &one, 1, MSG_PEEK | MSG_DONTWAIT);
-    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    struct tcp_info info;
+    socklen_t len = sizeof(info);
+    return getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 || info.tcpi_state == TCP_CLOSE;
+}
+
+// Reads and drops what the cutter said on its own, so that closing the connection does not reset
+// it; true when the cutter has ended its side.
+bool DrainCutter(int fd)
+{
+    char buffer[512];
+    ssize_t n;
+    do
+        n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    while (n > 0 || (n < 0 && errno == EINTR));
+    return n == 0;
 }
 
 }  // namespace
@@ -85,6 +101,10 @@ bool cPort::TcpConnect(int* fdOut, bool* dropped)
     }
     int store = kSendBufferBytes;
     setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &store, sizeof(store));
+    // The end of a batch goes out at once rather than waiting for the acknowledgement of what went
+    // before it, which a cutter may delay.
+    int now = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &now, sizeof(now));
     // A cutter that is switched off, or one that never accepts, must not hold the user for the
     // system's connect time-out.
     if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
@@ -93,7 +113,7 @@ bool cPort::TcpConnect(int* fdOut, bool* dropped)
         const int ev = errno == EINPROGRESS ? WaitOn(fd, POLLOUT, std::min(stallTimeoutMs, kUserWaitMs)) : -1;
         if (ev <= 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &len) != 0 || pending != 0) {
             TcpDrop(fd);
-            // A cutter that accepted and reset the connection before we got to write read nothing
+            // A cutter that accepted and reset the connection before we got to write took nothing
             // of the batch: the caller may send it again.
             if (dropped && ev > 0 && (pending == ECONNRESET || pending == EPIPE)) {
                 *dropped = true;
@@ -108,70 +128,75 @@ bool cPort::TcpConnect(int* fdOut, bool* dropped)
     return true;
 }
 
-cPort::TcpOutcome cPort::TcpWrite(int fd, const char* bytes, std::size_t length)
+cPort::TcpOutcome cPort::TcpWrite(int fd, const char* bytes, std::size_t length, uint64_t* taken)
 {
     std::size_t done = 0;
+    auto acknowledged = [&] { return done - std::min<uint64_t>(done, uint64_t(Unacknowledged(fd))); };
+    auto stop = [&](TcpOutcome outcome) {
+        *taken = acknowledged();
+        return outcome;
+    };
     while (done < length) {
         int ev = WaitOn(fd, POLLOUT, stallTimeoutMs);
         if (ev == kWaitStopped)
-            return TcpOutcome::kStopped;
+            return stop(TcpOutcome::kStopped);
         if (ev <= 0)
-            return TcpOutcome::kFailed;
+            return stop(TcpOutcome::kFailed);
         std::size_t chunk = std::min<std::size_t>(256, length - done);
         // A cutter that drops the connection must end the transfer, not the program (SIGPIPE).
         ssize_t n = send(fd, bytes + done, chunk, MSG_NOSIGNAL);
         if (n > 0) {
             done += std::size_t(n);
-            transferTaken = done - std::min<std::size_t>(done, std::size_t(Unacknowledged(fd)));
+            transferTaken = acknowledged();
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         } else {
-            return n < 0 && (errno == EPIPE || errno == ECONNRESET) ? TcpOutcome::kReset : TcpOutcome::kFailed;
+            return stop(n < 0 && (errno == EPIPE || errno == ECONNRESET) ? TcpOutcome::kEnded : TcpOutcome::kFailed);
         }
     }
+    *taken = acknowledged();
     return TcpOutcome::kTaken;
 }
 
-cPort::TcpOutcome cPort::TcpFinish(int fd)
+cPort::TcpOutcome cPort::TcpFinish(int fd, std::size_t written, uint64_t* taken)
 {
-    if (shutdown(fd, SHUT_WR) != 0)
-        return errno == ECONNRESET || errno == ENOTCONN ? TcpOutcome::kReset : TcpOutcome::kFailed;
-    const uint64_t written = transferTotal.load();
-    // While the cutter is still taking bytes the wait goes on (up to the stall time-out between
-    // two of them); once it has them all it has kUserWaitMs to end its side.
-    int queued = -1;
+    // While the cutter's TCP goes on taking bytes the wait goes on (up to the stall time-out between
+    // two of them).
+    int64_t unacked = -1;
     Clock::time_point deadline = Clock::now();
+    int slice = 1;
+    bool cutterEnded = false;
     for (;;) {
-        const int now = Unacknowledged(fd);
-        if (now != queued) {
-            queued = now;
-            // The end of our side counts as one more byte until the cutter acknowledges it.
-            const uint64_t unread = uint64_t(std::max(0, queued - 1));
-            transferTaken = written - std::min(written, unread);
-            deadline = Clock::now() + std::chrono::milliseconds(queued > 1 ? stallTimeoutMs : kUserWaitMs);
+        const int64_t now = Unacknowledged(fd);
+        if (now != unacked) {
+            unacked = now;
+            *taken = written - std::min<uint64_t>(written, uint64_t(unacked));
+            transferTaken = *taken;
+            deadline = Clock::now() + std::chrono::milliseconds(stallTimeoutMs);
         }
+        if (unacked == 0) {
+            // Only now does our side end: a cutter that reads to the end of a batch and then resets
+            // the connection does so once its TCP has acknowledged every byte (a reset carries no
+            // acknowledgement we could count).
+            shutdown(fd, SHUT_WR);
+            return TcpOutcome::kTaken;
+        }
+        if (ConnectionBroken(fd))
+            return TcpOutcome::kEnded;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
-            return queued > 1 ? TcpOutcome::kFailed : TcpOutcome::kTaken;
-        const int ev = WaitOn(fd, POLLIN | POLLRDHUP, int(std::min<long long>(left, 200)));
+            return TcpOutcome::kFailed;
+        // The acknowledgements raise no event of their own: the wait looks again soon, then less
+        // often. What the cutter says meanwhile is read and dropped; once it has ended its side
+        // there is nothing more to read, and the wait only looks.
+        const int ev = WaitOn(cutterEnded ? -1 : fd, POLLIN | POLLRDHUP, int(std::min<long long>(left, slice)));
+        slice = std::min(slice * 2, 20);
         if (ev == kWaitStopped)
             return TcpOutcome::kStopped;
         if (ev < 0)
             return TcpOutcome::kFailed;
-        if (ev == 0)
-            continue;
-        // What the cutter says on its own is not waited for; its end or its reset is.
-        char buffer[512];
-        ssize_t n;
-        do
-            n = recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-        while (n > 0);
-        if (n == 0) {
-            transferTaken = written;
-            return TcpOutcome::kTaken;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return TcpOutcome::kReset;
+        if (ev > 0 && DrainCutter(fd))
+            cutterEnded = true;
     }
 }
 
@@ -183,6 +208,8 @@ void cPort::TcpDrop(int fd) const
         // The cutter drops what it still holds of a stopped job.
         struct linger now = {1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    } else {
+        DrainCutter(fd);
     }
     close(fd);
 }
@@ -192,34 +219,33 @@ bool cPort::TcpDeliver(const char* bytes, std::size_t length)
     transferTotal = length;
     transferTaken = 0;
     transferring = true;
+    jobOffered += length;
     TcpOutcome outcome = TcpOutcome::kFailed;
+    uint64_t taken = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        // What follows a question goes on the question's connection; everything else on a new one.
-        int fd = tcpSocket;
-        tcpSocket = -1;
-        if (fd >= 0 && PeerEnded(fd)) {
-            TcpDrop(fd);
-            fd = -1;
-        }
+        int fd = -1;
         bool dropped = false;
-        if (fd < 0 && !TcpConnect(&fd, &dropped)) {
+        taken = 0;
+        if (!TcpConnect(&fd, &dropped)) {
             if (dropped) {
-                outcome = TcpOutcome::kReset;
+                outcome = TcpOutcome::kEnded;
                 continue;
             }
             transferring = false;
             return false;
         }
-        outcome = TcpWrite(fd, bytes, length);
+        outcome = TcpWrite(fd, bytes, length, &taken);
         if (outcome == TcpOutcome::kTaken)
-            outcome = TcpFinish(fd);
+            outcome = TcpFinish(fd, length, &taken);
         TcpDrop(fd);
-        // A cutter that dropped the batch unread (it closed the connection as the bytes came)
-        // gets it once more; a long one may have been cut in part and is not sent twice.
-        if (outcome != TcpOutcome::kReset || length > kResendLimit)
+        // A connection that ended before its cutter took a byte of the batch carried nothing: the
+        // batch goes once more on a new one.
+        if (outcome != TcpOutcome::kEnded || taken > 0)
             break;
     }
+    transferTaken = taken;
     transferring = false;
+    jobTaken += taken;
     if (outcome == TcpOutcome::kTaken)
         return true;
     if (outcome != TcpOutcome::kStopped)
@@ -227,38 +253,36 @@ bool cPort::TcpDeliver(const char* bytes, std::size_t length)
     return false;
 }
 
-void cPort::TcpClose()
-{
-    TcpDrop(tcpSocket);
-    tcpSocket = -1;
-}
-
 wxString cPort::TcpReadReply()
 {
     if (!openFlag || abortFlag || errorFlag != 0)
         return wxString();
-    if (tcpSocket < 0 && !TcpConnect(&tcpSocket))
+    // The question goes out with what was collected before it, on a connection held for the answer;
+    // the connection ends with the answer, and what follows goes on a new one.
+    int fd = -1;
+    if (!TcpConnect(&fd))
         return wxString();
-    if (!tcpBuffer.empty()) {
-        transferTotal = tcpBuffer.size();
-        const TcpOutcome outcome = TcpWrite(tcpSocket, tcpBuffer.data(), tcpBuffer.size());
-        tcpBuffer.clear();
-        if (outcome != TcpOutcome::kTaken) {
-            TcpClose();
-            if (outcome != TcpOutcome::kStopped)
-                SetError();
-            return wxString();
-        }
+    const std::string question = std::move(tcpBuffer);
+    tcpBuffer.clear();
+    transferTotal = question.size();
+    jobOffered += question.size();
+    uint64_t taken = 0;
+    const TcpOutcome outcome = TcpWrite(fd, question.data(), question.size(), &taken);
+    if (outcome != TcpOutcome::kTaken) {
+        jobTaken += taken;
+        TcpDrop(fd);
+        if (outcome != TcpOutcome::kStopped)
+            SetError();
+        return wxString();
     }
-    wxString reply = ReadReplyPieces(tcpSocket, int(readTenths) * 100);
-    // A cutter that answered and ended the connection has nothing more to say on it.
-    if (errorFlag != 0)
-        TcpClose();
+    wxString reply = ReadReplyPieces(fd, int(readTenths) * 100);
+    jobTaken += question.size() - std::min<uint64_t>(question.size(), uint64_t(Unacknowledged(fd)));
+    shutdown(fd, SHUT_WR);
+    TcpDrop(fd);
     return reply;
 }
 
 bool cPort::TcpSend(const char* bytes, std::size_t length)
 {
-    TcpClose();
     return TcpDeliver(bytes, length);
 }

@@ -232,6 +232,8 @@ void cPort::OpenPort()
         return;
     wxLogNull noLog;
     errorFlag = 0;
+    jobTaken = 0;
+    jobOffered = 0;
     // The port list offers a Graphtec USB cutter under its own name; it is a USB port.
     if (deviceType == kGraphtecUsb)
         IsUsbPort();
@@ -274,7 +276,6 @@ void cPort::OpenPort()
     }
     case kTcpIp:
         tcpBuffer.clear();
-        TcpClose();
         connected = true;
         break;
     default:
@@ -381,24 +382,40 @@ void cPort::FlushOutput()
 
 void cPort::Deliver(const char* bytes, std::size_t length)
 {
-    if (deviceType == kFile) {
-        if (fileStream && fileStream->Write(bytes, length) != length)
-            SetError();
-    } else if (spoolFile) {
+    if (spoolFile && deviceType != kFile) {
         if (spoolFile->Write(bytes, length) != length)
             SetError();
     } else if (deviceType == kTcpIp) {
         tcpBuffer.append(bytes, length);
+    } else {
+        WriteLink(bytes, length);
+    }
+}
+
+void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
+{
+    if (length == 0)
+        return;
+    bool written = false;
+    if (deviceType == kFile) {
+        written = fileStream && fileStream->Write(bytes, length) == length;
+        if (!written)
+            SetError();
     } else if (deviceType == kUsb) {
         // A stopped job is no failure of the link.
-        if (length > 0 &&
-            !usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe, &abortFlag) &&
-            !abortFlag)
+        written = usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe, &abortFlag);
+        if (!written && !abortFlag)
             SetError();
-    } else if (deviceType == kSerial && line) {
-        if (!SerialWriteBytes(line, bytes, length) && !abortFlag)
+    } else if (line && (deviceType == kSerial || spooled)) {
+        written = SerialWriteBytes(line, bytes, length);
+        if (!written && !abortFlag)
             SetError();
+    } else {
+        return;
     }
+    jobOffered += length;
+    if (written)
+        jobTaken += length;
 }
 
 void cPort::ReplaySpool(bool keep)
@@ -425,18 +442,8 @@ void cPort::ReplaySpool(bool keep)
     }
     if (abortFlag)
         return;
-    for (std::size_t at = 0; at < data.size() && errorFlag == 0 && !abortFlag; at += 1024) {
-        std::size_t n = std::min<std::size_t>(1024, data.size() - at);
-        if (deviceType == kUsb) {
-            if (!usb->BulkWrite(reinterpret_cast<const unsigned char*>(data.data() + at), int(n), outPipe,
-                                &abortFlag) &&
-                !abortFlag)
-                SetError();
-        } else if (line) {
-            if (!SerialWriteBytes(line, data.data() + at, n) && !abortFlag)
-                SetError();
-        }
-    }
+    for (std::size_t at = 0; at < data.size() && errorFlag == 0 && !abortFlag; at += 1024)
+        WriteLink(data.data() + at, std::min<std::size_t>(1024, data.size() - at), true);
 }
 
 void cPort::EndJob()
@@ -466,7 +473,6 @@ void cPort::EndJob()
     case kTcpIp:
         if (!tcpBuffer.empty() && !abortFlag && errorFlag == 0)
             TcpDeliver(tcpBuffer.data(), tcpBuffer.size());
-        TcpClose();
         tcpBuffer.clear();
         tcpBuffer.shrink_to_fit();
         connected = false;

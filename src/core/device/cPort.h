@@ -79,12 +79,12 @@ public:
     void FlushOutput();
     void EndJob();
     // Sends what the port has collected so far at once, on every kind of link: a TCP/IP port
-    // delivers it on a connection of its own and returns once the cutter has taken it (see
-    // TcpDeliver), a spooling port writes its spool through. Procedures call it after each move
-    // the user watches; a job that never calls it keeps the kind's collect-then-send.
+    // delivers it on a connection of its own and returns once the cutter's TCP has acknowledged it
+    // (see TcpDeliver), a spooling port writes its spool through. Procedures call it after each
+    // move the user watches; a job that never calls it keeps the kind's collect-then-send.
     void SendNow();
     // The device's reply to what was sent last: on a serial line, USB, or the TCP/IP connection
-    // that carried the question (held open for the answer and for what the job sends next).
+    // that carried the question (it ends with the answer).
     wxString ReadReply();
     // While a TCP/IP transfer runs: the bytes the cutter has taken and the bytes of the transfer.
     // False when none runs. Safe to ask from another thread.
@@ -96,6 +96,19 @@ public:
         *total = transferTotal.load();
         return true;
     }
+
+    // How much of the job (everything since the port was opened) reached the cutter: the bytes
+    // the link took (a network cutter's TCP acknowledged them, every other link wrote them) and
+    // the bytes handed to the link. A network cutter keeps what it acknowledged whatever it does
+    // next, so a job whose link failed after the cutter took some of it has been cut in part
+    // (PartWay). Safe to ask from another thread.
+    struct Reach {
+        uint64_t taken = 0;
+        uint64_t offered = 0;
+    };
+    Reach JobReach() const { return {jobTaken.load(), jobOffered.load()}; }
+    // The job failed after the cutter took part of it.
+    bool PartWay() const { return HasError() && jobTaken.load() > 0; }
 
     // The port's failure report: set by a failed open, write, read or transfer; cleared when
     // the port is opened. It stays set after EndJob so the job can still see a failure that
@@ -166,9 +179,6 @@ public:
     // that came, 0 on time-out, -1 on failure; with stop, kWaitStopped as soon as it is set.
     static int WaitFor(int fd, short events, int timeoutMs, const std::atomic<bool>* stop = nullptr);
     static constexpr int kWaitStopped = -2;
-    // A reset connection may take a batch again on a new one when the batch is no longer than
-    // this: a move, a question, the end of a job. A longer one may have been cut in part.
-    static constexpr std::size_t kResendLimit = 16384;
 
     // Settings as loaded (and as saved by the destructor).
     int32_t GetDeviceType() const { return deviceType; }
@@ -197,8 +207,11 @@ private:
     bool OpenForText();
     // Buffers one text; a port opened for this text alone is ended again at once.
     void Put(const char* bytes, std::size_t length, bool openedHere);
-    // Hands bytes to the link of the port kind.
+    // Hands bytes to the link of the port kind (the spool or the network job collect them).
     void Deliver(const char* bytes, std::size_t length);
+    // Writes bytes on a file, USB or serial link, and counts what it took. A spool replayed goes
+    // out on any open serial line (the kind that sends nothing else too).
+    void WriteLink(const char* bytes, std::size_t length, bool spooled = false);
     // How much the buffer collects before it goes out while the output is held.
     std::size_t BlockSize() const;
     static constexpr std::size_t kSmallestBlock = 1024;
@@ -214,23 +227,23 @@ private:
     int WaitOn(int fd, short events, int timeoutMs) const { return WaitFor(fd, events, timeoutMs, &abortFlag); }
     // dropped (when given) is set when the cutter took the connection and reset it at once.
     bool TcpConnect(int* fd, bool* dropped = nullptr);
-    // What became of bytes handed to the cutter's connection.
-    enum class TcpOutcome { kTaken, kReset, kFailed, kStopped };
-    // Writes the bytes; kTaken once all of them are in the connection (not yet known read).
-    TcpOutcome TcpWrite(int fd, const char* bytes, std::size_t length);
-    // Ends our side of the connection and waits for the cutter to end its own: it has read every
-    // byte then (kTaken). A reset means it dropped some unread (kReset); a cutter that neither reads
-    // on nor ends its side fails (kFailed). One that has every byte and says nothing within
-    // kUserWaitMs is taken.
-    TcpOutcome TcpFinish(int fd);
-    // One batch to the cutter, on the connection held for a reply or on a new one, confirmed by
-    // TcpFinish; a batch the cutter dropped unread goes once more on a new connection when it is
-    // short enough (kResendLimit). False when it was not taken (the error flag says why, unless the
-    // port was stopped).
+    // What became of bytes handed to the cutter's connection: all of them taken, the connection
+    // ended (reset or closed) before, the link failed or stalled, or the port was stopped.
+    enum class TcpOutcome { kTaken, kEnded, kFailed, kStopped };
+    // Writes the bytes; kTaken once all of them are in the connection. *taken: the bytes the
+    // cutter's TCP has acknowledged so far.
+    TcpOutcome TcpWrite(int fd, const char* bytes, std::size_t length, uint64_t* taken);
+    // Waits until the cutter's TCP has acknowledged every written byte, then ends our side of the
+    // connection (kTaken), whatever the cutter then does with it. A connection that ends first
+    // gives kEnded; one whose cutter takes nothing more within the stall time-out kFailed. *taken
+    // as for TcpWrite.
+    TcpOutcome TcpFinish(int fd, std::size_t written, uint64_t* taken);
+    // One batch to the cutter on a connection of its own. A connection that ends before the cutter
+    // took a byte of it is followed by one more; a batch taken in part is not sent again. False
+    // when it was not taken whole (the error flag says why, unless the port was stopped).
     bool TcpDeliver(const char* bytes, std::size_t length);
     // Closes fd; a stopped port resets the connection, so that the cutter drops what it holds.
     void TcpDrop(int fd) const;
-    void TcpClose();
     wxString TcpReadReply();
     // Reads one reply from fd: the first piece waits up to firstWaitMs, further pieces follow
     // within a short gap; ends after 8 pieces or more than 7 characters. A wait without bytes, or
@@ -270,8 +283,8 @@ private:
     wxString tcpIp;
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
-    int tcpSocket = -1;             // the connection that carried a question, held for the answer
     std::atomic<bool> transferring{false};
+    std::atomic<uint64_t> jobTaken{0}, jobOffered{0};
     std::atomic<uint64_t> transferTaken{0}, transferTotal{0};
     // Texts not yet handed to the link.
     struct Pending {

@@ -86,7 +86,7 @@ TEST_P(TenethJob, TheSkewTurnsOnlyTheJob)
         // The reading came back over either link: no failure was said.
         EXPECT_TRUE(frame.messages.empty()) << frame.messages.front();
         EXPECT_EQ(DrawingFacts(*f.doc), before) << "the drawing is given back as it was";
-        const std::string all = c.network ? network.SoFar() : serial.Received();
+        const std::string all = c.network ? network.Settled() : serial.Received();
         jobs.push_back(all.substr(seen));
         seen = all.size();
         EXPECT_NE(jobs.back().find("GP;"), std::string::npos) << jobs.back();

@@ -100,8 +100,8 @@ TEST(PortHold, SendNowSendsWhatIsHeld)
     port.HoldOutput(true);
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    // SendNow returns once the cutter has read the move.
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
+    // SendNow returns once the cutter has the move.
+    EXPECT_EQ(cutter.Settled(), "IN;PU0,0;");
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU;SP0;");

@@ -144,11 +144,139 @@ TEST(PortTcp, CutterThatNeverReadsFailsTheJob)
     EXPECT_TRUE(port.HasError());
 }
 
+// ---- cutters of every kind ----
+
+// A job of numbered commands, so that a part sent twice shows.
+std::string NumberedJob(std::size_t bytes)
+{
+    std::string job;
+    for (int i = 0; job.size() < bytes; ++i)
+        job += "PD" + std::to_string(i) + "," + std::to_string(i) + ";";
+    return job;
+}
+
+void SendJob(cPort& port, const std::string& job)
+{
+    for (std::size_t at = 0; at < job.size(); at += 1000)
+        port.SendString(job.substr(at, 1000));
+}
+
+struct KindCase {
+    const char* name;
+    Listener::Mode mode;
+    int value;
+    std::size_t bytes;
+    // What the cutter's program reads: the whole job (-1), or its first so many bytes.
+    long read;
+    bool fails;
+    int connections;
+};
+
+class PortTcpCutterKinds : public testing::TestWithParam<KindCase> {};
+
+// Whatever a cutter does with the connection once its TCP has acknowledged the job (it reads on and
+// closes, resets, keeps it open), the job counts as delivered and is sent once. A connection that
+// ends before: a job of which nothing was acknowledged goes once more; otherwise it fails and is not
+// sent again.
+TEST_P(PortTcpCutterKinds, EachJobArrivesOnceOrFails)
+{
+    const KindCase& c = GetParam();
+    Listener cutter(c.mode, c.value);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    const std::string job = NumberedJob(c.bytes);
+    bool failed = false, partWay = false;
+    cPort::Reach reach;
+    {
+        cPort port;
+        port.SetStallTimeout(1000);
+        port.OpenPort();
+        SendJob(port, job);
+        port.EndJob();
+        failed = port.HasError();
+        partWay = port.PartWay();
+        reach = port.JobReach();
+    }
+    EXPECT_EQ(failed, c.fails);
+    // The port tells how far the job got: all of it, nothing, or (the cutter having taken part of
+    // it) what the cutter's TCP acknowledged, which its program read but for the last few bytes.
+    EXPECT_EQ(reach.offered, job.size());
+    if (!c.fails) {
+        EXPECT_EQ(reach.taken, job.size());
+    } else {
+        EXPECT_EQ(partWay, c.read > 0);
+        EXPECT_GE(reach.taken + 4096, uint64_t(c.read));
+        EXPECT_LT(reach.taken, job.size());
+        EXPECT_EQ(reach.taken > 0, c.read > 0);
+    }
+    const std::string got = cutter.Received();
+    if (c.read < 0)
+        EXPECT_TRUE(got == job) << got.size() << " of " << job.size() << " bytes";
+    else
+        EXPECT_TRUE(got == job.substr(0, std::size_t(c.read))) << got.size() << " bytes";
+    EXPECT_EQ(cutter.connections, c.connections);
+}
+
+constexpr std::size_t kSmall = 600, kLong = 2000000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, PortTcpCutterKinds,
+    testing::Values(
+        KindCase{"ClosesSmall", Listener::kReadAll, 0, kSmall, -1, false, 1},
+        KindCase{"ClosesLong", Listener::kReadAll, 0, kLong, -1, false, 1},
+        KindCase{"ResetsAfterAllSmall", Listener::kResetAfterAll, 0, kSmall, -1, false, 1},
+        KindCase{"ResetsAfterAllLong", Listener::kResetAfterAll, 0, kLong, -1, false, 1},
+        KindCase{"KeepsItOpenSmall", Listener::kKeepOpen, 0, kSmall, -1, false, 1},
+        KindCase{"KeepsItOpenLong", Listener::kKeepOpen, 0, kLong, -1, false, 1},
+        // A user stopping the cutter with its own key: it had the whole batch, and read part.
+        KindCase{"ResetsPartWaySmall", Listener::kResetPartWay, 300, kSmall, 300, false, 1},
+        KindCase{"Resets64KiBInSmall", Listener::kResetAfter, 65536, kSmall, -1, false, 1},
+        KindCase{"Resets64KiBInLong", Listener::kResetAfter, 65536, kLong, 65536, true, 1},
+        KindCase{"StallsSmall", Listener::kFillsUp, 256 * 1024, kSmall, -1, false, 1},
+        KindCase{"StallsLong", Listener::kFillsUp, 256 * 1024, kLong, 256 * 1024, true, 1},
+        KindCase{"NeverAcceptsSmall", Listener::kNeverAccept, 0, kSmall, 0, true, 0},
+        KindCase{"NeverAcceptsLong", Listener::kNeverAccept, 0, kLong, 0, true, 0},
+        // Its TCP took nothing of the first connection before resetting it.
+        KindCase{"ResetsUntakenSmall", Listener::kResetFirst, 1, kSmall, -1, false, 2},
+        KindCase{"ResetsUntakenLong", Listener::kResetFirst, 1, kLong, -1, false, 2},
+        KindCase{"ResetsEveryConnection", Listener::kResetFirst, 100, kSmall, 0, true, 2}),
+    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+
+// Moves the user watches, one after the other: each reaches the cutter at once, whatever the
+// cutter does with the connection that carried the one before (the bound only keeps a failing
+// test from hanging).
+TEST_P(PortTcpCutterKinds, MovesReachTheCutterAtOnce)
+{
+    const KindCase& c = GetParam();
+    if (c.fails || c.connections != 1 || c.bytes != kSmall)
+        GTEST_SKIP() << "cutters that take every move, once";
+    Listener cutter(c.mode, c.value);
+    WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
+    cPort port;
+    port.SetStallTimeout(cPort::kUserWaitMs);
+    port.OpenPort();
+    std::thread user([&] {
+        for (int i = 1; i <= 5; ++i) {
+            port.SendString("PU" + std::to_string(400 * i) + ",0;");
+            port.SendNow();
+        }
+    });
+    std::string expected;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string move = "PU" + std::to_string(400 * i) + ",0;";
+        expected += move;
+        EXPECT_TRUE(cutter.WaitForBytes(expected.size(), 500)) << "move " << i;
+        EXPECT_EQ(cutter.SoFar().substr(0, expected.size()), expected);
+    }
+    user.join();
+    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(cutter.connections, 5);
+}
+
 // ---- moves a user watches ----
 
-// Each move reaches the cutter before SendNow returns: the cutter has read it and ended the
-// connection that carried it.
-TEST(PortTcp, SendNowReturnsOnceTheCutterHasReadTheMove)
+// Each move goes out when SendNow is called, on a connection of its own, and SendNow returns once
+// the cutter's TCP has it; the cutter then reads it.
+TEST(PortTcp, SendNowReturnsOnceTheCutterHasTheMove)
 {
     Listener cutter(Listener::kReadAll);
     WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
@@ -156,16 +284,16 @@ TEST(PortTcp, SendNowReturnsOnceTheCutterHasReadTheMove)
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
-    EXPECT_TRUE(cutter.WaitForEnded(1));   // the cutter counts its end just after closing
+    EXPECT_EQ(cutter.WaitForTail("IN;PU0,0;"), "IN;PU0,0;");
+    EXPECT_EQ(port.JobReach().taken, 9u);
     port.SendString("PU400,800;");
     port.SendNow();
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU400,800;");
+    EXPECT_EQ(cutter.WaitForTail("PU400,800;"), "IN;PU0,0;PU400,800;");
     port.SendNow();   // nothing new: nothing sent
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU400,800;PU;SP0;");
+    EXPECT_EQ(cutter.Received(), "IN;PU0,0;PU400,800;PU;SP0;");
     EXPECT_EQ(cutter.connections, 3);
 }
 
@@ -177,10 +305,10 @@ struct LossCase {
 
 class PortTcpLoss : public testing::TestWithParam<LossCase> {};
 
-// Cutters that drop bytes unread: one that closes a connection the moment more bytes come after
+// Cutters that drop connections: one that closes a connection the moment more bytes come after
 // the first (as a cutter closing an idle connection does when the bytes arrive just then), one
-// that resets its first connection, and one that closes connections left idle. Every move and
-// the end of the job arrive once, and nothing is reported failed.
+// that resets its first connection before taking a byte of it, and one that closes connections
+// left idle. Every move and the end of the job arrive once, and nothing is reported failed.
 TEST_P(PortTcpLoss, EveryMoveAndTheEndArriveOnce)
 {
     Listener cutter(GetParam().mode, GetParam().value);
@@ -190,11 +318,11 @@ TEST_P(PortTcpLoss, EveryMoveAndTheEndArriveOnce)
     port.SendString("IN;PU0,0;");
     port.SendNow();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
+    EXPECT_EQ(cutter.WaitForTail("IN;PU0,0;"), "IN;PU0,0;");
     port.SendString("PU0,400;");
     port.SendNow();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;PU0,400;");
+    EXPECT_EQ(cutter.WaitForTail("PU0,400;"), "IN;PU0,0;PU0,400;");
     port.SendString("PU;SP0;");
     port.EndJob();
     EXPECT_FALSE(port.HasError());
@@ -207,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(Cutters, PortTcpLoss,
                                          LossCase{"ClosesIdleConnections", Listener::kCloseIdle, 200}),
                          [](const testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
 
-// What follows a question goes on the question's connection. A cutter that closes it the moment
-// those bytes come has not read them: they go again, on a new connection.
+// What follows a question goes on a new connection: a cutter that closes the question's one the
+// moment more bytes come still gets them.
 TEST(PortTcp, BytesAfterAnAnswerThatTheCutterDroppedGoAgain)
 {
     Listener cutter(Listener::kCloseOnNextBytes, 0, {{"OH;", "0,0,24000,40000\n"}});
@@ -224,29 +352,6 @@ TEST(PortTcp, BytesAfterAnAnswerThatTheCutterDroppedGoAgain)
     EXPECT_EQ(cutter.connections, 2);
 }
 
-// A batch the cutter dropped may have been cut in part: a long one is not sent twice, and the
-// failure is said. A cutter that drops every connection fails a short one too.
-TEST(PortTcp, ALongBatchOrACutterThatKeepsDroppingFails)
-{
-    struct Case {
-        int resets;
-        std::size_t bytes;
-        int connections;
-    };
-    for (const Case& c : {Case{1, cPort::kResendLimit + 1000, 1}, Case{100, 20, 2}}) {
-        Listener cutter(Listener::kResetFirst, c.resets);
-        WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
-        cPort port;
-        port.OpenPort();
-        for (std::size_t sent = 0; sent < c.bytes; sent += 1000)
-            port.SendString(std::string(std::min<std::size_t>(1000, c.bytes - sent), 'D'));
-        port.EndJob();
-        EXPECT_TRUE(port.HasError()) << c.bytes;
-        EXPECT_EQ(cutter.Received(), "") << c.bytes;
-        EXPECT_EQ(cutter.connections, c.connections) << c.bytes;
-    }
-}
-
 // A cutter that closed the connection and then went away: the move fails, the error flag says so,
 // and nothing more goes out.
 TEST(PortTcp, SendNowFailsWhenTheCutterIsGone)
@@ -257,7 +362,7 @@ TEST(PortTcp, SendNowFailsWhenTheCutterIsGone)
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    EXPECT_EQ(cutter.SoFar(), "IN;PU0,0;");
+    EXPECT_EQ(cutter.WaitForTail("IN;PU0,0;"), "IN;PU0,0;");
     cutter.Close();
     port.SendString("PU0,400;");
     port.SendNow();
@@ -277,7 +382,7 @@ TEST(PortTcp, AJobWithoutSendNowStillGoesOutWhole)
     EXPECT_EQ(cutter.connections, 0);
     port.EndJob();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.SoFar(), "IN;PD1,1;");
+    EXPECT_EQ(cutter.Received(), "IN;PD1,1;");
     EXPECT_EQ(cutter.connections, 1);
 }
 
@@ -336,7 +441,7 @@ TEST(PortTcp, AConnectNeverWaitsLongerThanAUserWaits)
 
 // ---- answers ----
 
-// A question goes out on a connection held for its answer; the job goes on after it there.
+// A question goes out on a connection held for its answer; the job goes on after it on a new one.
 TEST(PortTcp, AQuestionIsAnsweredOnItsConnection)
 {
     Listener cutter(Listener::kReadAll, 0, {{"OH;", "0,0,24000,40000\n"}});
@@ -351,7 +456,7 @@ TEST(PortTcp, AQuestionIsAnsweredOnItsConnection)
     port.EndJob();
     EXPECT_FALSE(port.HasError());
     EXPECT_EQ(cutter.Received(), "IN;OH;PU;SP0;");
-    EXPECT_EQ(cutter.connections, 1);
+    EXPECT_EQ(cutter.connections, 2);
 }
 
 // A cutter that says nothing: the reply is empty and the error flag says no answer came, as on a
