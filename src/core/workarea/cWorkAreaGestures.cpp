@@ -370,11 +370,15 @@ void cWorkAreaGestures::DragStep()
         break;
     case M0_WEED:
         if (Mode0() & M0_RUBBER_BAND) {
-            if (shiftHeld)
-                Mode0() &= ~uint64_t(M0_WEED_HORIZONTAL);
-            else
+            // The vertical tool draws vertical lines, every other weed tool horizontal ones; Shift
+            // draws the other direction. Hovering over a line changes the horizontal bit, never the
+            // tool's own.
+            const bool horizontal = ((Mode0() & M0_WEED_VERTICAL) != 0) == (shiftHeld != 0);
+            if (horizontal)
                 Mode0() |= M0_WEED_HORIZONTAL;
-            guideLine((Mode0() & M0_WEED_HORIZONTAL) != 0);
+            else
+                Mode0() &= ~uint64_t(M0_WEED_HORIZONTAL);
+            guideLine(horizontal);
         }
         break;
     case M0_MARKS:

@@ -325,6 +325,92 @@ TEST(GestureWeedLines, ClickBuildsALineAndTheSelectToolMovesIt)
     d.doc.weedlines = nullptr;
 }
 
+// Each weed-line tool draws its own direction, and Shift the other one: the guide line while the
+// button is held and the line built at the release agree. Hovering over a line on the way (which
+// turns the horizontal bit to that line's direction) does not change what the tool draws.
+TEST(GestureWeedLines, EachToolDrawsItsDirectionAndShiftTheOther)
+{
+    struct Case {
+        const char* tool;
+        uint64_t mode0, mode1;
+        bool vertical;   // without Shift
+    } tools[] = {
+        {"horizontal", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_WEED_TOOL, false},
+        {"vertical", M0_WEED | M0_WEED_VERTICAL, M1_MARKS_RIGHT | M1_WEED_TOOL, true},
+        {"short", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_SHORT, false},
+        {"inverted", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_INVERTED | M1_DETAILED, false},
+        {"detailed", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_DETAILED, false},
+    };
+    for (const Case& c : tools)
+        for (bool shift : {false, true})
+            for (bool hoveredFirst : {false, true}) {
+                SCOPED_TRACE(std::string(c.tool) + (shift ? " with Shift" : "") +
+                             (hoveredFirst ? ", over a line first" : ""));
+                GestureDoc d;
+                d.doc.weedlines = new cWeedlines(&d.doc);   // the document deletes it
+                d.doc.modeWord1 = c.mode0;
+                d.doc.modeWord2 = c.mode1;
+                if (hoveredFirst) {
+                    // A horizontal and a vertical line already stand; the pointer passes both.
+                    d.doc.modeWord1 = M0_WEED | M0_WEED_HORIZONTAL;
+                    d.doc.modeWord2 = M1_MARKS_RIGHT | M1_WEED_TOOL;
+                    d.Drag(20, 180, 20, 180);
+                    d.g.shiftHeld = true;
+                    d.Drag(280, 20, 280, 20);
+                    d.g.shiftHeld = false;
+                    d.doc.modeWord1 = c.mode0;
+                    d.doc.modeWord2 = c.mode1;
+                    // The line of the other direction is passed last.
+                    if (c.vertical) {
+                        d.Move(280, 50);
+                        d.Move(50, 180);
+                        ASSERT_EQ(d.g.shownCursor, cWorkAreaGestures::CursorSizeNS);
+                    } else {
+                        d.Move(50, 180);
+                        d.Move(280, 50);
+                        ASSERT_EQ(d.g.shownCursor, cWorkAreaGestures::CursorSizeWE);
+                    }
+                }
+                const PathObject* before = d.doc.GetWeedLineList();
+                std::size_t count = 0;
+                for (const PathObject* o = before; o; o = o->nextObject)
+                    ++count;
+                d.g.shiftHeld = shift;
+                d.Press(74, 75);
+                d.Move(75, 76);
+                const bool vertical = c.vertical != shift;
+                const int64_t* guide = d.g.dragLine;
+                if (vertical) {
+                    EXPECT_EQ(guide[0], 75);
+                    EXPECT_EQ(guide[2], 75);
+                    EXPECT_NE(guide[1], guide[3]) << "a vertical guide line across the view";
+                } else {
+                    EXPECT_EQ(guide[1], 76);
+                    EXPECT_EQ(guide[3], 76);
+                    EXPECT_NE(guide[0], guide[2]) << "a horizontal guide line across the view";
+                }
+                d.Release(75, 76);
+                d.g.shiftHeld = false;
+                // The new line is the one the guide showed.
+                std::vector<const PathObject*> added;
+                for (const PathObject* o = d.doc.GetWeedLineList(); o; o = o->nextObject)
+                    added.push_back(o);
+                ASSERT_GT(added.size(), count);
+                bool found = false;
+                for (const PathObject* o : added) {
+                    const float* b = o->bbox;
+                    if (vertical ? (b[0] == 75 && b[2] == 75 && b[3] > b[1])
+                                 : (b[1] == 76 && b[3] == 76 && b[2] > b[0]))
+                        found = true;
+                    EXPECT_FALSE(vertical ? (b[1] == 76 && b[3] == 76) : (b[0] == 75 && b[2] == 75))
+                        << "no line in the other direction through the release point";
+                }
+                EXPECT_TRUE(found);
+                EXPECT_EQ(d.doc.modeWord1 & (M0_WEED | M0_WEED_VERTICAL), c.mode0 & (M0_WEED | M0_WEED_VERTICAL))
+                    << "the tool stays the tool it was";
+            }
+}
+
 TEST(GestureState, ALostCaptureEndsTheDragAndChangesNothing)
 {
     GestureDoc d;
