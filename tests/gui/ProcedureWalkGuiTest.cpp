@@ -259,10 +259,12 @@ protected:
         pick.SetEventObject(radio);
         radio->GetEventHandler()->ProcessEvent(pick);
         const double x = std::ceil(UsedAlong()) + 5 + double(rng() % 40);
-        auto* field = PanelField(10054);
+        // The field of the cutter's axis along the feed: X with "Rotate90", Y without.
+        const int id = GetParam().rotate90 ? 10054 : 10053;
+        auto* field = PanelField(id);
         ASSERT_NE(field, nullptr);
         field->SetValue(wxString::Format("%ld", long(x)));
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, 10054);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, id);
         enter.SetEventObject(field);
         field->GetEventHandler()->ProcessEvent(enter);
         Piece("the typed media offset");

@@ -91,8 +91,9 @@ void RefreshTileFields(cDocument& doc, const PanelFrameState& frame, PanelSink& 
 {
     if (FolieOffsetMode(doc)) {
         out.Label(PANEL_TILES, 9);
-        out.Length(PANEL_TILE_HEIGHT, frame.folieOffsetY);
-        out.Length(PANEL_TILE_WIDTH, frame.folieOffsetX);
+        const std::array<double, 2> xy = MediaOffsetAxes(frame.folieOffsetX, frame.folieOffsetY, frame.rotate90 != 0);
+        out.Length(PANEL_TILE_HEIGHT, xy[1]);
+        out.Length(PANEL_TILE_WIDTH, xy[0]);
         out.Label(PANEL_CREATE_TILES, 10);
         out.Check(PANEL_TILE_MODE, false);
         out.Check(PANEL_OFFSET_MODE, true);

@@ -48,6 +48,15 @@ struct PanelFrameState {
     uint8_t mediaSizeReadable = 0;
 };
 
+// The media offset on the cutter's axes, X first, from the offset along the feed and across it
+// ("FolieOffsetX", "FolieOffsetY"); given X and Y it gives along and across back. The tile group's
+// X field holds the offset on the cutter's X axis, as it holds the tile size and as the cutter
+// picture draws X: along the feed with "Rotate90" set, across it without.
+inline std::array<double, 2> MediaOffsetAxes(double first, double second, bool rotate90)
+{
+    return rotate90 ? std::array<double, 2>{first, second} : std::array<double, 2>{second, first};
+}
+
 // The document's panel-mode bytes: the size group shows the colour size, the measure group the
 // scale in percent, the tile group the media offset.
 inline uint8_t& ScaleMode(cDocument& d) { return d.panelSizeMode; }

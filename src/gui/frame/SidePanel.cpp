@@ -476,14 +476,17 @@ bool cGui::ApplyTileFields()
             doc->MatchColours();
         }
     } else {
+        // The fields hold the offset on the cutter's X and Y axes, each within the tile on its axis.
+        const std::array<double, 2> shown = MediaOffsetAxes(folieOffsetX, folieOffsetY, rotate90 != 0);
         double oy = 0, ox = 0;
-        if (!TakePanelLength(10053, LengthRule::Offset, folieOffsetY, &oy) ||
-            !TakePanelLength(10054, LengthRule::Offset, folieOffsetX, &ox))
+        if (!TakePanelLength(10053, LengthRule::Offset, shown[1], &oy) ||
+            !TakePanelLength(10054, LengthRule::Offset, shown[0], &ox))
             return false;
-        // The offset along the feed (X) and across it (Y), each within the tile on its own axis.
-        const int along = rotate90 ? 0 : 1;
-        const double x = std::min(ox, double(doc->segmSize[along]));
-        const double y = std::min(oy, double(doc->segmSize[1 - along]));
+        // Along the feed (x) and across it (y).
+        const std::array<double, 2> typed = MediaOffsetAxes(std::min(ox, double(doc->segmSize[0])),
+                                                            std::min(oy, double(doc->segmSize[1])), rotate90 != 0);
+        const double x = typed[0];
+        const double y = typed[1];
         // The head goes to the offset once, when it changes; the offset is taken only once the
         // cutter has taken the move.
         if (x != folieOffsetX || y != folieOffsetY) {

@@ -175,7 +175,8 @@ public:
     bool EnterSizeFields(int typedId);
     bool ApplyScaleFields(int typedId = 0);
     bool ApplyTileFields();
-    // Sends the head to the media offset (x, y) mm; false when the cutter did not take the move.
+    // Sends the head to the media offset, x mm along the feed and y across; false when the cutter
+    // did not take the move.
     bool MoveHeadTo(double x, double y);
     bool EnterRollSize();
     // Sizes typed into the side panel and not yet entered are entered, or refused and shown as in

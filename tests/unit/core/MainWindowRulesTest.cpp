@@ -201,11 +201,18 @@ TEST(PanelModel, TileAndCutterGroups)
     EXPECT_TRUE(r.checked[PANEL_LOCK_TILES]);
     EXPECT_TRUE(r.enabled[PANEL_LOCK_TILES]);
 
+    // The media offset (3 mm along the feed, 4 across) on the cutter's axes, as the tile size and
+    // the cutter picture have them: X across without "Rotate90", along the feed with it.
     FolieOffsetMode(p.doc) = 1;
+    p.frame.rotate90 = 1;
     r = p.Refresh();
-    EXPECT_EQ(r.labels[PANEL_TILES], 9);
     EXPECT_EQ(r.lengths[PANEL_TILE_HEIGHT], 4);
     EXPECT_EQ(r.lengths[PANEL_TILE_WIDTH], 3);
+    p.frame.rotate90 = 0;
+    r = p.Refresh();
+    EXPECT_EQ(r.labels[PANEL_TILES], 9);
+    EXPECT_EQ(r.lengths[PANEL_TILE_HEIGHT], 3);
+    EXPECT_EQ(r.lengths[PANEL_TILE_WIDTH], 4);
     EXPECT_TRUE(r.checked[PANEL_OFFSET_MODE]);
 
     EXPECT_EQ(r.lengths[PANEL_ROLL_LENGTH], 5000);
@@ -248,7 +255,7 @@ TEST(PanelModel, FieldTextsOfTheValuesInUse)
     t = PanelFieldTexts(p.doc, p.frame);
     const std::array<float, 2> percent = p.doc.GetScalePercent();
     EXPECT_EQ(t[PANEL_MEASURED_WIDTH], FormatFixed(percent[0], 2));
-    EXPECT_EQ(t[PANEL_TILE_HEIGHT], "4.00");
+    EXPECT_EQ(t[PANEL_TILE_HEIGHT], "3.00");
     for (const auto& pair : kPanelFieldPairs)
         for (int id : pair)
             EXPECT_EQ(t.count(id), 1u) << id;
