@@ -13,8 +13,10 @@
 #include <wx/textctrl.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,76 @@ TEST_P(RolandAreaOnTheRoll, ACropMarkAreaBeyondTheRollIsToldBeforeTheSetUp)
             }
         }
 }
+
+// The same sheet on a Roland GX-24: a base before the cutter's origin sends it looking for marks
+// off the media. It is asked about with the job, and what the user lets go is sent as typed.
+class RolandBaseOnTheRoll : public RolandAreaOnTheRoll {
+protected:
+    Keys ExtraKeys() const override
+    {
+        Keys keys = RolandAreaOnTheRoll::ExtraKeys();
+        keys.insert(keys.end(), {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}});
+        return keys;
+    }
+};
+
+TEST_P(RolandBaseOnTheRoll, ABaseBeforeTheOriginIsAskedAboutAndSentAsTyped)
+{
+    struct Case { const char* baseX; const char* baseY; bool asked; const char* sent; } cases[] = {
+        {"-100", "0", true, "-4000,0"},   {"0", "-0.5", true, "0,-20"}, {"-3", "-4", true, "-120,-160"},
+        {"-0.01", "0", false, "0,0"},     {"10", "20", false, "400,800"}};
+    for (const Case& c : cases)
+        for (bool yes : {false, true}) {
+            if (!c.asked && !yes)
+                continue;
+            SCOPED_TRACE(wxString::Format("base %s, %s %s", c.baseX, c.baseY, yes ? "yes" : "no"));
+            wxString text;
+            auto steps = Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+                d->FindWindow(ID_ROLAND_W)->Enable();
+                d->FindWindow(ID_ROLAND_L)->Enable();
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_W))->ChangeValue("40");
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_L))->ChangeValue("300");
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_BASEX))->ChangeValue(c.baseX);
+                dynamic_cast<wxTextCtrl*>(d->FindWindow(ID_ROLAND_BASEY))->ChangeValue(c.baseY);
+                guitest::ClickButton(d, ID_ROLAND_CUT);
+            });
+            if (c.asked) {
+                wxTEST_DIALOG(Menu(1421), steps, MediaQuestion(yes, &text));
+                EXPECT_TRUE(text.Contains("The crop-mark base at " + wxString::FromCDouble(std::stod(c.baseX), 2) +
+                                          " mm across and " + wxString::FromCDouble(std::stod(c.baseY), 2) +
+                                          " mm along lies before the cutter's origin, off the media."))
+                    << text;
+                EXPECT_TRUE(text.EndsWith("Cut anyway?")) << text;
+                EXPECT_FALSE(text.Contains("the roll is")) << "the area itself fits the roll: " << text;
+            } else {
+                wxTEST_DIALOG(Menu(1421), steps);
+            }
+            // The set-up job, byte for byte; then the cut and the reset.
+            std::vector<std::string> jobs;
+            for (const wxString& f : JobFiles()) {
+                jobs.push_back(guitest::ReadBytes(f));
+                wxRemoveFile(f);
+            }
+            if (c.asked && !yes) {
+                EXPECT_TRUE(jobs.empty()) << "nothing reaches the cutter";
+                continue;
+            }
+            ASSERT_EQ(jobs.size(), 3u);
+            std::sort(jobs.begin(), jobs.end(), [](const std::string& a, const std::string& b) {
+                auto rank = [](const std::string& j) {
+                    return j.find("CROPMARK") != std::string::npos ? 0 : j.find("PD") != std::string::npos ? 1 : 2;
+                };
+                return rank(a) < rank(b);
+            });
+            EXPECT_EQ(jobs[0], std::string("IN;\x1B" "E\x1B%0B\x1B%-12345X@PJL RESET \n@PJL DO CROPMARK ") +
+                                   c.sent + ",1600,12000 \n@PJL ENTER LANGUAGE = CAMMGL3 \nPU;SP0;");
+            EXPECT_NE(jobs[1].find("PD"), std::string::npos) << jobs[1];
+            EXPECT_EQ(jobs[2], "IN;\x1B%-12345X@PJL RESET \n@PJL ENTER LANGUAGE = RESET \nPU;SP0;");
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, RolandBaseOnTheRoll, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotations, RolandAreaOnTheRoll, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });

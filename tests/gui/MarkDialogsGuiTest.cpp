@@ -420,14 +420,18 @@ TEST_P(MarkDistances, SummaSendsWholeSteps)
 INSTANTIATE_TEST_SUITE_P(Rotations, MarkDistances, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
+// A base below zero lies before the cutter's origin: asked about, and sent with its sign once the
+// user lets it go.
 TEST_F(MarkDialogs, RolandSendsABaseBelowZero)
 {
-    wxTEST_DIALOG(Menu(1421), Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
+    wxTEST_DIALOG(Menu(1421),
+                  Steps<dlg_rolandgx24>([&](dlg_rolandgx24* d) {
                       Type(d, ID_ROLAND_BASEX, "-5");
                       Type(d, ID_ROLAND_BASEY, "-2.5");
                       Press(d, ID_ROLAND_CUT);
                       EXPECT_EQ(Field(d, ID_ROLAND_COUNTER), "1");
-                  }));
+                  }),
+                  wxExpectModal<wxMessageDialog>(wxYES));
     std::vector<std::string> files = TakeJobs();
     EXPECT_EQ(Count(files, "@PJL DO CROPMARK -200,-100,"), 1);
 }

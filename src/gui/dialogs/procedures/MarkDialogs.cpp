@@ -341,20 +341,27 @@ void dlg_rolandgx24::FillControls()
 }
 
 // The crop-mark area is as wide as the sheet across the media and as long as it along, and lies
-// from its base on (base X across, base Y along); an area the roll cannot hold is said before the
-// cutter is sent looking for marks that cannot be there.
+// from its base on (base X across, base Y along); an area the roll cannot hold, or a base before
+// the cutter's origin, is said before the cutter is sent looking for marks that cannot be there.
 static wxString RolandAreaText(cDocument* doc, double baseX, double baseY, double w, double l)
 {
     const RollOnCutter roll = RollAxes(doc->rollSize, FrameRotate90(doc));
     const double across = roll.across, along = roll.along;
     auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    wxString text;
+    // Judged by what the cutter is sent: a base that rounds to 0 is the origin itself.
+    if (marksetup::MmToSteps(baseX, 40.0) < 0 || marksetup::MmToSteps(baseY, 40.0) < 0)
+        text = wxString::Format("The crop-mark base at %s mm across and %s mm along lies before the cutter's "
+                                "origin, off the media.",
+                                mm(baseX), mm(baseY));
     if ((across > 0 && baseX + w > across + 0.05) || (along > 0 && baseY + l > along + 0.05)) {
-        wxString text = wxString::Format("The crop-mark area is %s mm wide and %s mm long", mm(w), mm(l));
+        wxString area = wxString::Format("The crop-mark area is %s mm wide and %s mm long", mm(w), mm(l));
         if (baseX != 0 || baseY != 0)
-            text += wxString::Format(" from its base at %s mm across and %s mm along", mm(baseX), mm(baseY));
-        return text + wxString::Format(", and the roll is %s mm wide and %s mm long.", mm(across), mm(along));
+            area += wxString::Format(" from its base at %s mm across and %s mm along", mm(baseX), mm(baseY));
+        area += wxString::Format(", and the roll is %s mm wide and %s mm long.", mm(across), mm(along));
+        text += (text.empty() ? "" : "\n\n") + area;
     }
-    return wxString();
+    return text;
 }
 
 void dlg_rolandgx24::OnButton(wxCommandEvent& event)
