@@ -110,6 +110,17 @@ TopWindow WaitForTopWindow(const std::string& display, pid_t pid,
 bool AskToClose(wxWindow* topLevel);
 // Whether a window manager runs on this program's display.
 bool WindowManagerRunning();
+// The X window of a shown top-level window of this program; 0 without one or without X.
+unsigned long XWindowOf(wxWindow* topLevel);
+// What the window manager says (0 without one or without X): the window it has made active
+// (_NET_ACTIVE_WINDOW), and the window it stacks above all others (the last of
+// _NET_CLIENT_LIST_STACKING).
+unsigned long ActiveXWindow();
+unsigned long TopXWindow();
+// Waits (at most ms) until the window manager has answered a request sent after everything this
+// program has asked of the display so far: what it does about those requests is done by then.
+// False without an answer.
+bool WindowManagerRoundTrip(int ms = 5000);
 // Whether a single-line text field shows its whole text: the text is no wider than the room the
 // field gives it.
 bool ShowsWholeText(wxWindow* field);

@@ -265,22 +265,111 @@ F GtkFunction(const char* name)
 
 }  // namespace
 
-bool AskToClose(wxWindow* topLevel)
+unsigned long XWindowOf(wxWindow* topLevel)
 {
-#ifdef ORVANE_HAVE_X11
     static auto gdkWindow = GtkFunction<void* (*)(void*)>("gtk_widget_get_window");
     static auto xid = GtkFunction<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
     if (!gdkWindow || !xid || !topLevel || !topLevel->GetHandle())
-        return false;
+        return 0;
     void* g = gdkWindow(topLevel->GetHandle());
-    if (!g)
+    return g ? xid(g) : 0;
+}
+
+namespace {
+
+// The windows a property of the root window lists.
+std::vector<unsigned long> RootWindowList(const char* property)
+{
+    std::vector<unsigned long> out;
+#ifdef ORVANE_HAVE_X11
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return out;
+    Atom type;
+    int format;
+    unsigned long items = 0, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, property, False), 0, 65536, False, XA_WINDOW,
+                           &type, &format, &items, &after, &data) == Success && data) {
+        const auto* windows = reinterpret_cast<const unsigned long*>(data);
+        out.assign(windows, windows + items);
+        XFree(data);
+    }
+    XCloseDisplay(d);
+#else
+    (void)property;
+#endif
+    return out;
+}
+
+}  // namespace
+
+unsigned long ActiveXWindow()
+{
+    const std::vector<unsigned long> active = RootWindowList("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active.front();
+}
+
+unsigned long TopXWindow()
+{
+    const std::vector<unsigned long> stacking = RootWindowList("_NET_CLIENT_LIST_STACKING");
+    return stacking.empty() ? 0 : stacking.back();
+}
+
+bool WindowManagerRoundTrip(int ms)
+{
+#ifdef ORVANE_HAVE_X11
+    // What the toolkit has queued for the display goes out first.
+    static auto defaultDisplay = GtkFunction<void* (*)()>("gdk_display_get_default");
+    static auto syncDisplay = GtkFunction<void (*)(void*)>("gdk_display_sync");
+    if (defaultDisplay && syncDisplay && defaultDisplay())
+        syncDisplay(defaultDisplay());
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    // The manager answers a request for the frame extents of a window it does not manage yet by
+    // setting _NET_FRAME_EXTENTS on it, in turn with the requests that reached it before.
+    const Window root = DefaultRootWindow(d);
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+    const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+    XSelectInput(d, probe, PropertyChangeMask);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = probe;
+    e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+    bool answered = false;
+    Pump(ms, [&] {
+        while (!answered && XPending(d)) {
+            XEvent got;
+            XNextEvent(d, &got);
+            answered = got.type == PropertyNotify && got.xproperty.atom == extents;
+        }
+        return answered;
+    });
+    XDestroyWindow(d, probe);
+    XCloseDisplay(d);
+    return answered;
+#else
+    (void)ms;
+    return false;
+#endif
+}
+
+bool AskToClose(wxWindow* topLevel)
+{
+#ifdef ORVANE_HAVE_X11
+    const unsigned long window = XWindowOf(topLevel);
+    if (!window)
         return false;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
     XEvent e = {};
     e.xclient.type = ClientMessage;
-    e.xclient.window = xid(g);
+    e.xclient.window = window;
     e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
     e.xclient.format = 32;
     e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));

@@ -531,10 +531,11 @@ void cCut::OpenPreview()
     previewMode = false;
     if (previewWindow)
         previewWindow->SetJobFigures(jobFeed, jobAcross);
-    if (own && frame && previewWindow)
-        frame->ShowPreview(previewWindow);
-    // What a cut of this job would be told first.
+    // What a cut of this job would be told first, before the preview comes up: a message over the
+    // main window after it would leave the preview behind once read.
     const wxString text = MediaText(along);
     if (!text.empty())
         ShowText(text);
+    if (own && frame && previewWindow)
+        frame->ShowPreview(previewWindow);
 }

@@ -187,8 +187,11 @@ void cGui::BuildLayout()
                           static_cast<wxWindow*>(contextToolBar), static_cast<wxWindow*>(colorToolBar)})
         bar->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) {
             e.Skip();
-            CallAfter([this] {
-                if (workArea)
+            // A command that brought a window forward (the preview) leaves the keyboard with it:
+            // taking it back would put the main window over the window the user asked for.
+            const uint64_t shownBefore = windowsBroughtForward;
+            CallAfter([this, shownBefore] {
+                if (workArea && windowsBroughtForward == shownBefore)
                     workArea->SetFocus();
             });
         });

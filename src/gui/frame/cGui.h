@@ -291,6 +291,9 @@ public:
     wxString plotterName, manufacturer, portName;
     // The USB device the status line names, by the count of devices taken when it was read.
     uint64_t usbDeviceShown = 0;
+    // Counts the windows of its own (the preview) the frame has shown: a tool bar command that
+    // showed one leaves the keyboard there.
+    uint64_t windowsBroughtForward = 0;
     wxString defaultLayout;
     int32_t activeDeactiveState = 0;
     // Sticky modifier state: set by a key-down with the modifier, refreshed by every key-up of

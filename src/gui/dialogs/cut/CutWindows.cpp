@@ -11,6 +11,7 @@ cPreviewSink* cGui::CreatePreview(wxWindow* parent, double lengthY, double lengt
 void cGui::ShowPreview(cPreviewSink* preview)
 {
     ShowPreviewWindow(preview);
+    ++windowsBroughtForward;
 }
 
 void cGui::DrawingReplaced()
