@@ -12,6 +12,8 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include "import/PdfModule.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,9 +21,6 @@
 #include <vector>
 
 using PdfObject = QPDFObjectHandle;
-
-// How a file opened: its objects are there, or it needs a password, or it is too damaged to read.
-enum class PdfStatus : uint8_t { Opened, Protected, Damaged };
 
 class cPdfFile {
 public:

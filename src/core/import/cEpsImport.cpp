@@ -4,7 +4,7 @@
 #include "fileio/FileBytes.h"
 #include "import/ImportSupport.h"
 #include "import/cPdfExtract.h"
-#include "import/cPdfPageReader.h"
+#include "import/PdfModule.h"
 
 #include "document/cDocument.h"
 #include "document/ListOps.h"
@@ -603,29 +603,31 @@ bool cEpsImport::WrittenByGhostscript() const
 // whose table cannot be repaired is looked through for its page objects as Ghostscript's text is.
 bool cEpsImport::ReadPage(bool scan)
 {
-    cPdfPageReader reader(document);
-    bool found = reader.Open(text.data(), text.size(), scan);
+    std::unique_ptr<cPdfModuleReader> reader = NewPdfPageReader(document, &pdfModuleMissing);
+    if (!reader)
+        return false;
+    bool found = reader->Open(text.data(), text.size(), scan);
     if (!scan) {
-        pdfStatus = reader.Status();
-        pdfWithoutPage = !found && pdfStatus == cPdfFile::Status::Opened;
-        if (!found && pdfStatus == cPdfFile::Status::Damaged)
-            found = reader.Open(text.data(), text.size(), true);
+        pdfStatus = reader->Status();
+        pdfWithoutPage = !found && pdfStatus == PdfStatus::Opened;
+        if (!found && pdfStatus == PdfStatus::Damaged)
+            found = reader->Open(text.data(), text.size(), true);
     }
     if (!found)
         return false;
-    pdfStatus = cPdfFile::Status::Opened;
+    pdfStatus = PdfStatus::Opened;
     pdfWithoutPage = false;
     StartDocument();
-    reader.SetSegmentLimit(segmentLimit);
-    reader.onProgress = [this](int pct) { Progress(pct); };
-    reader.Read();
+    reader->SetSegmentLimit(segmentLimit);
+    reader->SetProgress([this](int pct) { Progress(pct); });
+    reader->Read();
     dialect = EPS_DIALECT_PDF;
-    drawnCount = reader.Segments();
-    textObjects += reader.TextBlocks();
-    truncated = truncated || reader.Truncated();
-    clippedAway = reader.ClippedAway();
-    pageCount = reader.Pages();
-    pictureCount = reader.Pictures();
+    drawnCount = reader->Segments();
+    textObjects += reader->TextBlocks();
+    truncated = truncated || reader->Truncated();
+    clippedAway = reader->ClippedAway();
+    pageCount = reader->Pages();
+    pictureCount = reader->Pictures();
     return true;
 }
 
@@ -658,13 +660,17 @@ bool cEpsImport::Import(const wxString& path)
         }
         if (pdf && !illustrator && document)
             pageRead = ReadPage(false);
-        // The text of a protected file is ciphered: nothing in it is read as a drawing.
-        if (!pageRead && extracted && pdfStatus != cPdfFile::Status::Protected)
+        // The text of a protected file is ciphered: nothing in it is read as a drawing. Without
+        // the PDF reader the page is not read at all rather than read wrong.
+        if (!pdfModuleMissing.empty())
+            opened = false;
+        else if (!pageRead && extracted && pdfStatus != PdfStatus::Protected)
             opened = ReadWholeFile(temp, text) && !text.empty();
-        else if (!pageRead && pdfStatus == cPdfFile::Status::Protected)
+        else if (!pageRead && pdfStatus == PdfStatus::Protected)
             opened = false;
     } else if (document && WrittenByGhostscript()) {
         pageRead = ReadPage(true);
+        opened = pdfModuleMissing.empty();
     }
     parsePath = extracted && !pageRead ? temp : input;
 
@@ -725,8 +731,9 @@ bool cEpsImport::Import(const wxString& path)
         // Pictures alone, or outlines taken out again, leave as little to cut as an empty file.
         if (!anything && !oversized) {
             // Why a PDF opened with nothing: it could not be read, or its first page is empty.
-            wxString why = pdfStatus == cPdfFile::Status::Protected ? wxString(kProtected)
-                           : pdfStatus == cPdfFile::Status::Damaged ? wxString(kDamaged)
+            wxString why = !pdfModuleMissing.empty()            ? pdfModuleMissing
+                           : pdfStatus == PdfStatus::Protected ? wxString(kProtected)
+                           : pdfStatus == PdfStatus::Damaged   ? wxString(kDamaged)
                            : pdfWithoutPage                       ? wxString(kNoPage)
                            : dialect != EPS_DIALECT_PDF          ? wxString(kNothingFound)
                            : pageCount > 1                       ? wxString::Format(kEmptyFirstPage, pageCount)

@@ -229,6 +229,7 @@ private:
     long pageCount = 0;                           // pages of a PDF; only the first is read
     PdfStatus pdfStatus{};                        // why a PDF's page could not be read
     bool pdfWithoutPage = false;                  // a PDF that opened without a page
+    wxString pdfModuleMissing;                    // why the PDF reader could not be loaded
     int64_t pictureCount = 0;                     // pictures a PDF page paints
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
 
