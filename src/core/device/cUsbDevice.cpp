@@ -1,35 +1,53 @@
 #include "device/cUsbDevice.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 namespace {
-const cUsbDevice::Api kRealApi = {
-    libusb_init,
-    libusb_exit,
-    libusb_set_option,
-    libusb_get_device_list,
-    libusb_free_device_list,
-    libusb_get_device_descriptor,
-    libusb_open,
-    libusb_close,
-    libusb_get_config_descriptor,
-    libusb_free_config_descriptor,
-    libusb_set_auto_detach_kernel_driver,
-    libusb_claim_interface,
-    libusb_release_interface,
-    libusb_clear_halt,
-    libusb_bulk_transfer,
-    libusb_get_device,
-};
-const cUsbDevice::Api* currentApi = &kRealApi;
+// The library (and the libudev it brings) is loaded when a link first looks for a device: a
+// program that cuts into a file or over the network never loads it. Null when it does not load.
+const cUsbDevice::Api* LoadLibusb()
+{
+    static const cUsbDevice::Api* const loaded = []() -> const cUsbDevice::Api* {
+        void* library = dlopen("libusb-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return nullptr;
+        static cUsbDevice::Api api;
+        bool all = true;
+        auto find = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+            all = all && call;
+        };
+        find(api.init, "libusb_init");
+        find(api.exit, "libusb_exit");
+        find(api.set_option, "libusb_set_option");
+        find(api.get_device_list, "libusb_get_device_list");
+        find(api.free_device_list, "libusb_free_device_list");
+        find(api.get_device_descriptor, "libusb_get_device_descriptor");
+        find(api.open, "libusb_open");
+        find(api.close, "libusb_close");
+        find(api.get_config_descriptor, "libusb_get_config_descriptor");
+        find(api.free_config_descriptor, "libusb_free_config_descriptor");
+        find(api.set_auto_detach_kernel_driver, "libusb_set_auto_detach_kernel_driver");
+        find(api.claim_interface, "libusb_claim_interface");
+        find(api.release_interface, "libusb_release_interface");
+        find(api.clear_halt, "libusb_clear_halt");
+        find(api.bulk_transfer, "libusb_bulk_transfer");
+        find(api.get_device, "libusb_get_device");
+        return all ? &api : nullptr;
+    }();
+    return loaded;
+}
+// Null: the library itself.
+const cUsbDevice::Api* currentApi = nullptr;
 }
 
-const cUsbDevice::Api& cUsbDevice::RealApi() { return kRealApi; }
-
-void cUsbDevice::SetApi(const Api* replacement) { currentApi = replacement ? replacement : &kRealApi; }
+void cUsbDevice::SetApi(const Api* replacement) { currentApi = replacement; }
 
 cUsbDevice::cUsbDevice() : api(currentApi) {}
 
@@ -39,7 +57,9 @@ bool cUsbDevice::Start()
     // that writes a file or talks TCP/IP never starts it.
     if (!started) {
         started = true;
-        initialised = api->init(nullptr) == 0;
+        if (!api)
+            api = LoadLibusb();
+        initialised = api && api->init(nullptr) == 0;
         if (initialised)
             api->set_option(nullptr, LIBUSB_OPTION_LOG_LEVEL, LIBUSB_LOG_LEVEL_NONE);
     }

@@ -30,7 +30,6 @@ public:
         int (*bulk_transfer)(libusb_device_handle*, unsigned char, unsigned char*, int, int*, unsigned int);
         libusb_device* (*get_device)(libusb_device_handle*);
     };
-    static const Api& RealApi();
     // Replaces the library calls of every link created afterwards; nullptr restores them.
     static void SetApi(const Api* api);
 

@@ -1,7 +1,9 @@
 // The PDF reader, and libqpdf with the libraries it brings, are loaded when a PDF page is first
-// read: opening and cutting any other drawing loads none of them. The check runs in a process of
-// its own, started afresh as a user starts the program, so that no other test has read a PDF in it.
+// read, and libusb when a link first looks for a USB cutter: opening and cutting any other drawing
+// into a file loads none of them. The check runs in a process of its own, started afresh as a user
+// starts the program, so that no other test has loaded them in it.
 #include "CutJobSupport.h"
+#include "device/cUsbDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,8 @@ const char* PdfReaderState()
     return qpdf && module ? "loaded" : !qpdf && !module ? "not loaded" : "half loaded";
 }
 
+const char* UsbState() { return Loaded("libusb-1.0.so") ? "loaded" : "not loaded"; }
+
 // Opens the drawing and cuts it with the generic HP-GL cutter to the file port: the bytes cut.
 size_t OpenAndCut(const char* fixture)
 {
@@ -50,18 +54,23 @@ size_t OpenAndCut(const char* fixture)
 
 }  // namespace
 
-TEST(PdfReaderLoad, OnlyAPdfLoadsThePdfLibrary)
+TEST(LoadedLibraries, AnEpsCutIntoAFileLoadsNeitherThePdfReaderNorUsb)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const size_t eps = OpenAndCut("eps/cairo/triangle-inkscape.eps");
-            std::fprintf(stderr, "eps: %zu bytes, PDF reader %s\n", eps, PdfReaderState());
+            std::fprintf(stderr, "eps: %zu bytes, PDF reader %s, USB %s\n", eps, PdfReaderState(), UsbState());
             const size_t pdf = OpenAndCut("pdf/triangle.pdf");
             std::fprintf(stderr, "pdf: %zu bytes, PDF reader %s\n", pdf, PdfReaderState());
+            cUsbDevice().IsPresent(0x0001, 0x0001);
+            std::fprintf(stderr, "looked for a USB cutter: USB %s\n", UsbState());
             std::fflush(stderr);
             // Straight out: the process ends as the cuts left it, with no checks of its own at exit.
             std::_Exit(0);
         },
-        testing::ExitedWithCode(0), "eps: [1-9][0-9]* bytes, PDF reader not loaded\npdf: [1-9][0-9]* bytes, PDF reader loaded");
+        testing::ExitedWithCode(0),
+        "eps: [1-9][0-9]* bytes, PDF reader not loaded, USB not loaded\n"
+        "pdf: [1-9][0-9]* bytes, PDF reader loaded\n"
+        "looked for a USB cutter: USB loaded");
 }
