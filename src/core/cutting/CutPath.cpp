@@ -1,9 +1,11 @@
 // Cutting one path: start node, point list, clipping to the tile, pounce dashes.
 #include "cutting/cBezierFlattener.h"
 #include "cutting/cCut.h"
+#include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
+#include "geometry/RingHolds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,6 +283,7 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     }
     if (lap == 1 && !open)
         AddPathOverlap(points, PathOverlap);
+    const size_t outline = lead.size();
     if (!lead.empty()) {
         lead.insert(lead.end(), points.begin(), points.end());
         points.swap(lead);
@@ -288,16 +291,77 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
 
     // Nothing is cut outside the entry: a point a rounding outside it is cut on its edge.
     keepWithin = entry;
-    if (points.size() >= 2 && EndsWithin(points, clip, insideEnds)) {
+    BorderSegments(points, outline, open, ownSegments);
+    if (points.size() >= 2 && ownSegments.empty() && EndsWithin(points, clip, insideEnds)) {
         CutInsidePath(insideEnds, clip);
     } else {
         for (std::size_t i = 1; i < points.size(); ++i) {
+            if (!ownSegments.empty() && !ownSegments[i]) {
+                penUp = true;
+                continue;
+            }
             const float e[2] = {float(points[i].x), float(points[i].y)};
             const float s[2] = {float(points[i - 1].x), float(points[i - 1].y)};
             EmitClippedSegment(e, s, clip);
         }
     }
     keepWithin = nullptr;
+}
+
+void cCut::BorderSegments(const CutPointList& points, size_t outline, bool open, std::vector<bool>& own) const
+{
+    own.clear();
+    if (selectionOnly || points.size() < 2)
+        return;
+    const cSegments* seg = document->GetSegments();
+    const float* range = document->GetRange();
+    const float* t = currentTile;
+    // One device step (document units) on each axis: how near a segment runs to a border to run
+    // along it, and a few of them how far beside it its shape is looked for.
+    float grown[4];
+    ClipRect(t, grown);
+    const float step[2] = {std::max(t[0] - grown[0], 1e-6f), std::max(t[1] - grown[1], 1e-6f)};
+    // The inner borders of this tile without overlap: x0, y0, x1, y1 (a border on the drawing's own
+    // edge has no other tile).
+    bool inner[4] = {false, false, false, false};
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        const int axis = i % 2;
+        const bool far = i >= 2;
+        const float b = t[i];
+        const bool onEdge = far ? !(b < range[axis + 2]) : !(range[axis] < b);
+        const float overlap = seg ? (axis ? seg->overlap[1] : seg->overlap[0]) : 0.0f;
+        inner[i] = !onEdge && !(overlap > 0);
+        any = any || inner[i];
+    }
+    if (!any)
+        return;
+    const CutPoint* ring = points.data() + outline;
+    const size_t ringSize = points.size() - outline;
+    for (size_t k = 1; k < points.size(); ++k) {
+        const CutPoint& a = points[k - 1];
+        const CutPoint& c = points[k];
+        for (int i = 0; i < 4; ++i) {
+            if (!inner[i])
+                continue;
+            const int axis = i % 2;
+            const double b = t[i], tol = step[axis];
+            const double va = axis ? a.y : a.x, vc = axis ? c.y : c.x;
+            if (!(std::fabs(va - b) <= tol && std::fabs(vc - b) <= tol))
+                continue;
+            // The tile below or left of the border cuts the segment when its shape lies on that side.
+            const double beside = b - 4 * tol, mid = axis ? (a.x + c.x) / 2 : (a.y + c.y) / 2;
+            const bool belowHolds = !open && ringSize >= 3 &&
+                                    (axis ? RingHolds(ring, ringSize, nullptr, mid, beside)
+                                          : RingHolds(ring, ringSize, nullptr, beside, mid));
+            const bool mine = i >= 2 ? belowHolds : !belowHolds;
+            if (!mine) {
+                if (own.empty())
+                    own.assign(points.size(), true);
+                own[k] = false;
+            }
+        }
+    }
 }
 
 bool cCut::EndsWithin(const CutPointList& points, const float rect[4], std::vector<PointF>& ends)

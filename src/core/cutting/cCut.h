@@ -267,6 +267,13 @@ public:
     static bool EndsWithin(const CutPointList& points, const float rect[4], std::vector<std::array<float, 2>>& ends);
     // The segments between such ends, none of them clipped.
     void CutInsidePath(const std::vector<std::array<float, 2>>& ends, const float rect[4]);
+    // For each segment of the path (points[k - 1] to points[k], from `outline` on the path's own
+    // points), false where it runs along a border this tile shares with another without overlap and
+    // belongs to the other tile: the side of the border its shape lies on cuts it, the other does
+    // not (an open path goes to the tile above or right of the border). Empty when every segment is
+    // this tile's.
+    void BorderSegments(const CutPointList& points, size_t outline, bool open, std::vector<bool>& own) const;
+    std::vector<bool> ownSegments;                         // kept from path to path
     std::vector<std::array<float, 2>> insideEnds;          // kept from path to path
     CutPointList pathPoints;                               // the same, for the flattened points
     CutPointList leadPoints;                               // and for a lead-in's

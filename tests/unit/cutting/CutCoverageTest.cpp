@@ -540,7 +540,7 @@ TEST(CutCoverage, LinesWithoutExtentAndLinesOnTileBordersAreCutOnce)
         const char* svg;
         double mm;          // the length of the drawing's outlines
         float tileSize;     // the program's tiles of this size; 0: one tile and 2 x 2 even tiles
-        double mmInTiles;   // in 2 x 2 even tiles: a line on a border is the edge of both tiles
+        double mmInTiles;   // in 2 x 2 even tiles
     };
     auto lone = [](const char* d) {
         return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" )") +
@@ -553,6 +553,12 @@ TEST(CutCoverage, LinesWithoutExtentAndLinesOnTileBordersAreCutOnce)
         R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 0,0 H 40 V 40 H 0 Z"/>)"
         R"(<path fill="none" stroke="#c00" stroke-width="0.2" d="M 0,20 H 40"/>)"
         R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 20,0 V 40"/></svg>)";
+    // A bar whose top edge lies on the border between the two rows of tiles: that edge is the bar's,
+    // cut with it in the lower tiles and not again above.
+    const std::string barOnBorder =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)"
+        R"(<path fill="none" stroke="#000" stroke-width="0.2" d="M 0,0 H 40 V 40 H 0 Z"/>)"
+        R"(<path fill="#c00" d="M 5,20 H 35 V 30 H 5 Z"/></svg>)";
     const std::string point =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="40mm" height="40mm" viewBox="0 0 40 40">)"
         R"(<path fill="#000" d="M 0,0 H 30 V 30 H 0 Z"/>)"
@@ -562,7 +568,8 @@ TEST(CutCoverage, LinesWithoutExtentAndLinesOnTileBordersAreCutOnce)
         {"a lone line across in two tiles", across.c_str(), 50, 30, 0},
         {"a lone line along", along.c_str(), 50, 1000, 0},
         {"a lone line along in two tiles", along.c_str(), 50, 30, 0},
-        {"lines on the tiles' borders", onBorders.c_str(), 240, 0, 320},
+        {"lines on the tiles' borders", onBorders.c_str(), 240, 0, 240},
+        {"a bar on a tiles' border", barOnBorder.c_str(), 240, 0, 240},
         {"a point beside a square", point.c_str(), 120, 1000, 0},
     };
     for (const Case& c : cases) {
