@@ -123,6 +123,21 @@ struct Program {
     cGui* frame = nullptr;
 };
 
+// A real click on a tool of a frame's colour bar.
+inline void ClickColourBarTool(cGui* frame, int id)
+{
+    wxAuiToolBar* bar = frame->GetColorToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->FindTool(id)) << id;
+    wxUIActionSimulator sim;
+    const wxRect r = bar->GetToolRect(id);
+    const wxPoint target = bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
+    sim.MouseMove(target);
+    Pump(3000, [&] { return wxGetMousePosition() == target; });
+    sim.MouseClick();
+    Pump(300);
+}
+
 class CutterFrameTest : public testing::Test {
 protected:
     using Keys = guitest::Keys;
@@ -162,19 +177,7 @@ protected:
         return t;
     }
     // A click on a tool of the colour bar.
-    void ClickTool(int id)
-    {
-        wxAuiToolBar* bar = frame->GetColorToolBar();
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->FindTool(id)) << id;
-        wxUIActionSimulator sim;
-        const wxRect r = bar->GetToolRect(id);
-        const wxPoint target = bar->ClientToScreen(r.GetPosition() + wxPoint(r.width / 2, r.height / 2));
-        sim.MouseMove(target);
-        Pump(3000, [&] { return wxGetMousePosition() == target; });
-        sim.MouseClick();
-        Pump(300);
-    }
+    void ClickTool(int id) { ClickColourBarTool(frame, id); }
     // A key pressed on the work area.
     void Key(int key)
     {

@@ -49,21 +49,19 @@ int64_t cRegMarks::KeyBit() const
     return k < kMarkKeys && doc->ActiveCombinationHasKey() ? int64_t(k) : -1;
 }
 
-bool cRegMarks::RefusedWithoutKey() const
-{
-    if (doc->ActiveCombinationHasKey())
-        return false;
-    if (doc->GetMainFrame())
-        doc->GetMainFrame()->ShowMessageText(cDocument::kNoCombinationKeyText, "Orvane");
-    return true;
-}
+bool cRegMarks::RefusedWithoutKey() const { return doc->RefusedWithoutKey(); }
 
 int32_t cRegMarks::InActiveColor(const PathObject* mark) const
 {
     int64_t k = KeyBit();
-    if (!mark || !mark->markBitmap || k < 0)
-        return 0;
-    return (mark->markBitmap[k >> 3] >> (k & 7)) & 1;
+    return k >= 0 && OffForKey(mark, uint64_t(k)) ? 1 : 0;
+}
+
+bool cRegMarks::OffForKey(const PathObject* mark, uint64_t k)
+{
+    if (!mark || !mark->markBitmap || k >= kMarkKeys)
+        return false;
+    return ((mark->markBitmap[k >> 3] >> (k & 7)) & 1) != 0;
 }
 
 void cRegMarks::SetActiveForKey(PathObject* mark, uint64_t k, bool on)

@@ -306,11 +306,8 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     invertedMode = (mode1 & 0x800) ? 1 : 0;
 
     // The user's weed lines belong to the combination shown, which must have a key of its own.
-    if (!pathCloseMode && !doc->ActiveCombinationHasKey()) {
-        if (doc->GetMainFrame())
-            doc->GetMainFrame()->ShowMessageText(cDocument::kNoCombinationKeyText, "Orvane");
+    if (!pathCloseMode && doc->RefusedWithoutKey())
         return 0;
-    }
     float R[4];
     std::copy(doc->GetRange(), doc->GetRange() + 4, R);
     if (R[0] > R[2] || R[1] > R[3])

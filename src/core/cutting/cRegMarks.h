@@ -57,6 +57,9 @@ public:
     void TakeMarksIntoTiles();
     // Switches a mark off (on=false) or on for the colour combination of the given key.
     static void SetActiveForKey(PathObject* mark, uint64_t key, bool on);
+    // True when the mark is off for the colour combination of the given key (a key without a bit
+    // finds every mark on).
+    static bool OffForKey(const PathObject* mark, uint64_t key);
     void ActivateAllMarks();
     void DeactivateAllMarks();
     int32_t SetAllMarks(int32_t state);

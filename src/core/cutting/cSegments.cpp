@@ -708,51 +708,35 @@ wxString cSegments::TileSizeRefusal(float tx, float ty, bool* heightAlone) const
 
 // ---- keeping the user's tiles ----
 
-namespace {
+void cSegments::Table::Take(const cSegments& s)
+{
+    count = s.tileCount;
+    rects.assign(&s.rects[0][0], &s.rects[0][0] + 4 * cSegments::kCapacity);
+    flags.assign(s.flags, s.flags + cSegments::kCapacity);
+    rangeEnd[0] = s.rangeEnd[0];
+    rangeEnd[1] = s.rangeEnd[1];
+    refused = s.refusedSplits;
+}
 
-// Everything of the table a tiling changes, to put back.
-struct TableCopy {
-    int64_t count = 0;
-    std::vector<float> rects;
-    std::vector<int32_t> flags;
-    float rangeEnd[2] = {0, 0};
-    int64_t refused = 0;
-    float size[2] = {0, 0};
+void cSegments::Table::Put(cSegments& s) const
+{
+    s.tileCount = count;
+    std::copy(rects.begin(), rects.end(), &s.rects[0][0]);
+    std::copy(flags.begin(), flags.end(), s.flags);
+    s.rangeEnd[0] = rangeEnd[0];
+    s.rangeEnd[1] = rangeEnd[1];
+    s.refusedSplits = refused;
+}
 
-    void Take(const cSegments& s, const cDocument& d)
-    {
-        count = s.tileCount;
-        rects.assign(&s.rects[0][0], &s.rects[0][0] + 4 * cSegments::kCapacity);
-        flags.assign(s.flags, s.flags + cSegments::kCapacity);
-        rangeEnd[0] = s.rangeEnd[0];
-        rangeEnd[1] = s.rangeEnd[1];
-        refused = s.refusedSplits;
-        size[0] = d.size[0];
-        size[1] = d.size[1];
-    }
-    void Put(cSegments& s) const
-    {
-        s.tileCount = count;
-        std::copy(rects.begin(), rects.end(), &s.rects[0][0]);
-        std::copy(flags.begin(), flags.end(), s.flags);
-        s.rangeEnd[0] = rangeEnd[0];
-        s.rangeEnd[1] = rangeEnd[1];
-        s.refusedSplits = refused;
-    }
-    // The same tiles, switched off (or locked) alike; what a cut marks on them (done, in steps) is
-    // no edit of the user's.
-    bool Same(const cSegments& s) const
-    {
-        if (s.tileCount != count)
-            return false;
-        const size_t n = size_t(count);
-        return std::equal(&s.rects[0][0], &s.rects[0][0] + 4 * n, rects.begin()) &&
-               std::equal(s.flags, s.flags + n, flags.begin(),
-                          [](int32_t a, int32_t b) { return (a & TILE_SKIP) == (b & TILE_SKIP); });
-    }
-};
-
-} // namespace
+bool cSegments::Table::Same(const cSegments& s) const
+{
+    if (s.tileCount != count)
+        return false;
+    const size_t n = size_t(count);
+    return std::equal(&s.rects[0][0], &s.rects[0][0] + 4 * n, rects.begin()) &&
+           std::equal(s.flags, s.flags + n, flags.begin(),
+                      [](int32_t a, int32_t b) { return (a & TILE_SKIP) == (b & TILE_SKIP); });
+}
 
 const char* const cSegments::kLaidAnewText =
     "The drawing's area changed, so its tiles were laid out anew: borders you moved, split lines "
@@ -764,30 +748,39 @@ bool cSegments::IsFreshTilingOver(const float area[4])
 {
     if (!HasBuffers())
         return true;
-    TableCopy now;
-    now.Take(*this, *document);
+    Table now;
+    now.Take(*this);
+    LayOutOver(area);
+    const bool fresh = now.Same(*this);
+    now.Put(*this);
+    return fresh;
+}
+
+void cSegments::LayOutOver(const float area[4], bool tell)
+{
+    if (!HasBuffers())
+        return;
     cDocument* d = document;
     const double sx = d->scaleX, sy = d->scaleY, ratio = d->scaleRatio;
+    const float size[2] = {d->size[0], d->size[1]};
     float range[4];
     std::copy(d->range, d->range + 4, range);
-    // The tiling a re-tile of the area would lay now: the size as the scale gives it (a range
-    // computed in between may have left another height in proportion), then the tiles.
+    // The size as the scale gives it for this area (a range computed in between may have left
+    // another height in proportion), then the tiles.
     std::copy(area, area + 4, d->range);
     const float h = area[3] - area[1];
     d->scaleRatio = h == 0.0f ? 1.0 : double((area[2] - area[0]) / h);
-    quiet = true;
+    const bool wasQuiet = quiet;
+    quiet = quiet || !tell;
     d->SyncSizeAndScale();
     ComputeTiles();
-    quiet = false;
-    const bool fresh = now.Same(*this);
-    now.Put(*this);
+    quiet = wasQuiet;
     std::copy(range, range + 4, d->range);
     d->scaleRatio = ratio;
-    d->size[0] = now.size[0];
-    d->size[1] = now.size[1];
+    d->size[0] = size[0];
+    d->size[1] = size[1];
     d->scaleX = sx;
     d->scaleY = sy;
-    return fresh;
 }
 
 void cSegments::MirrorTiles(float (*tiles)[4], int32_t* tileFlags, int64_t n, float a)
@@ -809,27 +802,37 @@ void cSegments::MirrorTiles(float (*tiles)[4], int32_t* tileFlags, int64_t n, fl
     }
 }
 
-void cSegments::KeepTilesAcross(const std::function<void()>& edit)
+bool cSegments::KeepTilesAcross(const std::function<void()>& edit)
 {
     if (!HasBuffers()) {
         edit();
-        return;
+        return false;
     }
-    TableCopy before;
-    before.Take(*this, *document);
+    Table before;
+    before.Take(*this);
     float range[4];
     std::copy(document->GetRange(), document->GetRange() + 4, range);
     const double sx = document->GetScaleX(), sy = document->GetScaleY();
     const bool edited = !IsFreshTiling();
+    // Tiles made for other artwork (a recolouring brought another colour's objects in) are no
+    // tiles for this, whatever area they cover.
+    auto shown = [this] {
+        std::vector<const PathObject*> v;
+        for (const PathObject* o = document->GetObjects(); o; o = o->nextObject)
+            if (o->firstNode && (o->flags & OBJ_ENABLED))
+                v.push_back(o);
+        return v;
+    };
+    const std::vector<const PathObject*> objectsBefore = shown();
     edit();
     const float* r = document->GetRange();
-    const bool sameArea = std::equal(range, range + 4, r) && document->GetScaleX() == sx && document->GetScaleY() == sy;
+    const bool sameArea = std::equal(range, range + 4, r) && document->GetScaleX() == sx &&
+                          document->GetScaleY() == sy && shown() == objectsBefore;
     if (sameArea) {
         before.Put(*this);
-        return;
+        return false;
     }
-    if (edited && !before.Same(*this) && document->GetMainFrame())
-        document->GetMainFrame()->ShowMessageText(kLaidAnewText, "Orvane");
+    return edited && !before.Same(*this);
 }
 
 // ---- snapshots and switching ----

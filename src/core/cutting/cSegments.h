@@ -110,9 +110,26 @@ public:
     void RedrawTiles();
     void ResizeTiles();
     // Runs an edit that lays the tiles out anew in passing (colour matching, a new scale). Where
-    // the drawing's area and scale stay as they were, the tiles come back as the user left them;
-    // where they change and the user had edited the tiles, the user is told they were laid out anew.
-    void KeepTilesAcross(const std::function<void()>& edit);
+    // the drawing's area and scale stay as they were, the tiles come back as the user left them.
+    // True when they changed and the user had edited them: the caller tells the user.
+    bool KeepTilesAcross(const std::function<void()>& edit);
+    // Lays out what a tiling of this area (document units) gives at the tile size and scale of
+    // now; the drawing's range, size and scale stay as they are. Tells the user nothing unless
+    // asked to (tiles the table cannot hold).
+    void LayOutOver(const float area[4], bool tell = false);
+    // Everything of the table a tiling changes, to put back.
+    struct Table {
+        int64_t count = 0;
+        std::vector<float> rects;
+        std::vector<int32_t> flags;
+        float rangeEnd[2] = {0, 0};
+        int64_t refused = 0;
+        void Take(const cSegments& s);
+        void Put(cSegments& s) const;
+        // The same tiles, switched off (or locked) alike; what a cut marks on them (done, in steps)
+        // is no edit of the user's.
+        bool Same(const cSegments& s) const;
+    };
     // True when the table holds what a tiling of the drawing as it is now would make.
     bool IsFreshTiling();
     // True when the table holds what a tiling of this area (document units) at the tile size and
@@ -192,6 +209,27 @@ public:
     int32_t outerBorderHit = 0;
     int64_t refusedSplits = 0;
     bool quiet = false;    // a trial tiling tells the user nothing
+    // Keeps the tilings made while it lives from telling the user anything: tilings on the way to
+    // tiles that replace them (a drawing file being read).
+    class Quiet {
+    public:
+        explicit Quiet(cSegments* s) : seg(s), was(s && s->quiet)
+        {
+            if (seg)
+                seg->quiet = true;
+        }
+        ~Quiet()
+        {
+            if (seg)
+                seg->quiet = was;
+        }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        cSegments* seg;
+        bool was;
+    };
     // The drawing size and tile size (W, H, Tx, Ty) at which the user was last told that the table
     // cannot hold the tiles; told once for each.
     float tooManyToldAt[4] = {0, 0, 0, 0};

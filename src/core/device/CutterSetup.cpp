@@ -250,6 +250,8 @@ ModelDefaults ReadModelDefaults(cDocument* doc, const wxString& manufacturer, co
     d.feedDialogAllowed = p.ShowFeedDialogAllowed();
     d.curveResolution = p.curveResolution;
     d.optimizeData = p.optimizeDataStream != 0;
+    d.maxLength = p.GetMaxLength();
+    d.maxWidth = p.GetMaxWidth();
     return d;
 }
 

@@ -85,6 +85,7 @@ struct ModelDefaults {
     bool feedDialogAllowed = true;
     int32_t curveResolution = 25;
     bool optimizeData = false;
+    double maxLength = 0.0, maxWidth = 0.0;   // the media the model takes, mm
 };
 ModelDefaults ReadModelDefaults(cDocument* doc, const wxString& manufacturer, const wxString& model);
 

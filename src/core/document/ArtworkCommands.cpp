@@ -14,9 +14,8 @@ void cDocument::RefreshAfterTransform()
     size[0] = float((range[2] - range[0]) / sx);
     size[1] = float((range[3] - range[1]) / sy);
     std::copy(range, range + 4, fileRange);
-    // The remembered combinations keep their tiles and tile sizes: tiles that no longer cover their
-    // colours are laid out anew when those colours are shown, and the user is told where they held
-    // edits.
+    // The remembered combinations keep their tile sizes; the commands that turn the drawing lay
+    // their tiles out anew for their colours' new area (KeepingTiles).
     MatchColours();
     if (fitArea) {
         colourSize[0] = float((range[2] - range[0]) / sx);

@@ -28,6 +28,7 @@ void cDocument::BuildColourTable(int keepFlags)
     std::unordered_map<uint64_t, uint32_t> oldFlags[2];
     std::vector<ColourEntry> oldTable;
     const uint64_t oldActive = keepFlags ? GetActiveColourKey() : 0;
+    const bool oldKeyed = keepFlags && ActiveCombinationHasKey();
     if (keepFlags) {
         oldTable.assign(colourTable, colourTable + std::min(colourCount, kMaxColours));
         for (const ColourEntry& e : oldTable)
@@ -106,12 +107,15 @@ void cDocument::BuildColourTable(int keepFlags)
     for (int i = 0; i < kMaxColours; ++i)
         colourTable[i].key = i < 64 ? uint64_t(1) << i : 0;
     if (keepFlags)
-        FollowColourKeys(oldTable, oldActive);
+        FollowColourKeys(oldTable, oldActive, oldKeyed);
     MatchColours();
 }
 
 void cDocument::TakeRecolouredColours()
 {
+    // The colours shown hand their weed lines and tiles to the colours they have after the
+    // recolouring through the remembered layouts, as every other combination does.
+    StoreTileLayout(GetActiveColourKey());
     KeepingTiles([this] { BuildColourTable(1); });
 }
 
@@ -120,7 +124,7 @@ void cDocument::TakeRecolouredColours()
 // weed lines and mark switches are taken to the keys their colours have now. The combination shown
 // keeps what it has under its new key; one that held a colour no longer in the table cannot be
 // shown again and is dropped.
-void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive)
+void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive, bool oldShownKeyed)
 {
     const int oldKeyed = std::min<int>(int(oldTable.size()), 64);
     int place[64];
@@ -134,26 +138,30 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
         moved = moved || place[i] != i;
     }
     const uint64_t newActive = GetActiveColourKey();
+    const bool newShownKeyed = ActiveCombinationHasKey();
     // A colour added at the end (part of a colour recoloured) moves nothing, but the combination
     // shown now holds it.
-    if (!moved && newActive == oldActive && colourCount == int(oldTable.size()))
+    if (!moved && newActive == oldActive && colourCount == int(oldTable.size()) && newShownKeyed == oldShownKeyed)
         return;
     // The new key of an old one: kept; gone when one of its colours is gone; shown when it becomes
     // the combination shown (another colour was recoloured into its colours).
     enum Followed { kKept, kGone, kShown };
+    // Colours shown that have no key (a colour past the 64th among them) take nothing: each
+    // combination follows its own colours then, the one shown before too.
     auto follow = [&](uint64_t key, uint64_t& out) {
-        if (key == oldActive) {
+        if (key == oldActive && oldShownKeyed && newShownKeyed) {
             out = newActive;
             return kKept;
         }
         out = 0;
         for (int i = 0; i < oldKeyed; ++i)
             if (key & (uint64_t(1) << i)) {
-                if (place[i] < 0)
+                // A colour pushed past the 64th has no key left to name the combination by.
+                if (place[i] < 0 || place[i] >= 64)
                     return kGone;
                 out |= colourTable[place[i]].key;
             }
-        return out != newActive ? kKept : kShown;
+        return out != newActive || !newShownKeyed ? kKept : kShown;
     };
 
     bool linesLost = false;
@@ -216,9 +224,36 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
         }
     }
 
+    // The colours shown now have no key: what was shown stays with the colours it was made for
+    // (or went with them), and the colours shown hold nothing of their own.
+    bool keptAside = false;
+    if (oldShownKeyed && !newShownKeyed && weedLines) {
+        PathObject* shownLines = weedLines;
+        weedLines = nullptr;
+        bool remembered = false, held = false;
+        for (int i : UsedSlotIndices())
+            if (tileLayouts && tileLayouts[i].weedLines == shownLines) {
+                held = true;
+                remembered = remembered || i < kWorkingSlot;
+            }
+        const bool drawn = shownLines->firstNode != nullptr;
+        if (remembered) {
+            keptAside = drawn;
+        } else {
+            linesLost = linesLost || drawn;
+            if (!held)
+                DeleteObjectList(shownLines);
+        }
+    }
+
     if (linesLost && mainFrame)
         mainFrame->ShowMessageText("Recolouring removed a colour: the weed lines drawn while it was shown with other "
                                    "colours, or alone, are gone.",
+                                   "Orvane");
+    if (keptAside && mainFrame)
+        mainFrame->ShowMessageText(wxString(kNoCombinationKeyText) +
+                                       "\n\nThe weed lines shown before the recolouring stay with the colours they "
+                                       "were drawn for.",
                                    "Orvane");
 }
 
@@ -251,9 +286,18 @@ uint64_t cDocument::GetActiveColourKey() const
 }
 
 const char* const cDocument::kNoCombinationKeyText =
-    "A drawing with more than 64 colours keeps weed lines and registration marks for combinations of its "
-    "first 64 colours and for all colours together: the colours shown hold one past the 64th, or are all of "
-    "the first 64 without the others. Show other colours to add them.";
+    "A drawing with more than 64 colours keeps weed lines, registration marks and tile edits for combinations "
+    "of its first 64 colours and for all colours together: the colours shown hold one past the 64th, or are all "
+    "of the first 64 without the others. Show other colours to add them.";
+
+bool cDocument::RefusedWithoutKey() const
+{
+    if (ActiveCombinationHasKey())
+        return false;
+    if (mainFrame)
+        mainFrame->ShowMessageText(kNoCombinationKeyText, "Orvane");
+    return true;
+}
 
 bool cDocument::ActiveCombinationHasKey() const
 {

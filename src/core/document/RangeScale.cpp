@@ -182,35 +182,56 @@ int cDocument::UpdateExtents(int mode)
 void cDocument::SetSize(double width, double height)
 {
     float w = float(width), h = float(height);
-    const float* from = fileRange;
     if (sizeIsColourSize) {
         const float old[2] = {colourSize[0], colourSize[1]};
         colourSize[0] = w;
         colourSize[1] = h;
-        // An axis without a colour extent has nothing to scale by and keeps its size.
-        if (old[0] != 0)
-            size[0] = size[0] * (w / old[0]);
-        if (old[1] != 0)
-            size[1] = size[1] * (h / old[1]);
-        from = range;
+        // The colours' size scales the drawing, each axis by what was typed against what was shown.
+        // (The drawing's size kept in the proportions of the whole file may not be its colours'
+        // area at the present scale: scaling it would distort the drawing.) An axis without a colour
+        // extent has nothing to scale by and keeps its scale.
+        if (old[0] != 0 && w != 0)
+            scaleX = scaleX / double(w / old[0]);
+        if (old[1] != 0 && h != 0)
+            scaleY = scaleY / double(h / old[1]);
+        SettleScales();
+        SyncSizeAndScale();
     } else {
         size[0] = w;
         size[1] = h;
+        scaleX = double((fileRange[2] - fileRange[0]) / size[0]);
+        scaleY = double((fileRange[3] - fileRange[1]) / size[1]);
+        SettleScales();
     }
-    scaleX = double((from[2] - from[0]) / size[0]);
-    scaleY = double((from[3] - from[1]) / size[1]);
-    SettleScales();
     if ((size[0] > segmSize[0] || size[1] > segmSize[1]) && segments)
         segments->RedrawTiles();
 }
 
 void cDocument::SetSizeAndTiles(double width, double height)
 {
-    const float before[2] = {size[0], size[1]};
-    SetSize(width, height);
-    const bool redrawn = size[0] > segmSize[0] || size[1] > segmSize[1];
-    if (segments && !redrawn && (size[0] != before[0] || size[1] != before[1]))
-        segments->ComputeTiles();
+    RetileEveryCombination([&] { SetSize(width, height); });
+}
+
+void cDocument::ScaleDrawing(const std::function<void()>& setScale)
+{
+    RetileEveryCombination([&] {
+        setScale();
+        BackupColours();
+        EnableAllColours();
+        RestoreColours();
+        if (segments && segments->HasBuffers()) {
+            segments->ComputeTiles();
+            const float* t = segments->GetTileRects()[0];
+            if (scaleX != 0.0 && scaleY != 0.0) {
+                colourSize[0] = float((t[2] - t[0]) / scaleX);
+                colourSize[1] = float((t[3] - t[1]) / scaleY);
+            }
+        }
+        if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
+            ComputeScale(1);
+            MatchColours();
+        }
+    });
 }
 
 void cDocument::SetScalePercent()
@@ -273,18 +294,62 @@ std::array<float, 4> cDocument::GetEnabledBounds() const
     return b;
 }
 
-std::array<float, 2> cDocument::CalcSegmentSize() const
+// The tile size a roll gives past the media offset, to a tenth of a millimetre.
+static std::array<float, 2> SegmentSizeOf(const float roll[2], const float offset[2])
 {
     auto round1 = [](double v) {
         return float(std::trunc((v * 100.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 10.0);
     };
-    return {round1(double(rollSize[0] - folieOffset[0])), round1(double(rollSize[1] - folieOffset[1]))};
+    return {round1(double(roll[0] - offset[0])), round1(double(roll[1] - offset[1]))};
+}
+
+std::array<float, 2> cDocument::CalcSegmentSize() const
+{
+    return SegmentSizeOf(rollSize, folieOffset);
 }
 
 void cDocument::SetRollSize(double length, double width, bool rotate90)
 {
     rollSize[0] = float(rotate90 ? length : width);
     rollSize[1] = float(rotate90 ? width : length);
+}
+
+cDocument::MediaSizes cDocument::MediaForCutter(bool newModel, double maxLength, double maxWidth, bool rotateBefore,
+                                                bool rotateAfter) const
+{
+    MediaSizes m = {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}};
+    const bool turned = rotateBefore != rotateAfter;
+    if (newModel) {
+        m.roll[0] = float(rotateAfter ? maxLength : maxWidth);
+        m.roll[1] = float(rotateAfter ? maxWidth : maxLength);
+    } else if (turned) {
+        std::swap(m.roll[0], m.roll[1]);
+    }
+    if (newModel && !lockedTilesize) {
+        const std::array<float, 2> t = SegmentSizeOf(m.roll, folieOffset);
+        m.tile[0] = t[0];
+        m.tile[1] = t[1];
+    } else if (turned) {
+        std::swap(m.tile[0], m.tile[1]);
+    }
+    return m;
+}
+
+void cDocument::FollowCutter(bool newModel, double maxLength, double maxWidth, bool rotateBefore, bool rotateAfter)
+{
+    const MediaSizes m = MediaForCutter(newModel, maxLength, maxWidth, rotateBefore, rotateAfter);
+    const bool turned = rotateBefore != rotateAfter;
+    std::function<void(float[2])> tileOf;
+    if (newModel && !lockedTilesize)
+        tileOf = [m](float t[2]) { std::copy(m.tile, m.tile + 2, t); };
+    else if (turned)
+        tileOf = [](float t[2]) { std::swap(t[0], t[1]); };
+    RetileEveryCombination(
+        [&] {
+            std::copy(m.roll, m.roll + 2, rollSize);
+            std::copy(m.tile, m.tile + 2, segmSize);
+        },
+        tileOf);
 }
 
 void cDocument::SetMediaOffset(double along, double across, bool rotate90)
@@ -331,10 +396,7 @@ void cDocument::DeleteAllMarks()
         MatchColours();
         UpdateColourSelection();
     };
-    if (segments)
-        segments->KeepTilesAcross(drop);
-    else
-        drop();
+    KeepingTiles(drop);
 }
 
 void cDocument::RetileOnExtentChange()

@@ -9,7 +9,9 @@
 // every slot naming the deleted first record on to the next one, so no slot ever names a freed
 // record.
 #include "document/cDocument.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
+#include "geometry/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,24 @@
 
 namespace {
 constexpr int kRememberedSlots = kWorkingSlot;   // 0 .. 65533
+
+// Tiles whose outer edges lie a float's step from the area's (a mirror computes both anew) take the
+// area's edges; false, and nothing moved, when they lie further from it.
+bool SnapOuterEdges(float (*t)[4], int64_t n, const float ext[4], const float area[4])
+{
+    for (int i = 0; i < 4; ++i) {
+        const int axis = i % 2;
+        const float tol = 1e-5f * std::max({1.0f, std::fabs(area[axis]), std::fabs(area[axis + 2]),
+                                            area[axis + 2] - area[axis]});
+        if (!(std::fabs(ext[i] - area[i]) <= tol))
+            return false;
+    }
+    for (int64_t k = 0; k < n; ++k)
+        for (int i = 0; i < 4; ++i)
+            if (t[k][i] == ext[i])
+                t[k][i] = area[i];
+    return true;
+}
 }
 
 int cDocument::FindTileLayout(uint64_t key) const
@@ -293,19 +313,7 @@ void cDocument::SettleShownTiles()
     segments->TilesExtent(ext);
     if (std::equal(ext, ext + 4, range))
         return;
-    bool close = true;
-    for (int i = 0; i < 4; ++i) {
-        const int axis = i % 2;
-        const float tol = 1e-5f * std::max({1.0f, std::fabs(range[axis]), std::fabs(range[axis + 2]),
-                                            range[axis + 2] - range[axis]});
-        close = close && std::fabs(ext[i] - range[i]) <= tol;
-    }
-    if (close) {
-        float(*t)[4] = segments->GetTileRects();
-        for (int64_t k = 0; k < segments->GetTileCount(); ++k)
-            for (int i = 0; i < 4; ++i)
-                if (t[k][i] == ext[i])
-                    t[k][i] = range[i];
+    if (SnapOuterEdges(segments->GetTileRects(), segments->GetTileCount(), ext, range)) {
         segments->SetRangeEnd(range[2], range[3]);
         return;
     }
@@ -314,6 +322,151 @@ void cDocument::SettleShownTiles()
     segments->ComputeTiles();
     if (edited && mainFrame)
         mainFrame->ShowMessageText(cSegments::kLaidAnewText, "Orvane");
+}
+
+const char* const cDocument::kRetiledText =
+    "The drawing's size or the tile size changed, so the tiles were laid out anew for every colour "
+    "combination: borders you moved, split lines and tiles you switched off are gone.";
+
+void cDocument::OnSlotTiles(int k, const std::function<void()>& fn)
+{
+    TileLayoutSlot& s = tileLayouts[k];
+    cSegments::Table shown;
+    shown.Take(*segments);
+    const float tile[2] = {segmSize[0], segmSize[1]};
+    LoadTilesFrom(this, s);
+    if (s.tileSize[0] > 0 && s.tileSize[1] > 0) {
+        segmSize[0] = s.tileSize[0];
+        segmSize[1] = s.tileSize[1];
+    }
+    fn();
+    CopyCurrentTiles(this, s);
+    shown.Put(*segments);
+    segmSize[0] = tile[0];
+    segmSize[1] = tile[1];
+}
+
+void cDocument::CombinationArea(uint64_t key, float out[4]) const
+{
+    // The colours the key names; with more than 64 colours the key of all 64 names every colour,
+    // as the first 64 alone have no key of their own.
+    const bool all = colourCount > 64 && key == ~uint64_t(0);
+    std::vector<uint64_t> fills, strokes;
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if (all || (i < 64 && (key & colourTable[i].key))) {
+            const uint64_t c = colourTable[i].colour & ~(uint64_t(1) << 27);
+            ((colourTable[i].flags & 8) ? strokes : fills).push_back(c);
+        }
+    auto shown = [&](const PathObject* o) {
+        return std::count(fills.begin(), fills.end(), o->fillColour & ~(uint64_t(1) << 27)) ||
+               std::count(strokes.begin(), strokes.end(), o->strokeColour & ~(uint64_t(1) << 27));
+    };
+    bool started = false;
+    auto take = [&](const float* b) {
+        if (!started)
+            std::copy(b, b + 4, out);
+        else
+            UnionRect(out, b);
+        started = true;
+    };
+    for (const PathObject* o = objects; o; o = o->nextObject)
+        if (o->firstNode && (!fitArea || shown(o)))
+            take(o->bbox);
+    if (fitArea)
+        for (const PathObject* m = marks; m; m = m->nextObject)
+            if (m->firstNode && !cRegMarks::OffForKey(m, key))
+                take(m->bbox);
+    if (!started)
+        std::copy(range, range + 4, out);
+}
+
+std::vector<cDocument::CombinationTiles> cDocument::NoteCombinationTiles()
+{
+    std::vector<CombinationTiles> notes;
+    if (!tileLayouts || !segments || !segments->HasBuffers())
+        return notes;
+    // The combination shown has its tiles in the table; its slot holds what it had when it was
+    // last left.
+    const bool keyed = ActiveCombinationHasKey();
+    const uint64_t shown = GetActiveColourKey();
+    for (int i = 0; i < ReachedRememberedSlots(); ++i) {
+        const TileLayoutSlot& s = tileLayouts[i];
+        if (!s.tileRects || s.tileCount == 0 || (keyed && s.key == shown))
+            continue;
+        bool edited = false;
+        OnSlotTiles(i, [&] {
+            float ext[4];
+            segments->TilesExtent(ext);
+            edited = !segments->IsFreshTilingOver(ext);
+        });
+        notes.push_back({i, edited});
+    }
+    return notes;
+}
+
+bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& before, bool relayAll,
+                                       const std::function<void(float size[2])>& tileSize)
+{
+    bool laid = false;
+    const bool keyed = ActiveCombinationHasKey();
+    const uint64_t shown = GetActiveColourKey();
+    for (const CombinationTiles& n : before) {
+        TileLayoutSlot& s = tileLayouts[n.slot];
+        // Joined to another combination by a recolouring: its tiles went with it.
+        if (!s.tileRects || s.tileCount == 0) {
+            laid = laid || n.edited;
+            continue;
+        }
+        if (keyed && s.key == shown)
+            continue;
+        float area[4];
+        CombinationArea(s.key, area);
+        OnSlotTiles(n.slot, [&] {
+            float ext[4];
+            segments->TilesExtent(ext);
+            const float size[2] = {segmSize[0], segmSize[1]};
+            if (tileSize)
+                tileSize(segmSize);
+            const bool sameSize = segmSize[0] == size[0] && segmSize[1] == size[1];
+            if (!relayAll && sameSize &&
+                (std::equal(ext, ext + 4, area) ||
+                 SnapOuterEdges(segments->GetTileRects(), segments->GetTileCount(), ext, area)))
+                return;
+            cSegments::Table old;
+            old.Take(*segments);
+            segments->LayOutOver(area);
+            laid = laid || (n.edited && !old.Same(*segments));
+        });
+    }
+    return laid;
+}
+
+void cDocument::RetileEveryCombination(const std::function<void()>& change,
+                                       const std::function<void(float size[2])>& tileSize)
+{
+    if (!segments || !segments->HasBuffers()) {
+        change();
+        return;
+    }
+    const std::vector<CombinationTiles> notes = NoteCombinationTiles();
+    cSegments::Table shown;
+    shown.Take(*segments);
+    const bool edited = !segments->IsFreshTiling();
+    const double sx = scaleX, sy = scaleY;
+    const float tile[2] = {segmSize[0], segmSize[1]};
+    change();
+    if (scaleX == sx && scaleY == sy && segmSize[0] == tile[0] && segmSize[1] == tile[1] && !tileSize) {
+        // Nothing the tiles depend on changed: they stay as the user left them.
+        shown.Put(*segments);
+        return;
+    }
+    // Laid out over the colours' area at the new scale: the size kept in the proportions of the
+    // whole file may not be that area's.
+    segments->LayOutOver(range, true);
+    bool laid = edited && !shown.Same(*segments);
+    laid = SettleCombinationTiles(notes, true, tileSize) || laid;
+    if (laid && mainFrame)
+        mainFrame->ShowMessageText(kRetiledText, "Orvane");
 }
 
 void cDocument::MirrorTileLayouts(float a)
@@ -330,10 +483,15 @@ void cDocument::MirrorTileLayouts(float a)
 
 void cDocument::KeepingTiles(const std::function<void()>& edit)
 {
-    if (segments)
-        segments->KeepTilesAcross(edit);
-    else
+    if (!segments) {
         edit();
+        return;
+    }
+    const std::vector<CombinationTiles> notes = NoteCombinationTiles();
+    bool laid = segments->KeepTilesAcross(edit);
+    laid = SettleCombinationTiles(notes, false) || laid;
+    if (laid && mainFrame)
+        mainFrame->ShowMessageText(cSegments::kLaidAnewText, "Orvane");
 }
 
 void cDocument::SwitchColourLayout()
@@ -358,9 +516,8 @@ void cDocument::ToggleFitArea()
     if (colourCount <= 0)
         return;
     // Where the area the tiles cover stays (every colour shown, no mark beside the drawing), so do
-    // the user's tiles; where it changes the user is told when edited tiles go.
-    // The other combinations keep their tiles: whichever no longer covers its colours' area is laid
-    // out anew when it is shown.
+    // the user's tiles; where it changes, for the colours shown or another combination, the tiles
+    // are laid out anew and the user is told when edited tiles go.
     KeepingTiles([this] {
         fitArea = fitArea ? 0 : 1;
         if (segments)

@@ -19,6 +19,7 @@
 class cWeedlines;
 class cRegMarks;
 class cSegments;
+class cXmlStore;
 class wxBitmap;
 class cResourcePackage;
 
@@ -252,11 +253,14 @@ public:
     int UpdateExtents(int mode);
     void SyncSizeAndScale();
     void SetSize(double width, double height);
-    // A size the user gives the drawing: as SetSize, and the tiles are made anew whenever the size
-    // changes, also when it shrinks: tiles made for another size would be cut at a size the panel
-    // does not show.
+    // A size the user gives the drawing: as SetSize, and every combination's tiles are made anew
+    // whenever the size changes, also when it shrinks: tiles made for another size would be cut at
+    // a size the panel does not show.
     void SetSizeAndTiles(double width, double height);
     void SetScalePercent();
+    // A scale the user gives the drawing (the side panel's percentage or measured size): setScale
+    // sets it, and every combination's tiles are made anew for it.
+    void ScaleDrawing(const std::function<void()>& setScale);
     std::array<float, 2> GetScalePercent() const;
     double GetAspectRatio() const;
     double GetTileRatio() const;
@@ -266,6 +270,24 @@ public:
     // The media's length along the feed and width across it as the roll size: "RollSizeX" lies
     // along the cutter's first axis, the length with "Rotate90" set, the width with it clear.
     void SetRollSize(double length, double width, bool rotate90);
+    // The roll size and the tile size that go with a cutter set-up: a new model's media is as long
+    // and wide as the model allows and the tile size follows it unless the user locked it; the
+    // same media turned on the cutter's axes ("Rotate90" changed) keeps its length and width, and
+    // so does the tile.
+    struct MediaSizes {
+        float roll[2];
+        float tile[2];
+    };
+    MediaSizes MediaForCutter(bool newModel, double maxLength, double maxWidth, bool rotateBefore,
+                              bool rotateAfter) const;
+    // Takes those sizes, and lays out every combination's tiles for them (each keeps its own tile
+    // size, turned with the media).
+    void FollowCutter(bool newModel, double maxLength, double maxWidth, bool rotateBefore, bool rotateAfter);
+    // "RollSizeX"/"RollSizeY" and "SegmSizeX"/"SegmSizeY": they belong with "Rotate90" and are
+    // written with it and whenever the user changes them, so that a program that ends without a
+    // word still leaves them in its axes.
+    void WriteMediaSizes(cXmlStore& st, const MediaSizes& m) const;
+    void StoreMediaSizes() const;
     // The media offset ("FolieOffsetX" along the feed, "FolieOffsetY" across it) in the roll size's
     // axes, so that the tile size is the media left past it.
     void SetMediaOffset(double along, double across, bool rotate90);
@@ -289,7 +311,7 @@ public:
     // drawing's area as it was, and the user's tiles stay.
     void TakeRecolouredColours();
     // After a rebuild that kept the flags: the remembered combinations follow their colours.
-    void FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive);
+    void FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive, bool oldShownKeyed);
     int MatchColours();
     uint64_t GetActiveColourKey() const;
     // The active colours can be told apart from every other combination by their key: none of them
@@ -297,8 +319,12 @@ public:
     // then the ones without a key of their own). Weed lines, mark switches and remembered tiles
     // are kept only for such combinations.
     bool ActiveCombinationHasKey() const;
-    // What the user is told when weed lines or marks are refused for a combination without a key.
+    // What the user is told when weed lines, marks or tile edits are refused for a combination
+    // without a key.
     static const char* const kNoCombinationKeyText;
+    // The colours shown have no key, so nothing made for them could be kept: true, and the user is
+    // told, before such an edit is made.
+    bool RefusedWithoutKey() const;
     int CountActiveColours() const;
     bool AllColoursActive() const;
     bool IsPartialColourFit() const;
@@ -327,9 +353,32 @@ public:
     // The tiles shown and every remembered combination's tiles mirrored with the artwork about
     // x = a / 2.
     void MirrorTileLayouts(float a);
-    // Runs an edit of the drawing with the user's tiles kept where its area stays (and the user told
-    // where edited tiles are laid out anew).
+    // Runs an edit of the drawing with the user's tiles kept where its area stays: the tiles shown
+    // and every remembered combination's. Where the edit changes a combination's area its tiles
+    // are laid out anew at once, and the user is told, once, where they held edits.
     void KeepingTiles(const std::function<void()>& edit);
+    // Runs a change of the drawing's scale or of the tile sizes (tileSize turns each remembered
+    // combination's; the change sets the one shown): every combination's tiles are laid out anew
+    // for it at once, and the user is told, once, where they held edits.
+    void RetileEveryCombination(const std::function<void()>& change,
+                                const std::function<void(float size[2])>& tileSize = {});
+    // A remembered combination's tiles before a change: its slot, and whether they held edits.
+    struct CombinationTiles {
+        int slot;
+        bool edited;
+    };
+    std::vector<CombinationTiles> NoteCombinationTiles();
+    // Each combination noted gets tiles for its area as it is after the change (all of them anew
+    // with relayAll, at the tile sizes tileSize gives). True when tiles that held edits went.
+    bool SettleCombinationTiles(const std::vector<CombinationTiles>& before, bool relayAll,
+                                const std::function<void(float size[2])>& tileSize = {});
+    // The area a remembered combination's colours cover, as showing them would give it.
+    void CombinationArea(uint64_t key, float out[4]) const;
+    // Runs fn with a remembered combination's tiles and tile size in the tile table; what fn leaves
+    // there goes back into its slot, and the tiles and tile size shown come back.
+    void OnSlotTiles(int k, const std::function<void()>& fn);
+    // What the user is told when tiles that held edits were laid out anew for a new size.
+    static const char* const kRetiledText;
     void ToggleFitArea();
     // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
     void ColourSizeFromTiles();
@@ -424,9 +473,11 @@ public:
     int RescueSave();
     int ReadDocumentData(const wxString& path);
     // What ReadDocumentData would find, without reading it: 0 the file cannot be opened, 1 a data
-    // block that reads (*holdsDrawing: its artwork has a path), 2 none, 3 one that is damaged.
+    // block that reads (*holdsDrawing: its artwork has a path), 2 none, 3 one that is damaged, 4 a
+    // drawing of ours that ends before its data block.
     int CheckDocumentData(const wxString& path, bool* holdsDrawing) const;
     static const char* const kDamagedBlockText;
+    static const char* const kCutShortText;
     void WriteEps(const char* format, ...);
     void WriteObjectEps(PathObject* o, FILE* f);
     FILE* saveFile = nullptr;

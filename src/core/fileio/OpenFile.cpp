@@ -93,14 +93,24 @@ int cDocument::OpenFile(const wxString& path)
         const int block = CheckDocumentData(full, &drawing);
         if (block == 1 && drawing) {
             fileName = full;
-            ImportEps(this, full);
-            NormaliseImport();
+            {
+                // The tiles of the file replace whatever the EPS part would be tiled into.
+                cSegments::Quiet quiet(segments);
+                ImportEps(this, full);
+                NormaliseImport();
+            }
             ReadDocumentData(full);
             colourRows = 1;
             AddRecentFile();
             if (mainFrame)
                 mainFrame->UpdateTitle();
             return 1;
+        }
+        // Half a drawing would open as if it were the whole one: the drawing that is open stays.
+        if (block == 4) {
+            if (mainFrame)
+                mainFrame->ShowMessageText(kCutShortText, "Orvane");
+            return 0;
         }
         // No usable data block (or one without artwork): the file is an ordinary EPS file with our
         // ending, read aside like any other, so that one that gives nothing leaves the drawing.

@@ -18,6 +18,9 @@ constexpr size_t kColourTableBytes = kColourRecord * 256;
 constexpr char kExactStateTag[4] = {'O', 'V', 'T', 'S'};
 // Its bytes before the tile sizes of the slot blocks: four doubles, six floats and their count.
 constexpr uint32_t kExactStateFixed = 4 * 8 + 6 * 4 + 4;
+// The first two lines of every drawing file this program writes: they tell its files from other
+// programs' EPS files that carry the same ending.
+constexpr char kHead[] = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n";
 // Bytes from `number` to the node count of an object entry.
 constexpr size_t EntryRest(int version) { return version >= 7 ? 62 : 54; }
 

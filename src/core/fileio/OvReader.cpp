@@ -306,16 +306,23 @@ void ReadList(Reader& r, int version, PathObject** head, bool weedLines)
 
 }  // namespace
 
+const char* const cDocument::kCutShortText =
+    "This drawing file is damaged: it ends before its drawing data, so only part of it is there.\n"
+    "Nothing of it was opened.";
+
 const char* const cDocument::kDamagedBlockText =
     "The drawing data in this file is damaged or incomplete.\nOnly the artwork of its EPS part could be opened.";
 
 namespace {
 
 // Where a file's data block starts: after the marker line, the version line and the nine key
-// lines. 0 when there is no usable block (no marker, no version line, a version of 3 or less).
-int LocateBlock(const std::vector<uint8_t>& data, size_t* pos, std::string lines[9])
+// lines. 0 when there is no usable block (no marker, no version line, a version of 3 or less);
+// *cutShort tells the first two apart.
+int LocateBlock(const std::vector<uint8_t>& data, size_t* pos, std::string lines[9], bool* cutShort = nullptr)
 {
     *pos = 0;
+    if (cutShort)
+        *cutShort = true;
     bool found = false;
     while (*pos < data.size()) {
         if (NextLine(data, pos, 255).find("%OVData:") != std::string::npos) {
@@ -328,6 +335,9 @@ int LocateBlock(const std::vector<uint8_t>& data, size_t* pos, std::string lines
     std::string versionLine = NextLine(data, pos, 512);
     if (versionLine.empty() || versionLine[0] != 'v')
         return 0;
+    // A file that ends on its version line has nothing after it.
+    if (cutShort)
+        *cutShort = *pos >= data.size();
     // The version is read as a bounded integer: a float of a huge text would not fit an int.
     size_t colon = versionLine.find(':');
     long long parsed = colon == std::string::npos ? 0 : std::strtoll(versionLine.c_str() + colon + 1, nullptr, 10);
@@ -349,7 +359,13 @@ int cDocument::CheckDocumentData(const wxString& path, bool* holdsDrawing) const
         return 0;
     size_t pos = 0, end = 0;
     std::string lines[9];
-    const int version = LocateBlock(data, &pos, lines);
+    bool cutShort = false;
+    const int version = LocateBlock(data, &pos, lines, &cutShort);
+    // One of our drawings (a prefix of our head is all a very short one shows) that ends before its
+    // data: its EPS part is cut short too.
+    const size_t head = std::min(data.size(), sizeof kHead - 1);
+    if (version <= 0 && cutShort && head > 0 && std::memcmp(data.data(), kHead, head) == 0)
+        return 4;
     if (version <= 3)
         return 2;
     int64_t drawn = 0;
@@ -382,6 +398,8 @@ int cDocument::ReadDocumentData(const wxString& path)
 
     cXmlStore store;
     bool defaults = store.OpenConfig();
+    // The tilings on the way are replaced by the tiles the file holds: they tell the user nothing.
+    cSegments::Quiet quiet(segments);
     ClearDocument();
     cProgress progress(this);
     progress.Start(GetText(82), wxString(), 100);

@@ -71,8 +71,7 @@ void WriteEpsHeader(Writer& w, const float range[4])
 {
     long x0 = long(std::floor(range[0])), y0 = long(std::floor(range[1]));
     long x1 = long(std::ceil(range[2])), y1 = long(std::ceil(range[3]));
-    w.Printf("%%!PS-Adobe-3.0 EPSF-3.0\r\n");
-    w.Printf("%%%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n");
+    w.Bytes(kHead, sizeof kHead - 1);
     w.Printf("%%%%BoundingBox:%ld %ld %ld %ld\r\n", x0, y0, x1, y1);
     w.Printf("%%%%DocumentProcessColors: Cyan Magenta Yellow Black\r\n");
     w.Printf("%%AI3_ColorUsage: Color\r\n");

@@ -77,10 +77,7 @@ void cDocument::SaveSettings()
     // The cutter dialog owns these two; the document follows what it stored.
     st.GetFloat("RollBackX", &rollBack[0]);
     st.GetFloat("RollBackY", &rollBack[1]);
-    st.SetFloat("SegmSizeX", segmSize[0]);
-    st.SetFloat("SegmSizeY", segmSize[1]);
-    st.SetFloat("RollSizeX", rollSize[0]);
-    st.SetFloat("RollSizeY", rollSize[1]);
+    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}});
     st.SetFloat("ScaleFactorX", scaleFactorX);
     st.SetFloat("ScaleFactorY", scaleFactorY);
     st.SetString("ConstantOpenFilePath", constantOpenFilePath);
@@ -100,6 +97,24 @@ void cDocument::SaveSettings()
     st.SetBool("LockedTilesize", lockedTilesize != 0);
     st.SaveConfig();
     ReportSettingsRepair();
+}
+
+void cDocument::WriteMediaSizes(cXmlStore& st, const MediaSizes& m) const
+{
+    st.SetFloat("SegmSizeX", m.tile[0]);
+    st.SetFloat("SegmSizeY", m.tile[1]);
+    st.SetFloat("RollSizeX", m.roll[0]);
+    st.SetFloat("RollSizeY", m.roll[1]);
+}
+
+void cDocument::StoreMediaSizes() const
+{
+    wxLogNull quiet;
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return;
+    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}});
+    st.SaveConfig();
 }
 
 void cDocument::ReportSettingsRepair()

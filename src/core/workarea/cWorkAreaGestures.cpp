@@ -553,6 +553,9 @@ bool cWorkAreaGestures::GrabBorder(bool split)
         if (!split && tile >= 0 && tile < seg->GetTileCount() && seg->GetTileRects()[tile][3] == seg->GetRangeEnd()[1])
             return false;
     }
+    // Grabbed, but not to be moved: nothing else starts either.
+    if (document->RefusedWithoutKey())
+        return true;
     seg->borderHitKind = kind;
     borderVertical = vertical ? 1 : 0;
     borderTile = tile;
@@ -564,6 +567,8 @@ bool cWorkAreaGestures::GrabBorder(bool split)
 
 void cWorkAreaGestures::StartSplitLine()
 {
+    if (document->RefusedWithoutKey())
+        return;
     Mode0() |= M0_NEW_SPLIT;
     borderSingleTile = 0;
     borderVertical = shiftHeld ? 0 : 1;
@@ -622,7 +627,8 @@ void cWorkAreaGestures::TileOnOffPress()
 {
     cSegments* seg = document->GetSegments();
     int32_t t = 0;
-    if (!seg || !seg->HitTestTileBorder(pointerX, pointerY, &t, 0) || t < 0 || t >= seg->GetTileCount())
+    if (!seg || !seg->HitTestTileBorder(pointerX, pointerY, &t, 0) || t < 0 || t >= seg->GetTileCount() ||
+        document->RefusedWithoutKey())
         return;
     float (*rects)[4] = seg->GetTileRects();
     int32_t* flags = seg->GetTileFlags();
@@ -990,7 +996,7 @@ void cWorkAreaGestures::OnRightDown()
             if (document->GetObjects() && seg->HitTestTileBorder(px, py, &t, 0) && t >= 0 &&
                 t < seg->GetTileCount()) {
                 int32_t& f = seg->GetTileFlags()[t];
-                if (f != 0 && !(f & TILE_LOCKED))
+                if (f != 0 && !(f & TILE_LOCKED) && !document->RefusedWithoutKey())
                     f = 0;
             }
         }
@@ -1023,6 +1029,8 @@ void cWorkAreaGestures::RemoveTileBoundariesNear()
     for (int32_t i = 0; i < seg->GetTileCount(); ++i) {
         const float y1 = seg->GetTileRects()[i][3];
         if (y1 >= yl && y1 <= yh && y1 != end[1]) {
+            if (!any && document->RefusedWithoutKey())
+                return;
             seg->RemoveTileBoundary(i);
             any = true;
         }
@@ -1034,13 +1042,14 @@ void cWorkAreaGestures::RemoveTileBoundariesNear()
         const float* t = seg->GetTileRects()[i];
         if (t[2] > xl && t[2] < xh && t[1] <= yc && yc <= t[3] && t[2] != end[0]) {
             if (controlHeld) {
-                seg->RemoveColumnBoundary(i);
+                if (!document->RefusedWithoutKey())
+                    seg->RemoveColumnBoundary(i);
                 return;
             }
             r = i++;
         }
     }
-    if (r < 0)
+    if (r < 0 || document->RefusedWithoutKey())
         return;
     int32_t t = seg->FindMatchingTileBackward(r);
     if (t < 0 || t >= seg->GetTileCount())

@@ -117,12 +117,12 @@ void cGui::DispatchContextTool(int k)
         if (!loaded)
             return;
         doc->ResetSelectionState();
-        if (shiftHeld && doc->GetSegments()) {
-            doc->GetSegments()->DeactivateAllTiles();
-            RefreshAll();
-        }
-        if (controlHeld && doc->GetSegments()) {
-            doc->GetSegments()->ActivateAllTiles();
+        cSegments* tiles = doc->GetSegments();
+        if ((shiftHeld || controlHeld) && tiles && !doc->RefusedWithoutKey()) {
+            if (shiftHeld)
+                tiles->DeactivateAllTiles();
+            if (controlHeld)
+                tiles->ActivateAllTiles();
             RefreshAll();
         }
         CheckContextTool(5);
@@ -204,10 +204,12 @@ void cGui::DispatchContextTool(int k)
         if (k == 5) {
             segmentOnOff();
         } else if (loaded && doc->GetSegments()) {
-            if (k == 6)
-                doc->GetSegments()->DeactivateAllTiles();
-            else
-                doc->GetSegments()->ActivateAllTiles();
+            if (!doc->RefusedWithoutKey()) {
+                if (k == 6)
+                    doc->GetSegments()->DeactivateAllTiles();
+                else
+                    doc->GetSegments()->ActivateAllTiles();
+            }
             segmentOnOff();
             RefreshAll();
         }

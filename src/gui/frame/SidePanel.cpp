@@ -22,6 +22,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -346,23 +347,28 @@ bool cGui::ApplyScaleFields(int typedId)
 {
     if (!doc->IsLoaded())
         return true;
-    cSegments* tiles = doc->GetSegments();
+    // What was typed, checked; applied below with every combination's tiles.
+    std::function<void()> setScale;
     if (ScaleMode(*doc)) {
         const int focused = typedId == 10044 || typedId == 10045 ? typedId
                             : HasFocusById(nullptr, 10044)       ? 10044
                             : HasFocusById(nullptr, 10045)       ? 10045
                                                                  : 0;
+        double p = 0;
         if (focused) {
             const std::array<float, 2> now = doc->GetScalePercent();
-            double p = 0;
             if (!TakePanelLength(focused, LengthRule::Percent, now[focused == 10044 ? 1 : 0], &p))
                 return false;
             if (!IsDrawingSize(SizeAfterPercent(*doc, p))) {
                 RefusePanelField(focused, SizeTooLarge());
                 return false;
             }
-            doc->scaleFactorX = doc->scaleFactorY = float(RoundDecimals(p, doc->decimals));
         }
+        setScale = [this, focused, p] {
+            if (focused)
+                doc->scaleFactorX = doc->scaleFactorY = float(RoundDecimals(p, doc->decimals));
+            doc->SetScalePercent();
+        };
     } else {
         // A measured size the panel shows is scaled to what was typed, with or without the
         // selection frame around it (Control+A measures everything without one); with nothing
@@ -377,38 +383,21 @@ bool cGui::ApplyScaleFields(int typedId)
             RefusePanelField(typedId == 10044 || HasFocusById(nullptr, 10044) ? 10044 : 10045, SizeTooLarge());
             return false;
         }
-        float ox = doc->measuredSize[0], oy = doc->measuredSize[1];
-        doc->measuredSize[1] = float(mh);
-        doc->measuredSize[0] = float(mw);
-        doc->size[0] = float(doc->size[0] * doc->measuredSize[0] / (ox != 0.0f ? ox : 0.1f));
-        doc->size[1] = float(doc->size[1] * doc->measuredSize[1] / (oy != 0.0f ? oy : 0.1f));
-        const float* r = doc->GetRange();
-        if (doc->size[0] != 0.0f)
-            doc->SetScaleX((r[2] - r[0]) / doc->size[0]);
-        if (doc->size[1] != 0.0f)
-            doc->SetScaleY((r[3] - r[1]) / doc->size[1]);
+        // The scale is set from the typed size: the percentages must not overwrite it again.
+        setScale = [this, mw, mh] {
+            float ox = doc->measuredSize[0], oy = doc->measuredSize[1];
+            doc->measuredSize[1] = float(mh);
+            doc->measuredSize[0] = float(mw);
+            doc->size[0] = float(doc->size[0] * doc->measuredSize[0] / (ox != 0.0f ? ox : 0.1f));
+            doc->size[1] = float(doc->size[1] * doc->measuredSize[1] / (oy != 0.0f ? oy : 0.1f));
+            const float* r = doc->GetRange();
+            if (doc->size[0] != 0.0f)
+                doc->SetScaleX((r[2] - r[0]) / doc->size[0]);
+            if (doc->size[1] != 0.0f)
+                doc->SetScaleY((r[3] - r[1]) / doc->size[1]);
+        };
     }
-    // In measure mode the scale was just set from the typed size: the percentages must not
-    // overwrite it again.
-    if (ScaleMode(*doc))
-        doc->SetScalePercent();
-    doc->BackupColours();
-    doc->EnableAllColours();
-    doc->RestoreColours();
-    if (tiles) {
-        tiles->ComputeTiles();
-        float (*rects)[4] = tiles->GetTileRects();
-        if (rects) {
-            if (doc->GetScaleX() != 0.0 && doc->GetScaleY() != 0.0) {
-                doc->colourSize[0] = float((rects[0][2] - rects[0][0]) / doc->GetScaleX());
-                doc->colourSize[1] = float((rects[0][3] - rects[0][1]) / doc->GetScaleY());
-            }
-        }
-    }
-    if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
-        doc->ComputeScale(1);
-        doc->MatchColours();
-    }
+    doc->ScaleDrawing(setScale);
     RefreshPanel();
     return true;
 }
@@ -468,8 +457,14 @@ bool cGui::ApplyTileFields()
             return false;
         if (!TileSizeFits(float(tw), float(th), 10054, 10053))
             return false;
+        // Tiles laid out for colours without a key could not be kept for them.
+        if ((float(tw) != doc->segmSize[0] || float(th) != doc->segmSize[1]) && !doc->ActiveCombinationHasKey()) {
+            RefusePanelField(float(tw) != doc->segmSize[0] ? 10054 : 10053, cDocument::kNoCombinationKeyText);
+            return false;
+        }
         doc->segmSize[1] = float(th);
         doc->segmSize[0] = float(tw);
+        doc->StoreMediaSizes();
         doc->RefreshTileLayouts(1);
         if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
             doc->ComputeScale(1);
@@ -551,6 +546,7 @@ bool cGui::EnterRollSize()
         doc->segmSize[0] = doc->rollSize[0];
         doc->segmSize[1] = doc->rollSize[1];
     }
+    doc->StoreMediaSizes();
     if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
         doc->ComputeScale(1);
         doc->MatchColours();

@@ -659,31 +659,10 @@ void cGui::OnCutterSettings(wxCommandEvent&)
     const int r = RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
-    bool mediaChanged = false;
-    if (r == 2) {
-        // A new model: the media is as long and wide as the model allows, and the tile size
-        // follows it unless the user locked it.
-        doc->SetRollSize(cutterMaxLength, cutterMaxWidth, rotate90 != 0);
-        if (!doc->lockedTilesize) {
-            const std::array<float, 2> tile = doc->CalcSegmentSize();
-            doc->segmSize[0] = tile[0];
-            doc->segmSize[1] = tile[1];
-        }
-        mediaChanged = true;
-    } else if ((rotate90 != 0) != (rotateBefore != 0)) {
-        // The same media turned on the cutter's axes: its sizes and the tile's keep their length
-        // and width.
-        std::swap(doc->rollSize[0], doc->rollSize[1]);
-        std::swap(doc->segmSize[0], doc->segmSize[1]);
-        mediaChanged = true;
-    }
-    if (mediaChanged) {
-        // The tiles on the work area, and so the cut, follow the sizes the panel shows; tiles
-        // remembered for colour combinations were made for the media before.
-        if (cSegments* tiles = doc->GetSegments()) {
-            doc->ClearTileLayouts();
-            tiles->RedrawTiles();
-        }
+    // The media follows the cutter as the dialog stored it; the tiles of every colour combination
+    // follow the media.
+    if (r == 2 || (rotate90 != 0) != (rotateBefore != 0)) {
+        doc->FollowCutter(r == 2, cutterMaxLength, cutterMaxWidth, rotateBefore != 0, rotate90 != 0);
         RefreshPanel();
     }
     UpdateTitle();

@@ -461,6 +461,42 @@ TEST_F(OvFile, TruncatedOrDamagedFilesNeverCrashAndLeaveTheDrawing)
     EXPECT_NEAR(b->GetScaleX(), scale, 1e-5 * scale);
 }
 
+// A drawing file cut short before its data block (a copy that stopped, a full disk) opens as
+// nothing: whatever length is left, the user is told it is damaged, and the drawing that was open
+// stays with its name. An EPS file of another program with our ending still opens as EPS.
+TEST_F(OvFile, ADrawingCutShortBeforeItsDataSaysSoAndLeavesTheOpenDrawing)
+{
+    ASSERT_EQ(a->OpenFile(testenv::Fixture("svg/letters-colours.svg")), 1);
+    const std::string full = testenv::ReadFile(Save(a, "sign.ov"));
+    const size_t marker = full.find("%OVData:");
+    ASSERT_NE(marker, std::string::npos);
+    const size_t version = full.find("\r\n", marker) + 2;
+
+    cFakeFrame frame;
+    cDocument* b = NewDoc(&frame);
+    const wxString sign = dir + "/sign.ov";
+    ASSERT_EQ(b->OpenFile(sign), 1);
+    PathObject* kept = b->GetObjects();
+    const wxString path = dir + "/short.ov";
+    std::vector<size_t> opened, silent;
+    for (size_t n = 1; n < version + 6; n += n < 400 || n > marker - 40 ? 1 : 13) {
+        testenv::WriteFile(path.ToStdString(), full.substr(0, n));
+        frame.messages.clear();
+        if (b->OpenFile(path) != 0 || b->GetObjects() != kept || b->GetFileName() != sign)
+            opened.push_back(n);
+        if (frame.messages.size() != 1 || frame.messages[0].find("damaged") == std::string::npos)
+            silent.push_back(n);
+    }
+    EXPECT_TRUE(opened.empty()) << opened.size() << " lengths opened, the first " << opened.front();
+    EXPECT_TRUE(silent.empty()) << silent.size() << " lengths said nothing of damage, the first " << silent.front();
+
+    const wxString other = dir + "/other.ov";
+    testenv::WriteFile(other.ToStdString(), testenv::ReadFile(testenv::Fixture("eps/cairo/shapes-inkscape.eps")));
+    frame.messages.clear();
+    EXPECT_EQ(b->OpenFile(other), 1) << "another program's EPS with our ending";
+    EXPECT_TRUE(frame.messages.empty()) << frame.messages.front();
+}
+
 TEST_F(OvFile, VersionLineDecidesWhatIsRead)
 {
     BuildArtwork(a);

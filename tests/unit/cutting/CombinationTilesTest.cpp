@@ -130,29 +130,90 @@ TEST_P(CombinationTiles, FitAreaWhileOneColourIsShownKeepsTheOthersTiles)
     EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
 }
 
-// Red's own edited tiles, when "Fit area" gives red another area: laid out anew when red is shown
-// again, and the user is told; "Fit area" switched twice gives red its area back, and its tiles.
-TEST_P(CombinationTiles, AnotherCombinationsTilesForAnotherAreaAreLaidAnewWhenShownAndSaid)
+// Red's own edited tiles, when "Fit area" gives red another area: laid out anew for it at once,
+// and the user is told then; showing red afterwards says nothing more. "Fit area" switched back
+// gives red the whole sign again, and tiles for it without a word.
+TEST_P(CombinationTiles, AnotherCombinationsTilesForAnotherAreaAreLaidAnewAtOnceAndSaid)
 {
     s->Only(kRed);
     d->segmSize[0] = 80;
     d->segmSize[1] = 60;
     d->RefreshTileLayouts(1);
     EditTiles();
-    const SignDoc::Tiles edited = s->TileTable();
     s->All();
+    s->frame.messages.clear();
     d->ToggleFitArea();
-    d->ToggleFitArea();
+    EXPECT_TRUE(s->Told("laid out anew")) << "red's edited tiles went with the F8 that changed red's area";
+    s->frame.messages.clear();
     s->Only(kRed);
-    EXPECT_EQ(s->TileTable(), edited) << "red's area is as it was";
     EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
-    s->All();
-    d->ToggleFitArea();
-    EXPECT_TRUE(s->frame.messages.empty()) << "all colours' tiles stay: " << s->frame.messages.front();
-    s->Only(kRed);
     EXPECT_EQ(d->GetSegments()->GetTileCount(), 2) << "red's two squares, 70 mm high, fit two tiles";
     EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    EXPECT_TRUE(TilesFit(*d));
+    EXPECT_FLOAT_EQ(d->segmSize[0], 80) << "with red's tile size";
+    s->All();
+    d->ToggleFitArea();
+    s->Only(kRed);
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+    EXPECT_EQ(d->GetSegments()->GetTileCount(), 8);
+    EXPECT_TRUE(TilesFit(*d));
+}
+
+// A sign size typed while one colour alone is shown: every combination's tiles follow the new size,
+// none larger than its tile size and none more than the new size needs; nobody had edited them,
+// so nothing is said.
+TEST_P(CombinationTiles, ASignSizeTypedWithOneColourShownTilesEveryCombinationForIt)
+{
+    for (double factor : {2.0, 0.5}) {
+        SCOPED_TRACE(testing::Message() << "the sign's size times " << factor);
+        SignDoc sign(GetParam());
+        ASSERT_TRUE(sign.opened);
+        cDocument* doc = sign.doc;
+        auto typeTiles = [doc] {
+            doc->segmSize[0] = 100;
+            doc->segmSize[1] = 50;
+            doc->RefreshTileLayouts(1);
+        };
+        typeTiles();
+        ASSERT_EQ(doc->GetSegments()->GetTileCount(), 6) << "3 x 2 tiles over the 280 x 80 mm of the sign";
+        sign.Only(kRed);
+        typeTiles();
+        sign.Only(kBlack);
+        typeTiles();
+        const float* shown = doc->sizeIsColourSize ? doc->colourSize : doc->size;
+        doc->SetSizeAndTiles(shown[0] * factor, shown[1] * factor);
+        EXPECT_NEAR(doc->size[0], 280 * factor, 0.1);
+        for (uint64_t only : {kBlack, kRed, kBlue}) {
+            SCOPED_TRACE(testing::Message() << std::hex << only << " alone");
+            sign.Only(only);
+            EXPECT_TRUE(TilesFit(*doc));
+            EXPECT_TRUE(doc->GetSegments()->IsFreshTiling());
+        }
+        sign.All();
+        EXPECT_TRUE(TilesFit(*doc));
+        EXPECT_TRUE(doc->GetSegments()->IsFreshTiling());
+        EXPECT_EQ(doc->GetSegments()->GetTileCount(), factor > 1 ? 24 : 2);
+        EXPECT_FLOAT_EQ(doc->segmSize[0], 100);
+        EXPECT_FLOAT_EQ(doc->segmSize[1], 50);
+        EXPECT_TRUE(sign.frame.messages.empty()) << sign.frame.messages.front();
+    }
+}
+
+// Tiles edited for another combination, and the sign's size typed: they are laid out for the new
+// size, and the user is told at once.
+TEST_P(CombinationTiles, ASignSizeTypedTellsAtOnceWhereAnotherCombinationsEditsGo)
+{
+    EditTiles();
+    s->Only(kBlack);
+    s->frame.messages.clear();
+    const float* shown = d->sizeIsColourSize ? d->colourSize : d->size;
+    d->SetSizeAndTiles(shown[0] * 2, shown[1] * 2);
     EXPECT_TRUE(s->Told("laid out anew"));
+    s->frame.messages.clear();
+    s->All();
+    EXPECT_TRUE(TilesFit(*d));
+    EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    EXPECT_TRUE(s->frame.messages.empty()) << "told once, when the size was typed: " << s->frame.messages.front();
 }
 
 // The x where a tile border runs through no object: the middle of the widest gap between boxes.
@@ -244,9 +305,10 @@ TEST_P(CombinationTiles, TilesMirrorWithTheDrawing)
     EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
 }
 
-// A quarter turn lays every combination's tiles out anew: the user is told for the colours shown
-// at once, and for another combination whose tiles held edits when it is shown.
-TEST_P(CombinationTiles, AQuarterTurnTellsWhereEditedTilesAreLaidAnew)
+// A quarter turn lays every combination's tiles out anew for the turned drawing, and the user is told
+// at once where they held edits, for the colours shown or another combination: showing that one
+// afterwards says nothing more.
+TEST_P(CombinationTiles, AQuarterTurnTellsAtOnceWhereEditedTilesAreLaidAnew)
 {
     s->Only(kRed);
     d->segmSize[0] = 70;
@@ -254,17 +316,26 @@ TEST_P(CombinationTiles, AQuarterTurnTellsWhereEditedTilesAreLaidAnew)
     d->RefreshTileLayouts(1);
     s->SwitchTile(X(40), Y(70));
     s->All();
-    EditTiles();
-    d->RotateQuarterCommand();
-    EXPECT_TRUE(s->Told("laid out anew"));
-    EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
     s->frame.messages.clear();
-    s->Only(kBlue);
-    EXPECT_TRUE(s->frame.messages.empty()) << "blue's tiles were never edited";
-    s->Only(kRed);
-    EXPECT_TRUE(s->Told("laid out anew"));
+    d->RotateQuarterCommand();
+    EXPECT_TRUE(s->Told("laid out anew")) << "red's tile switched off";
+    EXPECT_EQ(s->frame.messages.size(), 1u) << "once";
     EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+    EXPECT_TRUE(TilesFit(*d));
+    s->frame.messages.clear();
+    for (uint64_t only : {kBlue, kRed}) {
+        s->Only(only);
+        EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+        EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
+        EXPECT_TRUE(TilesFit(*d));
+    }
     EXPECT_FLOAT_EQ(d->segmSize[0], 70) << "with red's tile size";
+    s->All();
+    const float* t = d->GetSegments()->GetTileRects()[0];
+    s->SwitchTile((t[0] + t[2]) / 2, (t[1] + t[3]) / 2);
+    s->frame.messages.clear();
+    d->RotateQuarterCommand();
+    EXPECT_TRUE(s->Told("laid out anew")) << "the colours shown held edits";
 }
 
 // The corners of a mark's diamond are all cut (in device millimetres, near the cut's points).

@@ -1,15 +1,23 @@
 // A seeded random walk through what a user does to a sign with several colours: quarter turns,
-// mirrors, turns to the least width and back to 0 degrees, recolouring, colour switches, "Fit
-// area" (F8), deleting the marks (F7) and the weed lines (F6), weed lines in every mode, free marks
-// switched on and off per colour combination, and tile edits. After every step the weed lines of
-// the colours shown lie where they were drawn on the artwork, the marks are on or off as the user
-// left them for those colours and no tile lies inside another. Every few steps the drawing goes
-// through "Save as" and is opened again, in the same program or in a new one, and every
-// combination, with "Fit area" as it is and switched, must then cut byte for byte as a second copy
-// of the sign that went through the same steps without being saved. At the end every combination's
-// weed lines are checked the same way, and each combination's cut equals the cut of a fresh copy of
-// the sign with the same artwork, weed lines, marks and tiles.
+// mirrors, turns to the least width and back to 0 degrees, recolouring (into a colour of its own,
+// or with the colour dialog into one the sign has), colour switches, "Fit area" (F8), deleting the
+// marks (F7) and the weed lines (F6), weed lines in every mode, free marks switched on and off per
+// colour combination, tile edits, the sign's size and scale typed with whatever colours are shown,
+// the drawing turned on the cutter in the Cutter dialog, and the program quit or killed and started
+// again on the settings and the drawing file as they are on disk. After every step every
+// combination is shown in turn: its weed lines lie where they were drawn on the artwork, its marks
+// are on or off as the user left them, its tiles cover its colours' area and none is larger than
+// its tile size, unless they are the tiles the user left; a combination's tiles the user edited
+// are as the user left them unless the user was told at that step that they were laid out anew;
+// showing a combination says nothing. Every few steps the drawing goes through "Save as" and is
+// opened again, in the same program or in a new one, and every combination, with "Fit area" as it
+// is and switched, must then cut byte for byte as a second copy of the sign that went through the
+// same steps without being saved. At the end each combination's cut equals the cut of a fresh copy
+// of the sign with the same artwork, weed lines, marks and tiles. The same walk runs on a drawing
+// of more than 64 colours.
 #include "SignCombinations.h"
+#include "settings/cXmlStore.h"
+#include "window/PanelModel.h"
 #include "workarea/ToolModes.h"
 
 #include <functional>
@@ -45,12 +53,18 @@ struct MarkModel {
     bool onByDefault = true;
     std::map<Combination, bool> on{};     // the combinations switched on or off
     std::set<uint64_t> newer{};           // colours added after it was placed
+    // Not followed here either: combinations shown when a recolouring took their switch along to
+    // the colours shown after it (they find the mark as it is for all colours together), and those
+    // that a switch not followed was taken to.
+    std::set<Combination> handedOn{};
     // 1 on, 0 off, -1 not followed.
     int State(const Combination& c) const
     {
         auto it = on.find(c);
         if (it != on.end())
             return it->second ? 1 : 0;
+        if (handedOn.count(c))
+            return -1;
         for (uint64_t v : c)
             if (newer.count(v))
                 return -1;
@@ -86,6 +100,28 @@ testing::AssertionResult TilesSound(const cSegments* seg)
     return testing::AssertionSuccess();
 }
 
+// Tiles as the user left them, in the artwork's coordinates where it stood when the sign was
+// opened: each tile's corners, in order, and whether it is switched off.
+struct TileModel {
+    std::vector<std::array<double, 5>> tiles;   // x0, y0, x1, y1, off
+    bool operator==(const TileModel& o) const
+    {
+        if (tiles.size() != o.tiles.size())
+            return false;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            for (int k = 0; k < 5; ++k)
+                if (std::fabs(tiles[i][size_t(k)] - o.tiles[i][size_t(k)]) > 0.01)
+                    return false;
+        return true;
+    }
+    friend std::ostream& operator<<(std::ostream& out, const TileModel& m)
+    {
+        for (const auto& t : m.tiles)
+            out << "[" << t[0] << " " << t[1] << " " << t[2] << " " << t[3] << (t[4] != 0 ? " off" : "") << "] ";
+        return out;
+    }
+};
+
 std::string Describe(const MarkModel& m)
 {
     std::ostringstream o;
@@ -119,19 +155,42 @@ std::vector<int> EntriesOf(const cDocument& d, const Combination& c)
     return v;
 }
 
+// The sign with 66 squares below it, each in a colour of its own: 70 colours, of which the last
+// six have no key (a combination holding one keeps no weed lines, marks or tile edits of its own).
+wxString SignOfManyColours()
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    std::ostringstream squares;
+    for (int i = 0; i < 66; ++i) {
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", 11 + i * 3, 190 - i * 2, (i * 37 + 5) % 256);
+        squares << "<rect x='" << 10 + (i % 22) * 13 << "' y='" << 100 + (i / 22) * 13
+                << "' width='10' height='10' fill='" << fill << "'/>";
+    }
+    svg.replace(svg.find("</svg>"), 6, squares.str() + "</svg>");
+    const std::string from = "height=\"100mm\" viewBox=\"0 0 300 100\"";
+    svg.replace(svg.find(from), from.size(), "height=\"145mm\" viewBox=\"0 0 300 145\"");
+    const wxString path = testenv::MakeTempDir("orvane-walk") + "/many.svg";
+    testenv::WriteFile(path.ToStdString(), svg);
+    return path;
+}
+
 class Walk {
 public:
-    Walk(uint32_t seed, bool rotate90)
-        : rng(seed), rotate90(rotate90), user(std::make_unique<SignDoc>(rotate90)), twin(rotate90)
+    Walk(uint32_t seed, bool rotate90, const wxString& drawing = testenv::Fixture("svg/letters-colours.svg"))
+        : rng(seed), rotate90(rotate90), drawing(drawing), user(std::make_unique<SignDoc>(rotate90, drawing)),
+          twin(rotate90, drawing), dir(testenv::MakeTempDir("orvane-walk"))
     {
         s = user.get();
         d = s->doc;
-        // Tiles of 60 x 30 mm typed in: 5 columns and 3 rows over the 280 x 80 mm of the sign.
+        // Tiles of 60 x 30 mm typed in: 5 columns and 3 rows over the 280 x 80 mm of the sign. The
+        // side panel stores the roll and tile sizes as they are typed.
         for (SignDoc* x : {s, &twin}) {
             x->doc->segmSize[0] = 60;
             x->doc->segmSize[1] = 30;
             x->doc->RefreshTileLayouts(1);
         }
+        d->StoreMediaSizes();
     }
 
     int64_t Pick(int64_t n) { return int64_t(rng() % uint32_t(n)); }
@@ -174,10 +233,60 @@ public:
         step(twin);
     }
 
+    // A combination holding a colour past the 16th has no bit in a mark's switches: every mark is
+    // on there, and switching changes nothing.
+    bool NoMarkBit(const Combination& c) const
+    {
+        return std::any_of(c.begin(), c.end(), [this](uint64_t v) { return EntryOf(v) >= 16; });
+    }
+    int MarkState(const MarkModel& m, const Combination& c) const { return NoMarkBit(c) ? 1 : m.State(c); }
+
+    // The tiles shown, as TileModel keeps them.
+    TileModel Observed() const
+    {
+        TileModel m;
+        const Affine back = s->Placement().Inverse();
+        const cSegments* seg = d->GetSegments();
+        for (int64_t i = 0; i < seg->GetTileCount(); ++i) {
+            const float* r = seg->GetTileRects()[i];
+            std::array<double, 5> t = {1e300, 1e300, -1e300, -1e300, (seg->GetTileFlags()[i] & TILE_SKIP) ? 1.0 : 0.0};
+            for (const Pt& corner : {Pt{r[0], r[1]}, Pt{r[2], r[1]}, Pt{r[2], r[3]}, Pt{r[0], r[3]}}) {
+                const Pt a = back(corner);
+                t[0] = std::min(t[0], a[0]);
+                t[1] = std::min(t[1], a[1]);
+                t[2] = std::max(t[2], a[0]);
+                t[3] = std::max(t[3], a[1]);
+            }
+            m.tiles.push_back(t);
+        }
+        std::sort(m.tiles.begin(), m.tiles.end(), [](const auto& x, const auto& y) {
+            return std::make_pair(std::lround(x[1] * 100), std::lround(x[0] * 100)) <
+                   std::make_pair(std::lround(y[1] * 100), std::lround(y[0] * 100));
+        });
+        return m;
+    }
+    // After a step that may have edited the tiles shown: what the user left, unless it is what a
+    // tiling of the colours gives (no edit then).
+    void NoteTileEdit(const TileModel& before)
+    {
+        const TileModel now = Observed();
+        if (now == before)
+            return;
+        if (d->GetSegments()->IsFreshTiling())
+            edits.erase(Shown());
+        else
+            edits[Shown()] = now;
+    }
+    // A step told the user that tiles were laid out anew, or refused to keep them.
+    bool TilesTold() const { return s->Told("laid out anew") || s->Told("more than 64 colours"); }
+
     // ---- the steps ----
     void Step()
     {
-        const int kind = int(Pick(22));
+        OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
+        droppedEdits = restarted = false;
+        const TileModel tilesBefore = Observed();
+        const int kind = int(Pick(28));
         std::ostringstream what;
         switch (kind) {
         case 0:
@@ -305,7 +414,8 @@ public:
                     model.outline.push_back(back(Pt{n->end[0], n->end[1]}));
                     n = n->next;
                 } while (n && n != m->firstNode);
-                model.onByDefault = all;
+                // Colours past the 16th have no switch of their own: the mark is on for them all.
+                model.onByDefault = all || NoMarkBit(Shown());
                 if (!all)
                     model.on[Shown()] = true;
                 marks.push_back(model);
@@ -355,6 +465,7 @@ public:
                 what << ", moving a weed line";
                 lines[Shown()] = s->Placement().Inverse()(PathLines(d->GetWeedLineList()));
             }
+            NoteTileEdit(tilesBefore);
             break;
         }
         case 18: {
@@ -363,6 +474,7 @@ public:
             what << "tile on/off";
             const Pt at = {(r[0] + r[2]) / 2, (r[1] + r[3]) / 2};
             OnBoth([at](SignDoc& x) { x.SwitchTile(at[0], at[1]); });
+            NoteTileEdit(tilesBefore);
             break;
         }
         case 19: {
@@ -394,11 +506,133 @@ public:
                 EXPECT_LT(after.size(), before.size());
                 lines[Shown()] = s->Placement().Inverse()(after);
             }
+            NoteTileEdit(tilesBefore);
             break;
         }
+        case 22:
+        case 23: {
+            // The sign's size, or its scale, typed with the colours shown (one colour alone, often):
+            // between half and four times the sign's own size.
+            const float* shown = d->sizeIsColourSize ? d->colourSize : d->size;
+            const double factors[] = {0.5, 0.8, 1.25, 2.0};
+            double f = factors[Pick(4)];
+            if (d->size[0] * f < 140 || d->size[0] * f > 1120)
+                f = 1 / f;
+            if (kind == 22) {
+                what << "sign size times " << f;
+                // Typed into the width field: with the proportions kept the height follows as the
+                // side panel has it follow.
+                const double w = shown[0] * f;
+                const double h = d->GetProportional() ? orvane::SizePartner(*d, false, w) : shown[1] * f;
+                OnBoth([w, h](SignDoc& x) { x.doc->SetSizeAndTiles(w, h); });
+            } else {
+                const double p = std::round(d->GetScalePercent()[0] * f);
+                what << "scale " << p << " %";
+                OnBoth([p](SignDoc& x) {
+                    x.doc->ScaleDrawing([&x, p] {
+                        x.doc->scaleFactorX = x.doc->scaleFactorY = float(p);
+                        x.doc->SetScalePercent();
+                    });
+                });
+            }
+            break;
+        }
+        case 24: {
+            // The drawing turned on the cutter: the Cutter dialog stores "Rotate90" with the roll and
+            // tile sizes in its axes, and the media and every combination's tiles follow.
+            const bool from = rotate90, to = !rotate90;
+            what << "Cutter dialog: Rotate90 " << to;
+            {
+                cXmlStore st;
+                ASSERT_TRUE(st.OpenConfigForUpdate());
+                st.SetInt("Rotate90", to ? 1 : 0);
+                d->WriteMediaSizes(st, d->MediaForCutter(false, 0, 0, from, to));
+                st.SaveConfig();
+            }
+            OnBoth([from, to](SignDoc& x) { x.doc->FollowCutter(false, 0, 0, from, to); });
+            rotate90 = to;
+            break;
+        }
+        case 25:
+        case 26:
+            if (Chance(70))
+                break;
+            what << (kind == 25 ? "quit and started again" : "killed and started again");
+            Restart(kind == 26);
+            restarted = true;
+            break;
+        case 27:
+            RecolourIntoExisting(what);
+            break;
         }
         last = what.str();
         history += last + "\n";
+        told = TilesTold();
+    }
+
+    // "Save as", then the program ends (quit, or killed: no settings stored at its end) and a new
+    // one starts on the settings and the drawing file as they are on disk.
+    void Restart(bool kill)
+    {
+        const wxString path = dir + "/walk.ov";
+        ASSERT_TRUE(s->SaveAs(path));
+        const wxString config = cXmlStore::GetConfigPath();
+        const std::string kept = testenv::ReadFile(config.ToStdString());
+        Pt start[3];
+        std::copy(s->start, s->start + 3, start);
+        user.reset();
+        if (kill)
+            testenv::WriteFile(config.ToStdString(), kept);
+        user = std::make_unique<SignDoc>(cutjob::Fixture::OnDisk{}, path);
+        s = user.get();
+        d = s->doc;
+        ASSERT_TRUE(s->opened);
+        std::copy(start, start + 3, s->start);
+    }
+
+    // The shown objects of one colour given another colour the sign has, with the colour dialog,
+    // while "Fit area" is off: the two become one colour, shown.
+    void RecolourIntoExisting(std::ostringstream& what)
+    {
+        const Combination shown = Shown();
+        // A colour joining one earlier in the table moves the colours between on: past the 64th,
+        // one would lose its key. Drawings of so many colours are not recoloured here.
+        if (d->GetFitArea() || shown.empty() || d->GetColourCount() > 64)
+            return;
+        const uint64_t c = *std::next(shown.begin(), Pick(int64_t(shown.size())));
+        std::vector<uint64_t> targets;
+        for (int i = 0; i < d->GetColourCount(); ++i) {
+            const ColourEntry* e = d->GetColourEntry(i);
+            if (e->colour != c && !(e->flags & 8) && ((e->colour >> 24) & 0xff) == COLOUR_GIVEN)
+                targets.push_back(e->colour);
+        }
+        if (targets.empty())
+            return;
+        const uint64_t to = targets[size_t(Pick(int64_t(targets.size())))];
+        std::vector<int> objects;
+        int i = 0;
+        for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
+            if ((o->flags & OBJ_ENABLED) && o->fillColour == c)
+                objects.push_back(i);
+        if (objects.empty())
+            return;
+        what << "recolour " << std::hex << c << " into " << to << " with the colour dialog";
+        const std::vector<uint64_t> before = Colours();
+        OnBoth([&](SignDoc& x) { RecolourObjects(*x.doc, x.frame, objects, to); });
+        recoloured.push_back({objects, to});
+        FollowRecolouring(shown, before, !shown.count(to));
+    }
+    static void RecolourObjects(cDocument& doc, cFakeFrame& frame, const std::vector<int>& objects, uint64_t to)
+    {
+        doc.DeselectAll();
+        int i = 0;
+        for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
+            if (std::count(objects.begin(), objects.end(), i))
+                o->flags |= OBJ_SELECTED;
+        frame.colourChosen = true;
+        frame.colour = uint32_t(to & 0xffffff);
+        doc.RecolourSelection();
+        frame.colourChosen = false;
     }
 
     // The shown objects of one colour (all of them, or the first) get a colour of their own.
@@ -412,7 +646,6 @@ public:
         const int entry = EntryOf(c);
         const int count = Chance(50) ? 1000 : 1;
         const std::vector<uint64_t> before = Colours();
-        s->frame.messages.clear();
         what << "recolour " << std::hex << c << (count == 1 ? " (one object)" : "");
         std::vector<int> changed;
         std::vector<uint64_t> was;
@@ -430,32 +663,44 @@ public:
         for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
             if (o->fillColour != was[size_t(i)])
                 changed.push_back(i);
-        recoloured.push_back(changed);
+        recoloured.push_back({changed, 0});
+        FollowRecolouring(shown, before);
+    }
+
+    // What the user made follows a recolouring: the combination shown keeps its weed lines, marks
+    // and tiles under the colours it shows now (where another combination had those colours, its
+    // lines join them; its tiles go, and the user is told); one with a colour gone loses them, and
+    // the user is told.
+    // joined: objects of another colour are shown now besides those shown before, so the tiles
+    // made for the ones before are not theirs.
+    void FollowRecolouring(const Combination& shown, const std::vector<uint64_t>& before, bool joined = false)
+    {
         const std::vector<uint64_t> after = Colours();
         std::set<uint64_t> gone(before.begin(), before.end()), fresh(after.begin(), after.end());
         for (uint64_t v : after)
             gone.erase(v);
         for (uint64_t v : before)
             fresh.erase(v);
-        // The combination shown keeps its lines under its new colours; one with a colour gone
-        // loses them (and the user is told when it had any).
-        Combination now;
+        const Combination now = Shown();
+        Combination expected;
         for (uint64_t v : shown)
             if (!gone.count(v))
-                now.insert(v);
-        now.insert(fresh.begin(), fresh.end());
-        EXPECT_EQ(Name(Shown()), Name(now)) << "a new colour is shown at once";
+                expected.insert(v);
+        expected.insert(fresh.begin(), fresh.end());
+        for (uint64_t v : expected)
+            EXPECT_TRUE(now.count(v)) << "a colour of the objects shown is shown at once: " << std::hex << v;
+        auto hasGone = [&gone](const Combination& k) {
+            return std::any_of(k.begin(), k.end(), [&gone](uint64_t v) { return gone.count(v) > 0; });
+        };
         std::map<Combination, Lines> kept;
         bool lost = false;
         for (auto& e : lines) {
-            if (e.first == shown) {
-                kept[now] = e.second;
+            if (e.first == shown || (e.first == now && !hasGone(e.first))) {
+                Lines& to = kept[now];
+                to.insert(to.end(), e.second.begin(), e.second.end());
                 continue;
             }
-            bool hasGone = false;
-            for (uint64_t v : e.first)
-                hasGone = hasGone || gone.count(v);
-            if (hasGone || e.first == now)
+            if (hasGone(e.first))
                 lost = lost || !e.second.empty();
             else
                 kept[e.first] = e.second;
@@ -463,18 +708,38 @@ public:
         lines = kept;
         for (MarkModel& m : marks) {
             std::map<Combination, bool> on;
-            for (const auto& k : m.on) {
-                bool hasGone = false;
-                for (uint64_t v : k.first)
-                    hasGone = hasGone || gone.count(v);
-                if (!hasGone && k.first != now && k.first != shown)
+            for (const auto& k : m.on)
+                if (!hasGone(k.first) && k.first != now && k.first != shown)
                     on[k.first] = k.second;
+            const int was = m.State(shown);
+            if (shown != now && !hasGone(shown))
+                m.handedOn.insert(shown);
+            if (was >= 0) {
+                on[now] = was == 1;
+                m.handedOn.erase(now);
+            } else {
+                m.handedOn.insert(now);
             }
-            if (m.State(shown) >= 0)
-                on[now] = m.State(shown) == 1;
             m.on = on;
             m.newer.insert(fresh.begin(), fresh.end());
         }
+        // Tile edits: the shown ones go with the colours shown; another combination's edits for
+        // what is shown now, or for a colour gone, went (which the step must have said).
+        std::map<Combination, TileModel> moved;
+        for (auto& e : edits) {
+            if (e.first == shown) {
+                if (joined)
+                    droppedEdits = true;
+                else
+                    moved[now] = e.second;
+                continue;
+            }
+            if (hasGone(e.first) || e.first == now)
+                droppedEdits = true;
+            else if (!moved.count(e.first))
+                moved[e.first] = e.second;
+        }
+        edits = moved;
         if (lost) {
             EXPECT_TRUE(s->Told("weed lines")) << "weed lines of a colour that is gone went without a word";
         }
@@ -485,16 +750,11 @@ public:
     // work area and settings start afresh; the colour cycle is the user's).
     void SaveAndOpen(bool newProgram)
     {
-        const wxString path = testenv::MakeTempDir("orvane-walk") + "/walk.ov";
-        ASSERT_TRUE(s->SaveAs(path));
         if (newProgram) {
-            auto reopened = std::make_unique<SignDoc>(rotate90, path);
-            ASSERT_TRUE(reopened->opened);
-            std::copy(s->start, s->start + 3, reopened->start);
-            user = std::move(reopened);
-            s = user.get();
-            d = s->doc;
+            Restart(false);
         } else {
+            const wxString path = dir + "/walk.ov";
+            ASSERT_TRUE(s->SaveAs(path));
             ASSERT_EQ(d->OpenFile(path), 1);
         }
         last = newProgram ? "saved and opened in a new program" : "saved and opened again";
@@ -551,19 +811,64 @@ public:
         const Lines want = it == lines.end() ? Lines{} : s->Placement()(it->second);
         return SameLines(PathLines(d->GetWeedLineList()), want, 0.02);
     }
-    void Check(int step) const
+    void Check(int step)
     {
         const Combination c = Shown();
         SCOPED_TRACE("step " + std::to_string(step) + ": " + last + ", shown " + Name(c));
         EXPECT_TRUE(LinesInPlace(c));
         for (const MarkModel& m : marks)
-            if (m.State(c) >= 0) {
-                EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), m.State(c) == 1)
+            if (MarkState(m, c) >= 0) {
+                EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), MarkState(m, c) == 1)
                     << "mark at " << m.centre[0] << "," << m.centre[1] << Describe(m);
             }
-        EXPECT_TRUE(TilesSound(d->GetSegments()));
+        EXPECT_TRUE(TilesSound(d->GetSegments())) << s->TileTable() << " size " << d->size[0] << " x " << d->size[1]
+                                                  << " tile " << d->segmSize[0] << " x " << d->segmSize[1];
         EXPECT_TRUE(TilesCoverTheArea());
         EXPECT_TRUE(SameAsTwin());
+        if (droppedEdits) {
+            EXPECT_TRUE(told) << "tiles another combination's user had edited went without a word";
+        }
+        CheckEveryCombination(step);
+    }
+    // Every combination shown in turn, on the user's sign and the twin, and the colours shown before
+    // again: nothing is said, each one's weed lines and marks are as the user left them, its tiles
+    // are the ones the user left, or else cover its area at its tile size. Edited tiles that are no
+    // longer there must have been said at the step.
+    void CheckEveryCombination(int step)
+    {
+        const std::vector<int> before = s->ShownEntries();
+        OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
+        for (const Combination& c : Combinations()) {
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + last + ", then " + Name(c) + " shown");
+            const std::vector<int> entries = EntriesOf(*d, c);
+            OnBoth([&](SignDoc& x) { x.ShowEntries(entries); });
+            ASSERT_EQ(Name(Shown()), Name(c));
+            EXPECT_TRUE(s->frame.messages.empty()) << "showing the colours said: " << s->frame.messages.front();
+            OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
+            EXPECT_TRUE(LinesInPlace(c));
+            for (const MarkModel& m : marks)
+                if (MarkState(m, c) >= 0) {
+                    EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), MarkState(m, c) == 1)
+                        << "mark at " << m.centre[0] << "," << m.centre[1] << Describe(m);
+                }
+            EXPECT_TRUE(TilesSound(d->GetSegments()));
+            auto it = edits.find(c);
+            if (it != edits.end() && !(Observed() == it->second)) {
+                EXPECT_TRUE(told) << "edited tiles changed without a word: " << Observed() << "\nleft "
+                                  << it->second;
+                edits.erase(it);
+            }
+            if (!edits.count(c)) {
+                EXPECT_TRUE(TilesFit(*d));
+                // Nobody switched off a tile of these colours as they are.
+                const SignDoc::Tiles t = s->TileTable();
+                EXPECT_EQ(std::count(t.flags.begin(), t.flags.end(), 0), int64_t(t.flags.size())) << t;
+            }
+            EXPECT_TRUE(SameAsTwin());
+            if (testing::Test::HasFailure())
+                break;
+        }
+        OnBoth([&before](SignDoc& x) { x.ShowEntries(before); });
     }
     // The tiles shown cover the colours' area: no strip of it left out, none of them beside it.
     testing::AssertionResult TilesCoverTheArea() const
@@ -583,12 +888,16 @@ public:
     struct Fresh {
         SignDoc s;
         cDocument& d;
-        explicit Fresh(bool rotate90) : s(rotate90), d(*s.doc) {}
+        Fresh(bool rotate90, const wxString& drawing) : s(rotate90, drawing), d(*s.doc) {}
     };
     void BuildFresh(Fresh& f)
     {
         cDocument& fd = f.d;
-        for (const std::vector<int>& objects : recoloured) {
+        for (const auto& [objects, to] : recoloured) {
+            if (to != 0) {
+                RecolourObjects(fd, f.s.frame, objects, to);
+                continue;
+            }
             fd.DeselectAll();
             int i = 0;
             for (PathObject* o = fd.GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
@@ -610,6 +919,9 @@ public:
         fd.SetRotation(d->GetRotation());
         fd.scaleX = d->scaleX;
         fd.scaleY = d->scaleY;
+        // The media as the user's cutter has it now.
+        std::copy(d->rollSize, d->rollSize + 2, fd.rollSize);
+        std::copy(d->segmSize, d->segmSize + 2, fd.segmSize);
         fd.RefreshAfterTransform();
         if (fd.GetFitArea() != d->GetFitArea())
             fd.ToggleFitArea();
@@ -657,9 +969,12 @@ public:
                         }
                     fd.SetCurrentObject(fd.GetObjects());
                 }
+            // Switched mark by mark: a click would find the first of marks that lie on each other.
             for (size_t i = 0; i < marks.size(); ++i)
-                if (!s->MarkOn(MarkAt(*s, marks[i].index)) != !f.s.MarkOn(freshMarks[i]))
-                    f.s.SwitchMark(freshMarks[i]);
+                if (!s->MarkOn(MarkAt(*s, marks[i].index)) != !f.s.MarkOn(freshMarks[i])) {
+                    cRegMarks::SetActiveForKey(freshMarks[i], fd.GetActiveColourKey(), s->MarkOn(MarkAt(*s, marks[i].index)));
+                    fd.GetRegMarks()->SetOffFlag(freshMarks[i]);
+                }
         }
         fd.ResetColourSelection();
     }
@@ -686,9 +1001,14 @@ public:
         for (const MarkModel& k : marks)
             for (const auto& e : k.on)
                 combos.insert(e.first);
+        for (const auto& e : edits)
+            combos.insert(e.first);
+        // Each colour alone; of a drawing of many colours the sign's, a few between and those
+        // without a key.
         const std::vector<uint64_t> colours = Colours();
-        for (uint64_t v : colours)
-            combos.insert({v});
+        for (size_t i = 0; i < colours.size(); ++i)
+            if (colours.size() <= 16 || i < 4 || i % 29 == 0 || i >= 64)
+                combos.insert({colours[i]});
         combos.insert(Combination(colours.begin(), colours.end()));
         // Only combinations of colours the drawing has.
         for (auto it = combos.begin(); it != combos.end();)
@@ -701,7 +1021,7 @@ public:
     // its weed lines in place, and its cut that of the fresh copy with the same tiles.
     void CompareCuts()
     {
-        Fresh f(rotate90);
+        Fresh f(rotate90, drawing);
         ASSERT_TRUE(f.s.opened);
         BuildFresh(f);
         for (const Combination& c : Combinations()) {
@@ -710,8 +1030,8 @@ public:
             ASSERT_EQ(Name(Shown()), Name(c));
             EXPECT_TRUE(LinesInPlace(c));
             for (const MarkModel& m : marks)
-                if (m.State(c) >= 0) {
-                    EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), m.State(c) == 1);
+                if (MarkState(m, c) >= 0) {
+                    EXPECT_EQ(s->MarkOn(MarkAt(*s, m.index)), MarkState(m, c) == 1);
                 }
             EXPECT_TRUE(TilesSound(d->GetSegments()));
             f.s.ShowEntries(EntriesOf(*d, c));
@@ -727,7 +1047,7 @@ public:
             }
             theirs->SetRangeEnd(mine->GetRangeEnd()[0], mine->GetRangeEnd()[1]);
             EXPECT_TRUE(SameLines(PathLines(d->GetWeedLineList()), PathLines(f.d.GetWeedLineList()), 0.02)) << "fresh lines";
-            EXPECT_TRUE(SameLines(Joined(s->Cut()), Joined(f.s.Cut()), 0.02))
+            EXPECT_TRUE(SameCut(s->Cut(), f.s.Cut(), 0.02))
                 << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
                 << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "
@@ -737,6 +1057,7 @@ public:
 
     std::mt19937 rng;
     bool rotate90;
+    wxString drawing;
     std::unique_ptr<SignDoc> user;
     SignDoc twin;
     SignDoc* s = nullptr;
@@ -744,40 +1065,70 @@ public:
     int64_t cycle = 0;
     std::map<Combination, Lines> lines;   // weed lines per combination, where they were drawn
     std::vector<MarkModel> marks;
-    std::vector<std::vector<int>> recoloured;   // the objects of each recolouring, by place
+    // The objects of each recolouring, by place, and the colour the dialog gave them (0: one of
+    // their own).
+    std::vector<std::pair<std::vector<int>, uint64_t>> recoloured;
+    std::map<Combination, TileModel> edits;   // tiles as the user left them, per combination
+    bool told = false;            // the last step said tiles were laid out anew (or refused them)
+    bool droppedEdits = false;    // the last step dropped another combination's edited tiles
+    bool restarted = false;       // the last step started the program again
+    wxString dir;
     std::string last, history;
 };
+
+// Saved and opened again every so many steps, in the same program and in a new one by turns.
+void RunWalk(uint32_t seed, bool rotate90, int steps, const wxString& drawing)
+{
+    constexpr int kReopenEvery = 25;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Walk w(seed, rotate90, drawing);
+    ASSERT_TRUE(w.s->opened && w.twin.opened);
+    for (int step = 0; step < steps; ++step) {
+        w.Step();
+        if (w.restarted) {
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + w.last);
+            EXPECT_TRUE(w.SameAsTwin()) << "as it was opened";
+            w.CompareWithTwin();
+            w.told = w.TilesTold();
+        }
+        w.Check(step);
+        if (step % kReopenEvery == kReopenEvery - 1) {
+            w.SaveAndOpen((step / kReopenEvery) % 2 == 1);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + w.last);
+            EXPECT_TRUE(w.SameAsTwin()) << "as it was opened";
+            // Switching "Fit area" there is a step of the user's too, which may say that tiles went.
+            w.CompareWithTwin();
+            w.told = w.TilesTold();
+            w.Check(step);
+        }
+        if (testing::Test::HasFailure()) {
+            ADD_FAILURE() << "the steps:\n" << w.history;
+            return;
+        }
+    }
+    w.CompareCuts();
+    if (testing::Test::HasFailure())
+        ADD_FAILURE() << "the steps:\n" << w.history;
+}
 
 class CombinationWalk : public testing::TestWithParam<bool> {};
 
 TEST_P(CombinationWalk, WeedLinesMarksAndTilesStayWithTheArtworkInEveryCombination)
 {
-    // Saved and opened again every so many steps, in the same program and in a new one by turns.
-    constexpr int kReopenEvery = 25;
     for (uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Walk w(seed, GetParam());
-        ASSERT_TRUE(w.s->opened && w.twin.opened);
-        for (int step = 0; step < 250; ++step) {
-            w.Step();
-            w.Check(step);
-            if (step % kReopenEvery == kReopenEvery - 1) {
-                w.SaveAndOpen((step / kReopenEvery) % 2 == 1);
-                SCOPED_TRACE("step " + std::to_string(step) + ": " + w.last);
-                EXPECT_TRUE(w.SameAsTwin()) << "as it was opened";
-                w.CompareWithTwin();
-                w.Check(step);
-            }
-            if (testing::Test::HasFailure()) {
-                ADD_FAILURE() << "the steps:\n" << w.history;
-                return;
-            }
-        }
-        w.CompareCuts();
-        if (testing::Test::HasFailure()) {
-            ADD_FAILURE() << "the steps:\n" << w.history;
+        RunWalk(seed, GetParam(), 250, testenv::Fixture("svg/letters-colours.svg"));
+        if (testing::Test::HasFailure())
             return;
-        }
+    }
+}
+
+TEST_P(CombinationWalk, ADrawingOfMoreThan64ColoursKeepsWhatItCanAndRefusesTheRestWhenAsked)
+{
+    const wxString drawing = SignOfManyColours();
+    for (uint32_t seed : {7u, 8u}) {
+        RunWalk(seed, GetParam(), 120, drawing);
+        if (testing::Test::HasFailure())
+            return;
     }
 }
 

@@ -93,6 +93,13 @@ public:
         doc->segmSize[0] = 600;
         doc->segmSize[1] = 5000;
     }
+    // A program started again on the settings as they are on disk.
+    struct OnDisk {};
+    explicit Fixture(OnDisk)
+    {
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+    }
     ~Fixture()
     {
         doc->SetMainFrame(nullptr);

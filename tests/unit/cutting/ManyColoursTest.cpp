@@ -4,6 +4,9 @@
 // no colour's work is handed to another.
 #include "SignCombinations.h"
 
+#include "workarea/ToolModes.h"
+
+#include <functional>
 #include <sstream>
 
 using namespace sign;
@@ -12,16 +15,21 @@ namespace {
 
 constexpr int kColours = 70;
 
-// Seventy squares in a row, each in a colour of its own, through the SVG importer.
-wxString ManyColoursDrawing()
+// Squares in rows of `columns`, each colour `perColour` times (side by side), through the SVG
+// importer; one row unless told.
+wxString ManyColoursDrawing(int colours = kColours, int perColour = 1, int columns = 0)
 {
     std::ostringstream svg;
-    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << kColours * 12 << "mm' height='20mm' viewBox='0 0 "
-        << kColours * 12 << " 20'>";
-    for (int i = 0; i < kColours; ++i) {
-        char fill[8];
-        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", 10 + i * 3, 200 - i * 2, (i * 37) % 256);
-        svg << "<rect x='" << i * 12 << "' y='5' width='10' height='10' fill='" << fill << "'/>";
+    const int n = colours * perColour;
+    const int across = columns > 0 ? columns : n, rows = (n + across - 1) / across;
+    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << across * 12 << "mm' height='" << rows * 12 + 8
+        << "mm' viewBox='0 0 " << across * 12 << " " << rows * 12 + 8 << "'>";
+    for (int i = 0; i < n; ++i) {
+        const int c = i / perColour;
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", 10 + c * 3, 200 - c * 2, (c * 37) % 256);
+        svg << "<rect x='" << i % across * 12 << "' y='" << 5 + i / across * 12 << "' width='10' height='10' fill='"
+            << fill << "'/>";
     }
     svg << "</svg>";
     const wxString path = testenv::MakeTempDir("orvane-colours") + "/many.svg";
@@ -95,21 +103,102 @@ TEST_P(ManyColours, AllColoursTogetherKeepTheirWeedLinesAndMarks)
     EXPECT_FALSE(Told("more than 64 colours"));
 }
 
-// Tiles edited for a colour past the keys are not handed to another such colour.
-TEST_P(ManyColours, TilesEditedForAColourPastTheKeysStayWithIt)
+// Tiles edited for a colour past the keys could not be kept for it: every tile edit there (a
+// border dragged, a new border, a tile switched off, a border taken away with the right button) is
+// refused when it is made, with the words weed lines and marks get, and nothing is handed to
+// another colour or lost later.
+TEST_P(ManyColours, TileEditsForAColourPastTheKeysAreRefusedWhenMade)
 {
-    d->ToggleFitArea();
-    s->ShowEntries({65});
-    d->segmSize[0] = 2;
-    d->segmSize[1] = 2;
+    d->segmSize[0] = 50;
+    d->segmSize[1] = 50;
     d->RefreshTileLayouts(1);
-    ASSERT_GT(d->GetSegments()->GetTileCount(), 2);
+    s->ShowEntries({65});
+    const SignDoc::Tiles laid = s->TileTable();
+    ASSERT_GE(laid.rects.size(), 2u) << "the media's tiles: a colour without a key has no tile size of its own";
+    const std::string cut = s->CutBytes();
     const float* t = d->GetSegments()->GetTileRects()[0];
-    s->SwitchTile((t[0] + t[2]) / 2, (t[1] + t[3]) / 2);
+    const float x = t[2], y = (t[1] + t[3]) / 2, w = t[2] - t[0];
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"border dragged", [&] { s->Drag(x, y, x + w / 3, y); }},
+        {"border dragged with Shift", [&] { s->Drag(x, y, x - w / 3, y, true); }},
+        {"tile switched off", [&] { s->SwitchTile(x - w / 2, y); }},
+        {"new border", [&] {
+             d->SetModeWord1(M0_SELECT);
+             d->SetModeWord2(M1_SPLIT);
+             s->Mouse(cWorkAreaGestures::Mouse::LeftDown, x - w / 2, y);
+             s->Mouse(cWorkAreaGestures::Mouse::Motion, x - w / 2, y);
+             s->Mouse(cWorkAreaGestures::Mouse::LeftUp, x - w / 2, y);
+             d->SetModeWord2(0);
+         }},
+        {"border taken away", [&] {
+             d->SetModeWord1(M0_SELECT);
+             s->Mouse(cWorkAreaGestures::Mouse::RightDown, x, y);
+             s->Mouse(cWorkAreaGestures::Mouse::RightUp, x, y);
+         }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.first);
+        s->frame.messages.clear();
+        e.second();
+        EXPECT_EQ(s->TileTable(), laid);
+        EXPECT_TRUE(Told("more than 64 colours"));
+        EXPECT_EQ(s->CutBytes(), cut);
+    }
     s->ShowEntries({66});
     EXPECT_TRUE(d->GetSegments()->IsFreshTiling());
-    for (int64_t i = 0; i < d->GetSegments()->GetTileCount(); ++i)
-        EXPECT_EQ(d->GetSegments()->GetTileFlags()[i] & TILE_SKIP, 0);
+    s->ShowEntries({65});
+    EXPECT_EQ(s->TileTable(), laid);
+    // A colour with a key keeps its edits as before.
+    s->ShowEntries({2});
+    s->frame.messages.clear();
+    s->SwitchTile(x - w / 2, y);
+    EXPECT_FALSE(s->TileTable() == laid);
+    EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+}
+
+// A drawing of 64 colours: part of colour 3 recoloured while colour 3 alone is shown takes a 65th
+// colour, so the colours shown then have no key. Colour 3's weed lines and edited tiles stay with
+// colour 3 alone, where they were made, and the user is told at the recolouring; they are there
+// when colour 3 is shown again, also after "Save as" and "Open".
+TEST(ManyColoursRecoloured, WorkOfTheColourShownStaysWithItWhenTheRecolouringTakesA65thColour)
+{
+    for (bool rotate90 : {false, true}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90" : "not turned");
+        SignDoc s(rotate90, ManyColoursDrawing(64, 2, 16));
+        ASSERT_TRUE(s.opened);
+        cDocument* d = s.doc;
+        ASSERT_EQ(d->GetColourCount(), 64);
+        s.ShowEntries({3});
+        d->segmSize[0] = 40;
+        d->segmSize[1] = 40;
+        d->RefreshTileLayouts(1);
+        const float* r = d->GetRange();
+        s.Weed(1, (r[1] + r[3]) / 2);
+        const Lines lines = PathLines(d->GetWeedLineList());
+        ASSERT_FALSE(lines.empty());
+        const float* t = d->GetSegments()->GetTileRects()[0];
+        s.SwitchTile((t[0] + t[2]) / 2, (t[1] + t[3]) / 2);
+        const SignDoc::Tiles edited = s.TileTable();
+        s.frame.messages.clear();
+        ASSERT_EQ(s.Recolour(s.doc->GetColourEntry(3)->colour & 0xffffff, 1), 1);
+        ASSERT_EQ(d->GetColourCount(), 65);
+        ASSERT_FALSE(d->ActiveCombinationHasKey());
+        EXPECT_TRUE(s.Told("more than 64 colours"));
+        EXPECT_TRUE(PathLines(d->GetWeedLineList()).empty()) << "the colours shown hold no lines of their own";
+        s.frame.messages.clear();
+        s.ShowEntries({1});
+        s.ShowEntries({3});
+        EXPECT_TRUE(SameLines(PathLines(d->GetWeedLineList()), lines, 1e-3));
+        EXPECT_EQ(s.TileTable(), edited);
+        const wxString path = testenv::MakeTempDir("orvane-colours") + "/many.ov";
+        ASSERT_TRUE(s.SaveAs(path));
+        s.ShowEntries({1});
+        ASSERT_EQ(d->OpenFile(path), 1);
+        s.ShowEntries({3});
+        EXPECT_TRUE(SameLines(PathLines(d->GetWeedLineList()), lines, 1e-3));
+        EXPECT_EQ(s.TileTable(), edited);
+        EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, ManyColours, testing::Bool(),

@@ -41,6 +41,19 @@ Drawn DrawPerColour(SignDoc& s)
     return d;
 }
 
+// The colour dialog gives the objects shown (the red squares, red alone shown) the disc's blue.
+void ShownSquaresIntoBlue(SignDoc& s)
+{
+    s.frame.messages.clear();
+    s.doc->SelectAll();
+    ASSERT_EQ(s.doc->CountSelected(), 2);
+    s.frame.colourChosen = true;
+    s.frame.colour = 0xe04020;
+    s.doc->RecolourSelection();
+    ASSERT_EQ(s.Entry(kRed), -1);
+    ASSERT_EQ(s.ShownEntries(), std::vector<int>{s.Entry(kBlue)});
+}
+
 class RecolouredCombinations : public testing::TestWithParam<bool> {};
 
 TEST_P(RecolouredCombinations, EachCombinationKeepsItsWeedLinesAndMarkSwitches)
@@ -175,14 +188,7 @@ TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoAnotherTakesItAlongWi
     const Drawn d = DrawPerColour(s);
     s.Only(kRed);
     ASSERT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), d.red, 1e-3));
-    s.frame.messages.clear();
-    doc.SelectAll();
-    ASSERT_EQ(doc.CountSelected(), 2);
-    s.frame.colourChosen = true;
-    s.frame.colour = 0xe04020;   // the disc's blue
-    doc.RecolourSelection();
-    ASSERT_EQ(s.Entry(kRed), -1);
-    EXPECT_EQ(s.ShownEntries(), std::vector<int>{s.Entry(kBlue)});
+    ShownSquaresIntoBlue(s);
     Lines both = d.red;
     both.insert(both.end(), d.blue.begin(), d.blue.end());
     EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), both, 1e-3));
@@ -193,6 +199,45 @@ TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoAnotherTakesItAlongWi
     s.Only(kBlue);
     EXPECT_TRUE(SameLines(PathLines(doc.GetWeedLineList()), both, 1e-3));
     EXPECT_TRUE(s.MarkOn(d.mark)) << "the mark is as it was for the colours shown";
+}
+
+// Red alone with tiles of its own and a tile over the disc switched off (nothing red lies there),
+// blue alone with its own tiles; the red squares given blue while red alone is shown, "Fit area"
+// off: blue's combination now holds the squares and the disc, which neither set of tiles was made
+// for. Its tiles are laid out for it, the user is told that edited tiles went, and the whole disc
+// and both squares are cut.
+TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoAnotherGetsTilesForBoth)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    auto typeTiles = [&doc](float w, float h) {
+        doc.segmSize[0] = w;
+        doc.segmSize[1] = h;
+        doc.RefreshTileLayouts(1);
+    };
+    s.Only(kBlue);
+    typeTiles(100, 50);
+    const double disc = Length(s.Cut());
+    s.Only(kRed);
+    typeTiles(50, 30);
+    const double squares = Length(s.Cut());
+    PathObject* discObject = nullptr;
+    for (PathObject* o = doc.GetObjects(); o && o->firstNode; o = o->nextObject)
+        if (s.ColourOf(o) == kBlue)
+            discObject = o;
+    ASSERT_NE(discObject, nullptr);
+    s.SwitchTile((discObject->bbox[0] + discObject->bbox[2]) / 2, (discObject->bbox[1] + discObject->bbox[3]) / 2);
+    ASSERT_NEAR(Length(s.Cut()), squares, 0.05) << "no red under the tile switched off";
+    ShownSquaresIntoBlue(s);
+    EXPECT_TRUE(s.Told("laid out anew"));
+    EXPECT_TRUE(TilesFit(doc));
+    EXPECT_NEAR(Length(s.Cut()), disc + squares, 2) << "the disc and the squares, flattened in other tiles";
+    s.frame.messages.clear();
+    s.Only(kBlack);
+    s.Only(kBlue);
+    EXPECT_NEAR(Length(s.Cut()), disc + squares, 2) << "the disc and the squares, flattened in other tiles";
+    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
 }
 
 // One of the two red squares recoloured while red alone is shown: the new colour is shown with

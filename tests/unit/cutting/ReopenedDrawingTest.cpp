@@ -4,6 +4,7 @@
 // measured against is a second copy built by the same steps and never saved. Files written before
 // the tile sizes were kept open as they did.
 #include "SignCombinations.h"
+#include "cutting/CutCheck.h"
 #include "workarea/ToolModes.h"
 
 #include <cstdio>
@@ -227,6 +228,34 @@ INSTANTIATE_TEST_SUITE_P(Setups, ReopenedDrawing,
                                     (std::get<1>(i.param) ? "Rotate90" : "NotRotated");
                          });
 
+// Hundreds of small tiles, saved and opened again in the same program: the tiles and the cut are as
+// saved, and nothing is said of more tiles than the table holds.
+TEST(ReopenedSmallTiles, OpenAsSavedWithoutAWord)
+{
+    const struct {
+        float w, h, size;   // tile width and height, the sign's width (0: as opened)
+    } cases[] = {{5, 5, 0}, {4, 8, 0}, {8, 3, 0}, {30, 10, 840}, {3, 3, 140}};
+    for (bool rotate90 : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " mm, width " << c.size << ", Rotate90 " << rotate90);
+            SignDoc s(rotate90);
+            ASSERT_TRUE(s.opened);
+            if (c.size > 0)
+                s.doc->SetSizeAndTiles(c.size, c.size / s.doc->size[0] * s.doc->size[1]);
+            TypeTileSize(s, c.w, c.h);
+            const SignDoc::Tiles tiles = s.TileTable();
+            ASSERT_GT(tiles.rects.size(), 300u);
+            const std::string cut = s.CutBytes();
+            const wxString path = testenv::MakeTempDir("orvane-reopen") + "/small.ov";
+            ASSERT_TRUE(s.SaveAs(path));
+            s.frame.messages.clear();
+            ASSERT_EQ(s.doc->OpenFile(path), 1);
+            EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+            EXPECT_EQ(s.TileTable(), tiles);
+            EXPECT_EQ(s.CutBytes(), cut);
+        }
+}
+
 // Recolouring in a new program takes a colour the drawing does not have yet, though a recolouring of
 // the session that saved it took the first colour of the counter: the red squares never join the
 // letters.
@@ -267,9 +296,30 @@ TEST(OlderDrawingFile, OpensAsItDid)
     ASSERT_TRUE(s.opened);
     EXPECT_EQ(s.doc->segmSize[0], 600);
     EXPECT_EQ(s.doc->segmSize[1], 5000);
-    EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture("ov/sign-tiles.all.cut")));
-    s.Only(kBlack);
-    EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture("ov/sign-tiles.black.cut")));
+    const struct {
+        uint64_t only;
+        const char* cut;
+    } shown[] = {{~uint64_t(0), "ov/sign-tiles.all.cut"}, {kBlack, "ov/sign-tiles.black.cut"}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.cut);
+        if (c.only != ~uint64_t(0))
+            s.Only(c.only);
+        EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture(c.cut)));
+        // With every tile on, every outline is cut: an edge on a tile border in the tile its shape
+        // lies in.
+        const SignDoc::Tiles tiles = s.TileTable();
+        s.doc->GetSegments()->ActivateAllTiles();
+        cCut cut(s.doc);
+        cutcheck::cCutReader reader(cut);
+        cut.outputTap = &reader;
+        cut.ProcessJob();
+        cutjob::Fixture::Output(cut);
+        const cutcheck::OutlineCheck check = cutcheck::CheckOutlines(*s.doc, reader.lines, {});
+        EXPECT_GT(check.points, 100);
+        EXPECT_EQ(check.uncut, 0) << "the first at " << check.firstUncut.x << ", " << check.firstUncut.y;
+        for (size_t i = 0; i < tiles.flags.size(); ++i)
+            s.doc->GetSegments()->GetTileFlags()[i] = tiles.flags[i];
+    }
 }
 
 // A file written before with one colour shown and the fit area on held the fitted area's size

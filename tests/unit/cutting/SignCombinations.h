@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ inline testing::AssertionResult SameLines(const Lines& a, const Lines& b, double
 }
 
 // A cut with every run of pieces that go on in the same direction joined into one line: a straight
-// edge cut in one move or in two is the same cut.
+// edge cut in one move or in two is the same cut (the point between them a float's rounding of a
+// clip off the line, or on it).
 inline Lines Joined(const Lines& cut)
 {
     Lines out;
@@ -84,7 +86,11 @@ inline Lines Joined(const Lines& cut)
             Line& p = out.back();
             const double ax = p.b[0] - p.a[0], ay = p.b[1] - p.a[1], bx = l.b[0] - l.a[0], by = l.b[1] - l.a[1];
             const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-            if (p.b == l.a && la > 0 && lb > 0 && std::fabs(ax * by - ay * bx) <= 1e-4 * la * lb && ax * bx + ay * by > 0) {
+            // How far the point between the two lies off the line through their ends.
+            const double cx = l.b[0] - p.a[0], cy = l.b[1] - p.a[1], lc = std::hypot(cx, cy);
+            const double off = lc > 0 ? std::fabs(ax * cy - ay * cx) / lc : la;
+            if (p.b == l.a && la > 0 && lb > 0 && (std::fabs(ax * by - ay * bx) <= 1e-4 * la * lb || off <= 0.005) &&
+                ax * bx + ay * by > 0) {
                 p.b = l.b;
                 continue;
             }
@@ -92,6 +98,40 @@ inline Lines Joined(const Lines& cut)
         out.push_back(l);
     }
     return out;
+}
+
+inline double Length(const Lines& v);
+
+// The same cut, whatever points its curves were flattened at: every piece of each lies within tol of
+// the other (its ends and its middle), and the two are as long within tol and a ten-thousandth.
+inline testing::AssertionResult SameCut(const Lines& a, const Lines& b, double tol)
+{
+    auto distance = [](const Pt& p, const Line& l) {
+        const double dx = l.b[0] - l.a[0], dy = l.b[1] - l.a[1], len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((p[0] - l.a[0]) * dx + (p[1] - l.a[1]) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p[0] - (l.a[0] + t * dx), p[1] - (l.a[1] + t * dy));
+    };
+    auto outside = [&](const Lines& from, const Lines& in) {
+        for (const Line& l : from)
+            for (double t : {0.0, 0.5, 1.0}) {
+                const Pt p = {l.a[0] + t * (l.b[0] - l.a[0]), l.a[1] + t * (l.b[1] - l.a[1])};
+                bool near = false;
+                for (size_t k = 0; k < in.size() && !near; ++k)
+                    near = distance(p, in[k]) <= tol;
+                if (!near)
+                    return std::optional<Pt>(p);
+            }
+        return std::optional<Pt>();
+    };
+    if (auto p = outside(a, b))
+        return testing::AssertionFailure() << "the first cuts at " << (*p)[0] << "," << (*p)[1] << ", the second not";
+    if (auto p = outside(b, a))
+        return testing::AssertionFailure() << "the second cuts at " << (*p)[0] << "," << (*p)[1] << ", the first not";
+    const double la = Length(a), lb = Length(b);
+    if (std::fabs(la - lb) > tol + 1e-4 * std::max(la, lb))
+        return testing::AssertionFailure() << "the first cuts " << la << " mm, the second " << lb << " mm";
+    return testing::AssertionSuccess();
 }
 
 inline double Length(const Lines& v)
@@ -172,12 +212,44 @@ struct Affine {
     }
 };
 
+// The tiles shown cover the colours' area (no strip of it left out, none of them beside it) and
+// none is larger than the tile size along either axis.
+inline testing::AssertionResult TilesFit(const cDocument& d)
+{
+    const cSegments* seg = d.GetSegments();
+    float t[4];
+    seg->TilesExtent(t);
+    const float* r = d.GetRange();
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(t[i] - r[i]) > 1e-3f)
+            return testing::AssertionFailure() << "tiles " << t[0] << " " << t[1] << " " << t[2] << " " << t[3]
+                                               << " over the area " << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+    for (int32_t i = 0; i < int32_t(seg->GetTileCount()); ++i)
+        if (seg->IsColumnTooWide(i) || seg->IsRowTooHigh(i)) {
+            const float* k = seg->GetTileRects()[i];
+            return testing::AssertionFailure() << "tile " << i << " is " << (k[2] - k[0]) / d.GetScaleX() << " x "
+                                               << (k[3] - k[1]) / d.GetScaleY() << " mm for tiles of " << d.segmSize[0]
+                                               << " x " << d.segmSize[1] << " mm";
+        }
+    return testing::AssertionSuccess();
+}
+
 class SignDoc {
 public:
     static constexpr int64_t kAreaHeight = 601;   // the fake frame's work area
     // The sign opened in a program of its own, or another drawing file.
     explicit SignDoc(bool rotate90 = false, const wxString& drawing = testenv::Fixture("svg/letters-colours.svg"))
         : f(cutjob::JobKeys({{"Rotate90", rotate90 ? "1" : "0"}}))
+    {
+        doc = f.doc.get();
+        doc->SetMainFrame(&frame);
+        gestures.SetClientSize(frame.viewRect[2], kAreaHeight);
+        opened = doc->OpenFile(drawing) == 1;
+        for (int i = 0; i < 3; ++i)
+            start[i] = Centre(Anchor(i));
+    }
+    // The program started again on the settings as they are on disk, opening a drawing file.
+    SignDoc(cutjob::Fixture::OnDisk onDisk, const wxString& drawing) : f(onDisk)
     {
         doc = f.doc.get();
         doc->SetMainFrame(&frame);

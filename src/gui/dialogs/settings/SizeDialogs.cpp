@@ -254,6 +254,7 @@ bool dlgsegment::ApplyTiles()
 
     document->segmSize[0] = v.segmSize[0];
     document->segmSize[1] = v.segmSize[1];
+    document->StoreMediaSizes();
     document->overlapX = v.overlap[0];
     document->overlapY = v.overlap[1];
     document->useMountingFrame = v.useMountingFrame ? 1 : 0;
@@ -420,24 +421,27 @@ bool dlgmetric::ApplyScale()
     }
     document->measuredSize[0] = float(nw);
     document->measuredSize[1] = float(nh);
-    document->size[0] = float(document->size[0] * factor);
-    document->size[1] = float(document->size[1] * factor);
-    const float* r = document->GetRange();
-    // A size of 0 has no scale to give; the drawing keeps the one it had.
-    if (document->size[0] > 0)
-        document->SetScaleX(double(r[2] - r[0]) / document->size[0]);
-    if (document->size[1] > 0)
-        document->SetScaleY(double(r[3] - r[1]) / document->size[1]);
+    cSegments* seg = document->GetSegments();
+    if (seg)
+        seg->RestoreTiles();
+    document->RetileEveryCombination([&] {
+        document->size[0] = float(document->size[0] * factor);
+        document->size[1] = float(document->size[1] * factor);
+        const float* r = document->GetRange();
+        // A size of 0 has no scale to give; the drawing keeps the one it had.
+        if (document->size[0] > 0)
+            document->SetScaleX(double(r[2] - r[0]) / document->size[0]);
+        if (document->size[1] > 0)
+            document->SetScaleY(double(r[3] - r[1]) / document->size[1]);
+        if (seg)
+            seg->ComputeTiles();
+    });
     if (document->GetMainFrame())
         document->GetMainFrame()->RefreshPanel();
-    if (cSegments* seg = document->GetSegments()) {
-        seg->RestoreTiles();
-        seg->ComputeTiles();
-        const float* t = seg->GetTileRects() ? seg->GetTileRects()[0] : nullptr;
-        if (t && document->GetScaleX() != 0 && document->GetScaleY() != 0) {
-            document->colourSize[0] = float((t[2] - t[0]) / document->GetScaleX());
-            document->colourSize[1] = float((t[3] - t[1]) / document->GetScaleY());
-        }
+    const float* t = seg && seg->GetTileRects() ? seg->GetTileRects()[0] : nullptr;
+    if (t && document->GetScaleX() != 0 && document->GetScaleY() != 0) {
+        document->colourSize[0] = float((t[2] - t[0]) / document->GetScaleX());
+        document->colourSize[1] = float((t[3] - t[1]) / document->GetScaleY());
     }
     return true;
 }

@@ -143,6 +143,7 @@ void dlgplotter::LoadSettings()
         st.GetDouble("RollBackY", &RollBackY);
         st.GetDouble("KnifeCompValue", &KnifeCompValue);
         st.GetInt("Rotate90", &Rotate90);
+        openedRotate90 = Rotate90;
         st.GetBool("UseSpooling", &UseSpooling);
         st.GetDouble("LaserXOffset", &LaserXOffset);
         st.GetDouble("LaserYOffset", &LaserYOffset);
@@ -179,6 +180,9 @@ bool dlgplotter::SaveSettings()
         st.SetDouble("RollBackY", RollBackY);
         st.SetDouble("KnifeCompValue", KnifeCompValue);
         st.SetInt("Rotate90", Rotate90);
+        // The roll and tile sizes lie in the axes "Rotate90" gives them: stored with it.
+        if (document)
+            document->WriteMediaSizes(st, media);
         st.SetBool("UseSpooling", UseSpooling);
         st.SetDouble("LaserXOffset", LaserXOffset);
         st.SetDouble("LaserYOffset", LaserYOffset);
@@ -538,6 +542,13 @@ bool dlgplotter::ReadControls()
     OptimizeData = box(ID_PLOTTER_OPTIMIZE);
     ForceMove = box(ID_PLOTTER_FORCEMOVE);
     CurveResolution = cutter::ResolutionOfSlider(static_cast<wxSlider*>(FindWindow(ID_PLOTTER_RESOLUTION))->GetValue());
+    if (document) {
+        cutter::ModelDefaults model;
+        if (selectionChanged)
+            model = cutter::ReadModelDefaults(document, Manufacturer, PlotterName);
+        media = document->MediaForCutter(selectionChanged, model.maxLength, model.maxWidth, openedRotate90 != 0,
+                                         Rotate90 != 0);
+    }
     return SaveSettings();
 }
 

@@ -5,10 +5,9 @@
 
 #include "device/CutterSetup.h"
 #include "dialogs/DialogIds.h"
+#include "document/cDocument.h"
 
 #include <wx/dialog.h>
-
-class cDocument;
 
 enum {
     ID_PLOTTER_LINK = 3202, ID_PLOTTER_BOOK = 3203, ID_PLOTTER_PAGE = 3204, ID_PLOTTER_MANUFACTURER = 3205,
@@ -80,6 +79,9 @@ private:
     // The cutter the dialog opened with, its user values then and the defaults now in force.
     wxString openedManufacturer, openedModel;
     cutter::UserValues openedValues, lastDefaults;
+    // "Rotate90" as stored when the dialog opened; the roll and tile sizes stored with the new one.
+    int32_t openedRotate90 = 0;
+    cDocument::MediaSizes media{};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(dlgplotter);
     wxDECLARE_EVENT_TABLE();
