@@ -5,6 +5,7 @@
 #include "CutterFrameTest.h"
 #include "RealInput.h"
 #include "cutting/cSegments.h"
+#include "document/ModeWords.h"
 #include "dialogs/settings/dlgplotter.h"
 #include "frame/ColorToolBar.h"
 #include "frame/cGui.h"
@@ -223,6 +224,43 @@ TEST_P(CutterMedia, TheRollAndTileSizesAreStoredWithTheRotation)
     EXPECT_FLOAT_EQ(doc->rollSize[1], roll[1]);
     EXPECT_FLOAT_EQ(doc->segmSize[0], tile[0]);
     EXPECT_FLOAT_EQ(doc->segmSize[1], tile[1]);
+}
+
+// A tile switched off with black alone shown, then a roll size typed into the side panel with every
+// colour shown: every combination's tiles are laid out for the tile size of the new roll, and the
+// user is told at once that black's edited tiles went; showing black afterwards says nothing.
+TEST_P(CutterMedia, ARollSizeTypedLaysOutEveryCombinationAndSaysWhereEditsGo)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    TypeInto(PanelField(10035), "900", WXK_RETURN);
+    ClickTool(Black());
+    TypeInto(PanelField(10054), "313");
+    TypeInto(PanelField(10053), "298", WXK_RETURN);
+    ASSERT_GT(Tiles().size(), 2u);
+    const float* t = doc->GetSegments()->GetTileRects()[0];
+    doc->SetModeWord1(M0_TILE_ONOFF);
+    wxWindow* area = frame->GetWorkArea();
+    const int h = area->GetClientSize().y;
+    guitest::ClickOn(area, wxPoint(int(doc->DocToDeviceX((t[0] + t[2]) / 2)), h - 1 - int(doc->DocToDeviceY((t[1] + t[3]) / 2))));
+    ASSERT_NE(doc->GetSegments()->GetTileFlags()[0] & TILE_NOT_CUT, 0) << "the tile is off";
+    doc->SetModeWord1(M0_SELECT);
+    ClickTool(ID_ALLCOLOURS);
+
+    guitest::MessageRecorder messages;
+    TypeInto(PanelField(10061), "400", WXK_RETURN);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_NE(messages.shown[0].find("laid out anew"), std::string::npos) << messages.shown[0];
+    const std::array<float, 2> tile = doc->CalcSegmentSize();
+    EXPECT_FLOAT_EQ(doc->segmSize[0], tile[0]);
+    EXPECT_TRUE(TilesFit());
+    messages.shown.clear();
+    ClickTool(Black());
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+    EXPECT_FLOAT_EQ(doc->segmSize[0], tile[0]);
+    EXPECT_FLOAT_EQ(doc->segmSize[1], tile[1]);
+    EXPECT_TRUE(TilesFit());
+    for (int64_t i = 0; i < doc->GetSegments()->GetTileCount(); ++i)
+        EXPECT_EQ(doc->GetSegments()->GetTileFlags()[i] & TILE_SKIP, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, CutterMedia, testing::Bool(),

@@ -141,7 +141,8 @@ public:
                                   "RollBackY", "LaserXOffset", "LaserYOffset", "LaserRegmarkSize",
                                   "CalibrationXratio", "CalibrationYratio", "OptimizeData", "CurveResolution",
                                   "Baud", "Parity", "Databit", "Stopbit", "Hardware", "DTR", "DSR", "RTS", "CTS",
-                                  "ForceMove", "ShowFeedDialog", "UseSpooling"})
+                                  "ForceMove", "ShowFeedDialog", "UseSpooling", "RollSizeX", "RollSizeY", "SegmSizeX",
+                                  "SegmSizeY"})
                 may.insert(k);
             EXPECT_EQ(frame->plotterName, model.name) << what;
             const double across = model.maxWidth, along = agree::kMaxLength;
@@ -152,7 +153,8 @@ public:
                 EXPECT_FLOAT_EQ(doc.segmSize[1], doc.rollSize[1]) << what;
             }
         } else if (turn) {
-            may.insert("Rotate90");
+            // The roll and tile sizes are stored with "Rotate90", in its axes.
+            may.insert({"Rotate90", "RollSizeX", "RollSizeY", "SegmSizeX", "SegmSizeY"});
             if (rotate != rotateBefore) {
                 EXPECT_EQ(doc.rollSize[0], rollBefore[1]) << what << ": the same roll turned";
                 EXPECT_EQ(doc.segmSize[0], tileBefore[1]) << what << ": the same tile turned";
@@ -250,6 +252,7 @@ public:
             may.insert({"OverlapX", "OverlapY"});
         if (lock)
             may.insert("LockedTilesize");
+        may.insert({"SegmSizeX", "SegmSizeY"});
         if (typeX)
             EXPECT_NEAR(doc.segmSize[0], TypedMm(tx), 1e-3) << what;
         if (typeY)
@@ -317,7 +320,7 @@ public:
     }
 
     // A size typed into a pair of the panel and left one of the four ways.
-    std::string TypedStep(std::set<std::string>&)
+    std::string TypedStep(std::set<std::string>& may)
     {
         std::vector<int> pairs = {0, 3};
         if (Window(10053)->IsEnabled() && !doc.lockedTilesize)
@@ -336,6 +339,11 @@ public:
         case 2: mm = Between(60, Chance(70) ? (height ? 120 : 250) : 500); break;
         default: mm = (field == 10061) == rot ? Between(1000, 30000) : Between(kNarrowest, 1400); break;
         }
+        // A tile or roll size typed is stored at once.
+        if (pair >= 2)
+            may.insert({"SegmSizeX", "SegmSizeY"});
+        if (pair == 3)
+            may.insert({"RollSizeX", "RollSizeY"});
         const int how = Pick(4);
         static const char* const ways[] = {"Enter", "Tab", "a click on the drawing", "a menu command"};
         std::string what = "typed " + Typed(mm).ToStdString() + " into " + std::to_string(field) + ", left by " +

@@ -442,7 +442,7 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
 }
 
 void cDocument::RetileEveryCombination(const std::function<void()>& change,
-                                       const std::function<void(float size[2])>& tileSize)
+                                       const std::function<void(float size[2])>& tileSize, bool always)
 {
     if (!segments || !segments->HasBuffers()) {
         change();
@@ -455,16 +455,18 @@ void cDocument::RetileEveryCombination(const std::function<void()>& change,
     const double sx = scaleX, sy = scaleY;
     const float tile[2] = {segmSize[0], segmSize[1]};
     change();
-    if (scaleX == sx && scaleY == sy && segmSize[0] == tile[0] && segmSize[1] == tile[1] && !tileSize) {
-        // Nothing the tiles depend on changed: they stay as the user left them.
+    const bool rescaled = always || scaleX != sx || scaleY != sy;
+    bool laid = false;
+    if (rescaled || segmSize[0] != tile[0] || segmSize[1] != tile[1]) {
+        // Laid out over the colours' area at the new scale: the size kept in the proportions of the
+        // whole file may not be that area's.
+        segments->LayOutOver(range, true);
+        laid = edited && !shown.Same(*segments);
+    } else {
+        // Nothing these tiles depend on changed: they stay as the user left them.
         shown.Put(*segments);
-        return;
     }
-    // Laid out over the colours' area at the new scale: the size kept in the proportions of the
-    // whole file may not be that area's.
-    segments->LayOutOver(range, true);
-    bool laid = edited && !shown.Same(*segments);
-    laid = SettleCombinationTiles(notes, true, tileSize) || laid;
+    laid = SettleCombinationTiles(notes, rescaled, tileSize) || laid;
     if (laid && mainFrame)
         mainFrame->ShowMessageText(kRetiledText, "Orvane");
 }

@@ -358,10 +358,11 @@ public:
     // are laid out anew at once, and the user is told, once, where they held edits.
     void KeepingTiles(const std::function<void()>& edit);
     // Runs a change of the drawing's scale or of the tile sizes (tileSize turns each remembered
-    // combination's; the change sets the one shown): every combination's tiles are laid out anew
-    // for it at once, and the user is told, once, where they held edits.
+    // combination's; the change sets the one shown): every combination whose tiles it changes
+    // (every one with always: the overlap changed) has them laid out anew at once, and the user is
+    // told, once, where they held edits.
     void RetileEveryCombination(const std::function<void()>& change,
-                                const std::function<void(float size[2])>& tileSize = {});
+                                const std::function<void(float size[2])>& tileSize = {}, bool always = false);
     // A remembered combination's tiles before a change: its slot, and whether they held edits.
     struct CombinationTiles {
         int slot;

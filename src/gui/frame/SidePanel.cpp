@@ -540,19 +540,24 @@ bool cGui::EnterRollSize()
     // The media size becomes the tile size unless that is locked: its tiles must fit the table.
     if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
         return false;
-    doc->rollSize[0] = float(width);
-    doc->rollSize[1] = float(length);
-    if (!doc->lockedTilesize) {
-        doc->segmSize[0] = doc->rollSize[0];
-        doc->segmSize[1] = doc->rollSize[1];
-    }
+    // Unless it is locked, the tile size of every colour combination follows the media, and their
+    // tiles are laid out anew for it (the user told where edited ones go).
+    std::function<void(float[2])> tileOf;
+    if (!doc->lockedTilesize)
+        tileOf = [this](float t[2]) {
+            const std::array<float, 2> s = doc->CalcSegmentSize();
+            t[0] = s[0];
+            t[1] = s[1];
+        };
+    doc->RetileEveryCombination(
+        [&] {
+            doc->rollSize[0] = float(width);
+            doc->rollSize[1] = float(length);
+            if (tileOf)
+                tileOf(doc->segmSize);
+        },
+        tileOf);
     doc->StoreMediaSizes();
-    if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
-        doc->ComputeScale(1);
-        doc->MatchColours();
-    }
-    if (cSegments* tiles = doc->GetSegments())
-        tiles->ResizeTiles();
     RefreshPanel();
     RefreshAll();
     RefreshWorkArea();

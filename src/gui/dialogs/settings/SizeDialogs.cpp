@@ -17,6 +17,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -252,28 +253,37 @@ bool dlgsegment::ApplyTiles()
     setup::NormaliseTiling(v);
     values = v;
 
-    document->segmSize[0] = v.segmSize[0];
-    document->segmSize[1] = v.segmSize[1];
-    document->StoreMediaSizes();
-    document->overlapX = v.overlap[0];
-    document->overlapY = v.overlap[1];
-    document->useMountingFrame = v.useMountingFrame ? 1 : 0;
-    document->useSignModules = v.useSignModules ? 1 : 0;
-    document->lockedTilesize = v.lockedTilesize ? 1 : 0;
     cSegments* seg = document->GetSegments();
-    if (seg)
-        seg->SetOverlap(v.overlap[0], v.overlap[1]);
+    auto apply = [&] {
+        document->segmSize[0] = v.segmSize[0];
+        document->segmSize[1] = v.segmSize[1];
+        document->overlapX = v.overlap[0];
+        document->overlapY = v.overlap[1];
+        document->useMountingFrame = v.useMountingFrame ? 1 : 0;
+        document->useSignModules = v.useSignModules ? 1 : 0;
+        document->lockedTilesize = v.lockedTilesize ? 1 : 0;
+        if (seg)
+            seg->SetOverlap(v.overlap[0], v.overlap[1]);
+    };
     if (setup::TilesNeedRebuild(document->size[0], document->size[1], opened, v)) {
+        // The tiles as the user left them (the dialog laid them out anew when it opened): every
+        // colour combination's are laid out for the new tile size and overlap, and the user is
+        // told where edited ones go.
+        if (seg)
+            seg->RestoreTiles();
         document->ResetColourSelection();
+        const float tile[2] = {v.segmSize[0], v.segmSize[1]};
+        document->RetileEveryCombination(apply, [tile](float t[2]) { std::copy(tile, tile + 2, t); }, true);
         if (seg)
             seg->SnapshotTiles();
-        document->ClearTileLayouts();
-        document->RefreshTileLayouts(1);
         document->ComputeScale(1);
         document->MatchColours();
-    } else if (seg) {
-        seg->RestoreTiles();
+    } else {
+        apply();
+        if (seg)
+            seg->RestoreTiles();
     }
+    document->StoreMediaSizes();
     if (!SaveSettings())
         ShowSettingsNotStored(this);
     return true;
