@@ -213,6 +213,7 @@ void cEpsImport::RestartDocument()
     movetoSeen = true;
     // Subpaths recorded before the clip went with the document.
     cairoSubpaths.clear();
+    cairoFilled.clear();
 }
 
 // ---- path construction ----
@@ -453,11 +454,52 @@ void cEpsImport::CairoEndSubpath(bool closeAlways)
     BuilderClose(cairoFillWord, cairoStrokeWord);
 }
 
+// The two rings have the same nodes, to a tolerance in points (a path written again under
+// another matrix comes back rounded).
+static bool SameRing(const PathObject* a, const PathObject* b, float tolerance)
+{
+    const PathNode* na = a->firstNode;
+    const PathNode* nb = b->firstNode;
+    if (!na || !nb)
+        return false;
+    auto near = [tolerance](const float* p, const float* q) {
+        return std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance;
+    };
+    do {
+        if (!near(na->end, nb->end) || !near(na->incoming, nb->incoming) || !near(na->outgoing, nb->outgoing) ||
+            (na->flags & NODE_STRAIGHT) != (nb->flags & NODE_STRAIGHT))
+            return false;
+        na = na->next;
+        nb = nb->next;
+    } while (na && nb && na != a->firstNode && nb != b->firstNode);
+    return na == a->firstNode && nb == b->firstNode;
+}
+
 void cEpsImport::CairoPaint(bool fill)
 {
     if (segmentCount != 0 && !cairoClosed)
         CairoEndSubpath(false);
     uint64_t word = (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
+    // Cairo writes a shape both filled and outlined as a fill (or a gradient) and then a stroke of
+    // the same path: it is one object, the filled one in its fill colour, as a PDF's operator
+    // that paints both makes it.
+    if (!fill && !cairoFilled.empty()) {
+        std::vector<PathObject*> stroked;
+        for (PathObject* o : cairoSubpaths)
+            if (o->firstNode)
+                stroked.push_back(o);
+        bool same = stroked.size() == cairoFilled.size();
+        for (size_t i = 0; same && i < stroked.size(); ++i)
+            same = SameRing(stroked[i], cairoFilled[i], 0.05f);
+        if (same) {
+            for (PathObject* o : stroked) {
+                ringBoxes.erase(o);
+                document->DeleteObject(o, &document->objects);
+            }
+            cairoSubpaths.clear();
+        }
+    }
+    cairoFilled.clear();
     if (fill) {
         cairoStrokeWord = kNone;
         cairoFillWord = word;
@@ -471,6 +513,8 @@ void cEpsImport::CairoPaint(bool fill)
             continue;
         o->fillColour = cairoFillWord;
         o->strokeColour = cairoStrokeWord;
+        if (fill)
+            cairoFilled.push_back(o);
     }
     cairoSubpaths.clear();
     if (fill)
@@ -520,28 +564,6 @@ static size_t FindText(const std::vector<char>& text, size_t from, size_t to, co
     return hit ? size_t(hit - text.data()) : std::string::npos;
 }
 
-bool cEpsImport::CairoPageBox(float box[4])
-{
-    if (pageBoxRead == 0) {
-        pageBoxRead = -1;
-        for (const char* key : {"%%PageBoundingBox:", "%%BoundingBox:"}) {
-            size_t at = FindText(text, 0, text.size(), key);
-            if (at == std::string::npos)
-                continue;
-            std::string line(text.data() + at + std::strlen(key),
-                             text.data() + std::min(text.size(), at + std::strlen(key) + 80));
-            if (std::sscanf(line.c_str(), "%f %f %f %f", &pageBox[0], &pageBox[1], &pageBox[2], &pageBox[3]) == 4) {
-                pageBoxRead = 1;
-                break;
-            }
-        }
-    }
-    if (pageBoxRead != 1)
-        return false;
-    std::memcpy(box, pageBox, sizeof pageBox);
-    return true;
-}
-
 // The colour a clip's shading starts with: the first "/C0" of the function that a "shfill"
 // right after the clip paints with. False when no shading follows the clip.
 bool cEpsImport::CairoShadingColour(uint64_t* word)
@@ -563,15 +585,15 @@ bool cEpsImport::CairoShadingColour(uint64_t* word)
     int n = std::sscanf(numbers.c_str(), "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
     uint8_t r, g, b;
     if (n == 1) {
-        r = g = b = UnitToByte(v[0]);
+        r = g = b = NearestByte(v[0]);
     } else if (n == 3) {
-        r = UnitToByte(v[0]);
-        g = UnitToByte(v[1]);
-        b = UnitToByte(v[2]);
+        r = NearestByte(v[0]);
+        g = NearestByte(v[1]);
+        b = NearestByte(v[2]);
     } else if (n == 4) {
-        r = UnitToByte((1 - v[0]) * (1 - v[3]));
-        g = UnitToByte((1 - v[1]) * (1 - v[3]));
-        b = UnitToByte((1 - v[2]) * (1 - v[3]));
+        r = NearestByte((1 - v[0]) * (1 - v[3]));
+        g = NearestByte((1 - v[1]) * (1 - v[3]));
+        b = NearestByte((1 - v[2]) * (1 - v[3]));
     } else {
         return false;
     }
@@ -579,10 +601,10 @@ bool cEpsImport::CairoShadingColour(uint64_t* word)
     return true;
 }
 
-// A cairo clip: cairo paints gradients (and fallback images) by clipping to the shape and then
-// shading, so a clip path that is never painted is the outline to cut. It is kept as an object
-// in the shading's first colour; the page's own rectangle is no outline. A clip never empties
-// the drawing.
+// A cairo clip: cairo paints gradients, pictures (blurs, shadows, photos) and fills that cover a
+// whole clip by clipping to the shape and then painting into the clip. A clip path is cut only
+// where something paints into it (CairoPaintClip); one that only limits what is painted inside it
+// is no outline and goes when it is no longer in force. A clip never empties the drawing.
 void cEpsImport::CairoClip()
 {
     if (currentToken && std::strcmp(currentToken, "rectclip") == 0) {
@@ -592,53 +614,20 @@ void cEpsImport::CairoClip()
     }
     if (segmentCount != 0 && !cairoClosed)
         CairoEndSubpath(false);
-    uint64_t colour = 0;
-    const bool shaded = CairoShadingColour(&colour);
-    if (!shaded)
-        colour = currentCustomColour == kNoCustomColour ? kBlack
-                                                         : (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
-    std::vector<PathObject*> outline;
+    CairoClipPath clip;
     for (PathObject* o : cairoSubpaths)
         if (o->firstNode)
-            outline.push_back(o);
-    float page[4];
-    // Cairo paints blurs, shadows and pictures as a picture inside rectangular clips: no outline
-    // to cut. A shape that clips a picture stays an outline. A rectangle that is clipped to again
-    // before anything is painted (the box cairo puts around a clip path) is no outline either:
-    // cut, it would cross the drawing.
-    const ClipFollower follower = outline.empty() ? ClipFollower::Other : CairoClipFollower();
-    bool noOutline = follower == ClipFollower::Picture || follower == ClipFollower::Clip;
-    for (PathObject* o : outline)
-        noOutline = noOutline && IsRectangle(o);
-    // A rectangle that a gradient fills is its shape, even where the page was cropped to it.
-    if (!noOutline && !shaded && outline.size() == 1 && IsRectangle(outline[0]) && CairoPageBox(page)) {
-        const float* b = outline[0]->bbox;
-        noOutline = true;
-        for (int i = 0; i < 4; ++i)
-            noOutline = noOutline && std::fabs(b[i] - page[i]) <= 1.0f;
-    }
-    // Every part of a clipped group is clipped to the same path again: it is one outline.
-    bool repeated = !noOutline && !outline.empty() && outline.size() == cairoClipOutline.size();
-    for (size_t i = 0; repeated && i < outline.size(); ++i) {
-        const PathObject* a = outline[i];
-        const PathObject* b = cairoClipOutline[i];
-        repeated = std::memcmp(a->bbox, b->bbox, sizeof a->bbox) == 0 &&
-                   document->CountNodes(a->firstNode) == document->CountNodes(b->firstNode);
-    }
-    for (PathObject* o : outline) {
-        if (noOutline || repeated) {
-            document->DeleteObject(o, &document->objects);
-            continue;
-        }
-        o->fillColour = colour;
-        o->strokeColour = kNone;
-    }
-    if (!noOutline && !outline.empty()) {
-        if (!repeated)
-            cairoClipOutline = outline;
-        cairoClipDepth = saveDepth;
+            clip.outline.push_back(o);
+    if (!clip.outline.empty()) {
+        clip.depth = saveDepth;
+        clip.rectangles = true;
+        for (PathObject* o : clip.outline)
+            clip.rectangles = clip.rectangles && IsRectangle(o);
+        clip.shaded = CairoShadingColour(&clip.shading);
+        cairoClips.push_back(std::move(clip));
     }
     cairoSubpaths.clear();
+    cairoFilled.clear();
     cairoFillWord = kNone;
     cairoStrokeWord = kNone;
     cairoIdle = 1;
@@ -646,18 +635,70 @@ void cEpsImport::CairoClip()
     ClearOperands();
 }
 
+// Something paints into the clips in force: a shading paints the innermost, in the shading's
+// first colour; a picture the innermost that is not a rectangle (rectangles around a picture are
+// its frame); a "rectfill" the innermost, in the current colour. The same outline painted again
+// (each part of a clipped group is clipped to it anew) is cut once. False when no clip is in force.
+bool cEpsImport::CairoPaintClip(CairoClipPaint how)
+{
+    CairoClipPath* chosen = nullptr;
+    for (auto it = cairoClips.rbegin(); it != cairoClips.rend() && !chosen; ++it)
+        if (how != CairoClipPaint::Picture || !it->rectangles)
+            chosen = &*it;
+    if (!chosen)
+        return false;
+    if (chosen->painted)
+        return true;
+    chosen->painted = true;
+    uint64_t colour = currentCustomColour == kNoCustomColour
+                          ? kBlack
+                          : (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
+    if (how == CairoClipPaint::Shading && chosen->shaded)
+        colour = chosen->shading;
+    bool repeated = false;
+    for (const auto& earlier : cairoPaintedOutlines) {
+        bool same = earlier.size() == chosen->outline.size();
+        for (size_t i = 0; same && i < earlier.size(); ++i)
+            same = SameRing(earlier[i], chosen->outline[i], 0.05f);
+        repeated = repeated || same;
+    }
+    for (PathObject* o : chosen->outline) {
+        if (repeated) {
+            ringBoxes.erase(o);
+            document->DeleteObject(o, &document->objects);
+            continue;
+        }
+        o->fillColour = colour;
+        o->strokeColour = kNone;
+    }
+    if (repeated) {
+        chosen->outline.clear();
+    } else {
+        cairoPaintedOutlines.push_back(chosen->outline);
+        cairoFilled = chosen->outline;
+    }
+    return true;
+}
+
+// The clips saved below a level go out of force; those nothing painted into are no outlines.
+void cEpsImport::CairoEndClips(int32_t depth)
+{
+    while (!cairoClips.empty() && cairoClips.back().depth > depth) {
+        if (!cairoClips.back().painted)
+            for (PathObject* o : cairoClips.back().outline) {
+                ringBoxes.erase(o);
+                document->DeleteObject(o, &document->objects);
+            }
+        cairoClips.pop_back();
+    }
+}
+
 // "x y w h rectfill": cairo paints the clip in force, or the whole page, when a shape covers
-// it. Inside a clip outline kept as an object, that outline is what is painted; otherwise the
-// rectangle is a filled object, as "x y w h re f" makes it.
+// it. Inside a clip, that clip's outline is what is painted; otherwise the rectangle is a filled
+// object, as "x y w h re f" makes it.
 void cEpsImport::CairoRectFill()
 {
-    if (cairoClipDepth >= 0 && cairoClipDepth <= saveDepth && !cairoClipOutline.empty()) {
-        const uint64_t word = (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
-        for (PathObject* o : cairoClipOutline) {
-            o->fillColour = word;
-            o->strokeColour = kNone;
-        }
-    } else {
+    if (!CairoPaintClip(CairoClipPaint::Fill)) {
         Perform(56);
         CairoPaint(true);
     }
@@ -861,8 +902,7 @@ void cEpsImport::Perform(int64_t op)
                 --groupDepth;
                 dashPending = 0;
             }
-            if (saveDepth < cairoClipDepth)
-                cairoClipDepth = -1;
+            CairoEndClips(saveDepth);
         }
         break;
     case 36:
@@ -926,16 +966,17 @@ void cEpsImport::Perform(int64_t op)
             movetoSeen = true;
         }
         break;
+    // Cairo writes each colour byte as its share of 255, rounded: the nearest byte is the colour.
     case 58:
         if (!skipping) {
-            uint8_t v = UnitToByte(Operand(0));
+            uint8_t v = NearestByte(Operand(0));
             Remove(1);
             currentCustomColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
         }
         break;
     case 59:
         if (!skipping) {
-            uint8_t r = UnitToByte(Operand(2)), g = UnitToByte(Operand(1)), b = UnitToByte(Operand(0));
+            uint8_t r = NearestByte(Operand(2)), g = NearestByte(Operand(1)), b = NearestByte(Operand(0));
             Remove(3);
             currentCustomColour = MakeColourWord(r, g, b, COLOUR_GIVEN);
         }

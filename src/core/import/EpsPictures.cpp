@@ -6,6 +6,7 @@
 #include "import/cEpsImport.h"
 
 #include "document/cDocument.h"
+#include "import/ImportSupport.h"
 
 #include <cctype>
 #include <charconv>
@@ -72,6 +73,11 @@ bool cEpsImport::PerformNamed()
             currentCustomColour = patternColour;
             return true;
         }
+        // A gradient paints the clip in force.
+        if (cairo && std::strcmp(t, "shfill") == 0) {
+            CairoPaintClip(CairoClipPaint::Shading);
+            return true;
+        }
         break;
     case 'B':
     case 'T':
@@ -89,6 +95,8 @@ bool cEpsImport::PerformNamed()
         break;
     }
     if (IsPictureOperator(t)) {
+        if (cairo)
+            CairoPaintClip(CairoClipPaint::Picture);
         // Without a source in the file the data was given before; cairo's "image" then
         // begins a skipped block that its "~>" ends.
         if (inlineData == InlineData::None || inlineData == InlineData::Unknown) {
@@ -204,11 +212,11 @@ void cEpsImport::SkipPatternCell()
             continue;
         }
         if (!coloured && count >= 3 && std::strcmp(t, "rg") == 0) {
-            patternColour = MakeColourWord(UnitToByte(numbers[0]), UnitToByte(numbers[1]), UnitToByte(numbers[2]),
+            patternColour = MakeColourWord(NearestByte(numbers[0]), NearestByte(numbers[1]), NearestByte(numbers[2]),
                                            COLOUR_GIVEN);
             coloured = true;
         } else if (!coloured && count >= 1 && std::strcmp(t, "g") == 0) {
-            uint8_t v = UnitToByte(numbers[2]);
+            uint8_t v = NearestByte(numbers[2]);
             patternColour = MakeColourWord(v, v, v, COLOUR_GIVEN);
             coloured = true;
         }
@@ -217,61 +225,4 @@ void cEpsImport::SkipPatternCell()
     ClearOperands();
     if (currentToken)
         currentToken += std::strlen(currentToken);
-}
-
-// What a clip in a cairo file is for, from the first token behind it that paints or clips: a
-// picture (a blur, a shadow, a photo), a shading (a gradient), another clip, or anything else
-// that paints.
-cEpsImport::ClipFollower cEpsImport::CairoClipFollower() const
-{
-    constexpr size_t kWindow = 65536;
-    auto classify = [](const char* t, size_t n) {
-        char tok[20];
-        if (n >= sizeof tok)
-            return ClipFollower::Other;
-        // Every name below begins with one of these (picture data has words of all kinds).
-        switch (t[0]) {
-        case 'i': case 'c': case 's': case 'W': case 'r': case 'f': case 'S': case 'T':
-            break;
-        default:
-            return ClipFollower::Other;
-        }
-        std::memcpy(tok, t, n);
-        tok[n] = 0;
-        if (IsPictureOperator(tok))
-            return ClipFollower::Picture;
-        if (std::strcmp(tok, "shfill") == 0)
-            return ClipFollower::Shading;
-        for (const char* clip : {"W", "W*", "rectclip"})
-            if (std::strcmp(tok, clip) == 0)
-                return ClipFollower::Clip;
-        for (const char* paint : {"f", "f*", "S", "Tj", "TJ", "rectfill"})
-            if (std::strcmp(tok, paint) == 0)
-                return ClipFollower::Painting;
-        return ClipFollower::Other;
-    };
-    auto scan = [&](const char* p, const char* end, ClipFollower* found) {
-        while (p < end) {
-            while (p < end && (std::isspace(static_cast<unsigned char>(*p)) || *p == '[' || *p == ']'))
-                ++p;
-            const char* start = p;
-            while (p < end && !std::isspace(static_cast<unsigned char>(*p)) && *p != '[' && *p != ']' && *p)
-                ++p;
-            if (p == start)
-                return false;
-            ClipFollower f = classify(start, size_t(p - start));
-            if (f != ClipFollower::Other) {
-                *found = f;
-                return true;
-            }
-        }
-        return false;
-    };
-    ClipFollower found = ClipFollower::Other;
-    if (tokenPos && scan(tokenPos, tokenPos + std::strlen(tokenPos), &found))
-        return found;
-    size_t end = readPos + kWindow < text.size() ? readPos + kWindow : text.size();
-    if (readPos < end)
-        scan(text.data() + readPos, text.data() + end, &found);
-    return found;
 }

@@ -7,12 +7,22 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "fileio/cProgress.h"
+
+uint8_t NearestByte(double v)
+{
+    if (!(v > 0))
+        return 0;
+    if (v >= 1)
+        return 255;
+    return uint8_t(std::lround(v * 255));
+}
 
 const char* FindBytes(const char* text, std::size_t size, const char* word, std::size_t length)
 {

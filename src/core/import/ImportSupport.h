@@ -24,6 +24,10 @@ bool ReadWholeFile(const wxString& path, std::string* bytes);
 // first byte is common.
 const char* FindBytes(const char* text, std::size_t size, const char* word, std::size_t length);
 
+// A colour value of 0 to 1 as the nearest byte: the values writers round to a few decimals come
+// back as the bytes they were made from (0.752941 is 192).
+uint8_t NearestByte(double v);
+
 // Tells the user that a drawing file could not be read; the current drawing stays.
 void ReportUnreadable(cDocument* doc, const wxString& path);
 

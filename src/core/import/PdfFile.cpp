@@ -117,6 +117,7 @@ cPdfFile::Status cPdfFile::Open(const char* data, size_t size, bool scan)
     pdf.reset(new QPDF);
     scanned = scan;
     streamCut = false;
+    damaged = false;
     pdf->setSuppressWarnings(true);
     try {
         auto source = std::make_shared<BytesSource>(data, size, scan ? kScanTail : "", scan ? sizeof kScanTail - 1 : 0);
@@ -130,8 +131,9 @@ cPdfFile::Status cPdfFile::Open(const char* data, size_t size, bool scan)
         pdf.reset();
         return Status::Damaged;
     }
-    // Warnings are kept until asked for; nobody reads them.
-    pdf->getWarnings();
+    // A file with a table of its own that the library had to repair is damaged; text without a
+    // table is found only that way.
+    damaged = !scan && !pdf->getWarnings().empty();
     return Status::Opened;
 }
 
@@ -205,6 +207,17 @@ PdfObject cPdfFile::ScanForFirstPage(long* pages)
     return first;
 }
 
+PdfObject cPdfFile::Catalog()
+{
+    if (!pdf || scanned)
+        return Null();
+    try {
+        return pdf->getRoot();
+    } catch (const std::exception&) {
+        return Null();
+    }
+}
+
 PdfObject cPdfFile::PageEntry(PdfObject page, const char* key)
 {
     PdfObject node = page;
@@ -270,8 +283,10 @@ bool cPdfFile::Same(PdfObject a, PdfObject b)
     return a.isSameObjectAs(b);
 }
 
-bool cPdfFile::Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut)
+bool cPdfFile::Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut, bool* partly)
 {
+    if (partly)
+        *partly = false;
     out.clear();
     if (!pdf || !stream.isInitialized() || !stream.isStream())
         return false;
@@ -286,7 +301,11 @@ bool cPdfFile::Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut)
         ok = false;
     }
     *cut = sink.cut;
-    pdf->getWarnings();
+    // A stream whose data broke off or could not be decoded to its end (the bound aside) was read
+    // only in part; so was one the library had to look for.
+    const bool warned = !pdf->getWarnings().empty();
+    if (partly)
+        *partly = !sink.cut && (!ok || warned);
     if (filtered && !attempted) {
         out.clear();
         return false;
@@ -297,9 +316,10 @@ bool cPdfFile::Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut)
 
 bool cPdfFile::StreamData(PdfObject stream, std::string& out)
 {
-    bool cut = false;
-    const bool ok = Pipe(stream, kMaxStreamBytes, out, &cut);
+    bool cut = false, partly = false;
+    const bool ok = Pipe(stream, kMaxStreamBytes, out, &cut, &partly);
     streamCut = streamCut || cut;
+    damaged = damaged || partly;
     return ok;
 }
 

@@ -50,6 +50,11 @@ public:
     // library decodes. Data beyond kMaxStreamBytes is dropped and StreamCut() tells so.
     bool StreamData(PdfObject stream, std::string& out);
     bool StreamCut() const { return streamCut; }
+    // The library repaired the file's table or objects when it opened a file that has one, or a
+    // stream's data could be decoded only in part: what is read may lack parts of the file.
+    bool Damaged() const { return damaged; }
+    // The document's catalog, null when there is none (text without a table).
+    PdfObject Catalog();
     // The first bytes of a stream's decoded data, or of bytes that the named filters encoded (a
     // picture in a page's content); false when fewer come out.
     bool StreamStart(PdfObject stream, size_t bytes, std::string& out);
@@ -60,9 +65,10 @@ public:
 
 private:
     PdfObject ScanForFirstPage(long* pages);
-    bool Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut);
+    bool Pipe(PdfObject stream, size_t limit, std::string& out, bool* cut, bool* partly = nullptr);
 
     std::unique_ptr<QPDF> pdf;
     bool scanned = false;
     bool streamCut = false;
+    bool damaged = false;
 };

@@ -35,6 +35,10 @@ public:
     virtual long Pages() const = 0;
     virtual bool Truncated() const = 0;
     virtual bool ClippedAway() const = 0;
+    // The file had to be repaired, or a stream of the page could be decoded only in part.
+    virtual bool Damaged() const = 0;
+    // Objects of layers the file keeps hidden, left out.
+    virtual int64_t HiddenObjects() const = 0;
 };
 
 // A page reader for the document, the module loaded on first use. Null when the module is missing

@@ -19,6 +19,8 @@ public:
     long Pages() const override { return reader.Pages(); }
     bool Truncated() const override { return reader.Truncated(); }
     bool ClippedAway() const override { return reader.ClippedAway(); }
+    bool Damaged() const override { return reader.Damaged(); }
+    int64_t HiddenObjects() const override { return reader.HiddenObjects(); }
 
 private:
     cPdfPageReader reader;

@@ -43,6 +43,9 @@ const char kEmptyFirstPage[] =
     "file is read (the file has %ld pages).";
 const char kProtected[] = "The PDF file is protected by a password and cannot be read.";
 const char kDamaged[] = "The PDF file is damaged and could not be read.";
+const char kPartlyRead[] = "The PDF file is damaged and had to be repaired to be read; parts of the drawing may be missing.";
+const char kHiddenLeftOut[] =
+    "%lld objects lie on layers that the file keeps hidden, where no viewer shows them; they were left out.";
 const char kNoPage[] = "No objects could be found.\n\nThe PDF file has no page.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
@@ -466,9 +469,9 @@ void cEpsImport::ParseBody()
     cairoIdle = 1;
     cairoClosed = 0;
     cairoSubpaths.clear();
-    cairoClipOutline.clear();
-    cairoClipDepth = -1;
-    pageBoxRead = 0;
+    cairoClips.clear();
+    cairoPaintedOutlines.clear();
+    cairoFilled.clear();
 
     // The share read changes only when a line is read, not from token to token.
     size_t progressAt = size_t(-1);
@@ -497,6 +500,8 @@ void cEpsImport::ParseBody()
         if (truncated)
             break;
     }
+    // Clips still in force at the end that nothing painted into are no outlines.
+    CairoEndClips(-1);
 }
 
 // What ApplyObjectOps(nullptr, 4) does after a reading, without working out again what closing
@@ -607,11 +612,13 @@ bool cEpsImport::ReadPage(bool scan)
     if (!reader)
         return false;
     bool found = reader->Open(text.data(), text.size(), scan);
+    // A table beyond repair: the page is looked for by its objects, and the file is damaged.
+    bool rescued = false;
     if (!scan) {
         pdfStatus = reader->Status();
         pdfWithoutPage = !found && pdfStatus == PdfStatus::Opened;
         if (!found && pdfStatus == PdfStatus::Damaged)
-            found = reader->Open(text.data(), text.size(), true);
+            found = rescued = reader->Open(text.data(), text.size(), true);
     }
     if (!found)
         return false;
@@ -628,6 +635,8 @@ bool cEpsImport::ReadPage(bool scan)
     clippedAway = reader->ClippedAway();
     pageCount = reader->Pages();
     pictureCount = reader->Pictures();
+    pdfDamaged = rescued || reader->Damaged();
+    hiddenObjects = reader->HiddenObjects();
     return true;
 }
 
@@ -733,11 +742,13 @@ bool cEpsImport::Import(const wxString& path)
             // Why a PDF opened with nothing: it could not be read, or its first page is empty.
             wxString why = !pdfModuleMissing.empty()            ? pdfModuleMissing
                            : pdfStatus == PdfStatus::Protected ? wxString(kProtected)
-                           : pdfStatus == PdfStatus::Damaged   ? wxString(kDamaged)
+                           : pdfStatus == PdfStatus::Damaged || pdfDamaged ? wxString(kDamaged)
                            : pdfWithoutPage                       ? wxString(kNoPage)
                            : dialect != EPS_DIALECT_PDF          ? wxString(kNothingFound)
                            : pageCount > 1                       ? wxString::Format(kEmptyFirstPage, pageCount)
                                                                  : wxString(kEmptyPage);
+            if (hiddenObjects > 0)
+                why += "\n\n" + wxString::Format(kHiddenLeftOut, (long long)hiddenObjects);
             frame->ShowMessageText(why + (textObjects > 0 ? kTextNotImported : "") +
                                        (pictureCount > 0 ? kOnlyPictures : ""),
                                    "Message");
@@ -749,6 +760,10 @@ bool cEpsImport::Import(const wxString& path)
         auto note = [&notes](const wxString& text) { notes += (notes.empty() ? "" : "\n\n") + text; };
         if (anything && textObjects > 0)
             note(kTextLeftOut);
+        if (anything && pdfDamaged)
+            note(kPartlyRead);
+        if (anything && hiddenObjects > 0)
+            note(wxString::Format(kHiddenLeftOut, (long long)hiddenObjects));
         if (anything && clippedAway)
             note(kClippedAway);
         // A PDF page draws its dots as strokes of (nearly) no length, which no knife can cut.

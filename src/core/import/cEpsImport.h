@@ -147,18 +147,18 @@ private:
     void CairoEndSubpath(bool closeAlways);
     void CairoPaint(bool fill);
     void CairoClip();
+    enum class CairoClipPaint : uint8_t { Shading, Picture, Fill };
+    bool CairoPaintClip(CairoClipPaint how);
+    void CairoEndClips(int32_t depth);
     void CairoRectFill();
     bool CairoShadingColour(uint64_t* word);
-    bool CairoPageBox(float box[4]);
 
     // Pictures, patterns and text (EpsPictures.cpp).
     enum class InlineData : uint8_t { None, Unknown, Ascii85, AsciiHex };
-    enum class ClipFollower : uint8_t { Other, Picture, Shading, Painting, Clip };
     bool PerformNamed();
     void SkipInlineData();
     void PassDeclaredData(const char* line);
     void SkipPatternCell();
-    ClipFollower CairoClipFollower() const;
 
     cDocument* document;
     std::unique_ptr<cProgress> progress;
@@ -177,6 +177,9 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
+    // The objects of the latest cairo fill or gradient, oldest first: a stroke of the same path
+    // adds nothing.
+    std::vector<PathObject*> cairoFilled;
     // The box of each ring the builder closed, from its nodes alone: no operation moves a node of
     // a finished ring, so it stays the object's box once the reading is done.
     struct RingBox {
@@ -184,12 +187,18 @@ private:
         float bounds[4];
     };
     std::unordered_map<PathObject*, RingBox> ringBoxes;
-    // The latest clip outline kept as an object, and the save level from which it is in force
-    // (-1: none is): a "rectfill" paints it, and the same outline clipped to again is not kept twice.
-    std::vector<PathObject*> cairoClipOutline;
-    int32_t cairoClipDepth = -1;
-    float pageBox[4] = {0, 0, 0, 0};
-    int8_t pageBoxRead = 0;                // 0 not looked for, 1 found, -1 absent
+    // The clips of a cairo file in force, innermost last: each outline is an object that stays
+    // only when something paints into the clip. The outlines painted so far are cut once each.
+    struct CairoClipPath {
+        std::vector<PathObject*> outline;
+        int32_t depth = 0;         // the save level it was made at
+        bool rectangles = false;   // made only of rectangles
+        bool shaded = false;       // a shading's first colour follows it
+        bool painted = false;
+        uint64_t shading = 0;
+    };
+    std::vector<CairoClipPath> cairoClips;
+    std::vector<std::vector<PathObject*>> cairoPaintedOutlines;
     float subpathStart[2] = {0, 0};
     int32_t pathState = 1;
     double savedMatrices[kMatrixStackDepth][3][3];
@@ -232,5 +241,7 @@ private:
     wxString pdfModuleMissing;                    // why the PDF reader could not be loaded
     int64_t pictureCount = 0;                     // pictures a PDF page paints
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
+    bool pdfDamaged = false;                      // a PDF read only as far as it could be repaired
+    int64_t hiddenObjects = 0;                    // objects of layers a PDF keeps hidden, left out
 
 };

@@ -27,20 +27,9 @@ float Sane(double v)
     return float(std::max(-kCoordLimit, std::min(kCoordLimit, v)));
 }
 
-// A colour value of 0 to 1 as a byte, to the nearest: the values writers round to a few decimals
-// come back as the colours they were (0.752941 is 192, as in the drawing the file was made from).
-uint8_t Unit(double v)
-{
-    if (!(v > 0))
-        return 0;
-    if (v >= 1)
-        return 255;
-    return uint8_t(std::lround(v * 255));
-}
-
 uint64_t Rgb(double r, double g, double b)
 {
-    return MakeColourWord(Unit(r), Unit(g), Unit(b), COLOUR_GIVEN);
+    return MakeColourWord(NearestByte(r), NearestByte(g), NearestByte(b), COLOUR_GIVEN);
 }
 
 // Ink as its share of black: 1 - (colour + black).
@@ -116,6 +105,13 @@ bool IsRectangle(const Subpath& s)
     return scale > 0 && same(d2(0, 1), d2(2, 3)) && same(d2(1, 2), d2(3, 0)) && same(d2(0, 2), d2(1, 3));
 }
 
+// The sRGB curve of a linear value, clamped to 0 to 1.
+double Companded(double c)
+{
+    c = std::max(0.0, std::min(1.0, c));
+    return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+}
+
 bool Near(const double a[2], double x, double y)
 {
     return std::fabs(a[0] - x) < 1e-3 && std::fabs(a[1] - y) < 1e-3;
@@ -132,7 +128,70 @@ bool cPdfPageReader::Open(const char* data, size_t size, bool scan)
         return false;
     page = file.FirstPage(&pages);
     pageFound = page.isDictionary();
+    if (pageFound)
+        ReadHiddenGroups();
     return pageFound;
+}
+
+// The optional content groups that the document's default configuration switches off: its base
+// state, then its lists of groups on and off.
+void cPdfPageReader::ReadHiddenGroups()
+{
+    hiddenGroups.clear();
+    try {
+        PdfObject properties = cPdfFile::Entry(file.Catalog(), "OCProperties");
+        PdfObject config = cPdfFile::Entry(properties, "D");
+        if (!config.isDictionary())
+            return;
+        auto each = [](PdfObject list, const std::function<void(PdfObject)>& f) {
+            if (!list.isArray())
+                return;
+            const int n = std::min(list.getArrayNItems(), 100000);
+            for (int i = 0; i < n; ++i)
+                if (list.getArrayItem(i).isIndirect())
+                    f(list.getArrayItem(i));
+        };
+        if (cPdfFile::IsName(cPdfFile::Entry(config, "BaseState"), "OFF"))
+            each(cPdfFile::Entry(properties, "OCGs"), [this](PdfObject g) { hiddenGroups.insert(g.getObjGen()); });
+        each(cPdfFile::Entry(config, "ON"), [this](PdfObject g) { hiddenGroups.erase(g.getObjGen()); });
+        each(cPdfFile::Entry(config, "OFF"), [this](PdfObject g) { hiddenGroups.insert(g.getObjGen()); });
+    } catch (const std::exception&) {
+        // A configuration the library cannot read hides nothing.
+    }
+}
+
+// Whether content marked with an optional content group, or with a membership dictionary of
+// groups, is hidden when the document opens.
+bool cPdfPageReader::HiddenContent(PdfObject oc, int depth) const
+{
+    if (hiddenGroups.empty() || depth > 8 || !oc.isDictionary())
+        return false;
+    if (!cPdfFile::IsName(cPdfFile::Entry(oc, "Type"), "OCMD"))
+        return oc.isIndirect() && hiddenGroups.count(oc.getObjGen()) > 0;
+    PdfObject groups = cPdfFile::Entry(oc, "OCGs");
+    std::vector<bool> off;
+    if (groups.isArray()) {
+        const int n = std::min(groups.getArrayNItems(), 1000);
+        for (int i = 0; i < n; ++i) {
+            PdfObject g = groups.getArrayItem(i);
+            if (g.isDictionary())
+                off.push_back(HiddenContent(g, depth + 1));
+        }
+    } else if (groups.isDictionary()) {
+        off.push_back(HiddenContent(groups, depth + 1));
+    }
+    if (off.empty())
+        return false;
+    const bool anyOff = std::find(off.begin(), off.end(), true) != off.end();
+    const bool anyOn = std::find(off.begin(), off.end(), false) != off.end();
+    PdfObject policy = cPdfFile::Entry(oc, "P");
+    if (cPdfFile::IsName(policy, "AllOn"))
+        return anyOff;
+    if (cPdfFile::IsName(policy, "AnyOff"))
+        return !anyOff;
+    if (cPdfFile::IsName(policy, "AllOff"))
+        return anyOn;
+    return !anyOn;      // AnyOn, the default
 }
 
 void cPdfPageReader::Read()
@@ -144,7 +203,7 @@ void cPdfPageReader::Read()
     try {
         ReadPage();
     } catch (const std::exception&) {
-        truncated = true;
+        damaged = true;
     }
 }
 
@@ -166,8 +225,13 @@ void cPdfPageReader::ReadPage()
         file.StreamData(contents, content);
     }
     gs = GState();
+    // A page starts painting in black, fill and stroke.
+    gs.fill.word = gs.stroke.word = kBlack;
     stack.clear();
     path.clear();
+    saveFloor = 0;
+    marked.clear();
+    hiddenLevels = 0;
     SetUpPage();
     Run(content, resources, 0, true);
 }
@@ -211,6 +275,11 @@ void cPdfPageReader::Run(const std::string& content, PdfObject resources, int de
     operands.clear();
     values.clear();
     const size_t saveLevel = stack.size();
+    const size_t outerFloor = saveFloor;
+    saveFloor = saveLevel;
+    const size_t markedLevel = marked.size();
+    const size_t outerMarkedFloor = markedFloor;
+    markedFloor = markedLevel;
     const size_t progressStep = size / 100 + 1;
     size_t progressAt = 0;
     while (p < size && !truncated) {
@@ -287,11 +356,17 @@ void cPdfPageReader::Run(const std::string& content, PdfObject resources, int de
         operands.clear();
         values.clear();
     }
-    // What a form saved, it restores.
+    // What a form saved, it restores; what it marked, it ends.
     while (stack.size() > saveLevel) {
         gs = std::move(stack.back());
         stack.pop_back();
     }
+    saveFloor = outerFloor;
+    while (marked.size() > markedLevel) {
+        hiddenLevels -= marked.back() ? 1 : 0;
+        marked.pop_back();
+    }
+    markedFloor = outerMarkedFloor;
 }
 
 bool cPdfPageReader::Numbers(int n, double* out) const
@@ -458,8 +533,12 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             SetColour(gs.fill, resources, depth);
         } else if (is("sh")) {
             const std::string* name = LastName();
+            PdfObject shading = Resource(resources, "Shading", name);
+            PdfObject spaceValue = cPdfFile::Entry(shading, "ColorSpace");
+            if (!spaceValue.isNull() && ReadSpace(spaceValue, QPDFObjectHandle::newNull(), 0).none)
+                return;
             uint64_t word = gs.fill.word;
-            ShadingColour(Resource(resources, "Shading", name), &word, depth);
+            ShadingColour(shading, &word, depth);
             PaintIntoClip(true, word);
         }
         return;
@@ -475,8 +554,23 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             PaintPath(true, false, true);
         return;
     case 'B':
-        if (n == 1 || (n == 2 && op[1] == '*'))
+        if (n == 1 || (n == 2 && op[1] == '*')) {
             PaintPath(true, true, true);
+        } else if (is("BMC") || is("BDC")) {
+            // "/OC /name BDC" marks content of an optional content group.
+            bool hidden = false;
+            if (is("BDC") && operands.size() >= 2 && operands[operands.size() - 2].kind == Operand::Name &&
+                operands[operands.size() - 2].name == "OC")
+                hidden = HiddenContent(Resource(resources, "Properties", LastName()));
+            marked.push_back(hidden);
+            hiddenLevels += hidden ? 1 : 0;
+        }
+        return;
+    case 'E':
+        if (is("EMC") && marked.size() > markedFloor) {
+            hiddenLevels -= marked.back() ? 1 : 0;
+            marked.pop_back();
+        }
         return;
     case 'b':
         if (n == 1 || (n == 2 && op[1] == '*'))
@@ -495,7 +589,7 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             stack.push_back(gs);
         return;
     case 'Q':
-        if (n == 1 && !stack.empty()) {
+        if (n == 1 && stack.size() > saveFloor) {
             gs = std::move(stack.back());
             stack.pop_back();
         }
@@ -517,6 +611,10 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             const std::string* name = LastName();
             PdfObject x = Resource(resources, "XObject", name);
             PdfObject subtype = cPdfFile::Entry(x, "Subtype");
+            // An object of a hidden layer is painted as hidden content: counted, not imported.
+            const bool hidden = HiddenContent(cPdfFile::Entry(x, "OC"));
+            if (hidden && cPdfFile::IsName(subtype, "Image"))
+                return;
             if (cPdfFile::IsName(subtype, "Image")) {
                 ++pictures;
                 PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) { return PictureColour(x, at, word); });
@@ -550,7 +648,11 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             Path outer;
             outer.swap(path);
             forms.push_back(x);
+            marked.push_back(hidden);
+            hiddenLevels += hidden ? 1 : 0;
             Run(content, own.isDictionary() ? own : resources, depth + 1, false);
+            hiddenLevels -= hidden ? 1 : 0;
+            marked.pop_back();
             forms.pop_back();
             path.swap(outer);
             if (!stack.empty()) {
@@ -611,7 +713,7 @@ uint64_t cPdfPageReader::ColourWord(const Space& space, const double* v, int n, 
     case Space::Cmyk:
         return Cmyk(at(0), at(1), at(2), at(3));
     case Space::Lab:
-        return Rgb(at(0) / 100, at(0) / 100, at(0) / 100);
+        return LabToRgb(space, at(0), at(1), at(2));
     case Space::Indexed: {
         if (!space.base || !space.lookup || depth > 8)
             return kBlack;
@@ -623,6 +725,7 @@ uint64_t cPdfPageReader::ColourWord(const Space& space, const double* v, int n, 
         double c[32];
         for (int i = 0; i < components; ++i)
             c[i] = static_cast<unsigned char>((*space.lookup)[from + size_t(i)]) / 255.0;
+        FromUnits(*space.base, c, components);
         return ColourWord(*space.base, c, components, depth + 1);
     }
     case Space::Tint: {
@@ -640,6 +743,48 @@ uint64_t cPdfPageReader::ColourWord(const Space& space, const double* v, int n, 
         return kBlack;
     }
     return kBlack;
+}
+
+// CIE L*a*b* relative to the space's white point, adapted to sRGB's white (D65) by the Bradford
+// transform: the space's white opens white, whatever white point the file gives.
+uint64_t cPdfPageReader::LabToRgb(const Space& space, double l, double a, double b)
+{
+    l = std::max(0.0, std::min(100.0, l));
+    a = std::max(space.range[0], std::min(space.range[1], a));
+    b = std::max(space.range[2], std::min(space.range[3], b));
+    const double fy = (l + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
+    auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    const double xyz[3] = {space.white[0] * inverse(fx), space.white[1] * inverse(fy), space.white[2] * inverse(fz)};
+    static const double kBradford[3][3] = {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}};
+    static const double kBradfordInverse[3][3] = {{0.9869929, -0.1470543, 0.1599627},
+                                                  {0.4323053, 0.5183603, 0.0492912},
+                                                  {-0.0085287, 0.0400428, 0.9684867}};
+    static const double kD65[3] = {0.95047, 1, 1.08883};
+    auto apply = [](const double m[3][3], const double v[3], double out[3]) {
+        for (int i = 0; i < 3; ++i)
+            out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    };
+    double cone[3], source[3], target[3];
+    apply(kBradford, xyz, cone);
+    apply(kBradford, space.white, source);
+    apply(kBradford, kD65, target);
+    for (int i = 0; i < 3; ++i)
+        cone[i] *= std::fabs(source[i]) > 1e-9 ? target[i] / source[i] : 1;
+    double d65[3];
+    apply(kBradfordInverse, cone, d65);
+    static const double kToRgb[3][3] = {{3.2406, -1.5372, -0.4986}, {-0.9689, 1.8758, 0.0415}, {0.0557, -0.2040, 1.0570}};
+    double rgb[3];
+    apply(kToRgb, d65, rgb);
+    return Rgb(Companded(rgb[0]), Companded(rgb[1]), Companded(rgb[2]));
+}
+
+void cPdfPageReader::FromUnits(const Space& space, double* v, int n)
+{
+    if (space.kind != Space::Lab || n < 3)
+        return;
+    v[0] *= 100;
+    v[1] = space.range[0] + v[1] * (space.range[1] - space.range[0]);
+    v[2] = space.range[2] + v[2] * (space.range[3] - space.range[2]);
 }
 
 cPdfPageReader::Space cPdfPageReader::SpaceByName(const std::string& name, PdfObject resources)
@@ -692,6 +837,13 @@ cPdfPageReader::Space cPdfPageReader::ReadSpace(PdfObject v, PdfObject resources
     } else if (f == "Lab") {
         s.kind = Space::Lab;
         s.components = 3;
+        PdfObject dict = items > 1 ? v.getArrayItem(1) : QPDFObjectHandle::newNull();
+        std::vector<double> white = cPdfFile::Numbers(cPdfFile::Entry(dict, "WhitePoint"));
+        if (white.size() == 3 && white[0] > 0 && white[1] > 0 && white[2] > 0)
+            std::copy(white.begin(), white.end(), s.white);
+        std::vector<double> range = cPdfFile::Numbers(cPdfFile::Entry(dict, "Range"));
+        if (range.size() == 4 && range[0] <= range[1] && range[2] <= range[3])
+            std::copy(range.begin(), range.end(), s.range);
     } else if ((f == "Indexed" || f == "I") && items > 3) {
         s.kind = Space::Indexed;
         s.base = std::make_shared<Space>(ReadSpace(v.getArrayItem(1), resources, depth + 1));
@@ -706,6 +858,13 @@ cPdfPageReader::Space cPdfPageReader::ReadSpace(PdfObject v, PdfObject resources
         s.kind = Space::Tint;
         PdfObject names = v.getArrayItem(1);
         s.components = f == "DeviceN" && names.isArray() ? std::max(1, std::min(32, names.getArrayNItems())) : 1;
+        // Colorants named "None" are never painted.
+        s.none = cPdfFile::IsName(names, "None");
+        if (names.isArray() && names.getArrayNItems() > 0) {
+            s.none = true;
+            for (int i = 0; i < s.components; ++i)
+                s.none = s.none && cPdfFile::IsName(names.getArrayItem(i), "None");
+        }
         s.base = std::make_shared<Space>(ReadSpace(v.getArrayItem(2), resources, depth + 1));
         s.tint = Function(v.getArrayItem(3));
     } else if (f == "Pattern") {
@@ -1106,6 +1265,8 @@ bool cPdfPageReader::PixelColour(const Space& space, int bits, double width, dou
         }
         v[i] = space.kind == Space::Indexed ? double(sample) : double(sample) / top;
     }
+    if (space.kind != Space::Indexed)
+        FromUnits(space, v, components);
     *word = ColourWord(space, v, components, 0);
     return true;
 }
@@ -1151,15 +1312,46 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
 {
     if (close && !path.empty())
         path.back().closed = true;
-    CheckClip(path);
-    // A shape filled and outlined by one operator opens as the SVG reader opens a shape given a
-    // fill and a stroke colour: filled, in its fill colour. A fill and a stroke painted one after
-    // the other are two objects, as the EPS reader makes them.
+    // The colorant "None" puts no ink anywhere.
+    fill = fill && !gs.fill.space.none;
+    stroke = stroke && !gs.stroke.space.none;
+    if (fill || stroke)
+        CheckClip(path);
+    // A path filled and outlined is one object, the filled one in its fill colour, whether one
+    // operator paints both ("B") or a stroke follows the fill (or the gradient) of the same path.
     if (fill)
         Emit(path, gs.fill.word, kNone, true, false);
-    else if (stroke)
+    else if (stroke && !SamePath(path, lastFilled))
         Emit(path, kNone, gs.stroke.word, close, true);
+    if (fill && !stroke)
+        lastFilled = path;
+    else
+        lastFilled.clear();
     EndPath();
+}
+
+// The same subpaths, point for point, to a tolerance in points.
+bool cPdfPageReader::SamePath(const Path& a, const Path& b)
+{
+    auto near = [](const Pt& p, const Pt& q) { return std::fabs(p.x - q.x) <= 0.05 && std::fabs(p.y - q.y) <= 0.05; };
+    if (a.empty() || a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const Subpath& s = a[i];
+        const Subpath& t = b[i];
+        if (s.segments.size() != t.segments.size() || !near(s.start, t.start))
+            return false;
+        for (size_t k = 0; k < s.segments.size(); ++k) {
+            const Segment& g = s.segments[k];
+            const Segment& h = t.segments[k];
+            if (g.curve != h.curve)
+                return false;
+            for (int j = 0; j < (g.curve ? 3 : 1); ++j)
+                if (!near(g.p[j], h.p[j]))
+                    return false;
+        }
+    }
+    return true;
 }
 
 void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool close, bool dashed)
@@ -1168,6 +1360,10 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
     for (const Subpath& s : p) {
         if (s.segments.empty())
             continue;
+        if (hiddenLevels > 0) {
+            ++hiddenObjects;
+            continue;
+        }
         if (segments + int64_t(s.segments.size()) + 1 > segmentLimit) {
             truncated = true;
             return;
@@ -1232,6 +1428,10 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
         chosen = rectangle;
     if (!chosen || chosen->used)
         return;
+    if (hiddenLevels > 0) {
+        Emit(chosen->path, kNone, kNone, true, false);      // counted only
+        return;
+    }
     chosen->used = true;
     size_t count = 0;
     for (const Subpath& s : chosen->path)
@@ -1242,6 +1442,7 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
             Near(u.data() + 2, chosen->box[2], chosen->box[3]))
             return;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
+    lastFilled = chosen->path;
     CheckClip(chosen->path);
     const Pt middle{(chosen->box[0] + chosen->box[2]) / 2, (chosen->box[1] + chosen->box[3]) / 2};
     if (ownColour)

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
     // A shape reached beyond the page, or beyond a clip in force where it was painted: the file
     // shows less of it than is imported.
     bool ClippedAway() const { return clippedAway; }
+    // The library had to repair the file, or a stream of the page could be decoded only in part:
+    // what was read may lack parts of the drawing.
+    bool Damaged() const { return damaged || file.Damaged(); }
+    // Objects of layers the file keeps hidden (optional content off by default), left out.
+    int64_t HiddenObjects() const { return hiddenObjects; }
 
     // Operators one page may run at most (forms painting forms can multiply); the reading stops
     // there as it does at the segment limit.
@@ -76,6 +82,9 @@ private:
     struct Space {
         enum Kind : uint8_t { Gray, Rgb, Cmyk, Lab, Indexed, Tint, Pattern } kind = Gray;
         int components = 1;                           // the values a colour of the space takes
+        bool none = false;                            // a tint of the colorant "None": paints nothing
+        double white[3] = {0.9642, 1, 0.8249};        // Lab: the white point (D50 unless given)
+        double range[4] = {-100, 100, -100, 100};     // Lab: the ranges of a* and b*
         std::shared_ptr<const std::string> lookup;    // Indexed: the table of base colours
         std::shared_ptr<const cPdfFunction> tint;     // Tint: the values to the alternate space
         std::shared_ptr<Space> base;                  // Indexed, Tint (alternate), uncoloured Pattern
@@ -116,6 +125,7 @@ private:
     void LineTo(const Pt& p);
 
     void PaintPath(bool fill, bool stroke, bool close);
+    static bool SamePath(const Path& a, const Path& b);
     void EndPath();
     void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
     // A shading or a picture paints the clip in force; a picture may tell its own colour.
@@ -127,6 +137,9 @@ private:
     Space SpaceByName(const std::string& name, PdfObject resources);
     void SetSpace(Paint& paint, PdfObject resources, int depth);
     uint64_t ColourWord(const Space& space, const double* v, int n, int depth) const;
+    static uint64_t LabToRgb(const Space& space, double l, double a, double b);
+    // Values of 0 to 1 (a table's bytes, a picture's samples) as the space's own values.
+    static void FromUnits(const Space& space, double* v, int n);
     void SetColour(Paint& paint, PdfObject resources, int depth);
     bool PatternColour(PdfObject pattern, uint64_t* word, int depth);
     bool ShadingColour(PdfObject shading, uint64_t* word, int depth);
@@ -141,6 +154,8 @@ private:
     bool PixelColour(const Space& space, int bits, double width, double height, const Pt* at, uint64_t* word,
                      const std::function<bool(size_t, std::string&)>& firstBytes);
     void SkipText(const std::string& content, size_t& p);
+    void ReadHiddenGroups();
+    bool HiddenContent(PdfObject oc, int depth = 0) const;
 
     cDocument* document;
     cPdfFile file;
@@ -154,12 +169,24 @@ private:
     GState gs;
     Path path;
     bool afterClose = false;
+    // The path the latest fill or gradient painted: a stroke of it adds nothing.
+    Path lastFilled;
     bool clipPending = false;
     std::vector<Operand> operands;
     std::vector<PdfValue> values;
     // The forms being painted (or looked into for a colour), outermost first.
     std::vector<PdfObject> forms;
     std::vector<std::array<double, 5>> usedClipOutlines;   // box and segment count of each
+    // "Q" restores no state saved outside the content being run (a form's own content).
+    size_t saveFloor = 0;
+    // Optional content: the groups off by default, and for each marked-content sequence open
+    // whether it is hidden (a form of a hidden group counts as one); shapes inside are counted.
+    std::set<QPDFObjGen> hiddenGroups;
+    std::vector<bool> marked;
+    size_t markedFloor = 0;
+    int hiddenLevels = 0;
+    int64_t hiddenObjects = 0;
+    bool damaged = false;
     int64_t segments = 0;
     int64_t segmentLimit = INT64_MAX;
     int64_t operators = 0;

@@ -120,18 +120,20 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
     // SVG's y axis points down; the page's bottom edge becomes y = 0.
     const float height = image.height;
     for (const SvgShape& shape : image.shapes) {
+        // A shape filled and outlined is cut once, as its fill, in the fill's colour: the way a
+        // PDF or EPS of the drawing, which paints the path twice, opens. The dash is the outline's.
         uint64_t fill, stroke;
-        if (shape.stroke.kind != SVG_PAINT_NONE) {
-            fill = kNone;
-            stroke = PaintColour(shape.stroke) | kGiven;
-        } else if (shape.fill.kind != SVG_PAINT_NONE) {
+        if (shape.fill.kind != SVG_PAINT_NONE) {
             fill = PaintColour(shape.fill) | kGiven;
             stroke = kNone;
+        } else if (shape.stroke.kind != SVG_PAINT_NONE) {
+            fill = kNone;
+            stroke = PaintColour(shape.stroke) | kGiven;
         } else {
             // Neither painted nor cut.
             continue;
         }
-        bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f;
+        bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f && fill == kNone;
         for (const SvgPath& path : shape.paths) {
             if (path.points.size() < 4)
                 continue;

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include "import/cSvgImport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace epstest;
 
@@ -34,7 +39,7 @@ std::vector<Drawing> Drawings()
              "<circle cx='60' cy='70' r='30' fill='#336699' filter='url(#b)'/>"
              "<rect x='110' y='40' width='60' height='60' fill='#cc3300' stroke='#000' stroke-width='2'/>"
              "<path d='M20 130 C60 100 140 160 180 130' fill='none' stroke='#000' stroke-width='3'/>"),
-         3, 1.5},
+         2, 1.5},
         {"ShadowedGroupBesideAPlainSquare",
          Svg("width='220' height='160' viewBox='0 0 220 160'",
              "<defs><filter id='s' x='-0.3' y='-0.3' width='1.6' height='1.6'>"
@@ -61,7 +66,7 @@ std::vector<Drawing> Drawings()
              "<rect width='4' height='8' fill='#0000ff'/><path d='M0 0 L8 8' stroke='#ff0000'/></pattern></defs>"
              "<circle cx='50' cy='50' r='40' fill='url(#dots)'/>"
              "<rect x='110' y='10' width='80' height='80' fill='url(#stripes)' stroke='#000' stroke-width='2'/>"),
-         3, 1.0},
+         2, 1.0},
         // A shape covering the whole page reaches the file as the page's "rectfill" from
         // rsvg-convert, as a rectangle from Inkscape.
         {"FlagOnABackgroundCoveringThePage",
@@ -179,6 +184,102 @@ TEST_P(CairoDrawings, TextIsSaidToNeedConvertingToPaths)
     EXPECT_EQ(im.objects.size(), 1u);
     ASSERT_EQ(im.frame.messages.size(), 1u);
     EXPECT_NE(im.frame.messages[0].find("Text needs to be converted to paths."), std::string::npos);
+}
+
+// The objects an SVG opens as: the shown colour of each and whether it is filled.
+std::multiset<std::pair<uint64_t, bool>> SvgOpens(const std::string& svg)
+{
+    cDocument doc;
+    cSvgImport imp(&doc);
+    std::multiset<std::pair<uint64_t, bool>> out;
+    if (!imp.Import(wxString::FromUTF8(WriteTemp("drawing.svg", svg))))
+        return out;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode) {
+            const bool filled = ((o->fillColour >> 24) & 0xff) == 2;
+            out.insert({(filled ? o->fillColour : o->strokeColour) & 0xFFFFFFFF, filled});
+        }
+    return out;
+}
+
+std::multiset<std::pair<uint64_t, bool>> Opens(const Imported& im)
+{
+    std::multiset<std::pair<uint64_t, bool>> out;
+    for (const Obj& o : im.objects) {
+        const bool filled = ((o.fill >> 24) & 0xff) == 2;
+        out.insert({(filled ? o.fill : o.stroke) & 0xFFFFFFFF, filled});
+    }
+    return out;
+}
+
+// Cairo writes a shape both filled and outlined as a fill and then a stroke of the same path:
+// it is cut once, as its fill in the fill's colour, as its SVG and its PDF open it, in one colour
+// or two. Paths in transformed groups, with holes and curves, alike.
+TEST_P(CairoDrawings, AShapeFilledAndOutlinedIsCutOnceAsItsFill)
+{
+    Tool tool = GetParam();
+    const std::string svg = Svg("width='200mm' height='100mm' viewBox='0 0 200 100'",
+                                "<rect x='10' y='10' width='40' height='20' fill='#000' stroke='#000'/>"
+                                "<g transform='translate(60 10) scale(2 1) rotate(10)'>"
+                                "<circle cx='10' cy='15' r='8' fill='#c00000' stroke='#c00000' stroke-width='2'/></g>"
+                                "<rect x='110' y='10' width='30' height='20' stroke='#0000c0' fill='#c00000'/>"
+                                "<path d='M150 10 h40 v40 h-40 Z M160 20 v20 h20 v-20 Z' fill='#00a000' "
+                                "stroke='#00a000' stroke-width='3'/>");
+    const auto want = SvgOpens(svg);
+    ASSERT_EQ(want.size(), 5u);
+    for (const char* format : {"eps", "pdf"}) {
+        SCOPED_TRACE(format);
+        std::string file = Convert(tool, svg, format);
+        ASSERT_FALSE(file.empty());
+        Imported im;
+        im.Run(file);
+        EXPECT_EQ(Opens(im), want);
+        // The black rectangle is 40 x 20 mm, cut once.
+        size_t black = 0;
+        for (const Obj& o : im.objects)
+            if (o.fill == Rgb(0, 0, 0)) {
+                ++black;
+                EXPECT_NEAR(o.bbox[2] - o.bbox[0], 40 * 72 / 25.4, 0.1);
+            }
+        EXPECT_EQ(black, 1u);
+    }
+}
+
+// A clip path is cut only where something paints into it: a circle clipping two rectangles is
+// no outline (the file opens as its SVG and its PDF do, the two rectangles), while the circle a
+// gradient fills is the gradient's outline, once, even in a clipped group.
+TEST_P(CairoDrawings, ClipPathsAreCutOnlyWherePainted)
+{
+    Tool tool = GetParam();
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::multiset<std::pair<uint64_t, bool>> want;
+    };
+    const std::vector<Case> cases = {
+        {"CircleClippingTwoRectangles",
+         Svg("width='100mm' height='100mm' viewBox='0 0 100 100'",
+             "<defs><clipPath id='c'><circle cx='50' cy='50' r='40'/></clipPath></defs>"
+             "<g clip-path='url(#c)'><rect width='100' height='45' fill='#000'/>"
+             "<rect y='55' width='100' height='45' fill='#000'/></g>"),
+         {{Rgb(0, 0, 0), true}, {Rgb(0, 0, 0), true}}},
+        {"GradientCircleInAClippedGroup",
+         Svg("width='100mm' height='100mm' viewBox='0 0 100 100'",
+             "<defs><clipPath id='c'><rect x='5' y='5' width='60' height='90'/></clipPath>"
+             "<linearGradient id='g'><stop offset='0' stop-color='#f00'/><stop offset='1' stop-color='#00f'/>"
+             "</linearGradient></defs>"
+             "<g clip-path='url(#c)'><circle cx='50' cy='50' r='30' fill='url(#g)'/>"
+             "<rect x='10' y='80' width='20' height='10' fill='#0a0'/></g>"),
+         {{Rgb(255, 0, 0), true}, {Rgb(0, 170, 0), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string eps = Convert(tool, c.svg, "eps");
+        ASSERT_FALSE(eps.empty());
+        Imported im;
+        im.Run(eps);
+        EXPECT_EQ(Opens(im), c.want);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Eps, CairoDrawings, ::testing::Values(Tool::Inkscape, Tool::Rsvg),

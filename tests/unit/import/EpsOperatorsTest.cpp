@@ -332,8 +332,20 @@ INSTANTIATE_TEST_SUITE_P(
         CairoCase{"Rectangles", "10 10 100 50 re 200 10 100 50 re 1 0 0 rg f\n",
                   {{{110, 10}, {110, 60}, {10, 60}, {10, 10}}, {{300, 10}, {300, 60}, {200, 60}, {200, 10}}},
                   {{Rgb(255, 0, 0), kNone}, {Rgb(255, 0, 0), kNone}}},
+        // Cairo writes a colour byte as its share of 255: the nearest byte is the colour.
         CairoCase{"StrokeWithGray", "0 0 m 10 0 l 10 10 l 0.5 g S\n", {{{10, 0}, {10, 10}, {0, 0}}},
-                  {{kNone, Rgb(127, 127, 127)}}},
+                  {{kNone, Rgb(128, 128, 128)}}},
+        CairoCase{"ColourBytesComeBackWhole", "0 0 m 10 0 l 10 10 l h 0.752941 0.0117647 0.996078 rg f\n",
+                  {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(192, 3, 254), kNone}}},
+        // A shape filled and outlined: cairo fills the path and strokes it again. It is cut once, as
+        // its fill, whatever colour the outline has; a stroke of another path stays.
+        CairoCase{"FillThenStrokeOfTheSamePathIsOneObject",
+                  "0 0 m 10 0 l 10 10 l h 1 0 0 rg f q 1 0 0 1 0 0 cm 0 0 m 10 0 l 10 10 l h 0 0 1 rg S Q\n"
+                  "20 0 m 30 0 l 30 10 l h 0 g f 20 0 m 30 0 l 30 10 l h S\n"
+                  "40 0 m 50 0 l 50 10 l h f 40 0 m 50 0 l 50 11 l h S\n",
+                  {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}, {{50, 0}, {50, 10}, {40, 0}},
+                   {{50, 0}, {50, 11}, {40, 0}}},
+                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}, {kNone, Rgb(0, 0, 0)}}},
         CairoCase{"PaintBeforeAnyColourIsWhite", "0 0 m 10 0 l 10 10 l h f\n", {{{10, 0}, {10, 10}, {0, 0}}},
                   {{Rgb(255, 255, 255), kNone}}},
         CairoCase{"ImageDataIsSkipped",
@@ -341,10 +353,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "20 0 m 30 0 l 30 10 l h 1 g f\n",
                   {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}},
                   {{Rgb(0, 0, 0), kNone}, {Rgb(255, 255, 255), kNone}}},
-        // A clip path nobody paints is the outline to cut; the clip takes nothing away.
+        // A clip path nothing paints into is no outline; the clip takes nothing away.
         CairoCase{"TransformAndClip", "0 0 m 5 0 l 5 5 l h W\n2 0 0 2 10 10 cm 0 0 m 1 0 l 1 1 l h 0 g f\n",
-                  {{{5, 0}, {5, 5}, {0, 0}}, {{12, 10}, {12, 12}, {10, 10}}},
-                  {{Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
+                  {{{12, 10}, {12, 12}, {10, 10}}}, {{Rgb(0, 0, 0), kNone}}},
+        // Nor is one that clips what is painted inside it, before or after a restore.
+        CairoCase{"ClipOfPaintedShapesIsNoOutline",
+                  "q 0 0 m 10 0 l 5 8 l h W n\n0 g 0 0 10 4 re f 0 5 10 3 re f\nQ\n"
+                  "0 0 m 10 0 l 5 8 l h W n\n0 g 20 0 m 30 0 l 30 10 l h f\n",
+                  {{{10, 0}, {10, 4}, {0, 4}, {0, 0}}, {{10, 5}, {10, 8}, {0, 8}, {0, 5}}, {{30, 0}, {30, 10}, {20, 0}}},
+                  {{Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}}},
         CairoCase{"ClipBeforeAShadingTakesItsFirstColour",
                   "0 0 1 rg 20 0 m 30 0 l 30 10 l h f\nq 0 0 m 10 0 l 10 10 l h\n0 0 m W n\n"
                   "/CairoFunction << /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0 1 0 ] /C1 [ 1 0 0 ] /N 1 >> def\n"

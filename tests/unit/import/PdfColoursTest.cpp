@@ -205,25 +205,27 @@ TEST(PdfColours, GradientStrokesTakeTheirFirstColour)
     }
 }
 
-// A shape filled and outlined opens as the SVG reader opens it, filled in its fill colour, when
-// one operator paints both ("B", "b"); a fill and then a stroke of the same path are two objects,
-// as the EPS reader makes them from cairo's fill and stroke.
+// A shape filled and outlined opens as the SVG reader opens it, filled in its fill colour, and
+// is cut once: whether one operator paints both ("B", "b"), or a stroke follows the fill of the
+// same path (in any colour, under another matrix too). A stroke of another path is an outline.
 TEST(PdfColours, FilledAndOutlinedShapes)
 {
     const std::string content = "0 0 0 RG 2 w\n"
                                 "1 0 0 rg 10 10 40 40 re B\n"
                                 "0 1 0 rg 60 10 m 100 10 l 80 50 l b\n"
-                                "0 0 1 rg 110 10 40 40 re f\n110 10 40 40 re S\n";
+                                "0 0 1 rg 110 10 40 40 re f\nq 2 0 0 2 0 0 cm 55 5 20 20 re S Q\n"
+                                "160 10 30 30 re f\n160 10 30 31 re S\n";
     Imported im;
     im.Run(WriteTemp("both.pdf", OnePage(content).EndWithTable(1).Bytes()));
-    ASSERT_EQ(im.objects.size(), 4u);
+    ASSERT_EQ(im.objects.size(), 5u);
     EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
     EXPECT_EQ(im.objects[1].fill, Rgb(0, 255, 0));
     EXPECT_EQ(im.objects[2].fill, Rgb(0, 0, 255));
-    EXPECT_EQ(im.objects[3].stroke, Rgb(0, 0, 0));
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(im.objects[3].fill, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[4].stroke, Rgb(0, 0, 0));
+    for (int i = 0; i < 4; ++i)
         EXPECT_EQ(im.objects[size_t(i)].stroke >> 24 & 0xff, 8u) << i;
-    EXPECT_EQ(im.objects[3].fill >> 24 & 0xff, 8u);
+    EXPECT_EQ(im.objects[4].fill >> 24 & 0xff, 8u);
 }
 
 // A drawing of outlined shapes in several colours keeps its colours through Inkscape's and

@@ -57,6 +57,7 @@ struct Layout {
     std::string file;
     uint64_t colour;
     const float* box;
+    bool repaired = false;     // the library repaired it: the user hears so
 };
 
 std::vector<Layout> Layouts()
@@ -84,7 +85,8 @@ std::vector<Layout> Layouts()
         .Packed(7, {{1, "<</Type/Catalog/Pages 2 0 R>>"}, {2, "<</Type/Pages/Kids[3 0 R]/Count 1>>"}})
         .EndWithXrefStream(8, 1);
 
-    // A table whose offsets are all wrong (the file was edited by hand): it is repaired.
+    // A table whose offsets are all wrong (the file was edited by hand): it is repaired, and the
+    // user hears so.
     std::string shifted = OnePage(kRedTriangle).EndWithTable(1).Bytes();
     shifted.insert(shifted.find("1 0 obj"), "% a comment line that moves every object\n");
 
@@ -96,7 +98,7 @@ std::vector<Layout> Layouts()
         {"UpdateWithThePageInAnObjectStream", update.Bytes(), Rgb(255, 0, 0), kTriangleBox},
         {"LatestOfTwoUpdatesInObjectStreams", twice.Bytes(), Rgb(255, 0, 0), kTriangleBox},
         {"CatalogInAnObjectStream", packedCatalog.Bytes(), Rgb(255, 0, 0), kTriangleBox},
-        {"BrokenCrossReferenceTable", shifted, Rgb(255, 0, 0), kTriangleBox},
+        {"BrokenCrossReferenceTable", shifted, Rgb(255, 0, 0), kTriangleBox, true},
         {"BytesBeforeTheHeader", prefixed, Rgb(255, 0, 0), kTriangleBox},
         {"OriginalWithoutItsUpdate", OnePage(kBlueSquare).EndWithTable(1).Bytes(), Rgb(0, 0, 255), kSquareBox},
     };
@@ -110,7 +112,10 @@ TEST(PdfObjects, EachLayoutOpensThePageAReaderShows)
         Imported im;
         im.Run(path);
         ASSERT_NO_FATAL_FAILURE(ExpectDrawing(im, l.colour, l.box));
-        EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+        EXPECT_EQ(im.frame.messages.size(), l.repaired ? 1u : 0u);
+        if (l.repaired && !im.frame.messages.empty()) {
+            EXPECT_NE(im.frame.messages[0].find("The PDF file is damaged and had to be repaired"), std::string::npos);
+        }
         // Ghostscript draws the same page.
         ExpectGhostscriptBox(im, path, 0.6);
     }
@@ -195,4 +200,75 @@ TEST(PdfObjects, NothingToReadIsSaidPlainly)
     }
 }
 
+}
+
+namespace {
+
+// Ten squares side by side, as the page's content.
+std::string TenSquares()
+{
+    std::string c;
+    for (int i = 0; i < 10; ++i)
+        c += std::to_string(10 + i * 18) + " 10 15 15 re f\n";
+    return c;
+}
+
+std::string Deflated(const std::string& data)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()));
+    out.resize(size);
+    return out;
+}
+
+}
+
+// A file the library had to repair, or whose page could be read only in part, says so: a file cut
+// off inside its page's content (plain or deflated), deflated data damaged inside a whole file,
+// a table of wrong offsets. What could be read opens; nothing opens in silence.
+TEST(PdfObjects, DamagedFilesSaySo)
+{
+    const std::string plain = OnePage(TenSquares()).EndWithTable(1).Bytes();
+    PdfBuilder packed;
+    packed.Object(1, "<</Type/Catalog/Pages 2 0 R>>")
+        .Object(2, "<</Type/Pages/Kids[3 0 R]/Count 1>>")
+        .Object(3, "<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>")
+        .Stream(4, "/Filter/FlateDecode", Deflated(TenSquares()));
+    const std::string deflated = packed.EndWithTable(1).Bytes();
+    const size_t plainData = plain.find("stream\n") + 7, packedData = deflated.find("stream\n") + 7;
+    std::string spoilt = deflated;
+    for (size_t i = packedData + 20; i < packedData + 30; ++i)
+        spoilt[i] = char(spoilt[i] ^ 0x5a);
+    std::string shifted = plain;
+    shifted.insert(shifted.find("1 0 obj"), "% a comment line that moves every object\n");
+    struct Case {
+        const char* name;
+        std::string file;
+        size_t atMost;     // squares that may open
+    };
+    const std::vector<Case> cases = {
+        {"PlainContentCutShort", plain.substr(0, plainData + TenSquares().size() / 2), 5},
+        {"DeflatedContentCutShort", deflated.substr(0, packedData + (deflated.find("endstream") - packedData) / 2), 9},
+        {"DeflatedDataDamaged", spoilt, 9},
+        {"TableOfWrongOffsets", shifted, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im;
+        im.Run(WriteTemp("damaged.pdf", c.file));
+        EXPECT_LE(im.objects.size(), c.atMost);
+        ASSERT_EQ(im.frame.messages.size(), 1u);
+        const std::string& said = im.frame.messages[0];
+        EXPECT_EQ(said.rfind(im.objects.empty() ? "Message: The PDF file is damaged and could not be read."
+                                                : "Message: The PDF file is damaged and had to be repaired",
+                             0),
+                  0u)
+            << said;
+    }
+    // The whole file says nothing.
+    Imported whole;
+    whole.Run(WriteTemp("whole.pdf", deflated));
+    EXPECT_EQ(whole.objects.size(), 10u);
+    EXPECT_TRUE(whole.frame.messages.empty()) << whole.frame.messages[0];
 }

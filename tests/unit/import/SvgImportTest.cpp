@@ -70,7 +70,8 @@ TEST(SvgImport, ColourWordsPerShape)
     } cases[] = {
         {"<rect width='10' height='10' fill='red'/>", {{0x020000FF, kNone}}},
         {"<path d='M0 0 L10 0 L10 10 Z' fill='none' stroke='black'/>", {{kNone, kBlack}}},
-        {"<g fill='none'><rect stroke='#0000ff' fill='red' width='10' height='10'/></g>", {{kNone, 0x02FF0000}}},
+        // Filled and outlined: cut once, as its fill (as its PDF and EPS open).
+        {"<g fill='none'><rect stroke='#0000ff' fill='red' width='10' height='10'/></g>", {{0x020000FF, kNone}}},
         {"<rect width='10' height='10'/>", {{kBlack, kNone}}},
         // An unpainted shape is neither drawn nor cut, and takes nothing from the one before.
         {"<rect width='10' height='10' fill='red'/><rect x='20' width='10' height='10' fill='none'/>",
@@ -161,6 +162,9 @@ TEST(SvgImport, DashLengthsBecomeMillimetres)
          false, {0, 0}},
         {"<svg width='100' height='100'><style><![CDATA[.d{stroke:#000;stroke-dasharray:9 9;}]]></style>"
          "<path class='d' d='M0 0 L50 0'/></svg>", true, {2.38125f, 2.38125f}},
+        // A filled shape is cut whole: the dash was its outline's.
+        {"<svg width='100' height='100'><path stroke='red' stroke-dasharray='10 5' fill='#00f' "
+         "d='M0 0 L50 0 L50 50 Z'/></svg>", false, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
