@@ -80,6 +80,27 @@ std::string Number(double v)
     return b;
 }
 
+// The colours the drawing opens with, as the colour bar tells them apart: "rrggbb" for a fill,
+// "rrggbb outline" for an outline; a JSON array, sorted.
+std::string ColourList(cDocument& doc)
+{
+    std::set<std::string> names;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        const bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
+        const uint64_t word = filled ? o->fillColour : o->strokeColour;
+        char b[32];
+        std::snprintf(b, sizeof b, "%02x%02x%02x%s", unsigned(word & 0xff), unsigned((word >> 8) & 0xff),
+                      unsigned((word >> 16) & 0xff), filled ? "" : " outline");
+        names.insert(b);
+    }
+    std::string out = "[";
+    for (const std::string& n : names)
+        out += (out.size() > 1 ? ", " : "") + Json(n);
+    return out + "]";
+}
+
 // The reader cDocument::OpenFile picks for an ending; named when no reader ran (a missing file).
 std::string ImporterFor(const wxString& path)
 {
@@ -157,6 +178,7 @@ bool Inspect(const wxString& path, const Transforms& transforms, const wxString&
     if (result == "ok" && objects == 0)
         result = "empty";
     std::string importer = doc.lastImporter.empty() ? ImporterFor(path) : doc.lastImporter.ToStdString();
+    const std::string colourList = ColourList(doc);
     bool saved = true;
     if (!saveOv.empty() && result != "error") {
         saved = doc.WriteDocument(saveOv) == 1;
@@ -167,10 +189,10 @@ bool Inspect(const wxString& path, const Transforms& transforms, const wxString&
     doc.ExitDocument();
 
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"importer\": \"%s\", \"objects\": %ld, "
-                "\"nodes\": %ld, \"open_paths\": %ld, \"colours\": %zu, \"range\": [%s, %s, %s, %s], "
-                "\"size_mm\": [%s, %s], \"ms\": %s}\n",
+                "\"nodes\": %ld, \"open_paths\": %ld, \"colours\": %zu, \"colour_list\": %s, "
+                "\"range\": [%s, %s, %s, %s], \"size_mm\": [%s, %s], \"ms\": %s}\n",
                 Json(path.ToStdString()).c_str(), result.c_str(), Json(frame.message).c_str(), importer.c_str(),
-                objects, nodes, open, colours.size(), Number(r[0]).c_str(), Number(r[1]).c_str(),
+                objects, nodes, open, colours.size(), colourList.c_str(), Number(r[0]).c_str(), Number(r[1]).c_str(),
                 Number(r[2]).c_str(), Number(r[3]).c_str(), Number(doc.size[0]).c_str(),
                 Number(doc.size[1]).c_str(), Number(ms).c_str());
     std::fflush(stdout);
@@ -345,6 +367,7 @@ struct CutOutcome {
     double feedMm = 0, importMs = 0, jobMs = 0;
     cutcheck::OutlineCheck outlines;
     long belowOrigin = 0;
+    std::string colourList = "[]";
 };
 
 // Opens the drawing and runs the direct pass to the file port (into OUT, a temporary file named
@@ -365,6 +388,7 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
     bool opened = doc.OpenFile(path) != 0;
     out.importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const bool anything = HoldsDrawing(&doc);
+    out.colourList = ColourList(doc);
     if (!opened) {
         out.result = "error";
         frame.message = OpenFailure(path, frame.message);
@@ -462,11 +486,11 @@ bool CutDrawing(const wxString& path, const CutRequest& request)
     }
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
                 "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"zero_cuts\": %ld, "
-                "\"reversals\": %ld%s%s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
+                "\"reversals\": %ld%s%s, \"colour_list\": %s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
                 Json(path.ToStdString()).c_str(), job.result.c_str(), Json(job.message).c_str(),
                 Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(),
                 job.bytes, c.moves, c.cuts, Number(c.cutMm).c_str(), c.zeroCuts, c.reversals, against.c_str(),
-                outlines.c_str(),
+                outlines.c_str(), job.colourList.c_str(),
                 Number(job.feedMm).c_str(), Number(job.importMs).c_str(), Number(job.jobMs).c_str());
     std::fflush(stdout);
     return job.result == "ok";
