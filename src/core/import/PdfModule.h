@@ -26,6 +26,9 @@ public:
     virtual bool Open(const char* data, size_t size, bool scan) = 0;
     virtual PdfStatus Status() const = 0;
     virtual void SetSegmentLimit(int64_t n) = 0;
+    // The page is placed inside another drawing: its coordinates go through this matrix too
+    // (a, b, c, d, e, f as "cm" takes them).
+    virtual void Place(const double m[6]) = 0;
     virtual void SetProgress(std::function<void(int)> onProgress) = 0;
     // Reads the page into the document's main list, which the caller has started.
     virtual void Read() = 0;

@@ -11,6 +11,7 @@ public:
     bool Open(const char* data, size_t size, bool scan) override { return reader.Open(data, size, scan); }
     PdfStatus Status() const override { return reader.Status(); }
     void SetSegmentLimit(int64_t n) override { reader.SetSegmentLimit(n); }
+    void Place(const double m[6]) override { reader.Place(m); }
     void SetProgress(std::function<void(int)> onProgress) override { reader.onProgress = std::move(onProgress); }
     void Read() override { reader.Read(); }
     int64_t Segments() const override { return reader.Segments(); }

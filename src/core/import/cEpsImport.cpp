@@ -44,6 +44,7 @@ const char kEmptyFirstPage[] =
 const char kProtected[] = "The PDF file is protected by a password and cannot be read.";
 const char kDamaged[] = "The PDF file is damaged and could not be read.";
 const char kPartlyRead[] = "The PDF file is damaged and had to be repaired to be read; parts of the drawing may be missing.";
+const char kPlacedLeftOut[] = "A file placed inside the drawing could not be read; it was left out.";
 const char kHiddenLeftOut[] =
     "%lld objects lie on layers that the file keeps hidden, where no viewer shows them; they were left out.";
 const char kNoPage[] = "No objects could be found.\n\nThe PDF file has no page.";
@@ -367,8 +368,11 @@ void cEpsImport::SeeLine(char* line)
 {
     if (customCount > 0)
         CheckCustomColourNames(line);
-    if (line[0] == '%')
+    if (line[0] == '%') {
         PassDeclaredData(line);
+        if (std::strncmp(line, "%%BeginDocument", 15) == 0)
+            PlaceGhostscriptDocument();
+    }
 }
 
 char* cEpsImport::NextToken()
@@ -576,12 +580,11 @@ void cEpsImport::StartDocument()
 // The file's own header names Ghostscript (ps2write, eps2write) as its creator: the comment lines
 // it begins with, up to "%%EndComments". A drawing that only holds a file of Ghostscript's, placed
 // further on, is not one.
-bool cEpsImport::WrittenByGhostscript() const
+bool cEpsImport::WrittenByGhostscript(size_t at) const
 {
-    size_t at = 0;
     // A DOS EPS: the PostScript starts where the binary header says.
-    if (text.size() >= 12 && uint8_t(text[0]) == 0xC5 && uint8_t(text[1]) == 0xD0 && uint8_t(text[2]) == 0xD3 &&
-        uint8_t(text[3]) == 0xC6)
+    if (at == 0 && text.size() >= 12 && uint8_t(text[0]) == 0xC5 && uint8_t(text[1]) == 0xD0 &&
+        uint8_t(text[2]) == 0xD3 && uint8_t(text[3]) == 0xC6)
         at = size_t(uint8_t(text[4])) | size_t(uint8_t(text[5])) << 8 | size_t(uint8_t(text[6])) << 16 |
              size_t(uint8_t(text[7])) << 24;
     const size_t end = std::min(text.size(), at + size_t(65536));
@@ -601,6 +604,66 @@ bool cEpsImport::WrittenByGhostscript() const
             ++at;
     }
     return false;
+}
+
+// "%%BeginDocument:" opens a file placed inside the drawing. When Ghostscript wrote it (its own
+// header says so), its page is read as a PDF page, where the drawing's matrix puts it, and its text
+// is passed over up to its "%%EndDocument"; a placed file of Ghostscript's without a page is left
+// out and the user hears so. The file's own drawing goes on behind it.
+void cEpsImport::PlaceGhostscriptDocument()
+{
+    const size_t from = readPos;
+    if (!document || dialect == EPS_DIALECT_CAIRO)
+        return;
+    // Its header: the first line that begins "%!", behind the few lines that set it up.
+    const char* header = FindBytes(text.data() + from, std::min<size_t>(text.size() - from, 4096), "%!", 2);
+    if (!header || (header > text.data() + from && header[-1] != '\n' && header[-1] != '\r') ||
+        !WrittenByGhostscript(size_t(header - text.data())))
+        return;
+    // Its end: the "%%EndDocument" that closes it, past the documents placed inside it.
+    size_t end = text.size();
+    int depth = 1;
+    for (size_t at = from; at < text.size();) {
+        size_t stop = at;
+        while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r')
+            ++stop;
+        auto starts = [&](const char* word) {
+            const size_t n = std::strlen(word);
+            return stop - at >= n && std::memcmp(text.data() + at, word, n) == 0;
+        };
+        if (starts("%%BeginDocument"))
+            ++depth;
+        else if (starts("%%EndDocument") && --depth == 0) {
+            end = at;
+            break;
+        }
+        at = stop;
+        while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+    // A path the drawing left open does not take in the placed drawing's first segment.
+    DiscardPendingNodes();
+    builderOpen = false;
+    std::unique_ptr<cPdfModuleReader> reader = NewPdfPageReader(document, &pdfModuleMissing);
+    if (reader && reader->Open(text.data() + from, end - from, true)) {
+        const double place[6] = {matrixInUse ? matrix[0][0] : 1, matrixInUse ? matrix[0][1] : 0,
+                                 matrixInUse ? matrix[1][0] : 0, matrixInUse ? matrix[1][1] : 1,
+                                 matrixInUse ? matrix[2][0] : 0, matrixInUse ? matrix[2][1] : 0};
+        reader->Place(place);
+        reader->SetSegmentLimit(segmentLimit - builderSegments);
+        reader->Read();
+        builderSegments += reader->Segments();
+        drawnCount += reader->Segments();
+        textObjects += reader->TextBlocks();
+        pictureCount += reader->Pictures();
+        truncated = truncated || reader->Truncated();
+        clippedAway = clippedAway || reader->ClippedAway();
+        pdfDamaged = pdfDamaged || reader->Damaged();
+    } else {
+        ++placedLeftOut;
+    }
+    readPos = end;
+    eofFlag = false;
 }
 
 // The first page of a PDF, or of the PDF objects in Ghostscript's PostScript (scan), with the
@@ -762,6 +825,8 @@ bool cEpsImport::Import(const wxString& path)
             note(kTextLeftOut);
         if (anything && pdfDamaged)
             note(kPartlyRead);
+        if (anything && placedLeftOut > 0)
+            note(pdfModuleMissing.empty() ? wxString(kPlacedLeftOut) : kPlacedLeftOut + (" " + pdfModuleMissing));
         if (anything && hiddenObjects > 0)
             note(wxString::Format(kHiddenLeftOut, (long long)hiddenObjects));
         if (anything && clippedAway)

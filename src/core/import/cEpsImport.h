@@ -93,8 +93,10 @@ public:
 private:
 
     int64_t DetectCreator(const wxString& path);
-    bool WrittenByGhostscript() const;
+    // The header of the text at that place (the file's own at 0) names Ghostscript.
+    bool WrittenByGhostscript(size_t at = 0) const;
     bool ReadPage(bool scan);
+    void PlaceGhostscriptDocument();
     void StartDocument();
     void TidyObjects();
     void ReadCustomColors(const std::string& path);
@@ -242,6 +244,7 @@ private:
     int64_t pictureCount = 0;                     // pictures a PDF page paints
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
     bool pdfDamaged = false;                      // a PDF read only as far as it could be repaired
+    int64_t placedLeftOut = 0;                    // files placed in the drawing that could not be read
     int64_t hiddenObjects = 0;                    // objects of layers a PDF keeps hidden, left out
 
 };

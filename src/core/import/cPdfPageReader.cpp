@@ -262,6 +262,8 @@ void cPdfPageReader::SetUpPage()
     double turned[6] = {kTurns[quarter][0], kTurns[quarter][1], kTurns[quarter][2], kTurns[quarter][3],
                         shift[quarter][0], shift[quarter][1]};
     Multiply(gs.m, origin, turned);
+    if (placed)
+        Multiply(gs.m, gs.m, placement);
     if (media.size() == 4)
         AddFrame(cPdfFile::PageEntry(page, "MediaBox"));
     AddFrame(cPdfFile::PageEntry(page, "CropBox"));

@@ -12,6 +12,7 @@
 #include "import/PdfFunction.h"
 #include "import/PdfSyntax.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,13 @@ public:
     void Read();
 
     void SetSegmentLimit(int64_t n) { segmentLimit = n; }
+    // The page is placed inside another drawing: its coordinates go through this matrix too
+    // (a, b, c, d, e, f as "cm" takes them).
+    void Place(const double m[6])
+    {
+        std::copy(m, m + 6, placement);
+        placed = true;
+    }
     // Called now and then with the share of the page's content read, 0 to 100.
     std::function<void(int)> onProgress;
 
@@ -163,6 +171,8 @@ private:
     PdfObject page;
     bool pageFound = false;
     bool scanned = false;        // text without a table: Ghostscript's PostScript
+    bool placed = false;
+    double placement[6] = {1, 0, 0, 1, 0, 0};
     // Functions of the file by their object, read once however often a colour names them.
     std::map<QPDFObjGen, std::shared_ptr<const cPdfFunction>> functions;
     std::vector<GState> stack;

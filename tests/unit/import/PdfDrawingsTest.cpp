@@ -196,7 +196,9 @@ TEST(GhostscriptEps, GradientsOpenAsTheShapeTheyFill)
 }
 
 // An EPS of another program that places a Ghostscript EPS inside its own drawing is that
-// program's drawing: its own square opens beside the placed logo, not the logo alone.
+// program's drawing: its own square opens beside the placed logo, and the logo opens where the
+// drawing puts it, at its size there (Ghostscript's own scale inside it taken into account). A
+// placed file of Ghostscript's that holds no page is left out, and the user hears so.
 TEST(GhostscriptEps, PlacedInsideAnotherProgramsDrawingIsThatDrawing)
 {
     if (!HaveTool(Tool::Ghostscript))
@@ -207,21 +209,42 @@ TEST(GhostscriptEps, PlacedInsideAnotherProgramsDrawingIsThatDrawing)
     ASSERT_FALSE(logo.empty());
     const std::string placed = testenv::ReadFile(logo);
     ASSERT_NE(placed.find("%%Creator: GPL Ghostscript"), std::string::npos);
-    const std::string eps = WriteTemp(
-        "sign.eps",
-        "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: a sign maker's drawing program\n%%BoundingBox: 0 0 400 300\n"
-        "%%EndComments\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n"
-        "0 0 1 setrgbcolor\n200 50 moveto\n380 50 lineto\n380 250 lineto\n200 250 lineto\nclosepath fill\n"
-        "%%BeginDocument: logo.eps\nsave /showpage {} def\n" + placed + "\nrestore\n%%EndDocument\n"
-        "showpage\n%%EOF\n");
+    auto sign = [](const std::string& inside, const char* ending) {
+        return WriteTemp(
+            std::string("sign.") + ending,
+            "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: a sign maker's drawing program\n%%BoundingBox: 0 0 400 300\n"
+            "%%EndComments\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n"
+            "0 0 1 setrgbcolor\n200 50 moveto\n380 50 lineto\n380 250 lineto\n200 250 lineto\nclosepath fill\n"
+            "gsave 20 30 translate 2 2 scale\n%%BeginDocument: logo.eps\nsave /showpage {} def\n" + inside +
+                "\nrestore\n%%EndDocument\ngrestore\n"
+                "0 1 0 setrgbcolor\n10 250 moveto\n50 250 lineto\n50 290 lineto\nclosepath fill\nshowpage\n%%EOF\n");
+    };
+    for (const char* ending : {"eps", "ai"}) {
+        SCOPED_TRACE(ending);
+        const std::string eps = sign(placed, ending);
+        Imported im;
+        im.Run(eps);
+        EXPECT_NE(im.dialect, EPS_DIALECT_PDF);
+        EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+        bool square = false, triangle = false, circle = false;
+        for (const Obj& o : im.objects) {
+            square = square || (o.fill == Rgb(0, 0, 255) && std::fabs(o.bbox[0] - 200) < 0.01 &&
+                                std::fabs(o.bbox[2] - 380) < 0.01 && std::fabs(o.bbox[3] - 250) < 0.01);
+            triangle = triangle || o.fill == Rgb(0, 255, 0);
+            // 30 mm across, twice that where the drawing places it.
+            circle = circle || (o.fill == Rgb(204, 0, 0) && std::fabs(o.bbox[2] - o.bbox[0] - 60 / 25.4 * 72) < 0.5);
+        }
+        EXPECT_TRUE(square);
+        EXPECT_TRUE(triangle) << "the drawing goes on behind the placed file";
+        EXPECT_TRUE(circle);
+        ExpectGhostscriptBox(im, eps, 0.5);
+    }
+    // A placed file that only claims to be Ghostscript's.
     Imported im;
-    im.Run(eps);
-    EXPECT_NE(im.dialect, EPS_DIALECT_PDF);
-    bool square = false;
-    for (const Obj& o : im.objects)
-        square = square || (o.fill == Rgb(0, 0, 255) && std::fabs(o.bbox[0] - 200) < 0.01 &&
-                            std::fabs(o.bbox[2] - 380) < 0.01 && std::fabs(o.bbox[3] - 250) < 0.01);
-    EXPECT_TRUE(square);
+    im.Run(sign("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: GPL Ghostscript 10.00.0 (eps2write)\n%%EndComments\n", "eps"));
+    EXPECT_EQ(im.objects.size(), 2u);
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_NE(im.frame.messages[0].find("A file placed inside the drawing could not be read"), std::string::npos);
 }
 
 // A 50 mm circle passed through eps2write opens at 50 mm, not ten times that.
