@@ -364,6 +364,18 @@ void cEpsImport::DoSetDash()
         }
         return;
     }
+    if (dialect == EPS_DIALECT_CAIRO) {
+        // Cairo writes the dash and the gap as the drawing has them, in the user space of the
+        // stroke: both are kept, as a PDF or an SVG of the drawing gives them.
+        const int n = std::max(2, lastOperandCount);
+        const double dash = Operand(n - 1), gap = n >= 3 ? Operand(n - 2) : dash;
+        const double scale = matrixInUse ? std::sqrt(std::fabs(matrix[0][0] * matrix[1][1] - matrix[0][1] * matrix[1][0])) : 1.0;
+        dashValues[0] = dash * scale * 0.35277777777777775;
+        dashValues[1] = gap * scale * 0.35277777777777775;
+        Remove(n);
+        dashPending = 1;
+        return;
+    }
     dashValues[0] = dashValues[1] = double(Operand(first)) * 0.35277777777777775;
     Remove(2);
     dashPending = 1;
@@ -455,7 +467,7 @@ void cEpsImport::CairoEndSubpath(bool closeAlways)
 }
 
 // The two rings have the same nodes, to a tolerance in points (a path written again under
-// another matrix comes back rounded).
+// another matrix comes back rounded); the segments of a ring left open are not compared.
 static bool SameRing(const PathObject* a, const PathObject* b, float tolerance)
 {
     const PathNode* na = a->firstNode;
@@ -466,13 +478,55 @@ static bool SameRing(const PathObject* a, const PathObject* b, float tolerance)
         return std::fabs(p[0] - q[0]) <= tolerance && std::fabs(p[1] - q[1]) <= tolerance;
     };
     do {
-        if (!near(na->end, nb->end) || !near(na->incoming, nb->incoming) || !near(na->outgoing, nb->outgoing) ||
-            (na->flags & NODE_STRAIGHT) != (nb->flags & NODE_STRAIGHT))
+        // Where a ring is open (a stroke of the path a fill closed) the ends tell.
+        const bool open = ((na->flags | nb->flags) & NODE_OPEN_END) != 0;
+        if (!near(na->end, nb->end) ||
+            (!open && (!near(na->incoming, nb->incoming) || !near(na->outgoing, nb->outgoing) ||
+                       (na->flags & NODE_STRAIGHT) != (nb->flags & NODE_STRAIGHT))))
             return false;
         na = na->next;
         nb = nb->next;
     } while (na && nb && na != a->firstNode && nb != b->firstNode);
     return na == a->firstNode && nb == b->firstNode;
+}
+
+// A fill closes its path: a ring the builder left open (its last segment ends away from its
+// start) gets the straight closing segment, cut like any other.
+static void CloseRingForFill(cDocument* document, PathObject* o)
+{
+    PathNode* first = o->firstNode;
+    if (!first)
+        return;
+    PathNode* closing = nullptr;
+    PathNode* n = first;
+    do {
+        if ((n->flags & NODE_OPEN_END) && n->next && (n->next->flags & NODE_OPEN_END))
+            closing = n->next;
+        n = n->next;
+    } while (n && n != first);
+    if (!closing || !closing->prev)
+        return;
+    PathNode* last = closing->prev;
+    last->flags &= ~uint64_t(NODE_OPEN_END);
+    closing->flags = (closing->flags & ~uint64_t(NODE_OPEN_END)) | NODE_STRAIGHT;
+    std::copy(last->end, last->end + 2, last->outgoing);
+    std::copy(closing->end, closing->end + 2, closing->incoming);
+    document->CalcNodeCoefficients(closing);
+}
+
+static bool RingEnclosesNoArea(const PathObject* o)
+{
+    std::vector<std::pair<double, double>> points;
+    const PathNode* n = o->firstNode;
+    do {
+        points.emplace_back(n->end[0], n->end[1]);
+        if (!(n->flags & NODE_STRAIGHT)) {
+            points.emplace_back(n->incoming[0], n->incoming[1]);
+            points.emplace_back(n->outgoing[0], n->outgoing[1]);
+        }
+        n = n->next;
+    } while (n && n != o->firstNode);
+    return EnclosesNoArea(points);
 }
 
 void cEpsImport::CairoPaint(bool fill)
@@ -508,13 +562,22 @@ void cEpsImport::CairoPaint(bool fill)
         cairoStrokeWord = word;
     }
     cairoIdle = 1;
-    for (PathObject* o : cairoSubpaths) {
+    for (PathObject*& o : cairoSubpaths) {
         if (!o->firstNode)
             continue;
+        // A fill of a subpath without area (a line) paints nothing.
+        if (fill && RingEnclosesNoArea(o)) {
+            ringBoxes.erase(o);
+            document->DeleteObject(o, &document->objects);
+            o = nullptr;
+            continue;
+        }
         o->fillColour = cairoFillWord;
         o->strokeColour = cairoStrokeWord;
-        if (fill)
+        if (fill) {
+            CloseRingForFill(document, o);
             cairoFilled.push_back(o);
+        }
     }
     cairoSubpaths.clear();
     if (fill)
@@ -564,20 +627,12 @@ static size_t FindText(const std::vector<char>& text, size_t from, size_t to, co
     return hit ? size_t(hit - text.data()) : std::string::npos;
 }
 
-// The colour a clip's shading starts with: the first "/C0" of the function that a "shfill"
-// right after the clip paints with. False when no shading follows the clip.
-bool cEpsImport::CairoShadingColour(uint64_t* word)
+// The colour of the first "/C0 [...]" in [from, to) of the text: a shading function's start.
+bool cEpsImport::CairoStartColour(size_t from, size_t to, uint64_t* word) const
 {
-    const size_t window = 16384;
-    size_t shfill = FindText(text, readPos, readPos + window, "shfill");
-    if (shfill == std::string::npos)
-        return false;
-    for (const char* other : {" W", "rectclip", "cairo_image"})
-        if (FindText(text, readPos, shfill, other) != std::string::npos)
-            return false;
-    size_t c0 = FindText(text, readPos, shfill, "/C0");
-    size_t open = c0 == std::string::npos ? c0 : FindText(text, c0, shfill, "[");
-    size_t close = open == std::string::npos ? open : FindText(text, open, shfill, "]");
+    size_t c0 = FindText(text, from, to, "/C0");
+    size_t open = c0 == std::string::npos ? c0 : FindText(text, c0, to, "[");
+    size_t close = open == std::string::npos ? open : FindText(text, open, to, "]");
     if (close == std::string::npos)
         return false;
     std::string numbers(text.data() + open + 1, text.data() + close);
@@ -599,6 +654,45 @@ bool cEpsImport::CairoShadingColour(uint64_t* word)
     }
     *word = MakeColourWord(r, g, b, COLOUR_GIVEN);
     return true;
+}
+
+// The colour a clip's shading starts with: the first "/C0" of the function that a "shfill"
+// right after the clip paints with. False when no shading follows the clip.
+bool cEpsImport::CairoShadingColour(uint64_t* word)
+{
+    const size_t window = 16384;
+    size_t shfill = FindText(text, readPos, readPos + window, "shfill");
+    if (shfill == std::string::npos)
+        return false;
+    for (const char* other : {" W", "rectclip", "cairo_image"})
+        if (FindText(text, readPos, shfill, other) != std::string::npos)
+            return false;
+    return CairoStartColour(readPos, shfill, word);
+}
+
+// The colour of the pattern "setpattern" sets: a cell's first colour, or for a gradient pattern
+// (cairo strokes a gradient with one) the colour its shading starts with. Its definition ends
+// with the "makepattern" just before.
+uint64_t cEpsImport::CairoPatternColour() const
+{
+    const size_t window = 16384;
+    const size_t from = readPos > window ? readPos - window : 0;
+    size_t made = std::string::npos;
+    for (size_t at = from; (at = FindText(text, at, readPos, "makepattern")) != std::string::npos; ++at)
+        made = at;
+    if (made == std::string::npos)
+        return patternColour;
+    size_t type = std::string::npos;
+    for (size_t at = from; (at = FindText(text, at, made, "/PatternType")) != std::string::npos; ++at)
+        type = at;
+    uint64_t word = 0;
+    if (type == std::string::npos || FindText(text, type, std::min(made, type + 16), "2") == std::string::npos)
+        return patternColour;
+    // The function stands in front of the pattern or inside its shading.
+    size_t before = from;
+    for (size_t at = from; (at = FindText(text, at, type, "setpattern")) != std::string::npos; ++at)
+        before = at;
+    return CairoStartColour(before, made, &word) ? word : patternColour;
 }
 
 // A cairo clip: cairo paints gradients, pictures (blurs, shadows, photos) and fills that cover a

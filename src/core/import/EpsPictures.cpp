@@ -70,7 +70,7 @@ bool cEpsImport::PerformNamed()
         // The shape the pattern fills next takes the cell's first colour, as a gradient's
         // shape takes its first stop's.
         if (cairo && std::strcmp(t, "setpattern") == 0) {
-            currentCustomColour = patternColour;
+            currentCustomColour = CairoPatternColour();
             return true;
         }
         // A gradient paints the clip in force.
@@ -95,8 +95,9 @@ bool cEpsImport::PerformNamed()
         break;
     }
     if (IsPictureOperator(t)) {
-        if (cairo)
-            CairoPaintClip(CairoClipPaint::Picture);
+        // A picture is left out, unless a shape clips it: that shape is the outline.
+        if (!cairo || !CairoPaintClip(CairoClipPaint::Picture))
+            ++pictureCount;
         // Without a source in the file the data was given before; cairo's "image" then
         // begins a skipped block that its "~>" ends.
         if (inlineData == InlineData::None || inlineData == InlineData::Unknown) {

@@ -24,6 +24,35 @@ uint8_t NearestByte(double v)
     return uint8_t(std::lround(v * 255));
 }
 
+bool EnclosesNoArea(const std::vector<std::pair<double, double>>& points)
+{
+    if (points.empty())
+        return true;
+    // Points beyond any number are no line; whoever checks the reach of points deals with them.
+    for (const auto& p : points)
+        if (!std::isfinite(p.first) || !std::isfinite(p.second))
+            return false;
+    const auto& a = points.front();
+    // The point farthest from the first gives the line's direction.
+    double far = 0;
+    std::pair<double, double> b = a;
+    for (const auto& p : points) {
+        const double d = std::hypot(p.first - a.first, p.second - a.second);
+        if (d > far) {
+            far = d;
+            b = p;
+        }
+    }
+    if (far == 0)
+        return true;
+    const double tolerance = std::max(0.01, far * 1e-6);
+    const double dx = (b.first - a.first) / far, dy = (b.second - a.second) / far;
+    for (const auto& p : points)
+        if (std::fabs((p.first - a.first) * dy - (p.second - a.second) * dx) > tolerance)
+            return false;
+    return true;
+}
+
 const char* FindBytes(const char* text, std::size_t size, const char* word, std::size_t length)
 {
     if (length == 0)

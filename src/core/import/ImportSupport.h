@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class cDocument;
 class cProgress;
@@ -27,6 +29,10 @@ const char* FindBytes(const char* text, std::size_t size, const char* word, std:
 // A colour value of 0 to 1 as the nearest byte: the values writers round to a few decimals come
 // back as the bytes they were made from (0.752941 is 192).
 uint8_t NearestByte(double v);
+
+// The points all lie on one straight line (to a hundredth of a point, or a millionth of their
+// spread): a fill of them encloses no area and paints nothing, as with a line given a fill.
+bool EnclosesNoArea(const std::vector<std::pair<double, double>>& points);
 
 // Tells the user that a drawing file could not be read; the current drawing stays.
 void ReportUnreadable(cDocument* doc, const wxString& path);

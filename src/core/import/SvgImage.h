@@ -60,6 +60,7 @@ struct SvgImage {
     bool circular = false;          // a "use" named an element it stands in and was skipped
     bool unusable = false;          // segments whose points overflowed were left out
     int64_t textElements = 0;       // live text drawn on the page (not imported)
+    int64_t markerUses = 0;         // markers (arrowheads) asked for on the page (not drawn)
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

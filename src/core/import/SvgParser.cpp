@@ -203,14 +203,14 @@ bool InvertTransform(float m[6])
     return true;
 }
 
-void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId)
+void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId,
+                const float level[6], int32_t group)
 {
-    const SvgAttrib& a = p->Top();
     // The shapes are stored where they were drawn: they are first taken back into the coordinates
     // of the level the named element stands in, then placed by the use element's level. (Mapping
     // them through the use's level alone would apply a transformed group's transform twice.)
     float xform[6];
-    std::memcpy(xform, a.xform, sizeof xform);
+    std::memcpy(xform, level, sizeof xform);
     auto place = p->placeOf.find(ref);
     if (place != p->placeOf.end()) {
         float back[6];
@@ -270,7 +270,31 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         }
         p->image->shapes.push_back(std::move(copy));
         // A clone can be cloned again by the name of its use element or of its groups.
-        SvgRegisterShape(p, false, p->image->shapes.size() - 1, useId, a.group);
+        SvgRegisterShape(p, false, p->image->shapes.size() - 1, useId, group);
+    }
+}
+
+// The uses of elements that come after them in the file, in the file's order, once everything
+// is read; a use of another such use waits for it. What names nothing is no drawing.
+void CopyLaterUses(SvgParser* p)
+{
+    std::vector<SvgParser::LaterUse> waiting;
+    waiting.swap(p->laterUses);
+    for (bool progress = true; progress && !waiting.empty();) {
+        progress = false;
+        std::vector<SvgParser::LaterUse> still;
+        for (const SvgParser::LaterUse& u : waiting) {
+            if (p->shapeIds.count(u.ref))
+                CopyShapes(p, false, u.ref, u.useId, u.xform.data(), u.group);
+            else if (p->definitionIds.count(u.ref))
+                CopyShapes(p, true, u.ref, u.useId, u.xform.data(), u.group);
+            else {
+                still.push_back(u);
+                continue;
+            }
+            progress = true;
+        }
+        waiting.swap(still);
     }
 }
 
@@ -379,10 +403,16 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
         } else if (!ref.empty() && !FitSymbol(p, attrs, ref)) {
             // A symbol given no room draws nothing.
         } else if (!ref.empty()) {
+            const SvgAttrib& a = p->Top();
             if (p->shapeIds.count(ref))
-                CopyShapes(p, false, ref, useId);
-            else
-                CopyShapes(p, true, ref, useId);
+                CopyShapes(p, false, ref, useId, a.xform, a.group);
+            else if (p->definitionIds.count(ref))
+                CopyShapes(p, true, ref, useId, a.xform, a.group);
+            else if (p->laterUses.size() < kSvgMaxIdEntries) {
+                std::array<float, 6> level;
+                std::memcpy(level.data(), a.xform, sizeof(float) * 6);
+                p->laterUses.push_back({ref, useId, level, a.group});
+            }
         }
     }
     p->Pop();
@@ -611,6 +641,7 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.group = -1;
     p->dpi = dpi;
     ParseSvgXml(p, text);
+    CopyLaterUses(p);
     ResolvePatternPaints(p);
     SvgMapImage(p, unit ? unit : "");
     return std::move(p->image);

@@ -3,6 +3,7 @@
 
 #include "import/SvgImage.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,7 @@ struct SvgAttrib {
     float xform[6];
     char id[kSvgIdChars + 1];
     uint32_t fillColour, strokeColour;
+    uint32_t colour;           // the "color" property, which "currentColor" paints in
     float opacity, fillOpacity, strokeOpacity;
     char fillGradient[kSvgGradientIdChars + 1];
     char strokeGradient[kSvgGradientIdChars + 1];
@@ -110,6 +112,14 @@ struct SvgParser {
     std::vector<SvgGroupNode> groups;
     std::size_t totalPoints = 0;
     std::vector<const char*> attrList;
+    // Uses of what comes later in the file (Inkscape's tiled clones stand before their original):
+    // copied once the whole file is read.
+    struct LaterUse {
+        std::string ref, useId;
+        std::array<float, 6> xform;
+        int32_t group;
+    };
+    std::vector<LaterUse> laterUses;
 
     SvgAttrib& Top() { return attr[top]; }
     void Push();

@@ -1,5 +1,6 @@
 // Path data, elliptical arcs, basic shapes and the steps that turn the point buffer into paths
 // and shapes. Everything is drawn as cubic segments.
+#include "import/ImportSupport.h"
 #include "import/SvgParserState.h"
 
 #include <algorithm>
@@ -308,6 +309,19 @@ void AddSvgShape(SvgParser* p)
     };
     paint(shape.fill, a.fillKind, a.fillColour, a.fillOpacity, a.fillGradient);
     paint(shape.stroke, a.strokeKind, a.strokeColour, a.strokeOpacity, a.strokeGradient);
+    // A fill of paths without area (a line) paints nothing: a stroke held back for the fill is
+    // what shows.
+    if (shape.fill.kind != SVG_PAINT_NONE) {
+        std::vector<std::pair<double, double>> points;
+        for (const SvgPath& path : shape.paths)
+            for (const SvgPoint& q : path.points)
+                points.emplace_back(q.x, q.y);
+        if (EnclosesNoArea(points)) {
+            shape.fill = SvgPaint();
+            if (a.strokeHeld && shape.stroke.kind == SVG_PAINT_NONE)
+                paint(shape.stroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
+        }
+    }
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
     // The first painted shape of a pattern's cell gives the pattern its colour.

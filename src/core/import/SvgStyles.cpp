@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -101,6 +102,14 @@ void ReadDashArray(const char* s, const char* end, float dash[2])
     dash[1] = tokens == 1 ? values[0] : values[1];
 }
 
+// The keyword "currentColor", as CSS writes it in any case.
+static bool IsCurrentColour(const char* v)
+{
+    while (*v == ' ' || *v == '\t')
+        ++v;
+    return strncasecmp(v, "currentcolor", 12) == 0 && (v[12] == 0 || SvgIsSpace(v[12]) || v[12] == ';');
+}
+
 void ParsePaint(SvgParser* p, const char* value, bool stroke)
 {
     SvgAttrib& a = p->Top();
@@ -131,15 +140,17 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
         return;
     }
     kind = 1;
+    // "currentColor" paints in the "color" in force (black unless the drawing sets one).
+    const uint32_t colour = IsCurrentColour(v) ? a.colour : ParseSvgColor(v);
     if (stroke) {
-        a.strokeColour = ParseSvgColor(v);
+        a.strokeColour = colour;
         a.strokeHeld = 0;
         if (a.fillKind == 1) {
             a.strokeKind = 0;
             a.strokeHeld = 1;
         }
     } else {
-        a.fillColour = ParseSvgColor(v);
+        a.fillColour = colour;
     }
 }
 
@@ -296,6 +307,10 @@ uint32_t ParseSvgColor(const char* value)
     });
     if (k != e && word == k->name)
         return uint32_t(k->r) | (uint32_t(k->g) << 8) | (uint32_t(k->b) << 16);
+    // Where no element's colour is at hand (a style sheet's rule), "currentColor" is the
+    // initial colour, black.
+    if (IsCurrentColour(word.c_str()))
+        return 0;
     return 0x808080;
 }
 
@@ -350,6 +365,16 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         a.stopOffset = ReadFraction(value);
         return 1;
     }
+    // Markers are not drawn: where the page asks for them, the user is told.
+    if (std::strncmp(name, "marker", 6) == 0 && (name[6] == 0 || std::strcmp(name + 6, "-start") == 0 ||
+                                                  std::strcmp(name + 6, "-mid") == 0 || std::strcmp(name + 6, "-end") == 0)) {
+        const char* v = value;
+        while (SvgIsSpace(*v))
+            ++v;
+        if (std::strncmp(v, "url(", 4) == 0 && !p->defsFlag)
+            ++p->image->markerUses;
+        return 1;
+    }
     if (std::strcmp(name, "stroke-dasharray") == 0) {
         ReadDashArray(value, value + std::strlen(value), a.dash);
         return 1;
@@ -369,7 +394,12 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         return 1;
     }
     if (std::strcmp(name, "stop-color") == 0) {
-        a.stopColour = ParseSvgColor(value);
+        a.stopColour = IsCurrentColour(value) ? a.colour : ParseSvgColor(value);
+        return 1;
+    }
+    if (std::strcmp(name, "color") == 0) {
+        if (!IsCurrentColour(value) && std::strncmp(value, "inherit", 7) != 0)
+            a.colour = ParseSvgColor(value);
         return 1;
     }
     return 0;

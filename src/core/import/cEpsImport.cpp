@@ -34,7 +34,12 @@ const char kClippedAway[] =
     "Parts of the drawing lie outside the page or outside a clipping path of the file, where they are not shown. "
     "They were imported whole and will be cut whole.";
 const char kOnlyPictures[] = "\n\nThe drawing holds pictures, which cannot be cut.";
+const char kPicturesLeftOut[] = "The drawing holds pictures, which cannot be cut; they were left out.";
 const char kDotsLeftOut[] = "Dots of the drawing too small to cut were left out.";
+// Shapes of a PDF page no wider than a dot (in points) and no longer than a speck are dots: no
+// knife cuts them as drawn.
+constexpr float kDotSize = 0.2f;
+constexpr float kSpeckLength = 3.0f;
 const char kFirstPageOnly[] = "The file has %ld pages; only the first page was imported.";
 // A PDF page that holds nothing, said without the hint about Illustrator's compression.
 const char kEmptyPage[] = "No objects could be found.\n\nThe page of the file holds no vector graphic.";
@@ -545,7 +550,25 @@ void cEpsImport::TidyObjects()
         PathObject* next = o->nextObject;
         PathNode* first = o->firstNode;
         bool drop = false;
-        if (first && document->CountNodes(first) < 3) {
+        const long count = first ? document->CountNodes(first) : 0;
+        // A PDF page (Ghostscript's most of all, painting a gradient's stroke in rows of pixels)
+        // draws dots as shapes smaller than any knife cuts.
+        if (dialect == EPS_DIALECT_PDF && count > 0 && count <= 8) {
+            float box[4] = {first->end[0], first->end[1], first->end[0], first->end[1]};
+            PathNode* n = first;
+            do {
+                for (const float* p : {n->end, n->incoming, n->outgoing}) {
+                    box[0] = std::min(box[0], p[0]);
+                    box[1] = std::min(box[1], p[1]);
+                    box[2] = std::max(box[2], p[0]);
+                    box[3] = std::max(box[3], p[1]);
+                }
+                n = n->next;
+            } while (n && n != first);
+            const float w = box[2] - box[0], h = box[3] - box[1];
+            drop = std::min(w, h) <= kDotSize && std::max(w, h) <= kSpeckLength;
+        }
+        if (!drop && first && count < 3) {
             PathNode* n = first;
             do {
                 PathNode* m = n->next;
@@ -823,6 +846,8 @@ bool cEpsImport::Import(const wxString& path)
         auto note = [&notes](const wxString& text) { notes += (notes.empty() ? "" : "\n\n") + text; };
         if (anything && textObjects > 0)
             note(kTextLeftOut);
+        if (anything && pictureCount > 0)
+            note(kPicturesLeftOut);
         if (anything && pdfDamaged)
             note(kPartlyRead);
         if (anything && placedLeftOut > 0)

@@ -154,6 +154,8 @@ private:
     void CairoEndClips(int32_t depth);
     void CairoRectFill();
     bool CairoShadingColour(uint64_t* word);
+    bool CairoStartColour(size_t from, size_t to, uint64_t* word) const;
+    uint64_t CairoPatternColour() const;
 
     // Pictures, patterns and text (EpsPictures.cpp).
     enum class InlineData : uint8_t { None, Unknown, Ascii85, AsciiHex };
@@ -241,7 +243,7 @@ private:
     PdfStatus pdfStatus{};                        // why a PDF's page could not be read
     bool pdfWithoutPage = false;                  // a PDF that opened without a page
     wxString pdfModuleMissing;                    // why the PDF reader could not be loaded
-    int64_t pictureCount = 0;                     // pictures a PDF page paints
+    int64_t pictureCount = 0;                     // pictures left out (no shape clips them)
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
     bool pdfDamaged = false;                      // a PDF read only as far as it could be repaired
     int64_t placedLeftOut = 0;                    // files placed in the drawing that could not be read

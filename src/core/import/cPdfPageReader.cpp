@@ -348,10 +348,10 @@ void cPdfPageReader::Run(const std::string& content, PdfObject resources, int de
             std::vector<PdfValue> dict;
             size_t from = p, to = p;
             SkipInlineImage(content, p, &dict, &from, &to);
-            ++pictures;
-            PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) {
-                return InlinePictureColour(dict, content.substr(from, to - from), resources, at, word);
-            });
+            if (!PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) {
+                    return InlinePictureColour(dict, content.substr(from, to - from), resources, at, word);
+                }))
+                ++pictures;
         } else {
             Perform(op, n, resources, depth);
         }
@@ -556,8 +556,9 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             PaintPath(true, false, true);
         return;
     case 'B':
+        // "B" strokes the path as it is; "b" closes it first.
         if (n == 1 || (n == 2 && op[1] == '*')) {
-            PaintPath(true, true, true);
+            PaintPath(true, true, false);
         } else if (is("BMC") || is("BDC")) {
             // "/OC /name BDC" marks content of an optional content group.
             bool hidden = false;
@@ -618,8 +619,9 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             if (hidden && cPdfFile::IsName(subtype, "Image"))
                 return;
             if (cPdfFile::IsName(subtype, "Image")) {
-                ++pictures;
-                PaintIntoClip(false, gs.fill.word, [&](const Pt* at, uint64_t* word) { return PictureColour(x, at, word); });
+                if (!PaintIntoClip(false, gs.fill.word,
+                                   [&](const Pt* at, uint64_t* word) { return PictureColour(x, at, word); }))
+                    ++pictures;
                 return;
             }
             if (!cPdfFile::IsName(subtype, "Form") || depth >= kMaxFormDepth)
@@ -1314,8 +1316,8 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
 {
     if (close && !path.empty())
         path.back().closed = true;
-    // The colorant "None" puts no ink anywhere.
-    fill = fill && !gs.fill.space.none;
+    // The colorant "None" puts no ink anywhere, nor does a fill of a path without area.
+    fill = fill && !gs.fill.space.none && !NoArea(path);
     stroke = stroke && !gs.stroke.space.none;
     if (fill || stroke)
         CheckClip(path);
@@ -1330,6 +1332,18 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
     else
         lastFilled.clear();
     EndPath();
+}
+
+bool cPdfPageReader::NoArea(const Path& p)
+{
+    std::vector<std::pair<double, double>> points;
+    for (const Subpath& s : p) {
+        points.emplace_back(s.start.x, s.start.y);
+        for (const Segment& g : s.segments)
+            for (int i = 0; i < (g.curve ? 3 : 1); ++i)
+                points.emplace_back(g.p[i].x, g.p[i].y);
+    }
+    return EnclosesNoArea(points);
 }
 
 // The same subpaths, point for point, to a tolerance in points.
@@ -1401,7 +1415,7 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
 // A shading or a picture paints the clip in force: the innermost clip that is a shape is the
 // outline to cut, in the shading's first colour. Rectangles around a picture are its frame,
 // not an outline; a shading may fill a rectangle, unless it is the whole page.
-void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
+bool cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
                                    const std::function<bool(const Pt*, uint64_t*)>& ownColour)
 {
     std::vector<std::shared_ptr<Clip>> shapes;     // the clips that are shapes, innermost first
@@ -1428,11 +1442,13 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
     }
     if (!chosen && shading)
         chosen = rectangle;
-    if (!chosen || chosen->used)
-        return;
+    if (!chosen)
+        return false;
+    if (chosen->used)
+        return true;
     if (hiddenLevels > 0) {
         Emit(chosen->path, kNone, kNone, true, false);      // counted only
-        return;
+        return true;
     }
     chosen->used = true;
     size_t count = 0;
@@ -1442,7 +1458,7 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
     for (const auto& u : usedClipOutlines)
         if (u[4] == double(count) && Near(u.data(), chosen->box[0], chosen->box[1]) &&
             Near(u.data() + 2, chosen->box[2], chosen->box[3]))
-            return;
+            return true;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
     lastFilled = chosen->path;
     CheckClip(chosen->path);
@@ -1450,6 +1466,7 @@ void cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
     if (ownColour)
         ownColour(rings ? &middle : nullptr, &word);
     Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false);
+    return true;
 }
 
 // The page's box, or a form's, in force like a clip of the rectangle it covers on the page.

@@ -50,6 +50,7 @@ public:
 
     int64_t Segments() const { return segments; }
     int64_t TextBlocks() const { return textBlocks; }
+    // Pictures that painted no outline: left out.
     int64_t Pictures() const { return pictures; }
     long Pages() const { return pages; }
     // Only a part of the page was read: a limit was reached, a stream was too long to decode
@@ -134,10 +135,12 @@ private:
 
     void PaintPath(bool fill, bool stroke, bool close);
     static bool SamePath(const Path& a, const Path& b);
+    static bool NoArea(const Path& p);
     void EndPath();
     void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
-    // A shading or a picture paints the clip in force; a picture may tell its own colour.
-    void PaintIntoClip(bool shading, uint64_t word, const std::function<bool(const Pt*, uint64_t*)>& ownColour = {});
+    // A shading or a picture paints the clip in force; a picture may tell its own colour. True
+    // when an outline stands for what was painted.
+    bool PaintIntoClip(bool shading, uint64_t word, const std::function<bool(const Pt*, uint64_t*)>& ownColour = {});
     void CheckClip(const Path& path);
     void AddFrame(PdfObject box);
 

@@ -86,6 +86,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     bool truncated = image && image->truncated;
     bool circular = image && image->circular;
     const bool hasText = image && image->textElements > 0;
+    const bool hasMarkers = image && image->markerUses > 0;
     unusable = image && image->unusable;
     if (image)
         BuildObjects(*image, &drawn);
@@ -107,6 +108,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         return false;
     if (hasText)
         Message("The text of the drawing was not imported.\n\nText needs to be converted to paths.");
+    if (hasMarkers)
+        Message("The markers of the drawing (arrowheads and the like) were not imported.");
     doc->ComputeScale(0);
     if (truncated)
         Message("The drawing is larger than can be imported; only a part of it was read.");
@@ -147,6 +150,9 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
             for (std::size_t i = 0; i + 3 < pt.size(); i += 3)
                 doc->PathCurveTo(pt[i + 1].x, height - pt[i + 1].y, pt[i + 2].x, height - pt[i + 2].y,
                                  pt[i + 3].x, height - pt[i + 3].y);
+            // A fill closes the path, as every viewer fills it: the closed shape is cut.
+            if (fill != kNone && std::hypot(pt.back().x - pt[0].x, pt.back().y - pt[0].y) > 0.005f)
+                doc->PathLineTo(pt[0].x, height - pt[0].y);
             if (dashed) {
                 PathObject* o = doc->GetCurrentObject();
                 if (o) {

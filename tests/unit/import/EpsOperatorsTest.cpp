@@ -424,6 +424,99 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{30, 0}, {30, 10}, {20, 0}}}, {{Rgb(255, 0, 0), kNone}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Cairo writes the dash and the gap of a stroke as the drawing gives them, in the stroke's user
+// space: both are kept (in millimetres), as its PDF and its SVG give them.
+TEST(EpsCairo, DashesKeepTheirDashAndGap)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        float dash, gap;     // millimetres
+    };
+    const float mm = 25.4f / 72;
+    const std::vector<Case> cases = {
+        {"TwoValues", "[ 10 5] 0 d\n0 0 m 100 0 l 0 g S\n", 10 * mm, 5 * mm},
+        {"OneValue", "[ 6] 0 d\n0 0 m 100 0 l 0 g S\n", 6 * mm, 6 * mm},
+        {"UnderAScale", "2 0 0 2 0 0 cm\n[ 10 5] 0 d\n0 0 m 100 0 l 0 g S\n", 20 * mm, 10 * mm},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im;
+        im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+        ASSERT_EQ(im.objects.size(), 1u);
+        EXPECT_EQ(im.objects[0].flags & OBJ_OWN_VALUES, uint64_t(OBJ_OWN_VALUES));
+        EXPECT_NEAR(im.objects[0].pounce[0], c.dash, 1e-4);
+        EXPECT_NEAR(im.objects[0].pounce[1], c.gap, 1e-4);
+    }
+}
+
+// A gradient that strokes a path reaches cairo's EPS as a gradient pattern: the stroke takes the
+// colour the gradient starts with, as its SVG and its PDF open it.
+TEST(EpsCairo, AGradientStrokeTakesItsFirstColour)
+{
+    const std::string body =
+        "/CairoFunction\n<< /FunctionType 2 /Domain [ 0 1 ] /C0 [ 0.878431 0.0627451 0.0627451 ]\n"
+        "/C1 [ 0.0627451 0.0627451 0.878431 ] /N 1 >>\n/CairoFunction exch def\n"
+        "<< /PatternType 2\n /Shading\n << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [ 0 0 10 0 ]\n"
+        "    /Function CairoFunction >>\n>>\n[ 1 0 0 1 0 0 ]\nmakepattern setpattern\n"
+        "0 0 m 100 0 l S\n0 g 0 20 m 100 20 l S\n";
+    Imported im;
+    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + body)));
+    ASSERT_EQ(im.objects.size(), 2u);
+    EXPECT_EQ(im.objects[0].stroke, Rgb(0xe0, 0x10, 0x10));
+    EXPECT_EQ(im.objects[1].stroke, Rgb(0, 0, 0));
+}
+
+// A fill closes the path it paints: the closing side is cut; a fill of a line paints nothing,
+// and the line's stroke is what opens.
+TEST(EpsCairo, AFillClosesItsPathAndALineFilledPaintsNothing)
+{
+    const std::string body = "0 0 m 10 0 l 10 10 l 1 0 0 rg f\n"
+                             "20 0 m 30 10 l 0 g f 20 0 m 30 10 l 0 0 1 rg S\n";
+    Imported im;
+    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + body)));
+    ASSERT_EQ(im.objects.size(), 2u);
+    EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
+    EXPECT_EQ(im.objects[1].stroke, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[1].fill >> 24 & 0xff, 8u);
+    // The filled triangle is a closed ring; the line stays open.
+    std::vector<bool> open;
+    for (PathObject* o = im.doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode)
+            open.push_back(IsOpenRing(o));
+    EXPECT_EQ(open, (std::vector<bool>{false, true}));
+}
+
+// Pictures are not cut: a drawing that holds one beside its shapes says that it was left out; a
+// shape that clips a picture is its outline and nothing is said.
+TEST(EpsCairo, PicturesLeftOutAreSaid)
+{
+    const std::string picture = "/cairo_ascii85_file currentfile /ASCII85Decode filter def\n"
+                                "<< /ImageType 1 /Width 8 /DataSource cairo_ascii85_file >>\ncairo_image\n"
+                                " Gb]9[m]~>\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        size_t objects;
+        bool said;
+    };
+    const std::vector<Case> cases = {
+        {"InARectangle", "q 0 0 50 50 re W n\n" + picture + "Q\n1 0 0 rg 60 0 m 70 0 l 70 10 l h f\n", 1, true},
+        {"ClippedToAShape", "q 0 0 m 10 0 l 5 8 l h W n\n" + picture + "Q\n1 0 0 rg 60 0 m 70 0 l 70 10 l h f\n", 2,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im;
+        im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+        EXPECT_EQ(im.objects.size(), c.objects);
+        bool said = false;
+        for (const std::string& m : im.frame.messages)
+            said = said || m.find("The drawing holds pictures, which cannot be cut; they were left out.") != std::string::npos;
+        EXPECT_EQ(said, c.said);
+    }
+}
+
 namespace {
 
 // Picture data in the file behind its operator is no drawing, in any dialect: it is passed over

@@ -209,4 +209,32 @@ TEST(PdfPainting, AnExtraRestoreInAFormKeepsThePageState)
     ExpectGhostscriptBox(im, path, 0.1);
 }
 
+// A fill of a path without area (a line) paints nothing: "B" on a line opens as its outline,
+// cut once and open; "f" on a line opens as nothing. A gradient's stroke that Ghostscript paints
+// in rows of pixels is dots too small to cut: left out, and said.
+TEST(PdfPainting, FillsWithoutAreaAndRowsOfPixels)
+{
+    std::string rows;
+    for (int y = 0; y < 40; ++y)
+        rows += "0." + std::to_string(y % 10) + " 0 0 rg " + std::to_string(600 + y % 7) + " " + std::to_string(1000 + y) +
+                " 12 1 re f\n";
+    const std::string content = "0 0 1 RG 1 0 0 rg 2 w 10 10 m 100 10 l B\n"
+                                "10 50 m 100 50 l f\n"
+                                "0 1 0 rg 10 100 50 50 re f\n"
+                                "q 0.1 0 0 0.1 0 0 cm\n" + rows + "Q\n";
+    Imported im;
+    im.Run(WriteTemp("lines.pdf", OnePage(content).EndWithTable(1).Bytes()));
+    ASSERT_EQ(im.objects.size(), 2u);
+    EXPECT_EQ(im.objects[0].stroke & 0xFFFFFFFF, Rgb(0, 0, 255));
+    EXPECT_EQ((im.objects[0].fill >> 24) & 0xff, 8u);
+    EXPECT_EQ(ShownColour(im.objects[1]), Rgb(0, 255, 0));
+    bool open = false;
+    for (PathObject* o = im.doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode && o->bbox[1] < 20)
+            open = IsOpenRing(o);
+    EXPECT_TRUE(open) << "the line is cut once, not there and back";
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_NE(im.frame.messages[0].find("Dots of the drawing too small to cut were left out."), std::string::npos);
+}
+
 }

@@ -107,8 +107,15 @@ TEST(SvgDefinitions, UseCopiesSymbolsDefinitionsAndDrawnShapes)
          2, {11, 0}},
         {"<svg><defs><symbol id='s'><rect width='2' height='2'/></symbol>"
          "<use xlink:href='#s' transform='translate(7 0)'/></defs></svg>", 1, {7, 0}},   // a use in defs draws
+        // What comes later in the file is copied too (Inkscape's tiled clones stand before their
+        // original), once all of it is read, and a clone of such a clone after it.
         {"<svg><g transform='translate(0 50)'><use xlink:href='#later'/></g><rect id='later' width='1' height='1'/></svg>",
-         1, {0, 0}},
+         2, {0, 50}},
+        {"<svg><use id='u2' xlink:href='#u1' transform='translate(0 7)'/>"
+         "<use id='u1' xlink:href='#g' transform='translate(5 0)'/><g id='g'><rect width='1' height='1'/></g></svg>",
+         3, {5, 7}},
+        {"<svg><use xlink:href='#nowhere'/><use id='a' xlink:href='#b'/><use id='b' xlink:href='#a'/>"
+         "<rect width='1' height='1'/></svg>", 1, {0, 0}},
         {"<svg><rect id='r' width='1' height='1'/><use href='#r'/></svg>", 1, {0, 0}},   // only xlink:href
         {"<svg><rect id='r' width='1' height='1'/><use xlink:href='#r'/><use xlink:href='#r'/></svg>", 3, {0, 0}},
         // A group is cloned whole, also when its shapes carry ids of their own.

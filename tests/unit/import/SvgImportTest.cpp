@@ -81,9 +81,14 @@ TEST(SvgImport, ColourWordsPerShape)
         // Tabler's invisible frame, then a stroked line under a root class that no rule matches.
         {"<g fill='none' stroke='currentColor' class='icon icon-tabler'>"
          "<path stroke='none' d='M0 0h24v24H0z' fill='none'/><path d='M5 12 L19 12 L19 14'/></g>",
-         {{kNone, 0x02808080}}},
-        // An open path cannot be filled: the builder marks its fill as none.
-        {"<path d='M0 0 L10 0 L10 10' fill='red'/>", {{0x080000FF, kNone}}},
+         {{kNone, kBlack}}},
+        // A fill closes an open path, as viewers fill it.
+        {"<path d='M0 0 L10 0 L10 10' fill='red'/>", {{0x020000FF, kNone}}},
+        // "currentColor" paints in the colour in force: black, or what "color" sets.
+        {"<path d='M0 0 L10 0 L10 10 Z' fill='none' stroke='currentColor'/>", {{kNone, kBlack}}},
+        {"<g color='#00ff00'><rect width='10' height='10' fill='currentColor'/></g>", {{0x0200FF00, kNone}}},
+        // A line's fill paints nothing: its stroke is what shows.
+        {"<line x1='0' y1='0' x2='10' y2='10' stroke='#0000ff'/>", {{kNone, 0x02FF0000}}},
         {"<defs><linearGradient id='g'><stop offset='0.5' stop-color='#00ff00'/><stop offset='0' stop-color='#0000ff'/>"
          "</linearGradient></defs><rect width='10' height='10' fill='url(#g)'/>", {{0x02FF0000, kNone}}},
         {"<rect width='10' height='10' fill='url(#nowhere)'/>", {}},
@@ -316,6 +321,28 @@ TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
         EXPECT_EQ(e.frame.messages[0], c.message);
     }
 
+    // Markers are not drawn: a line that asks for an arrowhead opens without it, and the user
+    // hears so; a marker only defined says nothing.
+    struct Marked {
+        const char* svg;
+        bool said;
+    } marked[] = {
+        {"<svg><defs><marker id='m'><path d='M0 0 L5 2 L0 4 Z'/></marker></defs>"
+         "<path d='M0 0 L50 0' stroke='black' fill='none' marker-end='url(#m)'/></svg>", true},
+        {"<svg><defs><marker id='m'><path d='M0 0 L5 2 L0 4 Z'/></marker></defs>"
+         "<g style='marker-start:url(#m)'><path d='M0 0 L50 0' stroke='black' fill='none'/></g></svg>", true},
+        {"<svg><defs><marker id='m'><path d='M0 0 L5 2 L0 4 Z'/></marker></defs>"
+         "<path d='M0 0 L50 0' stroke='black' fill='none' marker-end='none'/></svg>", false},
+    };
+    for (const Marked& m : marked) {
+        SCOPED_TRACE(m.svg);
+        SvgDoc e;
+        EXPECT_TRUE(e.Text(m.svg));
+        EXPECT_EQ(e.Objects().size(), 1u);
+        EXPECT_EQ(HasMessage(e.frame, "Message: The markers of the drawing (arrowheads and the like) were not imported."),
+                  m.said);
+    }
+
     // A readable file replaces the drawing.
     const std::string good = std::string(dir.utf8_str()) + "/two.svg";
     ASSERT_TRUE(testenv::WriteFile(good, "<svg><rect width='10' height='10'/><circle cx='30' cy='5' r='5'/></svg>"));
@@ -402,7 +429,7 @@ TEST(SvgImport, OverflowingTransformsLeaveOutOnlyTheBrokenSegmentsAndSaySo)
     } cases[] = {
         {"copies of copies under a large scale",
          "<svg width='100' height='100'><rect width='10' height='10'/><g transform='scale(1e18)'>"
-         "<path id='a' d='M7,2h2306'/><use xlink:href='#a' id='b'/><use xlink:href='#b' id='c'/>"
+         "<path id='a' d='M7,2h2306v3'/><use xlink:href='#a' id='b'/><use xlink:href='#b' id='c'/>"
          "<use xlink:href='#c'/></g></svg>",
          1},
         {"nested transforms beyond float range",

@@ -39,7 +39,7 @@ TEST(SvgColours, ValuesReadAsTheirRgb)
         {"red", Rgb(255, 0, 0)},
         {" red", Rgb(255, 0, 0)},
         {"Red", 0x808080},                       // keywords are case-sensitive
-        {"currentColor", 0x808080},
+        {"currentColor", 0},                     // the initial colour, black, where no element's is at hand
         {"aliceblue", Rgb(240, 248, 255)},
         {"yellowgreen", Rgb(154, 205, 50)},
         {"grey", Rgb(128, 128, 128)},
@@ -78,13 +78,15 @@ TEST(SvgPaints, AttributesStylesAndInheritance)
         // A stroke colour is dropped while a fill is in force, also an inherited one.
         {"<svg><g fill='none'><rect stroke='blue' fill='red' width='1' height='1'/></g></svg>", {1, 1, red, blue}},
         {"<svg><rect stroke='blue' fill='red' width='1' height='1'/></svg>", {1, 0, red, 0}},
-        {"<svg><line stroke='blue' x2='5' y2='5'/></svg>", {1, 0, 0, 0}},
+        // A line's fill paints nothing: the stroke held back for it shows.
+        {"<svg><line stroke='blue' x2='5' y2='5'/></svg>", {0, 1, 0, blue}},
         // The held-back stroke returns when the fill turns out to be none.
         {"<svg><path stroke='blue' fill='none' d='M0 0 L1 1'/></svg>", {0, 1, 0, blue}},
         {"<svg><g stroke='blue'><path fill='none' d='M0 0 L1 1'/></g></svg>", {0, 1, 0, blue}},
         {"<svg><path style='stroke:blue;fill:none' d='M0 0 L1 1'/></svg>", {0, 1, 0, blue}},
         {"<svg><path stroke='blue' stroke='none' fill='none' d='M0 0 L1 1'/></svg>", {0, 0, 0, 0}},
-        {"<svg><g stroke='blue'><path fill='red' d='M0 0 L1 1'/></g></svg>", {1, 0, red, 0}},
+        {"<svg><g stroke='blue'><path fill='red' d='M0 0 L1 1 L0 1'/></g></svg>", {1, 0, red, 0}},
+        {"<svg><g stroke='blue'><path fill='red' d='M0 0 L1 1'/></g></svg>", {0, 1, 0, blue}},
         {"<svg><rect fill='none' stroke='blue' width='1' height='1'/></svg>", {0, 1, 0, blue}},
         {"<svg><rect style='fill:#00ff00; stroke:none' width='1' height='1'/></svg>", {1, 0, green, 0}},
         {"<svg><rect style=' fill : none ;stroke:red;' width='1' height='1'/></svg>", {0, 1, 0, red}},
