@@ -677,22 +677,21 @@ uint64_t cEpsImport::CairoPatternColour() const
 {
     const size_t window = 16384;
     const size_t from = readPos > window ? readPos - window : 0;
-    size_t made = std::string::npos;
-    for (size_t at = from; (at = FindText(text, at, readPos, "makepattern")) != std::string::npos; ++at)
-        made = at;
-    if (made == std::string::npos)
-        return patternColour;
-    size_t type = std::string::npos;
-    for (size_t at = from; (at = FindText(text, at, made, "/PatternType")) != std::string::npos; ++at)
-        type = at;
-    uint64_t word = 0;
+    // Where the text holds the word last in [from, to), or npos.
+    auto last = [this, from](size_t to, const char* word) {
+        size_t found = std::string::npos;
+        for (size_t at = from; (at = FindText(text, at, to, word)) != std::string::npos; ++at)
+            found = at;
+        return found;
+    };
+    const size_t made = last(readPos, "makepattern");
+    const size_t type = made == std::string::npos ? made : last(made, "/PatternType");
     if (type == std::string::npos || FindText(text, type, std::min(made, type + 16), "2") == std::string::npos)
         return patternColour;
     // The function stands in front of the pattern or inside its shading.
-    size_t before = from;
-    for (size_t at = from; (at = FindText(text, at, type, "setpattern")) != std::string::npos; ++at)
-        before = at;
-    return CairoStartColour(before, made, &word) ? word : patternColour;
+    const size_t before = last(type, "setpattern");
+    uint64_t word = 0;
+    return CairoStartColour(before == std::string::npos ? from : before, made, &word) ? word : patternColour;
 }
 
 // A cairo clip: cairo paints gradients, pictures (blurs, shadows, photos) and fills that cover a

@@ -300,6 +300,12 @@ TEST(EpsColours, DeclarationsFillTheTable)
 
 // ---- cairo ----
 
+// The body as the page of a file cairo wrote, imported.
+static void RunCairo(Imported& im, const std::string& body)
+{
+    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + body)));
+}
+
 struct CairoCase {
     const char* name;
     std::string body;
@@ -313,7 +319,7 @@ TEST_P(CairoTable, PathThenPaint)
 {
     const CairoCase& c = GetParam();
     Imported im;
-    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+    RunCairo(im, c.body);
     PathCase pc{c.name, "", "", "", c.rings, c.colours};
     ExpectRings(im, pc);
 }
@@ -442,7 +448,7 @@ TEST(EpsCairo, DashesKeepTheirDashAndGap)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Imported im;
-        im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+        RunCairo(im, c.body);
         ASSERT_EQ(im.objects.size(), 1u);
         EXPECT_EQ(im.objects[0].flags & OBJ_OWN_VALUES, uint64_t(OBJ_OWN_VALUES));
         EXPECT_NEAR(im.objects[0].pounce[0], c.dash, 1e-4);
@@ -461,7 +467,7 @@ TEST(EpsCairo, AGradientStrokeTakesItsFirstColour)
         "    /Function CairoFunction >>\n>>\n[ 1 0 0 1 0 0 ]\nmakepattern setpattern\n"
         "0 0 m 100 0 l S\n0 g 0 20 m 100 20 l S\n";
     Imported im;
-    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + body)));
+    RunCairo(im, body);
     ASSERT_EQ(im.objects.size(), 2u);
     EXPECT_EQ(im.objects[0].stroke, Rgb(0xe0, 0x10, 0x10));
     EXPECT_EQ(im.objects[1].stroke, Rgb(0, 0, 0));
@@ -474,7 +480,7 @@ TEST(EpsCairo, AFillClosesItsPathAndALineFilledPaintsNothing)
     const std::string body = "0 0 m 10 0 l 10 10 l 1 0 0 rg f\n"
                              "20 0 m 30 10 l 0 g f 20 0 m 30 10 l 0 0 1 rg S\n";
     Imported im;
-    im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + body)));
+    RunCairo(im, body);
     ASSERT_EQ(im.objects.size(), 2u);
     EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
     EXPECT_EQ(im.objects[1].stroke, Rgb(0, 0, 255));
@@ -508,7 +514,7 @@ TEST(EpsCairo, PicturesLeftOutAreSaid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Imported im;
-        im.Run(WriteTemp("t.eps", Ps(kCairo, "%%EndPageSetup\n" + c.body)));
+        RunCairo(im, c.body);
         EXPECT_EQ(im.objects.size(), c.objects);
         bool said = false;
         for (const std::string& m : im.frame.messages)
