@@ -546,10 +546,16 @@ TEST_F(CutterDialogs, AHoldEndsOnCaptureLossAndWithoutAJogDialog)
                                       wxBU_AUTODRAW, wxDefaultValidator, "button", doc.get());
     frame->Show();
 
-    // A lost capture ends the hold, and the head follows what the fields show.
-    button->StartHold();
+    guitest::Pump(300, [&] { return button->IsShownOnScreen(); });
+    wxUIActionSimulator sim;
+    sim.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+    guitest::Pump(50);
+
+    // A lost capture ends the hold while the mouse button is still down, and the head follows
+    // what the fields show.
+    sim.MouseDown();
+    guitest::Pump(2000, [&] { return jogDialog->GetJogY() + jogDialog->GetJogX() > 0.0; });
     ASSERT_TRUE(button->IsHeld());
-    guitest::Pump(150);
     EXPECT_GT(jogDialog->GetJogY() + jogDialog->GetJogX(), 0.0);
     wxMouseCaptureLostEvent lost(button->GetId());
     button->GetEventHandler()->ProcessEvent(lost);
@@ -558,14 +564,19 @@ TEST_F(CutterDialogs, AHoldEndsOnCaptureLossAndWithoutAJogDialog)
     guitest::Pump(100);
     EXPECT_EQ(jogDialog->GetJogX(), x) << "nothing moves after the hold";
     EXPECT_EQ(jogDialog->GetJogY(), y);
+    sim.MouseUp();
+    guitest::Pump(50);
 
     // Without a jog dialog the ramp stops instead of growing on its own.
-    button->StartHold();
+    sim.MouseDown();
+    guitest::Pump(2000, [&] { return button->IsHeld(); });
     ASSERT_TRUE(button->IsHeld());
     delete jogDialog;
     EXPECT_EQ(Jog::Current(), nullptr);
     guitest::Pump(100);
     EXPECT_FALSE(button->IsHeld());
+    sim.MouseUp();
+    guitest::Pump(50);
     button->StartHold();
     EXPECT_FALSE(button->IsHeld()) << "no hold starts without a jog dialog";
     frame->Destroy();

@@ -1,7 +1,7 @@
 // The jog dialog in a real window against the links a user has: a TCP/IP cutter on 127.0.0.1
-// (one that reads, one that never accepts), a serial cutter on a pseudo-terminal (one that sends
-// XOFF) and ports that cannot be opened, with "Rotate90" set and clear; and positions typed into
-// its fields.
+// (one that reads, one that keeps its connections open, one that never accepts), a serial cutter on
+// a pseudo-terminal (one that sends XOFF) and ports that cannot be opened, with "Rotate90" set and
+// clear; positions typed into its fields, and its arrow buttons pressed with the real pointer.
 #include "GuiTestUtil.h"
 #include "LoopbackCutter.h"
 #include "PtyCutter.h"
@@ -19,7 +19,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -435,6 +437,218 @@ INSTANTIATE_TEST_SUITE_P(
                     BoundCase{"InchNoRotate90", false, 2, "23.63", "99999999", "23.5", "PU23876,0;", "PU24000,0;"},
                     BoundCase{"InchRotate90", true, 2, "23.63", "196.86", "23.5", "PU0,23876;", "PU0,24000;"}),
     [](const testing::TestParamInfo<BoundCase>& i) { return std::string(i.param.name); });
+
+// ---- the arrow buttons pressed as users press them ----
+
+// Two quick presses on different arrows, two on the same one, a click whose press and release
+// arrive together, a press released outside the button, a pointer that leaves while pressing, a
+// dialog that loses the focus, and Escape or OK while an arrow is held; on a serial cutter and on
+// network cutters (one that closes each connection, one that keeps it open). The head moves only
+// while an arrow is held, and the dialog answers Escape and OK at every moment.
+
+enum class Link { kSerial, kNetwork, kNetworkKeptOpen };
+
+// The cutter of a link: what it received so far.
+class Cutter {
+public:
+    explicit Cutter(Link link)
+        : network(link == Link::kNetworkKeptOpen ? loopback::Listener::kKeepOpen : loopback::Listener::kReadAll),
+          link(link)
+    {
+    }
+    std::string Keys() const
+    {
+        if (link == Link::kSerial)
+            return "<DeviceType>1</DeviceType><Hardware>0</Hardware><PortName>" + pty.slave + "</PortName>";
+        return "<DeviceType>8</DeviceType><PortName>TCPIP</PortName><TcpIp>127.0.0.1</TcpIp><TcpPort>" +
+               std::to_string(network.port) + "</TcpPort>";
+    }
+    // What arrived so far (the serial line's bytes are read as they come).
+    std::string SoFar()
+    {
+        if (link == Link::kSerial) {
+            serial += pty.Read(20);
+            return serial;
+        }
+        return network.SoFar();
+    }
+    ptycutter::Pty pty;
+    loopback::Listener network;
+
+private:
+    Link link;
+    std::string serial;
+};
+
+// The furthest tool-up move the bytes hold, in device steps on either axis.
+long FurthestMove(const std::string& bytes)
+{
+    long most = 0;
+    const std::regex move("PU(\\d+),(\\d+);");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), move); it != std::sregex_iterator(); ++it)
+        most = std::max({most, std::stol((*it)[1]), std::stol((*it)[2])});
+    return most;
+}
+
+class JogArrows : public JogLinks, public testing::WithParamInterface<Link> {
+protected:
+    void SetUp() override
+    {
+        cutter = std::make_unique<Cutter>(GetParam());
+        Open(kGeneric + cutter->Keys() + Rotate(true) + "<RollSizeX>25000</RollSizeX><RollSizeY>600</RollSizeY>");
+    }
+    static wxPoint Middle(wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; }
+    // The pointer goes onto the button and the left button goes down there.
+    static void PressOn(wxWindow* button)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(Middle(button));
+        guitest::Pump(50);
+        sim.MouseDown();
+    }
+    static void Release()
+    {
+        wxUIActionSimulator sim;
+        sim.MouseUp();
+    }
+    // Holds an arrow for about ms, as a user does.
+    static void Hold(wxWindow* button, int ms)
+    {
+        PressOn(button);
+        guitest::Pump(ms);
+        Release();
+    }
+    // No arrow is held any more (waited for), and nothing moves afterwards: the fields and the
+    // cutter stay as they are while the dialog runs on.
+    void ExpectStill(Jog& d, const char* what)
+    {
+        auto held = [&] {
+            for (int id : {ID_JOG_UP, ID_JOG_LEFT, ID_JOG_RIGHT, ID_JOG_DOWN})
+                if (static_cast<JogArrowButton*>(d.FindWindow(id))->IsHeld())
+                    return true;
+            return false;
+        };
+        guitest::Pump(2000, [&] { return !held(); });
+        EXPECT_FALSE(held()) << what;
+        // The release's own move may still be on its way.
+        guitest::Pump(300);
+        const double x = d.GetJogX(), y = d.GetJogY();
+        const std::string sent = cutter->SoFar();
+        guitest::Pump(400);
+        EXPECT_EQ(d.GetJogX(), x) << what;
+        EXPECT_EQ(d.GetJogY(), y) << what;
+        const std::string after = cutter->SoFar();
+        EXPECT_EQ(after.size(), sent.size())
+            << what << ": " << after.substr(std::min(after.size(), sent.size()), 200);
+    }
+    std::unique_ptr<Cutter> cutter;
+};
+
+// Short presses of every kind move the head a few hundredths of a millimetre: nothing runs on.
+TEST_P(JogArrows, TheHeadMovesOnlyWhileAnArrowIsHeld)
+{
+    int r = -1;
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        wxWindow* right = d.FindWindow(ID_JOG_RIGHT);
+        wxWindow* up = d.FindWindow(ID_JOG_UP);
+        wxWindow* down = d.FindWindow(ID_JOG_DOWN);
+        r = guitest::RunModal(d, [&] {
+            guitest::Pump(3000, [&] { return cutter->SoFar().find("PU0,0;") != std::string::npos; });
+            // Down at 0: the head cannot go that way, and the hold ends with the button still down.
+            PressOn(down);
+            guitest::Pump(2000, [&] { return !static_cast<JogArrowButton*>(down)->IsHeld(); });
+            EXPECT_FALSE(static_cast<JogArrowButton*>(down)->IsHeld()) << "a hold that cannot move";
+            Release();
+            ExpectStill(d, "a hold that cannot move");
+            // Right for a tenth of a second, then up a second later.
+            Hold(right, 100);
+            guitest::Pump(1000);
+            Hold(up, 100);
+            ExpectStill(d, "two quick presses on two arrows");
+            // Two quick presses on the same arrow.
+            Hold(up, 100);
+            guitest::Pump(150);
+            Hold(up, 100);
+            ExpectStill(d, "two quick presses on one arrow");
+            // A click whose press and release arrive together.
+            PressOn(down);
+            Release();
+            ExpectStill(d, "an instant click");
+            // A press released outside the button.
+            PressOn(right);
+            guitest::Pump(100);
+            wxUIActionSimulator sim;
+            sim.MouseMove(Middle(d.FindWindow(ID_JOG_INFO)));
+            guitest::Pump(100);
+            Release();
+            ExpectStill(d, "a press released outside");
+            // The pointer leaving the button ends the hold while the button is still down.
+            PressOn(up);
+            guitest::Pump(100);
+            sim.MouseMove(Middle(d.FindWindow(ID_JOG_INFO)));
+            ExpectStill(d, "the pointer left the button");
+            Release();
+            guitest::Pump(100);
+            // The dialog loses the focus while an arrow is held.
+            PressOn(right);
+            guitest::Pump(100);
+            wxActivateEvent away(wxEVT_ACTIVATE, false);
+            d.GetEventHandler()->ProcessEvent(away);
+            EXPECT_FALSE(static_cast<JogArrowButton*>(right)->IsHeld()) << "the focus went elsewhere";
+            ExpectStill(d, "the focus went elsewhere");
+            Release();
+            guitest::Pump(100);
+            // Everything went a few hundredths of a millimetre, never towards the roll's end.
+            EXPECT_LT(d.GetJogX(), 2.0);
+            EXPECT_LT(d.GetJogY(), 2.0);
+            guitest::ClickButton(&d, ID_JOG_OK);
+        });
+    }
+    EXPECT_EQ(r, 1);
+    EXPECT_LT(FurthestMove(cutter->SoFar()), 80) << cutter->SoFar().substr(0, 400);
+}
+
+// Escape while an arrow is held ends the hold and the dialog; so does OK after a hold.
+TEST_P(JogArrows, EscapeAndOkAnswerWhileAnArrowIsHeld)
+{
+    for (int key : {WXK_ESCAPE, WXK_RETURN}) {
+        SCOPED_TRACE(key == WXK_ESCAPE ? "Escape" : "OK");
+        int r = -1;
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        wxWindow* up = d.FindWindow(ID_JOG_UP);
+        r = guitest::RunModal(d, [&] {
+            PressOn(up);
+            guitest::Pump(300);
+            wxUIActionSimulator sim;
+            if (key == WXK_ESCAPE) {
+                sim.Char(WXK_ESCAPE);
+            } else {
+                Release();
+                guitest::Pump(50);
+                sim.MouseMove(Middle(d.FindWindow(ID_JOG_OK)));
+                guitest::Pump(50);
+                sim.MouseClick();
+            }
+            guitest::Pump(2000, [&] { return !d.IsModal(); });
+            Release();
+            if (d.IsModal()) {
+                ADD_FAILURE() << "the dialog did not answer";
+                d.EndModal(0);
+            }
+        });
+        EXPECT_EQ(r, 1);
+        EXPECT_FALSE(static_cast<JogArrowButton*>(up)->IsHeld());
+        EXPECT_LT(d.GetJogX(), 20.0) << "the head stopped when the dialog ended";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, JogArrows, testing::Values(Link::kSerial, Link::kNetwork, Link::kNetworkKeptOpen),
+                         [](const testing::TestParamInfo<Link>& i) {
+                             return i.param == Link::kSerial    ? "Serial"
+                                    : i.param == Link::kNetwork ? "Network"
+                                                                : "NetworkKeptOpen";
+                         });
 
 } // namespace
 

@@ -465,6 +465,62 @@ TEST_F(JogToMarkStep, OptionsActOnTheNextMoveAndNoInitialisation)
     EXPECT_EQ(guitest::ConfigKey("ForceMove"), "1");
 }
 
+// The step's arrows hold as the jog dialog's do: a quick click, two quick presses and a press
+// released outside move the head a little and stop; Escape ends the step while an arrow is held.
+TEST_F(JogToMarkStep, ArrowsMoveOnlyWhileHeld)
+{
+    auto d = Step(1);
+    auto* up = static_cast<JogArrowButton*>(d->FindWindow(ID_SIMPLECUT_UP));
+    auto* right = static_cast<JogArrowButton*>(d->FindWindow(ID_SIMPLECUT_RIGHT));
+    wxUIActionSimulator sim;
+    auto pointAt = [&](wxWindow* w) {
+        sim.MouseMove(w->GetScreenRect().GetPosition() + w->GetSize() / 2);
+        guitest::Pump(50);
+    };
+    auto still = [&](const char* what) {
+        guitest::Pump(2000, [&] { return !up->IsHeld() && !right->IsHeld(); });
+        EXPECT_FALSE(up->IsHeld() || right->IsHeld()) << what;
+        guitest::Pump(100);
+        const double x = d->GetJogX(), y = d->GetJogY();
+        guitest::Pump(300);
+        EXPECT_EQ(d->GetJogX(), x) << what;
+        EXPECT_EQ(d->GetJogY(), y) << what;
+    };
+    int r = guitest::RunModal(*d, [&] {
+        pointAt(up);
+        sim.MouseDown();
+        sim.MouseUp();
+        still("an instant click");
+        sim.MouseDown();
+        guitest::Pump(100);
+        sim.MouseUp();
+        guitest::Pump(150);
+        sim.MouseDown();
+        guitest::Pump(100);
+        sim.MouseUp();
+        still("two quick presses");
+        pointAt(right);
+        sim.MouseDown();
+        guitest::Pump(100);
+        pointAt(d->FindWindow(ID_SIMPLECUT_PICTURE));
+        sim.MouseUp();
+        still("a press released outside");
+        EXPECT_LT(d->GetJogX() + d->GetJogY(), 2.0);
+        pointAt(up);
+        sim.MouseDown();
+        guitest::Pump(200);
+        sim.Char(WXK_ESCAPE);
+        guitest::Pump(2000, [&] { return !d->IsModal(); });
+        sim.MouseUp();
+        if (d->IsModal()) {
+            ADD_FAILURE() << "Escape did not end the step";
+            d->EndModal(-1);
+        }
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(up->IsHeld());
+}
+
 } // namespace
 
 // ---- the procedure on a network cutter ----

@@ -163,6 +163,11 @@ bool Ramp::HeadDue(int64_t nowMs)
     return true;
 }
 
+bool HoldGoesOn(bool leftDown, bool pointerOnArrow, bool moved)
+{
+    return leftDown && pointerOnArrow && moved;
+}
+
 void Ramp::Release()
 {
     pressed = false;
@@ -224,14 +229,16 @@ void Controller::SetPosition(double nx, double ny)
     y = ApplyChange(0.0, ny, 0.0, options.maxY);
 }
 
-void Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
+bool Controller::ApplyArrow(Arrow arrow, double s, double tileX, double tileY)
 {
     if (failed)
-        return;
+        return false;
     const bool rot = device.rotated90 && device.rotated90();
     const Delta d = JogDelta(arrow, rot, s, options.cutJobAxes);
+    const double ox = x, oy = y;
     x = ApplyChange(x, d.dx, tileX, options.maxX);
     y = ApplyChange(y, d.dy, tileY, options.maxY);
+    return x != ox || y != oy;
 }
 
 void Controller::Reset(int64_t nowMs)

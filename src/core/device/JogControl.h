@@ -75,6 +75,9 @@ public:
     bool IsPressed() const { return pressed; }
 
     static constexpr int64_t kHeadInterval = 64;
+    // How often a held button looks at the clock. The ramp goes by the clock, so a slower tick
+    // moves the head as fast; a faster one would leave the window no time for its own events.
+    static constexpr int kTickMs = 16;
 
 private:
     bool pressed = false;
@@ -82,6 +85,10 @@ private:
     int64_t advancedTo = 0;   // ms of holding already covered
     int64_t headAt = 0;       // ms of holding at the last head move
 };
+
+// Whether a held arrow goes on: only while the left button is down with the pointer on the arrow,
+// and while the head can still move that way.
+bool HoldGoesOn(bool leftDown, bool pointerOnArrow, bool moved);
 
 // How far the head may go on each axis of a jog: the roll's size on the device's axis that carries
 // it ("RollSizeX" lies along the device's first axis, "RollSizeY" along its second), 100 m at most or
@@ -139,7 +146,8 @@ public:
     // Sets the position, held to the media, without asking for a move.
     void SetPosition(double nx, double ny);
     // Applies an arrow by s millimetres with the clamp and tile limits; no move is asked for.
-    void ApplyArrow(Arrow arrow, double s, double tileX, double tileY);
+    // False when the position could not change that way (at 0, or at the media's end).
+    bool ApplyArrow(Arrow arrow, double s, double tileX, double tileY);
 
     // The dialog opened: (0, 0) is sent at once, whatever was sent before.
     void Reset(int64_t nowMs);

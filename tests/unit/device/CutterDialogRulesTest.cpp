@@ -556,6 +556,33 @@ TEST(JogMoves, OnlyChangesAreSentAndNeverFasterThanTheLimit)
     EXPECT_EQ(jc.MovesSent(), 4) << "nothing more to send";
 }
 
+// A held arrow goes on only while the head can move that way: at 0 or at the media's end it stops,
+// and so it does when the button is up or the pointer off the arrow.
+TEST(JogHold, EndsWhereTheHeadCannotGoFurther)
+{
+    Recorder rec;
+    jog::Controller::Options options{false, false, false, 0};
+    options.maxX = 100;
+    options.maxY = 50;
+    jog::Controller jc(rec.Device(), options);
+    EXPECT_FALSE(jc.ApplyArrow(jog::Arrow::Down, 1, 0, 0)) << "X is 0 already";   // Rotate90: X - 1
+    EXPECT_TRUE(jc.ApplyArrow(jog::Arrow::Up, 99.5, 0, 0));
+    EXPECT_TRUE(jc.ApplyArrow(jog::Arrow::Up, 1, 0, 0)) << "up to the media's end";
+    EXPECT_EQ(jc.X(), 100.0);
+    EXPECT_FALSE(jc.ApplyArrow(jog::Arrow::Up, 0.001, 0, 0)) << "at the media's end";
+    EXPECT_TRUE(jc.ApplyArrow(jog::Arrow::Left, 0.000001, 0, 0)) << "the smallest step of a hold moves";
+    EXPECT_TRUE(jc.ApplyArrow(jog::Arrow::Left, 80, 0, 0));   // Rotate90: Y + 80, held to 50
+    EXPECT_EQ(jc.Y(), 50.0);
+    EXPECT_FALSE(jc.ApplyArrow(jog::Arrow::Left, 1, 0, 0)) << "at the media's end across";
+
+    struct Case {
+        bool down, onArrow, moved, goesOn;
+    };
+    for (const Case& c : {Case{true, true, true, true}, Case{false, true, true, false}, Case{true, false, true, false},
+                          Case{true, true, false, false}})
+        EXPECT_EQ(jog::HoldGoesOn(c.down, c.onArrow, c.moved), c.goesOn) << c.down << c.onArrow << c.moved;
+}
+
 TEST(JogMoves, GoldenStreamThroughTheFilePort)
 {
     ScopedDriverPackage pkg({{"j.xml", Definition("Jog",

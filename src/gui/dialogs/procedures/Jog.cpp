@@ -65,6 +65,7 @@ JogDialogBase::~JogDialogBase()
 
 void JogDialogBase::StartJogging(jog::Controller::Options options)
 {
+    Bind(wxEVT_ACTIVATE, &JogDialogBase::OnActivate, this);
     // The user watches every move: a stalled cutter must not hold the window long.
     cutter->UseUserWaits();
     cPort* port = cutter->GetPort();
@@ -129,12 +130,39 @@ void JogDialogBase::ShowPosition()
                         axis == 0 ? GetJogX() : GetJogY());
 }
 
-void JogDialogBase::ApplyArrow(jog::Arrow arrow, double s)
+bool JogDialogBase::ApplyArrow(jog::Arrow arrow, double s)
 {
     if (!controller)
-        return;
-    controller->ApplyArrow(arrow, s, 0.0, 0.0);
+        return false;
+    const bool moved = controller->ApplyArrow(arrow, s, 0.0, 0.0);
     ShowPosition();
+    return moved;
+}
+
+void JogDialogBase::EndHolds()
+{
+    // The arrows sit on the dialog's page, below the dialog itself.
+    std::function<void(wxWindow*)> visit = [&visit](wxWindow* w) {
+        for (wxWindow* child : w->GetChildren()) {
+            if (auto* arrow = dynamic_cast<JogArrowButton*>(child); arrow && arrow->IsHeld())
+                arrow->EndHold();
+            visit(child);
+        }
+    };
+    visit(this);
+}
+
+void JogDialogBase::EndModal(int retCode)
+{
+    EndHolds();
+    wxDialog::EndModal(retCode);
+}
+
+void JogDialogBase::OnActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive())
+        EndHolds();
+    event.Skip();
 }
 
 void JogDialogBase::MoveHead()
@@ -386,14 +414,15 @@ void Jog::SetJogTimer(bool stop)
         StopJogTimer();
 }
 
-void Jog::ApplyArrow(jog::Arrow arrow, double s)
+bool Jog::ApplyArrow(jog::Arrow arrow, double s)
 {
     if (!controller)
-        return;
+        return false;
     double tileX = document ? document->segmSize[0] : 0.0;
     double tileY = document ? document->segmSize[1] : 0.0;
-    controller->ApplyArrow(arrow, s, tileX, tileY);
+    const bool moved = controller->ApplyArrow(arrow, s, tileX, tileY);
     ShowPosition();
+    return moved;
 }
 
 void Jog::AcceptFromField()
@@ -436,6 +465,7 @@ void Jog::FinishJogging(bool commitTyping)
     if (commitTyping)
         CommitTypedPositions();
     finished = true;
+    EndHolds();
     StopJogTimer();
     // The stored or handed-back position is where the head is.
     if (controller && !controller->CutterFailed()) {
@@ -667,7 +697,9 @@ JogArrowButton::JogArrowButton(wxWindow* parent, wxWindowID id, const wxBitmap& 
     repeatTimer = new wxTimer(this, timerId);
     Bind(wxEVT_LEFT_DOWN, &JogArrowButton::OnMouse, this);
     Bind(wxEVT_LEFT_UP, &JogArrowButton::OnMouse, this);
+    Bind(wxEVT_LEAVE_WINDOW, &JogArrowButton::OnMouse, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &JogArrowButton::OnCaptureLost, this);
+    Bind(wxEVT_KILL_FOCUS, &JogArrowButton::OnKillFocus, this);
     Bind(wxEVT_TIMER, &JogArrowButton::OnRepeatTimer, this, timerId);
 }
 
@@ -675,8 +707,6 @@ JogArrowButton::~JogArrowButton()
 {
     repeatTimer->Stop();
     delete repeatTimer;
-    if (HasCapture())
-        ReleaseMouse();
 }
 
 void JogArrowButton::StartHold()
@@ -684,7 +714,7 @@ void JogArrowButton::StartHold()
     if (!Dialog())
         return;
     ramp.Press(Now());
-    repeatTimer->Start(1);
+    repeatTimer->Start(jog::Ramp::kTickMs);
 }
 
 void JogArrowButton::EndHold()
@@ -692,8 +722,6 @@ void JogArrowButton::EndHold()
     bool wasHeld = ramp.IsPressed();
     repeatTimer->Stop();
     ramp.Release();
-    if (HasCapture())
-        ReleaseMouse();
     if (!wasHeld)
         return;
     JogDialogBase* d = Dialog();
@@ -707,15 +735,13 @@ void JogArrowButton::EndHold()
 
 void JogArrowButton::OnMouse(wxMouseEvent& event)
 {
+    // The toolkit's own button keeps the pointer while it is pressed (its look and click stay as
+    // they are): the release comes here. Nothing else takes the pointer, so nothing can keep it.
     if (Dialog()) {
-        if (event.LeftDown()) {
+        if (event.LeftDown())
             StartHold();
-            // The release comes here even when it happens outside the button.
-            if (ramp.IsPressed() && !HasCapture())
-                CaptureMouse();
-        } else if (event.LeftUp() && ramp.IsPressed()) {
+        else if ((event.LeftUp() || event.Leaving()) && ramp.IsPressed())
             EndHold();
-        }
     }
     event.Skip();
 }
@@ -725,6 +751,12 @@ void JogArrowButton::OnCaptureLost(wxMouseCaptureLostEvent&)
     EndHold();
 }
 
+void JogArrowButton::OnKillFocus(wxFocusEvent& event)
+{
+    EndHold();
+    event.Skip();
+}
+
 void JogArrowButton::OnRepeatTimer(wxTimerEvent&)
 {
     JogDialogBase* d = Dialog();
@@ -732,14 +764,23 @@ void JogArrowButton::OnRepeatTimer(wxTimerEvent&)
         // Nothing to move: the ramp must not grow on its own.
         repeatTimer->Stop();
         ramp.Release();
-        if (HasCapture())
-            ReleaseMouse();
+        return;
+    }
+    // The pointer as it is now: a release or a leave whose event has not come (or went to
+    // another window) ends the hold all the same.
+    const bool down = wxGetMouseState().LeftIsDown();
+    const bool onArrow = GetScreenRect().Contains(wxGetMousePosition());
+    if (!jog::HoldGoesOn(down, onArrow, true)) {
+        EndHold();
         return;
     }
     const int64_t now = Now();
     double s = ramp.Advance(now);
-    if (s > 0)
-        d->ApplyArrow(ArrowOfButton(), s);
+    if (s > 0 && !jog::HoldGoesOn(down, onArrow, d->ApplyArrow(ArrowOfButton(), s))) {
+        // The head is at the media's end (or at 0): the hold ends there.
+        EndHold();
+        return;
+    }
     if (HeadOnEveryTick() ? s > 0 : ramp.HeadDue(now))
         d->MoveHead();
 }

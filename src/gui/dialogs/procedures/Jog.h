@@ -43,7 +43,8 @@ public:
     bool IsRotated90() const;
 
     // Applies an arrow by s millimetres and shows the position; the head follows with MoveHead.
-    virtual void ApplyArrow(jog::Arrow arrow, double s);
+    // False when the head cannot move that way any more.
+    virtual bool ApplyArrow(jog::Arrow arrow, double s);
     // The head should go where the fields say (sent now, or by the jog timer).
     void MoveHead();
     // Puts the position at (x, y) and sends the head there.
@@ -58,6 +59,10 @@ public:
     bool CutterFailed() const;
     // A dialog whose cutter failed before it was shown is not shown.
     int ShowModal() override;
+    // Ends every hold of the dialog's arrow buttons (the dialog ends, or loses the focus).
+    void EndHolds();
+    // No arrow goes on holding once the dialog has ended.
+    void EndModal(int retCode) override;
 
     // The ids of the two position fields.
     int FieldId(int axis) const { return fieldIds[axis]; }
@@ -86,6 +91,7 @@ protected:
 
 private:
     void OnJogTimer(wxTimerEvent& event);
+    void OnActivate(wxActivateEvent& event);
 
     wxTimer* jogTimer = nullptr;
     int fieldIds[2] = {0, 0};
@@ -114,7 +120,7 @@ public:
     void SetJogTimer(bool stop);
     void SetJogInfoText(const wxString& text);
     // Tile sizes limit an increase.
-    void ApplyArrow(jog::Arrow arrow, double s) override;
+    bool ApplyArrow(jog::Arrow arrow, double s) override;
     void AcceptFromField() override;
     // Ends the run: the last move goes out, and in vinyl-offset mode the position is stored.
     void EndModal(int retCode) override;
@@ -199,7 +205,10 @@ private:
     cDocument* document = nullptr;
 };
 
-// An arrow button that moves the head for as long as the left button is held, faster the longer.
+// An arrow button that moves the head for as long as the left button is held on it, faster the
+// longer. The hold ends when the button is released, the pointer leaves it, the button or its
+// dialog loses the pointer or the focus, or the head cannot go further; each tick also looks at the
+// pointer itself, so a release that reaches the window late, or elsewhere, still ends it.
 class JogArrowButton : public wxBitmapButton {
 public:
     JogArrowButton(wxWindow* parent, wxWindowID id, const wxBitmap& bitmap, const wxPoint& pos, const wxSize& size,
@@ -219,6 +228,7 @@ protected:
 private:
     void OnMouse(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
     void OnRepeatTimer(wxTimerEvent& event);
 
     wxTimer* repeatTimer = nullptr;
