@@ -6,7 +6,8 @@
 // first connections before its TCP has taken a byte of them, or fills up and reads nothing more.
 // Some end a connection their own way once they have read: with a reset after the whole batch,
 // not at all (they keep it open), with a reset after part of a batch that has all arrived, or with
-// a reset after a set amount of a long batch, the rest unread. The cutters that read answer
+// a reset after a set amount of a long batch, the rest unread. One reads slowly, a little at a
+// time, as a cutter cutting what it gets. The cutters that read answer
 // questions from a table: when what a connection carried so far ends with a question, the answer
 // is written back on it.
 //
@@ -37,7 +38,7 @@ class Listener {
 public:
     enum Mode {
         kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kFillsUp,
-        kResetAfterAll, kKeepOpen, kResetPartWay, kResetAfter
+        kResetAfterAll, kKeepOpen, kResetPartWay, kResetAfter, kTrickles
     };
     using Replies = std::vector<std::pair<std::string, std::string>>;
 
@@ -45,7 +46,7 @@ public:
     // for kResetFirst the number of connections reset; for kFillsUp the bytes it takes before its
     // buffer is full and it reads nothing more, until the connection ends; for kResetPartWay and
     // kResetAfter the bytes it reads before it resets the connection (kResetPartWay once the
-    // whole batch has arrived, kResetAfter at once).
+    // whole batch has arrived, kResetAfter at once); for kTrickles the bytes it reads every 20 ms.
     explicit Listener(Mode m, int idleMs = 300, Replies answers = {})
         : mode(m), idleMs(idleMs), replies(std::move(answers))
     {
@@ -234,10 +235,15 @@ private:
                         break;
                     continue;
                 }
-                ssize_t n = read(c, buf, std::min(room, sizeof(buf)));
+                ssize_t n = read(c, buf, std::min(mode == kTrickles ? std::size_t(idleMs) : room, sizeof(buf)));
                 if (n <= 0) {
                     ended = n == 0;
                     break;
+                }
+                if (mode == kTrickles) {
+                    // A little at a time; a connection that failed ends the pause.
+                    struct pollfd q = {c, 0, 0};
+                    (void)poll(&q, 1, 20);
                 }
                 if (room != std::size_t(-1))
                     room -= std::size_t(n);

@@ -34,10 +34,15 @@ public:
         *chosen = colour;
         return true;
     }
-    void ProgressStart(const wxString& title, const wxString&, int maximum, bool) override
+    void ProgressStart(const wxString& title, const wxString&, int maximum, bool, bool = false) override
     { progress.push_back("start " + title.ToStdString() + " " + std::to_string(maximum)); }
-    bool ProgressUpdate(int value, const wxString&) override
-    { progressValues.push_back(value); return !abortProgress; }
+    bool ProgressUpdate(int value, const wxString& message) override
+    {
+        progressValues.push_back(value);
+        if (!message.empty())
+            progressMessages.push_back(message.ToStdString());
+        return !abortProgress;
+    }
     void ProgressEnd() override { progress.push_back("end"); }
     void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = viewRect[i]; }
     wxString FileDialog(bool save, const wxString& folder, const wxString&, const wxString& wildcard,
@@ -49,7 +54,7 @@ public:
     }
     bool IsFrameShown() const override { return shown; }
 
-    std::vector<std::string> calls, messages, questions, progress, dialogs;
+    std::vector<std::string> calls, messages, questions, progress, dialogs, progressMessages;
     wxString dialogAnswer;
     int dialogFilter = 0;
     bool shown = true;

@@ -2,6 +2,7 @@
 // the preview and the length estimate.
 #include "cutting/cCut.h"
 #include "cutting/AfterCutFeed.h"
+#include "cutting/SendProgress.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
@@ -10,6 +11,7 @@
 
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -316,6 +318,7 @@ void cCut::FinishWorker()
 bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* cancelled, bool* failed)
 {
     cPort* port = device->GetPort();
+    cSendProgress sending;
     for (;;) {
         bool done;
         {
@@ -324,9 +327,17 @@ bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* canc
             done = workerDone;
         }
         if (frame) {
+            // While the job goes out its part and the time left show; before that (the pass, a mark
+            // reading) the bar only moves.
             uint64_t taken = 0, total = 0;
-            frame->ProgressPulse(port && port->TransferProgress(&taken, &total) ? TransferText(taken, total)
-                                                                                : wxString());
+            if (port && port->TransferProgress(&taken, &total) && total > 0) {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                sending.Update(taken, total, std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+                // A full bar would hide the dialog before the job has ended.
+                frame->ProgressUpdate(std::min(sending.Steps(), cSendProgress::kSteps - 1), sending.Text());
+            } else {
+                frame->ProgressPulse();
+            }
             *cancelled = frame->ProgressWasCancelled();
         }
         // The port's own failure flag is safe to read while the worker writes.
@@ -384,7 +395,7 @@ bool cCut::Cut()
     }
 
     if (frame)
-        frame->ProgressStart(wxString(), wxString(), 0, true);
+        frame->ProgressStart(wxString(), wxString(), cSendProgress::kSteps, true, true);
     progressValue = 0;
     threaded = true;
     selectionOnly = 0;
@@ -449,7 +460,7 @@ bool cCut::Cut()
             frame->ProgressEnd();
         ok = taken || !device->HasCommError();
         if (!ok)
-            ShowText(kDeviceFailureText);
+            ShowText(DeviceFailureText());
         else if (device->HasCommError() && !feedFailureTold)
             ShowText(kFeedFailureText);
         else
@@ -465,7 +476,7 @@ bool cCut::Cut()
         // whose result the reading has told, stops the job without a word more.
         const bool portFailed = device->GetPort() && device->GetPort()->HasError();
         if (failed || portFailed)
-            ShowText(kDeviceFailureText);
+            ShowText(DeviceFailureText());
         device->FinishJob();
     }
     ResetNumCopies();
@@ -481,12 +492,15 @@ void cCut::StoreNextAlong()
     nextAlong = -1;
 }
 
-wxString cCut::TransferText(uint64_t taken, uint64_t total)
+wxString cCut::DeviceFailureText() const
 {
-    const bool large = total >= 1024 * 1024;
-    const double unit = large ? 1024.0 * 1024.0 : 1024.0;
-    return wxString::Format("Sending the job to the cutter: %s of %s %s", wxString::FromCDouble(double(taken) / unit, 2),
-                            wxString::FromCDouble(double(total) / unit, 2), large ? "MB" : "KB");
+    const cPort* port = device ? device->GetPort() : nullptr;
+    if (!port || !port->PartWay())
+        return kDeviceFailureText;
+    const cPort::Reach reach = port->JobReach();
+    return wxString(kDeviceFailureText) + "\n\nThe link failed after the cutter had taken " +
+           cSendProgress::Amount(reach.taken, reach.offered) +
+           " of the job, so part of it may have been cut. The rest was not sent again: nothing is cut twice.";
 }
 
 double cCut::GetCutLength()

@@ -134,8 +134,8 @@ public:
     // A job the cutter took whose end after the feed dialog failed.
     static const char* const kFeedFailureText;
     static const char* const kThreadFailureText;
-    // What the progress dialog says while the job goes out to the cutter.
-    static wxString TransferText(uint64_t taken, uint64_t total);
+    // kDeviceFailureText, and how far the job got when the cutter took part of it.
+    wxString DeviceFailureText() const;
 
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);

@@ -42,9 +42,11 @@ public:
     virtual bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
     { (void)initial; (void)custom; (void)customCount; (void)chosen; return false; }
 
-    // Progress dialog of long operations (the model's cProgress talks to it).
-    virtual void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort)
-    { (void)title; (void)message; (void)maximum; (void)canAbort; }
+    // Progress dialog of long operations (the model's cProgress talks to it). With ownTimeLeft the
+    // messages say the time left, and the dialog shows no estimate of its own.
+    virtual void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
+                               bool ownTimeLeft = false)
+    { (void)title; (void)message; (void)maximum; (void)canAbort; (void)ownTimeLeft; }
     // Returns false when the user pressed abort.
     virtual bool ProgressUpdate(int value, const wxString& message) { (void)value; (void)message; return true; }
     virtual void ProgressEnd() {}

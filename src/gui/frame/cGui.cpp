@@ -479,12 +479,15 @@ bool cGui::ChooseColour(uint32_t initial, const uint32_t* custom, int customCoun
     return true;
 }
 
-void cGui::ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort)
+void cGui::ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
+                         bool ownTimeLeft)
 {
     ProgressEnd();
     progressMax = maximum > 0 ? maximum : 1;
-    progress = new wxProgressDialog(title, message, progressMax, this,
-                                    canAbort ? cProgress::kStyleCancellable : cProgress::kStylePlain);
+    long style = canAbort ? cProgress::kStyleCancellable : cProgress::kStylePlain;
+    if (ownTimeLeft)
+        style &= ~(wxPD_ESTIMATED_TIME | wxPD_REMAINING_TIME);
+    progress = new wxProgressDialog(title, message, progressMax, this, style);
 }
 
 bool cGui::ProgressUpdate(int value, const wxString& message)

@@ -112,7 +112,8 @@ public:
     void ShowMessageText(const wxString& text, const wxString& caption) override;
     bool AskYesNo(const wxString& text, const wxString& caption) override;
     bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen) override;
-    void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort) override;
+    void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
+                       bool ownTimeLeft = false) override;
     bool ProgressUpdate(int value, const wxString& message) override;
     void ProgressEnd() override;
     void ProgressPulse(const wxString& message = wxString()) override;

@@ -14,7 +14,8 @@ namespace {
 
 class ProgressFrame : public cFakeFrame {
 public:
-    void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort) override
+    void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
+                       bool = false) override
     {
         ++open;
         progress.push_back((canAbort ? "cancellable " : "plain ") + title.ToStdString() + " / " +

@@ -4,15 +4,19 @@
 #include "CutJobSupport.h"
 #include "LoopbackCutter.h"
 #include "PtyCutter.h"
+#include "cutting/SendProgress.h"
+#include "device/cPort.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 using cutjob::Count;
@@ -152,7 +156,7 @@ TEST(CutThread, ACutterOnTheNetworkReceivesTheWholeJob)
     EXPECT_EQ(cutter.connections, 1);
     EXPECT_TRUE(frame.messages.empty());
     EXPECT_EQ(frame.offThread, 0);
-    EXPECT_EQ(frame.progress.front(), "start  0");
+    EXPECT_EQ(frame.progress.front(), "start  1000");
     EXPECT_EQ(frame.progress.back(), "end");
     EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
 }
@@ -170,7 +174,15 @@ TEST(CutThread, ACutterThatDropsTheConnectionGivesTheDeviceMessage)
     cut.GetDevice()->GetPort()->SetStallTimeout(5000);
     EXPECT_FALSE(cut.Cut());
     ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kDeviceFailureText);
+    // The cutter took the start of the job before it dropped the connection: the user hears how
+    // much, and that the rest did not go again.
+    EXPECT_EQ(frame.messages[0].rfind(std::string("Orvane: ") + cCut::kDeviceFailureText, 0), 0u);
+    const cPort::Reach reach = cut.GetDevice()->GetPort()->JobReach();
+    EXPECT_GT(reach.taken, 0u);
+    EXPECT_LT(reach.taken, reach.offered);
+    const std::string took = cSendProgress::Amount(reach.taken, reach.offered).ToStdString();
+    EXPECT_NE(frame.messages[0].find("after the cutter had taken " + took + " of the job"), std::string::npos)
+        << frame.messages[0];
     EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
     EXPECT_FALSE(cut.GetDevice()->jobOpen);
 }
@@ -211,12 +223,12 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
     EXPECT_EQ(sent.find("PG;"), std::string::npos);
 }
 
-// A network cutter whose buffer fills up: while the job goes out the progress says how much of it the
-// cutter has taken, and Cancel ends the transfer where it stands. The cutter drops the rest, and the
-// user hears that the transfer was cancelled, not that the cutter failed.
+// A network cutter that reads slowly: while the job goes out the progress shows the part the cutter
+// has taken and the time left, and Cancel ends the transfer where it stands. The cutter drops the
+// rest, and the user hears that the transfer was cancelled, not that the cutter failed.
 TEST(CutThread, CancelStopsATransferToANetworkCutter)
 {
-    loopback::Listener cutter(loopback::Listener::kFillsUp, 256 * 1024);
+    loopback::Listener cutter(loopback::Listener::kTrickles, 4096);
     Fixture f(TcpKeys(cutter.port, {{"NumCopies", "20"}}));
     CutFrame frame;
     // The job runs far past the roll's end; the user cuts it anyway.
@@ -226,15 +238,25 @@ TEST(CutThread, CancelStopsATransferToANetworkCutter)
     {
         HangGuard guard;
         cCut cut(f.doc.get());
-        frame.cancelWhen = [&] { return !frame.pulseMessages.empty() && cutter.SoFar().size() >= 64 * 1024; };
+        // The user watches until the time left shows, then cancels.
+        frame.cancelWhen = [&] {
+            return !frame.progressMessages.empty() && frame.progressMessages.back().find(" left") != std::string::npos;
+        };
         EXPECT_FALSE(cut.Cut());
         EXPECT_FALSE(cut.GetDevice()->jobOpen);
     }
     ASSERT_EQ(frame.messages.size(), 1u);
     EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
-    ASSERT_FALSE(frame.pulseMessages.empty());
-    EXPECT_EQ(frame.pulseMessages.back().rfind("Sending the job to the cutter: ", 0), 0u) << frame.pulseMessages.back();
-    EXPECT_NE(frame.pulseMessages.back().find(" MB"), std::string::npos) << frame.pulseMessages.back();
+    ASSERT_FALSE(frame.progressMessages.empty());
+    const std::string& last = frame.progressMessages.back();
+    EXPECT_TRUE(std::regex_match(last, std::regex("Sending the job to the cutter: [0-9.]+ of [0-9.]+ MB, about "
+                                                  "([0-9]+ min )?[0-9]+ s left")))
+        << last;
+    // The bar shows the part taken: it grows, and never reaches the end of a job that did not.
+    ASSERT_GE(frame.progressValues.size(), 2u);
+    EXPECT_GT(frame.progressValues.back(), 0);
+    EXPECT_LT(frame.progressValues.back(), cSendProgress::kSteps);
+    EXPECT_TRUE(std::is_sorted(frame.progressValues.begin(), frame.progressValues.end()));
     const std::string got = cutter.Received();
     EXPECT_GE(got.size(), 64u * 1024);
     EXPECT_EQ(got.find("PU;SP0;"), std::string::npos) << "the end of the job never went out";
