@@ -9,6 +9,9 @@
 #include "RealInput.h"
 #include "frame/ColorToolBar.h"
 
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,23 @@ T* TopWindowOf()
         if (auto* t = dynamic_cast<T*>(w); t && t->IsShown())
             return t;
     return nullptr;
+}
+
+// What a window shows on the screen: as it stands, or once it has painted itself again.
+inline wxImage WindowShot(wxWindow* w, bool repaint = true)
+{
+    if (repaint) {
+        w->Refresh();
+        w->Update();
+    }
+    Pump(100);
+    wxClientDC dc(w);
+    const wxSize s = w->GetClientSize();
+    wxBitmap bmp(s.x, s.y, 24);
+    wxMemoryDC mem(bmp);
+    mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
+    mem.SelectObject(wxNullBitmap);
+    return bmp.ConvertToImage();
 }
 
 inline std::string ReadBytes(const wxString& path)

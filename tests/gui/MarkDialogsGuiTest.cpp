@@ -32,6 +32,7 @@
 #include <atomic>
 #include <thread>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -597,13 +598,45 @@ TEST_P(FoisonContourCut, TheNextCutIsAPlainCut)
     }
 }
 
+// The window while the question is up and once the contour cut is over: the work area painted
+// when the question's box uncovered it, and as it stands afterwards beside a fresh repaint.
+class RepaintAndRefuse : public wxExpectModalBase<wxMessageDialog, RepaintAndRefuse> {
+public:
+    explicit RepaintAndRefuse(wxWindow* area) : area(area) {}
+
+protected:
+    int OnInvoked(wxMessageDialog*) const override
+    {
+        guitest::WindowShot(area);
+        return wxID_NO;
+    }
+
+private:
+    wxWindow* area;
+};
+
+// A refused reading leaves the window as it draws the drawing: the shapes the reading took for
+// printed marks are not left dotted, nor is the work area left empty.
+TEST_P(FoisonContourCut, ARefusedReadingLeavesTheWindowDrawn)
+{
+    Open(Fixture("svg/three-marks.svg"));
+    wxWindow* area = frame->GetWorkArea();
+    wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
+                  RepaintAndRefuse(area), guitest::ExpectMessage("Click the reset-button on the cutter."));
+    const wxImage left = guitest::WindowShot(area, false);
+    const wxImage fresh = guitest::WindowShot(area);
+    ASSERT_EQ(left.GetSize(), fresh.GetSize());
+    EXPECT_EQ(memcmp(left.GetData(), fresh.GetData(), size_t(left.GetWidth()) * left.GetHeight() * 3), 0)
+        << "the work area is not drawn as the drawing is";
+}
+
 // A cutter that cannot be reached is not asked about marks: the user is told, and nothing is cut.
 TEST_P(FoisonContourCut, ACutterThatCannotBeReachedIsSaid)
 {
     Open(Fixture("svg/three-marks.svg"));
     cutter.Close();
     wxTEST_DIALOG(Menu(1425), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("the contour cut's note"),
-                  guitest::ExpectMessage("failure during the contour cut"));
+                  guitest::ExpectMessage("Can't communicate with the chosen device"));
     EXPECT_EQ(cutter.SoFar(), "");
 }
 

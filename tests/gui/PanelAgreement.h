@@ -395,20 +395,7 @@ protected:
 
     // ---- what the work area shows ----
 
-    wxImage WorkAreaShot()
-    {
-        wxWindow* area = frame->GetWorkArea();
-        area->Refresh();
-        area->Update();
-        guitest::Pump(60);
-        wxClientDC dc(area);
-        const wxSize s = area->GetClientSize();
-        wxBitmap bmp(s.x, s.y, 24);
-        wxMemoryDC mem(bmp);
-        mem.Blit(0, 0, s.x, s.y, &dc, 0, 0);
-        mem.SelectObject(wxNullBitmap);
-        return bmp.ConvertToImage();
-    }
+    wxImage WorkAreaShot() { return guitest::WindowShot(frame->GetWorkArea()); }
     // The tile borders the work area draws across a band near the bottom of the sign (where no
     // blue shape lies): the window columns of each blue line, left to right.
     std::vector<int> TileLinesShown()

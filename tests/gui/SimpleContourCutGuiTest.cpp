@@ -2,6 +2,7 @@
 // cut from the first mark, and the user gets back the size, turn and not-cut flags they had;
 // implausible marks are refused before anything is cut.
 #include "CutterFrameTest.h"
+#include "JogToMark.h"
 #include "LoopbackCutter.h"
 #include "device/cPort.h"
 #include "device/cPlotter.h"
@@ -203,23 +204,6 @@ TEST_F(SimpleContourCut, JogToMarkOptionsAreStoredAtOnce)
 // ---- the marks and the cut in the cut job's axes, with "Rotate90" set and clear ----
 
 namespace {
-
-// The user brings the laser onto a mark: the head goes to (x, y) and the step is accepted.
-class JogToMark : public wxExpectModalBase<dlg_simplecontourcut, JogToMark> {
-public:
-    JogToMark(double x, double y, int result = 1) : x(x), y(y), result(result) {}
-
-protected:
-    int OnInvoked(dlg_simplecontourcut* d) const override
-    {
-        d->SetPosition(x, y);
-        return result;
-    }
-
-private:
-    double x, y;
-    int result;
-};
 
 // The pairs of every command with the prefix in the bytes.
 std::vector<std::pair<long, long>> Points(const std::string& bytes, const std::string& prefix)

@@ -370,7 +370,7 @@ bool cCut::Cut()
         return false;
     }
     // A job that does not fit the media is told, and may be stopped, before anything is sent.
-    if (!ConfirmMedia()) {
+    if (!ConfirmMedia(confirmRoll)) {
         ResetNumCopies();
         return false;
     }
@@ -480,6 +480,15 @@ bool cCut::Cut()
         device->FinishJob();
     }
     ResetNumCopies();
+    return ok;
+}
+
+bool cCut::CutContour(const float* roll)
+{
+    ShowFeedDialog = false;
+    confirmRoll = roll;
+    const bool ok = Cut();
+    confirmRoll = nullptr;
     return ok;
 }
 

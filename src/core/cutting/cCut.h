@@ -86,6 +86,11 @@ public:
     // dialog; returns false when the job did not run to its end (cancel, failure, no thread). A
     // job the cutter took counts as cut even when the feed after it failed.
     bool Cut();
+    // A contour cut placed by its marks (a mark reading or the marks found with the laser), run as
+    // Cut runs a job: the worker, its progress and Cancel; the job ends with the cutter's own end
+    // moves, without the feed dialog. roll: the user's roll when the pass cuts on one of its own
+    // (see ConfirmMedia).
+    bool CutContour(const float* roll = nullptr);
     // One synchronous pass on the calling thread.
     void ProcessJob();
     wxThread::ExitCode Entry() override;
@@ -144,6 +149,8 @@ private:
     // new origin (-1 otherwise); stored as the media offset once the job has ended well.
     double nextAlong = -1;
     void StoreNextAlong();
+    // The roll Cut measures the job against (null: the document's own).
+    const float* confirmRoll = nullptr;
     // False when the media length, the step length or a tile size is 0 or less.
     bool LengthsUsable() const;
     // The media left along the feed behind the media offset (media offset x lies along the feed,

@@ -233,7 +233,6 @@ void cGui::ArmsContourCut(wxCommandEvent&)
                         "ARMS", wxOK | wxCANCEL);
     if (ask.ShowModal() != wxID_OK)
         return;
-    bool failed = false;
     {
         cCut cut(doc);
         // The request holds for this contour cut alone: run, stopped or failed, the next Cut is a
@@ -246,21 +245,18 @@ void cGui::ArmsContourCut(wxCommandEvent&)
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(0, 0);
-        if (cut.ConfirmMedia()) {
-            cut.ProcessJob();
-            // A refused mark reading has been said by the reading itself.
-            const cPort* port = cut.GetDevice() ? cut.GetDevice()->GetPort() : nullptr;
-            failed = port && port->HasError();
-        }
+        // The mark reading and the job go out on the cut's worker, with its progress and Cancel; a
+        // failure or a refused reading is told there.
+        cut.CutContour();
     }
-    if (failed)
-        ShowDeviceFailure(this, "the contour cut", "Nothing more was sent.");
     if (cRegMarks* marks = doc->GetRegMarks())
         marks->ClearMarkFlags();
     doc->ResetColourSelection();
     doc->UpdateExtents(1);
-    // The job may have moved where the unused media begins.
+    // The job may have moved where the unused media begins; the shapes the reading took for
+    // printed marks are drawn as the rest again.
     LoadFrameSettings();
+    RefreshAll();
 }
 
 // The manual contour cut on three marks found with the laser.

@@ -438,7 +438,6 @@ void cSimpleContourCut::Run()
     // reads it (exchanged without "Rotate90").
     const bool rotate90 = plotter->IsRotated90();
 
-    bool failed = false;
     doc->rollSize[0] = doc->rollSize[1] = 50000.0f;
     {
         cCut cut(doc);
@@ -446,16 +445,12 @@ void cSimpleContourCut::Run()
         cut.SetWeedFrame(false);
         cut.SetNumCopies(1);
         cut.SetRollBack(rotate90 ? targetX : targetY, rotate90 ? targetY : targetX);
-        if (cut.ConfirmMedia(roll)) {
-            cut.ProcessJob();
-            failed = cut.GetDevice() && cut.GetDevice()->HasCommError();
-        }
+        // The job goes out on the cut's worker, with its progress and Cancel; a failure is told
+        // there.
+        cut.CutContour(roll);
     }
-
     doc->rollSize[0] = roll[0];
     doc->rollSize[1] = roll[1];
-    if (failed)
-        ShowDeviceFailure(DialogParent(doc), "the contour cut");
 }
 
 void cSimpleContourCut::ExcludeBorderObjects()
