@@ -241,14 +241,20 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ResetsEveryConnection", Listener::kResetFirst, 100, kSmall, 0, true, 2}),
     [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
 
-// Moves the user watches, one after the other: each reaches the cutter at once, whatever the
-// cutter does with the connection that carried the one before (the bound only keeps a failing
-// test from hanging).
-TEST_P(PortTcpCutterKinds, MovesReachTheCutterAtOnce)
+struct MoveCase {
+    const char* name;
+    Listener::Mode mode;
+    int value;
+    int connections;   // for five moves
+};
+
+class PortTcpMoves : public testing::TestWithParam<MoveCase> {};
+
+// Moves the user watches, one after the other: each reaches the cutter within half a second,
+// whatever the cutter does with the connection that carried the one before.
+TEST_P(PortTcpMoves, ReachTheCutterAtOnce)
 {
-    const KindCase& c = GetParam();
-    if (c.fails || c.connections != 1 || c.bytes != kSmall)
-        GTEST_SKIP() << "cutters that take every move, once";
+    const MoveCase& c = GetParam();
     Listener cutter(c.mode, c.value);
     WriteConfig(TcpKeys("127.0.0.1", std::to_string(cutter.port)));
     cPort port;
@@ -269,8 +275,22 @@ TEST_P(PortTcpCutterKinds, MovesReachTheCutterAtOnce)
     }
     user.join();
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(cutter.connections, 5);
+    EXPECT_EQ(cutter.connections, c.connections);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, PortTcpMoves,
+    testing::Values(MoveCase{"Closes", Listener::kReadAll, 0, 5},
+                    MoveCase{"ResetsAfterAll", Listener::kResetAfterAll, 0, 5},
+                    MoveCase{"KeepsItOpen", Listener::kKeepOpen, 0, 5},
+                    MoveCase{"ResetsPartWay", Listener::kResetPartWay, 300, 5},
+                    MoveCase{"Resets64KiBIn", Listener::kResetAfter, 65536, 5},
+                    MoveCase{"Stalls", Listener::kFillsUp, 256 * 1024, 5},
+                    MoveCase{"ClosesIdle", Listener::kCloseIdle, 200, 5},
+                    MoveCase{"ClosesOnNextBytes", Listener::kCloseOnNextBytes, 0, 5},
+                    // The first move goes once more on a connection of its own.
+                    MoveCase{"ResetsUntaken", Listener::kResetFirst, 1, 6}),
+    [](const testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });
 
 // ---- moves a user watches ----
 
