@@ -179,8 +179,10 @@ TEST_F(CutterDialogs, TcpIpLeftWithEscapeCancelOrTheCloseBoxKeepsThePortAsItWas)
                 shown = tcp != nullptr;
                 if (!tcp)
                     return;
-                if (way == 0)
+                if (way == 0) {
+                    guitest::PointAt(tcp);
                     guitest::PressKey(WXK_ESCAPE);
+                }
                 else if (way == 1)
                     guitest::ClickOn(tcp->FindWindow(ID_TCP_CANCEL));
                 else
