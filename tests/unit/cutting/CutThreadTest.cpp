@@ -187,6 +187,128 @@ TEST(CutThread, ACutterThatDropsTheConnectionGivesTheDeviceMessage)
     EXPECT_FALSE(cut.GetDevice()->jobOpen);
 }
 
+// The cutters a user meets on the network, each sent a small job (a few squares) and a long one
+// (some megabytes): a cutter that reads the job and then closes, resets or keeps the connection,
+// resets it after reading part of a short job, resets after 64 KiB, fills up and stalls, resets
+// the first connection before its TCP took a byte, or never accepts. Each job arrives exactly once,
+// or the user is told the cutter failed and, when it took part of the job, how much.
+struct NetworkCutterCase {
+    const char* name;
+    loopback::Listener::Mode mode;
+    int value;
+    bool longJob;
+    enum Outcome { kWhole, kPart, kNothing } outcome;
+    int connections;
+};
+
+class CutToNetworkCutter : public testing::TestWithParam<NetworkCutterCase> {};
+
+TEST_P(CutToNetworkCutter, TheJobArrivesOnceOrTheUserHearsHowFarItGot)
+{
+    const NetworkCutterCase& c = GetParam();
+    const int squares = c.longJob ? 2000 : 3;
+    const Keys copies = {{"NumCopies", c.longJob ? "8" : "1"}};
+    // The same job through the file port, as the reference.
+    std::string job;
+    {
+        Fixture f(JobKeys(copies));
+        CutFrame frame;
+        frame.answerYes = true;
+        f.doc->SetMainFrame(&frame);
+        BigSheet(f, squares);
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+        job = Fixture::Output(cut);
+    }
+    if (c.longJob)
+        ASSERT_GT(job.size(), 1500000u);
+    else
+        ASSERT_LT(job.size(), 4096u);
+
+    loopback::Listener cutter(c.mode, c.value);
+    Fixture f(TcpKeys(cutter.port, copies));
+    CutFrame frame;
+    // A long job runs past the roll's end; the user cuts it anyway.
+    frame.answerYes = true;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, squares);
+    bool ok;
+    cPort::Reach reach;
+    {
+        HangGuard guard;
+        cCut cut(f.doc.get());
+        // A cutter that stops taking bytes is given up after a while.
+        cut.GetDevice()->GetPort()->SetStallTimeout(2000);
+        ok = cut.Cut();
+        reach = cut.GetDevice()->GetPort()->JobReach();
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+    }
+    const std::string got = c.mode == loopback::Listener::kNeverAccept ? cutter.SoFar() : cutter.Received();
+    const std::string failure = std::string("Orvane: ") + cCut::kDeviceFailureText;
+    switch (c.outcome) {
+    case NetworkCutterCase::kWhole:
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(frame.messages.empty()) << frame.messages.front();
+        // The cutter's program read what it read: all of it, or the start of it when it reset the
+        // connection part-way through a batch its TCP had taken whole. Never anything twice.
+        if (c.mode == loopback::Listener::kResetPartWay)
+            EXPECT_TRUE(got == job.substr(0, std::size_t(c.value))) << got.size() << " bytes";
+        else
+            EXPECT_TRUE(got == job) << got.size() << " of " << job.size() << " bytes";
+        break;
+    case NetworkCutterCase::kPart: {
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(frame.messages[0].rfind(failure, 0), 0u) << frame.messages[0];
+        ASSERT_GT(reach.taken, 0u);
+        EXPECT_LT(reach.taken, reach.offered);
+        const std::string took = cSendProgress::Amount(reach.taken, reach.offered).ToStdString();
+        EXPECT_NE(frame.messages[0].find("after the cutter had taken " + took + " of the job"), std::string::npos)
+            << frame.messages[0];
+        // What arrived is the start of the job, once.
+        EXPECT_GT(got.size(), 0u);
+        EXPECT_TRUE(got == job.substr(0, got.size())) << got.size() << " bytes";
+        break;
+    }
+    case NetworkCutterCase::kNothing:
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(frame.messages.size(), 1u);
+        EXPECT_EQ(frame.messages[0], failure);
+        EXPECT_EQ(got, "");
+        break;
+    }
+    EXPECT_EQ(cutter.connections, c.connections);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, CutToNetworkCutter,
+    testing::Values(
+        NetworkCutterCase{"ClosesSmall", loopback::Listener::kReadAll, 0, false, NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"ClosesLong", loopback::Listener::kReadAll, 0, true, NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"ResetsAfterAllSmall", loopback::Listener::kResetAfterAll, 0, false,
+                          NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"ResetsAfterAllLong", loopback::Listener::kResetAfterAll, 0, true,
+                          NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"KeepsItOpenSmall", loopback::Listener::kKeepOpen, 0, false, NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"KeepsItOpenLong", loopback::Listener::kKeepOpen, 0, true, NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"ResetsPartWaySmall", loopback::Listener::kResetPartWay, 300, false,
+                          NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"Resets64KiBInSmall", loopback::Listener::kResetAfter, 65536, false,
+                          NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"Resets64KiBInLong", loopback::Listener::kResetAfter, 65536, true,
+                          NetworkCutterCase::kPart, 1},
+        NetworkCutterCase{"StallsSmall", loopback::Listener::kFillsUp, 256 * 1024, false,
+                          NetworkCutterCase::kWhole, 1},
+        NetworkCutterCase{"StallsLong", loopback::Listener::kFillsUp, 256 * 1024, true, NetworkCutterCase::kPart, 1},
+        NetworkCutterCase{"ResetsUntakenSmall", loopback::Listener::kResetFirst, 1, false,
+                          NetworkCutterCase::kWhole, 2},
+        NetworkCutterCase{"ResetsUntakenLong", loopback::Listener::kResetFirst, 1, true, NetworkCutterCase::kWhole, 2},
+        NetworkCutterCase{"NeverAcceptsSmall", loopback::Listener::kNeverAccept, 0, false,
+                          NetworkCutterCase::kNothing, 0},
+        NetworkCutterCase{"NeverAcceptsLong", loopback::Listener::kNeverAccept, 0, true,
+                          NetworkCutterCase::kNothing, 0}),
+    [](const testing::TestParamInfo<NetworkCutterCase>& i) { return std::string(i.param.name); });
+
 TEST(CutThread, CancelStopsTheWorkerMidJob)
 {
     Fixture f(JobKeys({{"NumCopies", "30"}}));
