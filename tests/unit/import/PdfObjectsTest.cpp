@@ -258,7 +258,9 @@ TEST(PdfObjects, DamagedFilesSaySo)
         Imported im;
         im.Run(WriteTemp("damaged.pdf", c.file));
         EXPECT_LE(im.objects.size(), c.atMost);
-        ASSERT_EQ(im.frame.messages.size(), 1u);
+        EXPECT_EQ(im.frame.messages.size(), 1u);
+        if (im.frame.messages.empty())
+            continue;
         const std::string& said = im.frame.messages[0];
         EXPECT_EQ(said.rfind(im.objects.empty() ? "Message: The PDF file is damaged and could not be read."
                                                 : "Message: The PDF file is damaged and had to be repaired",

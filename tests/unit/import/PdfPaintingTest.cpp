@@ -44,8 +44,10 @@ TEST(PdfPainting, ShapesBeforeAnyColourArePaintedInBlack)
         std::string path = WriteTemp("black.pdf", OnePage(c.content).EndWithTable(1).Bytes());
         Imported im;
         im.Run(path);
-        ASSERT_EQ(im.objects.size(), 2u);
+        EXPECT_EQ(im.objects.size(), 2u);
         EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
+        if (im.objects.size() != 2u)
+            continue;
         const Obj& first = im.objects[0];
         EXPECT_EQ(ShownColour(first), Rgb(0, 0, 0));
         EXPECT_EQ(((c.filled ? first.fill : first.stroke) >> 24) & 0xff, 2u) << "the colour is given";
@@ -182,9 +184,9 @@ TEST(PdfPainting, HiddenLayersAreLeftOutAndCounted)
             EXPECT_TRUE(im.frame.messages.empty()) << im.frame.messages[0];
             continue;
         }
-        ASSERT_EQ(im.frame.messages.size(), 1u);
+        EXPECT_EQ(im.frame.messages.size(), 1u);
         EXPECT_TRUE(Says(im, std::to_string(c.hidden) + " objects lie on layers that the file keeps hidden"))
-            << im.frame.messages[0];
+            << (im.frame.messages.empty() ? std::string("nothing said") : im.frame.messages[0]);
     }
 }
 
