@@ -642,6 +642,13 @@ std::string PortBytes(cPlotter& p)
     return s.str();
 }
 
+// A finished job as the cut hands it to the feed dialog: along the media from its start to its end
+// (with the gap after it), across from its start over its width.
+MediaUse FinishedJob(double alongStart, double alongEnd, double acrossStart, double width)
+{
+    return {alongStart, alongEnd, acrossStart, acrossStart + width};
+}
+
 TEST(FeedDialog, OpensWithTheKeyboardInTheOffsetField)
 {
     WriteCutterConfig("<FolieOffsetY>10</FolieOffsetY>");
@@ -653,7 +660,7 @@ TEST(FeedDialog, OpensWithTheKeyboardInTheOffsetField)
     wxString typed;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, FinishedJob(0, 0, 10, 200), 200.0);
         dialog.CallAfter([&] {
             guitest::Pump(300);
             focused = wxWindow::FindFocus();
@@ -684,7 +691,7 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     int result = -1;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, FinishedJob(3, 3, 10, 200), 200.0);
         ExpectIdsInBlock(&dialog, "dlgcutstatus");
         EXPECT_EQ(Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFERED)->GetValue(), "210.00");
         EXPECT_FALSE(dialog.FindWindow(ID_CUTSTATUS_CUTOFF)->IsShown());
@@ -719,7 +726,7 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     second.BeginJob();
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &second,
-                            &doc, 0.0, 0.0);
+                            &doc, FinishedJob(0, 0, 25, 0), 0.0);
         dialog.CallAfter([&] {
             wxKeyEvent key(wxEVT_CHAR_HOOK);
             key.m_keyCode = WXK_ESCAPE;
@@ -730,7 +737,7 @@ TEST(FeedDialog, MovesOnlyOnAConfirmedValueAndStoresTheOffset)
     second.FinishJob();
     EXPECT_EQ(result, 0);
     bytes = PortBytes(second);
-    // Forward to the stored offset at opening, then the page feed from the new origin.
+    // Forward to the offset the job was cut at, then the page feed from the new origin.
     EXPECT_NE(bytes.find("PU4400,1000;PG;"), std::string::npos) << bytes;
 }
 
@@ -765,7 +772,7 @@ TEST_P(FeedDialogMovesOverTcp, EachMoveArrivesWhileTheDialogIsOpen)
     std::string confirmed;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, FinishedJob(3, 3, 10, 200), 200.0);
         auto* offset = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET);
         dialog.CallAfter([&] {
             guitest::Pump(400);   // longer than the cutter keeps an idle connection
@@ -800,7 +807,7 @@ TEST_P(FeedDialogMovesOverTcp, ACutterGoneIsSaidAndTheNextJobStartsBehindTheFini
     guitest::MessageRecorder messages;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 300.0);
+                            &doc, FinishedJob(3, 303, 10, 200), 200.0);
         dialog.CallAfter([&] { Click(&dialog, ID_CUTSTATUS_BACKFEED); });
         dialog.ShowModal();
     }
@@ -834,7 +841,7 @@ TEST(FeedDialog, RefusesAnOffsetThatIsNotALengthBeforeTheHeadMoves)
     int result = -1;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, FinishedJob(0, 0, 10, 200), 200.0);
         auto* offset = Find<wxTextCtrl>(&dialog, ID_CUTSTATUS_OFFSET);
         dialog.CallAfter([&] {
             guitest::Pump(300);
@@ -894,7 +901,7 @@ TEST(FeedDialog, OffsetsInInchAreStoredAsTheyWereUnlessTyped)
         device.BeginJob();
         {
             dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(40, 40), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU,
-                                &device, &doc, 200.0, 0.0);
+                                &device, &doc, FinishedJob(0, 0, 10.3, 200), 200.0);
             dialog.CallAfter([&] {
                 guitest::Pump(300);
                 if (*c.typed)
@@ -913,8 +920,8 @@ TEST(FeedDialog, OffsetsInInchAreStoredAsTheyWereUnlessTyped)
 }
 
 // A Roland cutter takes no new origin (absolute coordinates, no page feed): after a job that ended
-// 2 m along the media, rolling back moves the head back by RollBackY only, and the next job's
-// start along the feed is stored with the offset across.
+// 2 m along the media, rolling back moves the head back by RollBackY only, and the next job is
+// stored to start where the finished one ends, at the offset across.
 TEST(FeedDialog, ACutterWithoutAPageFeedKeepsTheNextJobBehindTheFinishedOne)
 {
     WriteCutterConfig("<RollBackX>110</RollBackX><RollBackY>90</RollBackY><FolieOffsetY>10</FolieOffsetY>"
@@ -927,7 +934,7 @@ TEST(FeedDialog, ACutterWithoutAPageFeedKeepsTheNextJobBehindTheFinishedOne)
     int result = -1;
     {
         dlgcutstatus dialog(nullptr, -1, "Feed", wxPoint(0, 0), wxDefaultSize, wxCAPTION | wxSYSTEM_MENU, &device,
-                            &doc, 200.0, 0.0);
+                            &doc, FinishedJob(0, 2000, 10, 200), 200.0);
         dialog.CallAfter([&] { Click(&dialog, ID_CUTSTATUS_BACKFEED); });
         result = dialog.ShowModal();
     }
@@ -937,7 +944,7 @@ TEST(FeedDialog, ACutterWithoutAPageFeedKeepsTheNextJobBehindTheFinishedOne)
     // Forward by RollBackX to 2110 mm, back by RollBackY to 2020 mm, across to the offset there.
     EXPECT_NE(bytes.find("PU84400,400;PU80800,0;PU80800,400;"), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("PU0,"), std::string::npos) << bytes;
-    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "2020.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "2000.000000");
     EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "10.000000");
 }
 

@@ -189,8 +189,8 @@ TEST_F(CutJobGui, AMarkQuestionIsAskedInTheWindowOrNotAtAll)
 }
 
 // A network cutter with the feed dialog: the dialog that says the cut is finished opens only once
-// the job has reached the cutter; a cutter that cannot be reached gets no such dialog, the user is
-// told, and no offset for a next job is stored.
+// the job has reached the cutter; a cutter that cannot be reached gets no such dialog, and the user
+// is told where the next job starts.
 class FeedDialogOverTcp : public CutJobGui, public testing::WithParamInterface<bool> {
 protected:
     void Configure(int port)
@@ -242,9 +242,16 @@ TEST_P(FeedDialogOverTcp, ACutterThatCannotBeReachedGetsNoFeedDialog)
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kDeviceFailureText});
-    EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "7");
-    EXPECT_EQ(porttest::ReadKey("FolieOffsetY"), "8");
+    // The job counts as used to its whole extent, which ends before where the unused media begins:
+    // the user is told the next job starts there all the same.
+    ASSERT_EQ(hook.shown.size(), 1u);
+    EXPECT_EQ(hook.shown[0].rfind(cCut::kDeviceFailureText, 0), 0u) << hook.shown[0];
+    EXPECT_NE(hook.shown[0].find("The next job starts 7.00 mm along the media from the cutter's origin, 8.00 mm "
+                                 "across."),
+              std::string::npos)
+        << hook.shown[0];
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetX").ToStdString(), "7.000000");
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetY").ToStdString(), "8.000000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, FeedDialogOverTcp, testing::Bool(),

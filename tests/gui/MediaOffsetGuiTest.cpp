@@ -195,7 +195,9 @@ TEST_P(MediaOffset, ACutterThatDoesNotTakeTheMoveKeepsTheOffset)
         << messages.shown[0];
     EXPECT_EQ(PanelField(10054)->GetValue(), "0.00");
     frame->SaveFrameSettings();
-    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "0.000000");
+    double stored = -1;
+    guitest::ConfigKey("FolieOffsetX").ToCDouble(&stored);
+    EXPECT_EQ(stored, 0.0);
     if (GetParam().mode == loopback::Listener::kNeverAccept) {
         EXPECT_GT(paints, 0) << "the window painted while the connection was awaited";
     }

@@ -14,6 +14,7 @@
 #include "MediaModel.h"
 #include "PtyCutter.h"
 #include "RealInput.h"
+#include "RollFixture.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "dialogs/procedures/Jog.h"
@@ -52,40 +53,6 @@ struct WalkCase {
 
 // The roll: 20 m along the feed, 600 mm across; the sheet (200 x 160 mm) fits many times.
 constexpr double kRollAlong = 20000, kRollAcross = 600;
-// What the cutter reports when asked: the roll as it is, in its own axes.
-std::string MediaReply(bool rotate90)
-{
-    const long along = long(kRollAlong * 40), across = long(kRollAcross * 40);
-    return rotate90 ? "0,0," + std::to_string(along) + "," + std::to_string(across) + "\r\n"
-                    : "0,0," + std::to_string(across) + "," + std::to_string(along) + "\r\n";
-}
-// The marks the brand cutter that reads them back reports: the first at 10 mm, a 1 mm skew.
-const char* const kMarks = "P1:400,400;P2:8400,400;P3:8400,6800;P4:440,6800;OVER;";
-
-// Every message box and question of the walk, answered as the user of the walk does: the contour
-// cut's note with OK, the mark question with the walk's choice, any other question with No (a
-// question nobody expects would otherwise stop the walk), messages with OK. What was shown is kept.
-class Answers : public wxModalDialogHook {
-public:
-    Answers() { Register(); }
-    ~Answers() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        const std::string text = box->GetMessage().ToStdString();
-        shown.push_back(text);
-        if (text.find("Make sure your design contains 4 corner") != std::string::npos)
-            return wxID_OK;
-        if (text.find("Is the marks detected properly?") != std::string::npos)
-            return marksFound ? wxID_YES : wxID_NO;
-        return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-    bool marksFound = true;
-    std::vector<std::string> shown;
-};
 
 class ProcedureWalk : public guitest::CutterFrameTest, public testing::WithParamInterface<WalkCase> {
 protected:
@@ -276,14 +243,17 @@ protected:
     void PlainCutEqualsAFreshProgramsCut(const std::string& after)
     {
         SCOPED_TRACE("after " + after);
-        const std::string offset = Stored("FolieOffsetX");
+        // Where the unused media begins, as it is stored.
+        const Keys offset = {{"FolieOffsetX", Stored("FolieOffsetX")},
+                             {"FolieOffsetY", Stored("FolieOffsetY")},
+                             {"MediaClearAlong", Stored("MediaClearAlong")}};
         wxTEST_DIALOG(Menu(1416), wxExpectDismissableModal<dlgcut>(2342));
         const std::string cut = Piece("the plain cut after " + after);
         EXPECT_NE(cut.find("PD"), std::string::npos) << cut;
         EXPECT_EQ(cut, FreshCut(offset));
         EXPECT_EQ(model.Overlap({"the brand contour cut", "the three-mark contour cut"}), "");
     }
-    std::string FreshCut(const std::string& offset)
+    std::string FreshCut(const Keys& offset)
     {
         std::string bytes;
         wxString home, data, tmp;
@@ -292,7 +262,7 @@ protected:
         wxGetEnv("TMPDIR", &tmp);
         {
             Keys keys = CutterKeys();
-            keys.push_back({"FolieOffsetX", offset});
+            keys.insert(keys.end(), offset.begin(), offset.end());
             const wxString fresh = guitest::CutterHome(keys);
             cDocument freshDoc;
             guitest::Program program(freshDoc);
@@ -312,15 +282,14 @@ protected:
     }
 
     const wxString kDrawing = guitest::Fixture("svg/three-marks.svg");
-    ptycutter::AnsweringPty serial{{{"OH;", MediaReply(GetParam().rotate90)}, {"GP;", kMarks}}};
+    ptycutter::AnsweringPty serial{roll::Answers(GetParam().rotate90, kRollAlong, kRollAcross)};
     loopback::Listener network{GetParam().link == Link::kNetworkClosingIdle ? loopback::Listener::kCloseIdle
                                                                            : loopback::Listener::kReadAll,
-                               200,
-                               {{"OH;", MediaReply(GetParam().rotate90)}, {"GP;", kMarks}}};
+                               200, roll::Answers(GetParam().rotate90, kRollAlong, kRollAcross)};
     std::size_t seen = 0;
     media::Model model{GetParam().rotate90 ? 0 : 1};
     std::mt19937 rng{GetParam().seed};
-    Answers answers;
+    roll::Boxes answers;
 };
 
 TEST_P(ProcedureWalk, APlainCutStaysAFreshProgramsCutAndNothingLiesOverEarlierWork)

@@ -336,12 +336,17 @@ TEST(FrameSettings, MissingMarkSizeLeavesTheMarks)
     EXPECT_DOUBLE_EQ(f.doc->regMarks->GetMarkSize(), 7.0);
 }
 
-TEST(FrameSettings, SaveWritesItsKeysInOrderAndTheDocumentResetsTheOffsetLast)
+// The frame writes its keys; where the unused media begins is not among them (the frame only shows
+// it, and jobs move it meanwhile), and it survives the exit.
+TEST(FrameSettings, SaveWritesItsKeysInOrderAndTheExitKeepsTheMediaOffset)
 {
-    FrameSettingsFixture f("");
+    FrameSettingsFixture f("<FolieOffsetX>3</FolieOffsetX><FolieOffsetY>4</FolieOffsetY>");
     cGui& g = *f.frame;
+    EXPECT_DOUBLE_EQ(g.folieOffsetX, 3.0);
+    EXPECT_DOUBLE_EQ(g.folieOffsetY, 4.0);
     g.layoutPerspective = "p";
     g.showWireframe = 1;
+    // A copy the frame shows, older than what a job stored meanwhile.
     g.folieOffsetX = 5.0;
     g.folieOffsetY = 6.0;
     g.xPos = 10; g.yPos = 20; g.xSize = 640; g.ySize = 480;
@@ -352,19 +357,19 @@ TEST(FrameSettings, SaveWritesItsKeysInOrderAndTheDocumentResetsTheOffsetLast)
     // New keys go in front, so the frame's keys lead in reverse order; the port keys that the
     // limits query wrote back stand behind them.
     std::vector<std::string> order = KeyOrder(f.Config());
-    const std::vector<std::string> expected = {"PassMarkSize", "YSize", "XSize", "YPos", "XPos", "FolieOffsetY",
-                                               "FolieOffsetX", "showWireframe", "LayoutPerspective"};
+    const std::vector<std::string> expected = {"PassMarkSize", "YSize", "XSize", "YPos", "XPos", "showWireframe",
+                                               "LayoutPerspective"};
     ASSERT_GE(order.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expected.size()), expected);
     for (const char* never : {"Manufacturer", "PlotterName", "LaserXOffset", "LaserYOffset", "Rotate90"})
         EXPECT_EQ(std::count(order.begin(), order.end(), never), 0) << never;
-    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetX"), "5.000000");
+    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetX"), "3");
     EXPECT_EQ(ValueIn(f.Config(), "PassMarkSize"), "11.000000");
     EXPECT_EQ(ValueIn(f.Config(), "XSize"), "640");
     // Exit: the document saves after the frame.
     f.doc->SaveSettings();
-    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetX"), "0.000000");
-    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetY"), "0.000000");
+    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetX"), "3");
+    EXPECT_EQ(ValueIn(f.Config(), "FolieOffsetY"), "4");
     EXPECT_EQ(ValueIn(f.Config(), "XSize"), "640");
 }
 

@@ -18,6 +18,8 @@ struct Piece {
     bool drawn = false;
     // Device steps on the media: along the feed from the cutter's first origin, and across.
     double along0 = 0, along1 = 0, across0 = 0, across1 = 0;
+    // The cutter's origin along the feed when the piece's first cut was made, steps.
+    double origin = 0;
 };
 
 class Model {
@@ -32,9 +34,10 @@ public:
         p.what = what;
         std::size_t start = 0;
         while (start < bytes.size()) {
+            // A command the stream broke off before its end (a link that failed) was not taken.
             std::size_t end = bytes.find(';', start);
             if (end == std::string::npos)
-                end = bytes.size();
+                break;
             Command(bytes.substr(start, end - start), p);
             start = end + 1;
         }
@@ -73,6 +76,9 @@ public:
 
     // The cutter's current origin along the feed, steps from its first one.
     double Origin() const { return origin; }
+    // The farthest the head went along the feed, steps from the cutter's first origin: a job's
+    // feeds move it past the job's end, cuts or not.
+    double FarthestHead() const { return farthestHead; }
 
     std::vector<Piece> pieces;
 
@@ -112,6 +118,7 @@ private:
                 for (const double* q : {static_cast<const double*>(head), to}) {
                     const double along = origin + q[feed], across = q[1 - feed];
                     if (!p.drawn) {
+                        p.origin = origin;
                         p.along0 = p.along1 = along;
                         p.across0 = p.across1 = across;
                         p.drawn = true;
@@ -125,6 +132,7 @@ private:
             head[0] = to[0];
             head[1] = to[1];
             reached = std::max(reached, head[feed]);
+            farthestHead = std::max(farthestHead, origin + head[feed]);
         }
     }
 
@@ -132,6 +140,7 @@ private:
     double origin = 0;    // the cutter's origin along the feed, steps from its first one
     double reached = 0;   // the farthest the head went along the feed since that origin
     double head[2] = {0, 0};
+    double farthestHead = 0;
 };
 
 } // namespace media

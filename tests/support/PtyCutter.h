@@ -189,10 +189,42 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return raw;
     }
+    // The cutter stops reading once `bytes` more have arrived, so the line fills and the port's
+    // writes stall, until Release.
+    void HoldAfter(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        holdAt = raw.size() + bytes;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            holdAt = std::string::npos;
+        }
+        changed.notify_all();
+    }
+    // The cable is pulled once `bytes` more have arrived: the line hangs up and stays down.
+    void HangUpAfter(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        hangUpAt = raw.size() + bytes;
+    }
+    // True once the cutter has stopped reading (held, or hung up).
+    bool Stopped()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return raw.size() >= holdAt || down;
+    }
     // Everything the port wrote before this call (the line keeps its order: a mark written behind
     // it arrives after it).
     std::string Settle(int ms = 20000)
     {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (down)
+                return raw;
+        }
         const std::string mark = "~~" + std::to_string(++marks) + "~~";
         const int fd = open(pty.slave.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
@@ -212,6 +244,20 @@ private:
     {
         bool hungUp = false;
         while (!stop) {
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                if (down)
+                    return;
+                if (raw.size() >= hangUpAt) {
+                    down = true;
+                    pty.CloseMaster();
+                    return;
+                }
+                if (raw.size() >= holdAt) {
+                    changed.wait_for(hold, std::chrono::milliseconds(20));
+                    continue;
+                }
+            }
             if (hungUp) {
                 // No one holds the line: wait for it to be opened (the 20 ms only look at stop).
                 struct pollfd w = {opens, POLLIN, 0};
@@ -259,6 +305,8 @@ private:
     std::mutex lock;
     std::condition_variable changed;
     std::string raw;
+    std::size_t holdAt = std::string::npos, hangUpAt = std::string::npos;
+    bool down = false;
     std::thread worker;
 };
 

@@ -282,7 +282,7 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          cPlotter device(s.doc);
          device.LoadDriverDefinition(s.frame->manufacturer, s.frame->plotterName);
          auto* d = new dlgcutstatus(s.frame, -1, s.doc->GetText(259), StoreDialogPosition(), wxDefaultSize,
-                                    wxCAPTION | wxSYSTEM_MENU, &device, s.doc, 250.0, 0.0);
+                                    wxCAPTION | wxSYSTEM_MENU, &device, s.doc, MediaUse{0, 300, 0, 248}, 250.0);
          d->Show();
          s.Pump(300);
          s.Take("feed-dialog", d);

@@ -1,4 +1,6 @@
 #include "cutting/AfterCutFeed.h"
+#include "cutting/UnusedMedia.h"
+#include "settings/DialogSettings.h"
 #include "device/cPlotter.h"
 #include "settings/cXmlStore.h"
 
@@ -27,60 +29,63 @@ double OriginAlongFeed(const cPlotter& device)
     return device.originOffset[axis] / device.stepsPerMm[axis];
 }
 
-double StoredMediaOffsetAlong()
+namespace {
+
+// The work the device cut, as the media it used: from its origin to its farthest cut along the
+// feed, with the gap jobs keep between them ("TileDistance"), and across to its farthest cut.
+MediaUse WorkOf(const cPlotter& device)
 {
-    double along = 0;
-    cXmlStore st;
-    const bool defaults = st.OpenConfig();
-    st.GetDouble("FolieOffsetX", &along);
-    st.CloseConfig(defaults, false);
-    return along;
+    double gap = 2.0;
+    LoadDialogSettings([&gap](const cXmlStore& st) { st.GetDouble("TileDistance", &gap); });
+    return {OriginAlongFeed(device), device.FarthestCutAlongFeed() + std::max(0.0, gap), 0.0,
+            device.FarthestCutAcrossFeed()};
 }
 
-bool StoreMediaOffsetAlong(double along)
-{
-    cXmlStore st;
-    if (!st.OpenConfigForUpdate())
-        return false;
-    st.SetDouble("FolieOffsetX", along);
-    return st.Save(cXmlStore::GetConfigPath());
-}
+} // namespace
 
 void StartAtUnusedMedia(cPlotter& device)
 {
     if (device.coordinateMode == 0)
-        device.SetOriginAlongFeed(StoredMediaOffsetAlong());
+        device.SetOriginAlongFeed(UnusedMedia::Stored().EdgeAlong());
+}
+
+void CountWorkAsUsed(cPlotter& device)
+{
+    // A cutter with relative coordinates starts where its head stands: no offset of ours places it.
+    if (device.coordinateMode != 0 || device.FarthestCutAlongFeed() <= 0)
+        return;
+    UnusedMedia m = UnusedMedia::Stored();
+    m.Used(WorkOf(device));
+    m.Store();
 }
 
 void LeaveWorkBehind(cPlotter& device)
 {
-    if (CutterTakesNewOrigin(device)) {
-        device.SendPageFeed();
+    if (!CutterTakesNewOrigin(device)) {
+        CountWorkAsUsed(device);
         return;
     }
-    double gap = 2.0;
-    {
-        cXmlStore st;
-        const bool defaults = st.OpenConfig();
-        st.GetDouble("TileDistance", &gap);
-        st.CloseConfig(defaults, false);
+    device.SendPageFeed();
+    if (device.HasCommError()) {
+        CountWorkAsUsed(device);
+        return;
     }
-    const double past = device.FarthestCutAlongFeed() + std::max(0.0, gap);
-    if (past > StoredMediaOffsetAlong())
-        StoreMediaOffsetAlong(past);
+    if (device.coordinateMode == 0) {
+        UnusedMedia m = UnusedMedia::Stored();
+        m.NewOrigin(std::max(WorkOf(device).alongEnd, HeadAlongFeed(device)));
+        m.Store();
+    }
 }
 
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double* nextAlong, double jobEnd)
+                      double jobEnd)
 {
     const bool newOrigin = CutterTakesNewOrigin(device);
     // The media is never rolled back into the finished job: the new origin taken there, the cut-off
     // made there and the next job's start never lie inside it.
     const double finished = std::max(OriginAlongFeed(device), jobEnd);
-    auto alongHere = [&] { return std::max(HeadAlongFeed(device), finished); };
     // Back by RollBackY from the forward position, in single precision as the lengths are kept.
     const float back = float(std::max<double>(rollBackX - rollBackY, finished - OriginAlongFeed(device)));
-    double along = 0;
     int result = 1;
     switch (id) {
     case kFeedSetOriginAndFeed:
@@ -93,7 +98,6 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
             device.MoveTo(0, offset);
         } else {
             device.MoveTo(rollBackX, offset);
-            along = alongHere();
         }
         break;
     case kFeedRollBackAndCutOff:
@@ -102,8 +106,6 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
         if (newOrigin) {
             device.ResetOriginX();
             device.ResetOriginY();
-        } else {
-            along = alongHere();
         }
         if (id == kFeedRollBackAndCutOff)
             device.SendCutoff();
@@ -115,8 +117,6 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
         if (newOrigin) {
             device.ResetOriginX();
             device.ResetOriginY();
-        } else {
-            along = alongHere();
         }
         device.SendPageFeed();
         result = 0;
@@ -126,7 +126,5 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
         return -1;
     }
     *deviceOk = !device.HasCommError();
-    if (nextAlong)
-        *nextAlong = along;
     return result;
 }

@@ -25,23 +25,19 @@ double HeadAlongFeed(const cPlotter& device);
 // job, its last feed has moved it past the finished work.
 double OriginAlongFeed(const cPlotter& device);
 
-// The stored media offset along the feed ("FolieOffsetX"): where the unused media begins, and
-// where every job and every procedure that cuts starts.
-double StoredMediaOffsetAlong();
-// Stores it; false when "config.xml" could not be written.
-bool StoreMediaOffsetAlong(double along);
-// Places the device's origin along the feed where the unused media begins (a cutter with
-// relative coordinates starts where its head stands).
+// Places the device's origin along the feed where the unused media begins at the roll's edge (a
+// cutter with relative coordinates starts where its head stands).
 void StartAtUnusedMedia(cPlotter& device);
 // Leaves the device's finished work behind for the next job: a cutter that takes a new origin
-// gets its page feed; on one that cannot, the stored media offset moves past the farthest cut,
-// with the gap jobs keep between them ("TileDistance").
+// gets its page feed; on one that cannot, where the unused media begins moves past the farthest
+// cut, with the gap jobs keep between them ("TileDistance").
 void LeaveWorkBehind(cPlotter& device);
+// Counts the device's work as used media without a page feed (work stopped part-way).
+void CountWorkAsUsed(cPlotter& device);
 
 // Sends the button's sequence. Returns the dialog's result (1, or 0 for kFeedClose), or -1 for an id
-// that ends nothing. *deviceOk is false when the device reported a failure. *nextAlong receives the
-// media offset along the feed at which the next job starts: 0 when the cutter took the new origin,
-// else the chosen origin's distance from the cutter's own, never short of where the finished job
-// ends: its origin after the job, or jobEnd (mm from the cutter's own origin) when that lies further.
+// that ends nothing. *deviceOk is false when the device reported a failure. The media is never
+// rolled back behind where the finished job ends: its origin after the job, or jobEnd (mm from the
+// cutter's own origin) when that lies further.
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double* nextAlong = nullptr, double jobEnd = 0);
+                      double jobEnd = 0);

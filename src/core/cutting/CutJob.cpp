@@ -195,9 +195,6 @@ void cCut::SlowFeedPull(double pullEnd, double margin, double& pullPosition)
 
 void cCut::EndMoves()
 {
-    // A cutter that cannot take a new origin starts the next job where this one ended along the
-    // feed (stored when the job has ended); the others take it with their page feed.
-    nextAlong = CutterTakesNewOrigin(*device) ? -1.0 : HeadAlongFeed(*device);
     if (!EndPosition) {
         device->ResetOriginX();
         device->ResetOriginY();
@@ -217,7 +214,7 @@ void cCut::EndMoves()
 
 double cCut::MediaLength() const
 {
-    return RollAxes(document->rollSize, Rotate90).along - mediaOffsetX + 0.5;
+    return RollAxes(document->rollSize, Rotate90).along - rollFed - mediaOffsetX + 0.5;
 }
 
 bool cCut::FeedCarriesMediaOffset() const
@@ -246,14 +243,23 @@ wxString cCut::MediaText(double along, const float* roll) const
     const double model = device->GetMaxWidth();
     const bool byModel = model > 0 && model < rollWidth;
     const double width = byModel ? model : rollWidth;
-    if (jobAcross > width + 2 * std::max(0.0, KnifeCompValue) + 0.05)
+    if (jobAcross > width + 2 * std::max(0.0, KnifeCompValue) + 0.05) {
         add(wxString::Format("The job reaches %s mm across the media, and %s.", mm(jobAcross),
                              byModel ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
                                      : wxString::Format("the roll is %s mm wide", mm(width))));
+        // An offset across stored for an earlier job is easily forgotten.
+        if (mediaOffsetY > 0 && device->coordinateMode == 0)
+            add(wxString::Format("It starts %s mm across the media, at the media offset stored in the side panel "
+                                 "(\"Media offset\"): type 0 there as the offset across to cut from the roll's "
+                                 "edge.",
+                                 mm(mediaOffsetY)));
+    }
     const double length = axes.along;
-    if (along + jobFeed > length + 0.5)
+    // From the roll's start: page feeds have moved the cutter's origin along it.
+    const double from = rollFed + along;
+    if (from + jobFeed > length + 0.5)
         add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
-                             along != 0 ? wxString::Format(" from %s mm on", mm(along)) : wxString(), mm(length)));
+                             from != 0 ? wxString::Format(" from %s mm on", mm(from)) : wxString(), mm(length)));
     if (copiesCut < copiesAsked)
         add(CopiesLimitedText());
     if (device->coordinateMode != 0 && (mediaOffsetX != 0 || mediaOffsetY != 0))
@@ -448,6 +454,8 @@ void cCut::ProcessJob()
         device->ContourCutTeneth(offset);
         mediaOffsetX = Rotate90 ? offset[0] : offset[1];
         mediaOffsetY = Rotate90 ? offset[1] : offset[0];
+        startAlong = mediaOffsetX;
+        startAcross = mediaOffsetY;
         device->ContourCutHelitin();
         device->ContourCutKaxing();
         device->ContourCutCotek();
@@ -793,8 +801,11 @@ void cCut::ProcessJob()
             fedLength += TileDistance;
         endPosition = fedLength + groupFeedLength + endPosition;
         jobFeed = endPosition - TileDistance;
-        if (countMode)
+        if (countMode) {
             countResult = jobFeed;
+            plannedFeed = jobFeed;
+            plannedAcross = jobAcross;
+        }
     }
 
     // ---- pass end ----
@@ -811,6 +822,6 @@ void cCut::ProcessJob()
         return;
     EndMoves();
     device->FinishJob();
-    StoreNextAlong();
+    RecordMediaUse(!abort.load() && !lengthError && !device->HasCommError());
     ResetNumCopies();
 }

@@ -442,15 +442,14 @@ bool cCut::Cut()
     if (ended && !lengthError && !device->HasCommError()) {
         // Set once the cutter has the whole job: what fails after that is the feed, not the cut.
         bool taken = false;
-        if (ShowFeedDialog) {
+        if (ShowFeedDialog && frame) {
             // The dialog tells the user the cut is finished: the worker has delivered the job (a
-            // network cutter or a spool would otherwise get it only when the dialog closes), and a
-            // job that did not arrive gets no dialog.
-            if (frame && !device->HasCommError()) {
-                taken = true;
-                frame->ProgressEnd();
-                frame->RunCutStatusDialog(device.get(), widestGroupWidth, endPosition);
-            }
+            // network cutter or a spool would otherwise get it only when the dialog closes). The
+            // finished job counts as used before the user chooses where the next one starts.
+            taken = true;
+            frame->ProgressEnd();
+            RecordMediaUse(false);
+            frame->RunCutStatusDialog(device.get(), JobMediaUse(), widestGroupWidth);
         }
         // A failure the feed dialog met it has told itself.
         const bool feedFailureTold = taken && device->HasCommError();
@@ -458,25 +457,36 @@ bool cCut::Cut()
         device->FinishJob();
         if (frame)
             frame->ProgressEnd();
-        ok = taken || !device->HasCommError();
+        const bool failed = device->HasCommError();
+        ok = taken || !failed;
+        // Without the dialog the worker sent the end moves: a page feed that went out gave the
+        // cutter its new origin.
+        if (!taken)
+            RecordMediaUse(!ShowFeedDialog && !failed);
         if (!ok)
-            ShowText(DeviceFailureText());
-        else if (device->HasCommError() && !feedFailureTold)
+            ShowText(DeviceFailureText() + NextStartText());
+        else if (failed && !feedFailureTold)
             ShowText(kFeedFailureText);
-        else
-            StoreNextAlong();
     } else {
         if (frame)
             frame->ProgressEnd();
+        // Whatever of a stopped or failed job reached the cutter, its media counts as used to the
+        // job's whole extent.
+        RecordMediaUse(false);
+        std::vector<wxString> texts;
         if (ended && lengthError)
-            ShowText(kBadLengthText);
+            texts.push_back(kBadLengthText);
         if (cancelled)
-            ShowText(kCancelText);
+            texts.push_back(kCancelText);
         // Only the link's failure is the cutter's: a mark reading the user answered No to, or one
         // whose result the reading has told, stops the job without a word more.
         const bool portFailed = device->GetPort() && device->GetPort()->HasError();
         if (failed || portFailed)
-            ShowText(DeviceFailureText());
+            texts.push_back(DeviceFailureText());
+        if (!texts.empty())
+            texts.back() += NextStartText();
+        for (const wxString& t : texts)
+            ShowText(t);
         device->FinishJob();
     }
     ResetNumCopies();
@@ -492,13 +502,46 @@ bool cCut::CutContour(const float* roll)
     return ok;
 }
 
-void cCut::StoreNextAlong()
+void cCut::SetStoredMediaOffset()
 {
-    // A preview shows the job and uses no media. A job placed by its marks (a contour cut) may end
-    // short of work cut before it: the unused media never moves back over that work.
-    if (nextAlong >= 0 && !previewMode && !device->HasCommError())
-        StoreMediaOffsetAlong(std::max(nextAlong, StoredMediaOffsetAlong()));
-    nextAlong = -1;
+    const UnusedMedia m = UnusedMedia::Stored();
+    rollFed = m.fedAlong;
+    if (segmentJob)
+        SetRollBack(m.EdgeAlong(), 0.0);
+    else
+        SetRollBack(m.along, m.across);
+}
+
+MediaUse cCut::JobMediaUse() const
+{
+    const double gap = std::max(0.0, TileDistance);
+    MediaUse u;
+    u.alongStart = startAlong;
+    u.acrossStart = startAcross;
+    u.alongEnd = std::max(startAlong + std::max(plannedFeed, jobFeed) + gap, device->FarthestCutAlongFeed() + gap);
+    u.acrossEnd = std::max({plannedAcross, jobAcross, device->FarthestCutAcrossFeed()});
+    return u;
+}
+
+void cCut::RecordMediaUse(bool pageFed)
+{
+    // A preview or an estimate uses no media, nor does a job that cut nothing (a mark reading
+    // refused); a cutter with relative coordinates starts where its head stands, whatever is stored.
+    if (previewMode || countMode || device->coordinateMode != 0 || device->FarthestCutAlongFeed() <= 0)
+        return;
+    UnusedMedia m = UnusedMedia::Stored();
+    if (pageFed && CutterTakesNewOrigin(*device))
+        m.NewOrigin(JobMediaUse().alongEnd);
+    else
+        m.Used(JobMediaUse());
+    m.Store();
+}
+
+wxString cCut::NextStartText() const
+{
+    if (device->coordinateMode != 0 || device->FarthestCutAlongFeed() <= 0)
+        return wxString();
+    return "\n\n" + NextJobStartsText(UnusedMedia::Stored());
 }
 
 wxString cCut::DeviceFailureText() const

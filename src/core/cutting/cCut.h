@@ -19,6 +19,7 @@
 
 #include "cutting/CutPoints.h"
 #include "cutting/DrawingState.h"
+#include "cutting/UnusedMedia.h"
 #include "cutting/cPreviewSink.h"
 
 class cDocument;
@@ -69,11 +70,16 @@ public:
     void SetSortInnerObjectsFirst(bool b) { SortInnerObjectsFirst = b; }
     void SetWeedFrame(bool b) { WeedFrame = b; }
     void SetSegmentJob() { segmentJob = true; }
-    void SetRollBack(double x, double y) { mediaOffsetX = float(x); mediaOffsetY = float(y); }
-    // The media offsets the frame keeps ("FolieOffsetX" along the feed, "FolieOffsetY" across),
-    // as every command that cuts or previews a job takes them: a job of tiles starts at the edge
-    // of the roll across it. Called after SetSegmentJob.
-    void SetStoredMediaOffset(double along, double across) { SetRollBack(along, segmentJob ? 0.0 : across); }
+    void SetRollBack(double x, double y)
+    {
+        mediaOffsetX = float(x);
+        mediaOffsetY = float(y);
+        startAlong = mediaOffsetX;
+        startAcross = mediaOffsetY;
+    }
+    // Where the unused media begins, as every command that cuts or previews a job takes it: a job
+    // of tiles starts at the edge of the roll across it. Called after SetSegmentJob.
+    void SetStoredMediaOffset();
     void SetEndPosition(bool b) { EndPosition = b; }
     void DisableCalibration() { calibrationOff = true; }
     void SetPreviewParent(wxWindow* parent) { previewParent = parent; }
@@ -142,13 +148,24 @@ public:
     // kDeviceFailureText, and how far the job got when the cutter took part of it.
     wxString DeviceFailureText() const;
 
+    // Where the job starts on the media (the media offset its pass began with, along the feed and
+    // across it) and what its last count pass measured: the media it feeds and the farthest its
+    // cuts reach across.
+    double startAlong = 0, startAcross = 0, plannedFeed = 0, plannedAcross = 0;
+    // How far page feeds have moved the cutter's origin along the roll (UnusedMedia::fedAlong):
+    // the roll left is that much shorter.
+    double rollFed = 0;
+    // The media the job uses: as planned, or as far as the cutter was sent when that lies further.
+    MediaUse JobMediaUse() const;
+
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
     void EndMoves();
-    // Where the next job starts along the feed, set by EndMoves for a cutter that cannot take a
-    // new origin (-1 otherwise); stored as the media offset once the job has ended well.
-    double nextAlong = -1;
-    void StoreNextAlong();
+    // Counts the job's media as used where the unused media begins. pageFed: the job ended with
+    // its page feed, which gave a cutter that takes one a new origin past it.
+    void RecordMediaUse(bool pageFed);
+    // What a stopped or failed job adds to its message: where the next job starts.
+    wxString NextStartText() const;
     // The roll Cut measures the job against (null: the document's own).
     const float* confirmRoll = nullptr;
     // False when the media length, the step length or a tile size is 0 or less.

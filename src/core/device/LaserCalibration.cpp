@@ -1,4 +1,5 @@
 #include "device/LaserCalibration.h"
+#include "cutting/AfterCutFeed.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
@@ -24,18 +25,27 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     r.offsetY = offsetY;
     if (steps.tell)
         steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString());
+    // The cross goes where the unused media begins; the jog measures from the same origin.
+    StartAtUnusedMedia(p);
     p.BeginJob();
     p.SendInitialise();
     p.SendLaserEnable(1);
     CutCross(p);
     CutCross(p);
     p.MoveTo(0, 0);
-    p.SendPageFeed();
+    // The next job starts past the cross. A cutter that takes a new origin with its page feed
+    // measures the jog from there.
+    LeaveWorkBehind(p);
+    if (CutterTakesNewOrigin(p)) {
+        p.ResetOriginX();
+        p.ResetOriginY();
+    }
     p.SendAfterCut();
     // The cross is cut while the user waits, on every link.
     p.SendNow();
     // A cutter that failed on the cross cannot be measured against it.
     if (p.HasCommError()) {
+        CountWorkAsUsed(p);
         p.FinishJob();
         r.deviceFailed = true;
         return r;
@@ -48,24 +58,30 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     p.SendLaserEnable(1);
     p.SendNow();
     std::pair<double, double> head{0, 0};
-    if (steps.jog)
-        head = steps.jog(p);
+    if (steps.jog) {
+        const std::optional<std::pair<double, double>> jogged = steps.jog(p);
+        r.left = !jogged;
+        if (jogged)
+            head = *jogged;
+    }
     // The jog hands its position over as the jog dialog moves (exchanged for the device without
     // "Rotate90"); the cross and the cut job use the device's own axes.
     if (!p.IsRotated90())
         std::swap(head.first, head.second);
     p.MoveTo(0, 0);
     p.SendLaserEnable(0);
-    p.SendPageFeed();
+    LeaveWorkBehind(p);
     p.SendAfterCut();
     const bool failed = p.HasCommError();
     p.FinishJob();
     if (failed || p.HasCommError()) {
+        // The page feed may not have given the cutter its new origin: the cross counts as used.
+        CountWorkAsUsed(p);
         r.deviceFailed = true;
         return r;
     }
     // A head left on an axis (0) was never moved onto the cross.
-    if (head.first != 0 && head.second != 0) {
+    if (!r.left && head.first != 0 && head.second != 0) {
         r.offsetX = 20 - head.first;
         r.offsetY = 30 - head.second;
         r.measured = true;

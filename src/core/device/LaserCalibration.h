@@ -1,10 +1,12 @@
-// Measuring how far the laser pointer lies from the knife: the cutter cuts a cross at (20, 30) mm,
-// the user jogs the laser spot onto its centre, and the difference becomes the laser offset.
+// Measuring how far the laser pointer lies from the knife: the cutter cuts a cross at (20, 30) mm
+// from where the unused media begins, the user jogs the laser spot onto its centre, and the
+// difference becomes the laser offset. The next job starts past the cross.
 #pragma once
 
 #include <wx/string.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class cDocument;
@@ -16,12 +18,14 @@ struct LaserCalibrationSteps {
     // Waits before the user is asked to switch the laser on (the cutter finishes the cross).
     std::function<void(int milliseconds)> wait;
     // Lets the user jog the head onto the cross; returns the head's position in millimetres as the
-    // jog dialog shows it (X and Y exchanged for the device when "Rotate90" is clear).
-    std::function<std::pair<double, double>(cPlotter&)> jog;
+    // jog dialog shows it (X and Y exchanged for the device when "Rotate90" is clear), nothing when
+    // the user left the jog without OK.
+    std::function<std::optional<std::pair<double, double>>(cPlotter&)> jog;
 };
 
 struct LaserCalibrationResult {
     bool measured = false;        // the offsets changed (false: the head was left on an axis)
+    bool left = false;            // the user left the jog without OK: nothing was measured
     bool deviceFailed = false;    // the cutter reported a failure: nothing was changed or stored
     double offsetX = 0, offsetY = 0;
 };

@@ -453,6 +453,12 @@ double cPlotter::FarthestCutAlongFeed() const
     return farthestCut[axis] > 0 ? farthestCut[axis] / stepsPerMm[axis] : 0.0;
 }
 
+double cPlotter::FarthestCutAcrossFeed() const
+{
+    const int axis = 1 - FeedAxis();
+    return farthestCut[axis] > 0 ? farthestCut[axis] / stepsPerMm[axis] : 0.0;
+}
+
 void cPlotter::SetOriginAlongFeed(double mm)
 {
     originOffset[FeedAxis()] = RoundTo2(mm * stepsPerMm[FeedAxis()]);

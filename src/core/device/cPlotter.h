@@ -122,6 +122,8 @@ public:
     // The farthest point a tool-down line of this device reached along the feed, millimetres from
     // the cutter's own origin (0 before any).
     double FarthestCutAlongFeed() const;
+    // The same across the feed.
+    double FarthestCutAcrossFeed() const;
     // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
     void SetOriginAlongFeed(double mm);
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);

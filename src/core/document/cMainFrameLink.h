@@ -8,6 +8,7 @@
 
 class cDocument;
 class cPlotter;
+struct MediaUse;
 class cPreviewSink;
 class wxWindow;
 
@@ -83,10 +84,10 @@ public:
     virtual void ShowPreview(cPreviewSink* preview) { (void)preview; }
     // Another drawing replaced the one on screen: a preview of the old one's job closes.
     virtual void DrawingReplaced() {}
-    // The modal after-cut feed dialog for the job's device, the widest stack width and the
-    // job's feed length (millimetres).
-    virtual void RunCutStatusDialog(cPlotter* device, double width, double length)
-    { (void)device; (void)width; (void)length; }
+    // The modal after-cut feed dialog for the job's device, where the job lies on the media and
+    // its widest stack width (millimetres).
+    virtual void RunCutStatusDialog(cPlotter* device, const MediaUse& job, double width)
+    { (void)device; (void)job; (void)width; }
     // The frame's modifier flags (Shift, and Control or Command), as the work area's keys last set
     // them; the mark placing and the tile editing read these instead of an event's own state.
     virtual bool IsShiftHeld() const { return false; }

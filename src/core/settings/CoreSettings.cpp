@@ -88,10 +88,8 @@ void cDocument::SaveSettings()
     st.SetString("Language", language);
     st.SetInt("ShowedBundleMsg", showedBundleMsg);
     st.SetULong("ImportFlag", importFlag);
-    folieOffset[0] = 0.0f;
-    folieOffset[1] = 0.0f;
-    st.SetFloat("FolieOffsetX", folieOffset[0]);
-    st.SetFloat("FolieOffsetY", folieOffset[1]);
+    // Where the unused media begins survives the exit: jobs move it past their work, so the next
+    // session's first job starts past the last one's. Only the user sets it back (new media).
     st.SetBool("FitArea", fitArea != 0);
     st.SetLong("JB_DocumentNr", jobNumber);
     st.SetBool("LockedTilesize", lockedTilesize != 0);

@@ -68,10 +68,12 @@ void cGui::BindFrameCommands()
     button(10039, &cGui::OnImport);
     button(10049, &cGui::OnJog);
     // The laser calibration jogs with its own cutter, whose job stays open meanwhile.
-    jogToPosition = [this](cPlotter& device) {
+    jogToPosition = [this](cPlotter& device) -> std::optional<std::pair<double, double>> {
         Jog dialog(this, -1, "Jog", wxDefaultPosition, wxDefaultSize, wxCAPTION, doc, false, &device);
         dialog.SetJogInfoText(doc->GetText(416));
-        dialog.ShowModal();
+        // Escape and the close box leave the jog without a measurement.
+        if (dialog.ShowModal() != 1)
+            return std::nullopt;
         return std::make_pair(dialog.GetJogX(), dialog.GetJogY());
     };
     // Entries that do nothing on purpose.
@@ -99,7 +101,7 @@ void cGui::OnPreview(wxCommandEvent&)
 {
     // The job the Cut command would cut, where it would cut it.
     cCut cut(doc);
-    cut.SetStoredMediaOffset(folieOffsetX, folieOffsetY);
+    cut.SetStoredMediaOffset();
     cut.SetPreviewParent(this);
     cut.OpenPreview();
 }
@@ -152,19 +154,19 @@ void cGui::RunCutCommand(bool segmentJob)
                 RefreshAll();
             }
         }
-    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob, folieOffsetX, folieOffsetY);
+    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
     // Test cuts may have moved where the unused media begins.
     LoadFrameSettings();
-    if (r != kCutDialogCut && r != kCutDialogOk)
+    if (r != kCutDialogCut && r != kCutDialogOk) {
+        RefreshPanel();
         return;
+    }
     {
         cCut cut(doc);
-        // The distance along the feed is where the unused media begins (the feed dialog stores it
-        // for a cutter that cannot take a new origin): every job starts there. The offset across
-        // is the media-offset command's own.
+        // Every job starts where the unused media begins.
         if (segmentJob)
             cut.SetSegmentJob();
-        cut.SetStoredMediaOffset(folieOffsetX, folieOffsetY);
+        cut.SetStoredMediaOffset();
         cut.Cut();
     }
     LoadFrameSettings();
@@ -203,10 +205,16 @@ void cGui::LaserCalibration()
     if (jogToPosition)
         steps.jog = [this](cPlotter& p) { return jogToPosition(p); };
     LaserCalibrationResult r = RunLaserCalibration(doc, device, laserXOffset, laserYOffset, steps);
+    // The cross moved where the unused media begins.
+    LoadFrameSettings();
+    RefreshPanel();
     if (r.deviceFailed) {
         ShowDeviceFailure(this, "the laser calibration", "The laser offsets were not changed.");
         return;
     }
+    // Left without OK: nothing is stored.
+    if (r.left)
+        return;
     if (!r.measured)
         wxMessageBox(wxString::Format("The laser offsets were not changed: the head was left on an axis (a "
                                       "position of 0). They stay at %s x %s mm.",
@@ -264,7 +272,6 @@ void cGui::OnSimpleContourCut(wxCommandEvent&)
 {
     RunSimpleContourCut(doc);
     LoadFrameSettings();
-    RefreshPanel();
     RefreshAll();
 }
 

@@ -2,6 +2,7 @@
 // and the units button. Its rules live in window/PanelModel; this file builds the controls and
 // wires their events.
 #include "frame/cGui.h"
+#include "cutting/UnusedMedia.h"
 #include "device/cPlotter.h"
 #include "dialogs/DialogPattern.h"
 #include "cutting/cSegments.h"
@@ -495,9 +496,14 @@ bool cGui::ApplyTileFields()
             }
             folieOffsetX = x;
             folieOffsetY = y;
-            // Every job and procedure reads where the unused media begins from the settings.
-            SaveFrameSettings();
         }
+        // Every job and procedure reads where the unused media begins from the settings. Entered
+        // again as it stands, it is the user's word all the same: 0 on new media starts the roll
+        // afresh.
+        UnusedMedia m = UnusedMedia::Stored();
+        m.SetByUser(x, y);
+        if (!m.Store())
+            ShowSettingsNotStored(this);
         doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
         std::array<float, 2> s = doc->CalcSegmentSize();
         doc->segmSize[0] = s[0];

@@ -634,8 +634,8 @@ void cGui::SaveFrameSettings()
         return;
     st.SetString("LayoutPerspective", layoutPerspective);
     st.SetBool("showWireframe", showWireframe != 0);
-    st.SetDouble("FolieOffsetX", folieOffsetX);
-    st.SetDouble("FolieOffsetY", folieOffsetY);
+    // The media offset is not the frame's to write: jobs and procedures move it while the frame
+    // shows it (UnusedMedia).
     st.SetLong("XPos", xPos);
     st.SetLong("YPos", yPos);
     st.SetLong("XSize", xSize);

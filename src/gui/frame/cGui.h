@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "document/cDocument.h"
@@ -133,7 +134,7 @@ public:
     cPreviewSink* CreatePreview(wxWindow* parent, double lengthY, double lengthX) override;
     void ShowPreview(cPreviewSink* preview) override;
     void DrawingReplaced() override;
-    void RunCutStatusDialog(cPlotter* device, double width, double length) override;
+    void RunCutStatusDialog(cPlotter* device, const MediaUse& job, double width) override;
     void SaveFrameSettings() override;
     void RotateDocument() override;
 
@@ -271,7 +272,7 @@ public:
     void OnSummaContourCut(wxCommandEvent& event);
     // Lets the user jog the head with the given cutter and returns where it stopped (mm); the jog
     // dialog sets it. Without it the laser calibration measures nothing.
-    std::function<std::pair<double, double>(cPlotter&)> jogToPosition;
+    std::function<std::optional<std::pair<double, double>>(cPlotter&)> jogToPosition;
     // The waits of the laser calibration while the cutter finishes its cross; the windows keep
     // painting. Tests may shorten it.
     std::function<void(int milliseconds)> procedureWait;

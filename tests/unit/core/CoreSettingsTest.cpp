@@ -176,7 +176,7 @@ TEST(DocumentSettingsLoad, DisplayUnitTable)
     }
 }
 
-TEST(DocumentSettingsSave, ExitKeepsForeignKeysAndResetsTheMediaOffset)
+TEST(DocumentSettingsSave, ExitKeepsForeignKeysAndWhereTheUnusedMediaBegins)
 {
     wxString path = WriteConfig("  <Manufacturer>Graphtec</Manufacturer>\n  <PlotterName>CE</PlotterName>\n"
                                 "  <OverlapX>5.000000</OverlapX>\n  <OverlapY>6.000000</OverlapY>\n"
@@ -208,9 +208,9 @@ TEST(DocumentSettingsSave, ExitKeepsForeignKeysAndResetsTheMediaOffset)
     EXPECT_EQ(ValueIn(path, "PlotterName"), "CE");
     EXPECT_EQ(ValueIn(path, "OverlapX"), "5.000000");
     EXPECT_EQ(ValueIn(path, "OverlapY"), "6.000000");
-    EXPECT_EQ(ValueIn(path, "FolieOffsetX"), "0.000000");
-    EXPECT_EQ(ValueIn(path, "FolieOffsetY"), "0.000000");
-    EXPECT_FLOAT_EQ(d->folieOffset[0], 0.0f);
+    // The next session's first job starts past the last one of this session.
+    EXPECT_EQ(ValueIn(path, "FolieOffsetX"), "3.000000");
+    EXPECT_EQ(ValueIn(path, "FolieOffsetY"), "4.000000");
     EXPECT_EQ(ValueIn(path, "SegmSizeX"), "250.000000");
     EXPECT_EQ(ValueIn(path, "RecentPath"), "/home/jürgen/Skilt & <Co>.ov");
     EXPECT_EQ(ValueIn(path, "ImportFlag"), "-9223372036854775808");
@@ -228,7 +228,7 @@ TEST(DocumentSettingsSave, NewKeysEndUpInReverseWriteOrder)
     auto d = NewDocument();
     d->SaveSettings();
     const std::vector<std::string> expected = {
-        "LockedTilesize", "JB_DocumentNr", "FitArea", "FolieOffsetY", "FolieOffsetX", "ImportFlag",
+        "LockedTilesize", "JB_DocumentNr", "FitArea", "ImportFlag",
         "ShowedBundleMsg", "Language", "RecFile5", "RecFile4", "RecFile3", "RecFile2", "RecFile1",
         "RecentPath", "ConstantSaveFilePath", "ConstantOpenFilePath", "ScaleFactorY", "ScaleFactorX",
         "RollSizeY", "RollSizeX", "SegmSizeY", "SegmSizeX", "bIsExitOk", "UseLockedScale",

@@ -210,6 +210,7 @@ const Key kKeys[] = {
     {"Language", Kind::Text}, {"ShowedBundleMsg", Kind::Whole}, {"ImportFlag", Kind::Whole},
     {"OverlapX", Kind::Real}, {"OverlapY", Kind::Real}, {"FitArea", Kind::Flag},
     {"JB_DocumentNr", Kind::Whole}, {"FolieOffsetX", Kind::Real}, {"FolieOffsetY", Kind::Real},
+    {"MediaClearAlong", Kind::Real}, {"MediaFedAlong", Kind::Real},
     {"LockedTilesize", Kind::Flag}, {"Rotate90", Kind::Whole}, {"LayoutPerspective", Kind::Text},
     {"LaserXOffset", Kind::Real}, {"LaserYOffset", Kind::Real}, {"PortName", Kind::Text},
     {"showWireframe", Kind::Flag}, {"XPos", Kind::Whole}, {"YPos", Kind::Whole},

@@ -39,12 +39,8 @@ TEST(AfterCutFeed, EachButtonSendsItsSequence)
         p.BeginJob();
         EXPECT_TRUE(MoveToFeedOffset(p, c.rollBackX, 10.0));
         bool ok = false;
-        double along = -1;
-        EXPECT_EQ(RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok, &along), c.result);
+        EXPECT_EQ(RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok), c.result);
         EXPECT_TRUE(ok);
-        if (c.result >= 0) {
-            EXPECT_EQ(along, 0.0) << "the page feed gives the cutter its new origin";
-        }
         p.FinishJob();
         wxString path = p.GetPort()->GetTempPath();
         EXPECT_EQ(testenv::ReadFile(path.ToStdString()), c.bytes);
@@ -54,24 +50,23 @@ TEST(AfterCutFeed, EachButtonSendsItsSequence)
 
 // A cutter in absolute coordinates without a page feed (the Roland definitions) keeps the origin
 // the user set: after a job that ended 2 m along the media, no button drives the head back over the
-// finished work; the next job's media offset along the feed carries the new origin instead.
+// finished work (where the next job starts is kept by the media offset, UnusedMedia).
 TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
 {
     struct Case {
         const char* name;
         const char* rotate;
         int id;
-        double along;        // the next job's offset along the feed, mm
         float rollBackX = 110, rollBackY = 90;
     } cases[] = {
-        {"origin here and feed", "1", kFeedSetOriginAndFeed, 2000 + 110},
-        {"roll back and cut off", "1", kFeedRollBackAndCutOff, 2000 + 20},
-        {"roll back and feed", "1", kFeedRollBackAndFeed, 2000 + 20},
-        {"close", "1", kFeedClose, 2000 + 110},
-        {"without Rotate90", "0", kFeedRollBackAndFeed, 2000 + 20},
-        // Rolled back further than it went forward: the next job still starts where this one ended.
-        {"roll back behind the job's end", "1", kFeedRollBackAndFeed, 2000, 0, 50},
-        {"roll back behind the job's end, cut off", "0", kFeedRollBackAndCutOff, 2000, 0, 50},
+        {"origin here and feed", "1", kFeedSetOriginAndFeed},
+        {"roll back and cut off", "1", kFeedRollBackAndCutOff},
+        {"roll back and feed", "1", kFeedRollBackAndFeed},
+        {"close", "1", kFeedClose},
+        {"without Rotate90", "0", kFeedRollBackAndFeed},
+        // Rolled back further than it went forward: the media stops where the job ended.
+        {"roll back behind the job's end", "1", kFeedRollBackAndFeed, 0, 50},
+        {"roll back behind the job's end, cut off", "0", kFeedRollBackAndCutOff, 0, 50},
     };
     for (const char* model : {"Roland GX-24", "Roland CX-24"}) {
         for (const Case& c : cases) {
@@ -86,10 +81,8 @@ TEST(AfterCutFeed, ACutterThatCannotTakeANewOriginIsNotDrivenBack)
             p.AdvanceOrigin(false, 2000 * p.stepsPerMm[c.rotate[0] == '1' ? 0 : 1]);
             EXPECT_TRUE(MoveToFeedOffset(p, c.rollBackX, 10.0));
             bool ok = false;
-            double along = -1;
-            RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok, &along);
+            RunAfterCutButton(p, c.id, 20.0, c.rollBackX, c.rollBackY, &ok);
             EXPECT_TRUE(ok);
-            EXPECT_NEAR(along, c.along, 0.025);
             p.FinishJob();
             wxString path = p.GetPort()->GetTempPath();
             const std::string bytes = testenv::ReadFile(path.ToStdString());

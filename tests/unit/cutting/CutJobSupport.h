@@ -60,10 +60,11 @@ public:
             pulseMessages.push_back(message.ToStdString());
     }
     bool ProgressWasCancelled() const override { return cancelWhen && cancelWhen(); }
-    void RunCutStatusDialog(cPlotter*, double width, double length) override
+    // Keeps the widest stack width and where the job ends along the media (its gap included).
+    void RunCutStatusDialog(cPlotter*, const MediaUse& job, double width) override
     {
         feedDialog.push_back(width);
-        feedDialog.push_back(length);
+        feedDialog.push_back(job.alongEnd);
     }
     std::function<bool()> cancelWhen;
     std::vector<double> feedDialog;

@@ -129,6 +129,18 @@ Keys TcpKeys(int port, const Keys& extra = {})
     return k;
 }
 
+// The message of a job that was stopped or failed: the text, and where the next job starts, past
+// all the media the job was to cut (the fixture's media offset is 0).
+void ExpectStoppedMessage(const std::string& shown, const char* text)
+{
+    const std::string head = std::string("Orvane: ") + text;
+    EXPECT_EQ(shown.compare(0, head.size(), head), 0) << shown;
+    EXPECT_NE(shown.find("\n\nThe media this job was to cut counts as used. The next job starts " +
+                         porttest::ReadKey("FolieOffsetX").BeforeLast('.').ToStdString() + "."),
+              std::string::npos)
+        << shown;
+}
+
 TEST(CutThread, ACutterOnTheNetworkReceivesTheWholeJob)
 {
     // The same job through the file port first, as the reference.
@@ -176,7 +188,7 @@ TEST(CutThread, ACutterThatDropsTheConnectionGivesTheDeviceMessage)
     ASSERT_EQ(frame.messages.size(), 1u);
     // The cutter took the start of the job before it dropped the connection: the user hears how
     // much, and that the rest did not go again.
-    EXPECT_EQ(frame.messages[0].rfind(std::string("Orvane: ") + cCut::kDeviceFailureText, 0), 0u);
+    ExpectStoppedMessage(frame.messages[0], cCut::kDeviceFailureText);
     const cPort::Reach reach = cut.GetDevice()->GetPort()->JobReach();
     EXPECT_GT(reach.taken, 0u);
     EXPECT_LT(reach.taken, reach.offered);
@@ -333,7 +345,7 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
         EXPECT_TRUE(t == nullptr || !t->IsAlive());
     }
     ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+    ExpectStoppedMessage(frame.messages[0], cCut::kCancelText);
     EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
     EXPECT_EQ(f.doc->GetObjects(), head);
     EXPECT_FALSE(f.doc->IsBusy());
@@ -368,7 +380,7 @@ TEST(CutThread, CancelStopsATransferToANetworkCutter)
         EXPECT_FALSE(cut.GetDevice()->jobOpen);
     }
     ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+    ExpectStoppedMessage(frame.messages[0], cCut::kCancelText);
     ASSERT_FALSE(frame.progressMessages.empty());
     const std::string& last = frame.progressMessages.back();
     EXPECT_TRUE(std::regex_match(last, std::regex("Sending the job to the cutter: [0-9.]+ of [0-9.]+ MB, about "
@@ -420,7 +432,7 @@ TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
     EXPECT_TRUE(cut.Cut());
     ASSERT_EQ(frame.feedDialog.size(), 2u);
     EXPECT_NEAR(frame.feedDialog[0], 102, 1e-4);    // widest group: the tile's width + the gap
-    EXPECT_NEAR(frame.feedDialog[1], 122, 1e-4);    // the job's feed length
+    EXPECT_NEAR(frame.feedDialog[1], 122, 1e-4);    // the job's end: its feed length and the gap
     std::string out = Fixture::Output(cut);
     EXPECT_EQ(out.find("PG;"), std::string::npos) << out;
     EXPECT_NE(out.find("PU;SP0;"), std::string::npos) << out;
@@ -473,10 +485,10 @@ TEST(CutThread, TheFeedDialogOpensOnceTheCutterHasTheWholeCut)
     class Frame : public CutFrame {
     public:
         explicit Frame(plottertest::CutterPeer& p) : peer(p) {}
-        void RunCutStatusDialog(cPlotter* d, double w, double l) override
+        void RunCutStatusDialog(cPlotter* d, const MediaUse& job, double w) override
         {
             atDialog = peer.Received();
-            CutFrame::RunCutStatusDialog(d, w, l);
+            CutFrame::RunCutStatusDialog(d, job, w);
         }
         plottertest::CutterPeer& peer;
         std::string atDialog;

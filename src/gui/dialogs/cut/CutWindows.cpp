@@ -20,7 +20,7 @@ void cGui::DrawingReplaced()
     ClosePreviewWindow();
 }
 
-void cGui::RunCutStatusDialog(cPlotter* device, double width, double length)
+void cGui::RunCutStatusDialog(cPlotter* device, const MediaUse& job, double width)
 {
-    ::RunCutStatusDialog(GetDocument(), device, width, length);
+    ::RunCutStatusDialog(GetDocument(), device, job, width);
 }

@@ -517,8 +517,9 @@ void dlgcut::PreviewCommand()
     cCut preview(document);
     if (segmentJob)
         preview.SetSegmentJob();
-    // Where the cut would put the job: the offsets the cut takes.
-    preview.SetStoredMediaOffset(mediaOffset[0], mediaOffset[1]);
+    // Where the cut would put the job, as it stands now: test cuts move where the unused media
+    // begins.
+    preview.SetStoredMediaOffset();
     preview.SetWeedFrame(settings.weedFrame);
     preview.SetPreviewParent(this);
     preview.OpenPreview();
@@ -648,13 +649,12 @@ void dlgcut::OnSpinChanged(wxSpinDoubleEvent& event)
     event.Skip();
 }
 
-int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob, double along, double across)
+int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob)
 {
     return RunModalDialogWith<dlgcut>(
-        [segmentJob, along, across](dlgcut& d) {
+        [segmentJob](dlgcut& d) {
             if (segmentJob)
                 d.SetSegmentJob();
-            d.SetMediaOffset(along, across);
         },
         doc, caption, wxCAPTION, doc);
 }

@@ -48,13 +48,6 @@ public:
                 long style);
     // Every estimate, the ones the dialog already shows included, is then made for the segment job.
     void SetSegmentJob();
-    // The media offsets the job is cut at ("FolieOffsetX" along the feed, "FolieOffsetY" across),
-    // as the frame keeps them: the preview shows the job there.
-    void SetMediaOffset(double along, double across)
-    {
-        mediaOffset[0] = along;
-        mediaOffset[1] = across;
-    }
     void LoadSettings();
     bool SaveSettings();
     // Checks and stores the dialog's values; a refusal is told unless quiet (Close says nothing and
@@ -96,7 +89,6 @@ private:
     TestCutPlace testCut;
     bool ready = false;
     bool segmentJob = false;
-    double mediaOffset[2] = {0, 0};
     bool hasPouncingGroup = false;
     double currentLength = 0;
     int32_t numCopies = 1;
@@ -141,4 +133,4 @@ private:
 
 // The cut dialog as the main frame's cut commands open it: caption, segment job, modal run.
 // Returns the modal result (ID_CUT_CUT when the user pressed Cut and the settings were stored).
-int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob, double along = 0, double across = 0);
+int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob);

@@ -1,6 +1,7 @@
 #include "dialogs/cut/dlgcutstatus.h"
 #include "dialogs/DialogPattern.h"
 #include "cutting/AfterCutFeed.h"
+#include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
@@ -28,43 +29,27 @@ wxBEGIN_EVENT_TABLE(dlgcutstatus, wxDialog)
 wxEND_EVENT_TABLE()
 
 dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                           const wxSize& size, long style, cPlotter* device, cDocument* doc, double usedWidth,
-                           double endPosition)
-    : device(device)
+                           const wxSize& size, long style, cPlotter* device, cDocument* doc, const MediaUse& job,
+                           double usedWidth)
+    : document(doc), device(device), job(job)
 {
     LoadSettings();
-    offeredOffset = FolieOffsetY + usedWidth;
-    takenOffset = FolieOffsetY;
-    // Where the finished job ends along the feed, from the cutter's own origin: its last feed
-    // moved the origin there, and it began at the stored offset and fed the end position.
-    if (device)
-        jobEnd = std::max(OriginAlongFeed(*device), FolieOffsetX + endPosition);
-    document = doc;
+    // Beside the finished job, where it started across, when one as wide fits there; else the
+    // next job goes behind it, from where it started.
+    takenOffset = job.acrossStart;
+    offeredOffset = job.acrossStart + usedWidth;
+    if (device && doc) {
+        double width = RollAxes(doc->rollSize, device->IsRotated90()).across;
+        if (device->GetMaxWidth() > 0)
+            width = width > 0 ? std::min(width, device->GetMaxWidth()) : device->GetMaxWidth();
+        if (width > 0 && offeredOffset + (job.acrossEnd - job.acrossStart) > width + 0.5)
+            offeredOffset = job.acrossStart;
+    }
     Create(parent, id, caption, pos, size, style);
 }
 
 dlgcutstatus::~dlgcutstatus()
 {
-    // The offset on show when it is one; text that is none leaves the offset taken last.
-    double typed = 0;
-    const double chosen = ReadTypedLength(document, offsetField, orvane::LengthRule::Offset, takenOffset, &typed) ==
-                                  orvane::TypedResult::Ok
-                              ? typed
-                              : takenOffset;
-    if (device && device->coordinateMode != 0) {
-        // A cutter in relative coordinates starts every job where its head stands, and the dialog
-        // has left it at the chosen offset (or, had the cutter failed, past the finished job): the
-        // next job has no offset of its own to take.
-        FolieOffsetX = FolieOffsetY = 0;
-    } else if (device && device->HasCommError()) {
-        // The cutter took the job but not the feed after it, so its origin is where the job began:
-        // the next job starts behind the finished one, at the offset chosen across.
-        FolieOffsetX = jobEnd;
-        FolieOffsetY = chosen;
-    } else {
-        FolieOffsetX = nextAlong;
-        FolieOffsetY = chosen;
-    }
     SaveSettings();
 }
 
@@ -82,8 +67,6 @@ bool dlgcutstatus::Create(wxWindow* parent, wxWindowID id, const wxString& capti
 void dlgcutstatus::LoadSettings()
 {
     LoadDialogSettings([this](const cXmlStore& st) {
-        st.GetDouble("FolieOffsetX", &FolieOffsetX);
-        st.GetDouble("FolieOffsetY", &FolieOffsetY);
         st.GetFloat("RollBackX", &RollBackX);
         st.GetFloat("RollBackY", &RollBackY);
     });
@@ -91,10 +74,31 @@ void dlgcutstatus::LoadSettings()
 
 bool dlgcutstatus::SaveSettings()
 {
-    return SaveDialogSettings([this](cXmlStore& st) {
-        st.SetDouble("FolieOffsetX", FolieOffsetX);
-        st.SetDouble("FolieOffsetY", FolieOffsetY);
-    });
+    // The offset on show when it is one; text that is none leaves the offset taken last.
+    double typed = 0;
+    const double chosen = ReadTypedLength(document, offsetField, orvane::LengthRule::Offset, takenOffset, &typed) ==
+                                  orvane::TypedResult::Ok
+                              ? typed
+                              : takenOffset;
+    // The cut has counted the finished job in already; counting it again changes nothing.
+    UnusedMedia m = UnusedMedia::Stored();
+    m.Used(job);
+    if (device && device->coordinateMode != 0) {
+        // A cutter in relative coordinates starts every job where its head stands, and the dialog
+        // has left it at the chosen offset: the next job has no offset of its own to take.
+        m = UnusedMedia();
+    } else if (device && !device->HasCommError() && CutterTakesNewOrigin(*device)) {
+        m.NewOrigin(fedFrom);
+        m.across = chosen;
+    } else if (cutOffAt >= 0) {
+        m.CutOff(cutOffAt);
+        m.across = chosen;
+    } else {
+        // A cutter without a page feed, or one that took the job but not the feed after it: its
+        // origin is where the job began.
+        m.NextAt(chosen, job);
+    }
+    return m.Store();
 }
 
 void dlgcutstatus::CreateControls()
@@ -143,10 +147,9 @@ void dlgcutstatus::FillControls()
 {
     wxWindow* cutoff = FindWindow(ID_CUTSTATUS_CUTOFF);
     cutoff->Show(device && !device->cutoffTool.empty());
-    bool rotated = device && device->IsRotated90();
-    WriteLengthText(document, currentField, rotated ? FolieOffsetY : FolieOffsetX);
+    WriteLengthText(document, currentField, job.acrossStart);
     WriteLengthText(document, offeredField, offeredOffset);
-    WriteLengthText(document, offsetField, FolieOffsetY);
+    WriteLengthText(document, offsetField, job.acrossStart);
     bool locked = document && document->lockedTilesize;
     for (int id : {ID_CUTSTATUS_TAKEOFFERED, ID_CUTSTATUS_TAKECURRENT, ID_CUTSTATUS_OFFSET})
         FindWindow(id)->Enable(!locked);
@@ -172,8 +175,6 @@ void dlgcutstatus::ConfirmOffset()
     if (!device || !TakeOffset(&offset))
         return;
     MoveToFeedOffset(*device, RollBackX, offset);
-    if (!CutterTakesNewOrigin(*device))
-        nextAlong = std::max(HeadAlongFeed(*device), jobEnd);
     // The user watches the head go there.
     device->SendNow();
     CheckDevice();
@@ -198,9 +199,7 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
     const int id = event.GetId();
     if (id == ID_CUTSTATUS_TAKEOFFERED || id == ID_CUTSTATUS_TAKECURRENT) {
         // The copied offset is taken as it is, not as its field shows it rounded.
-        takenOffset = id == ID_CUTSTATUS_TAKEOFFERED ? offeredOffset
-                      : device && device->IsRotated90() ? FolieOffsetY
-                                                        : FolieOffsetX;
+        takenOffset = id == ID_CUTSTATUS_TAKEOFFERED ? offeredOffset : job.acrossStart;
         WriteLengthText(document, offsetField, takenOffset);
         ConfirmOffset();
         return;
@@ -212,15 +211,20 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
     if (id != ID_CUTSTATUS_CLOSE && !TakeOffset(&offset))
         return;
     bool ok = true;
-    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, &nextAlong, jobEnd);
+    // A page feed goes from past the finished job, or from where the head went beyond it.
+    fedFrom = std::max({fedFrom, job.alongEnd, HeadAlongFeed(*device)});
+    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, job.alongEnd);
+    // Nothing before the cut is left of the media: the head stands where it was cut.
+    if (id == ID_CUTSTATUS_CUTOFF && !CutterTakesNewOrigin(*device))
+        cutOffAt = HeadAlongFeed(*device);
     device->SendNow();
     CheckDevice();
     if (result >= 0)
         EndModal(result);
 }
 
-void RunCutStatusDialog(cDocument* doc, cPlotter* device, double usedWidth, double endPosition)
+void RunCutStatusDialog(cDocument* doc, cPlotter* device, const MediaUse& job, double usedWidth)
 {
     RunModalDialog<dlgcutstatus>(doc, doc ? doc->GetText(259) : wxString(), wxCAPTION | wxSYSTEM_MENU, device,
-                                 doc, usedWidth, endPosition);
+                                 doc, job, usedWidth);
 }

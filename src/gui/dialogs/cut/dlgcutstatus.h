@@ -1,8 +1,10 @@
 // The after-cut feed dialog: after a finished cut, with the device job still open, it moves the
 // media forward, lets the user choose where across the media the next job starts and how the media
-// is released, and stores that offset for the next job.
+// is released, and stores where the next job starts: beside the finished job when the chosen
+// offset clears it, else behind it.
 #pragma once
 
+#include "cutting/UnusedMedia.h"
 #include "dialogs/DialogIds.h"
 
 #include <wx/dialog.h>
@@ -21,12 +23,14 @@ enum {
 class dlgcutstatus : public wxDialog {
 public:
     dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
-                 long style, cPlotter* device, cDocument* doc, double usedWidth, double endPosition);
+                 long style, cPlotter* device, cDocument* doc, const MediaUse& job, double usedWidth);
     ~dlgcutstatus() override;
 
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void LoadSettings();
+    // Stores where the next job starts, for the offset chosen across; false when "config.xml"
+    // could not be written.
     bool SaveSettings();
     // Moves the head to the offset in field 2405, as confirmed by the user; text that is no offset
     // is refused and moves nothing.
@@ -45,13 +49,14 @@ private:
     cPlotter* device = nullptr;
     float RollBackX = 0, RollBackY = 0;
     double offeredOffset = 0;
-    double FolieOffsetX = 0, FolieOffsetY = 0;
-    // The offset across the media taken last, in millimetres: the stored one at first.
+    // Where the finished job lies on the media, mm from the cutter's own origin.
+    MediaUse job;
+    // The offset across the media taken last, in millimetres: the finished job's at first.
     double takenOffset = 0;
-    // The next job's media offset along the feed: 0 when the cutter takes the new origin.
-    double nextAlong = 0;
-    // Where the finished job ends along the feed, mm from the cutter's own origin.
-    double jobEnd = 0;
+    // Where the media was cut off along the feed, mm from the cutter's own origin; -1: it was not.
+    double cutOffAt = -1;
+    // Where a page feed the dialog sent went from along the feed, mm from the cutter's own origin.
+    double fedFrom = 0;
     wxTextCtrl* offeredField = nullptr;
     wxTextCtrl* currentField = nullptr;
     wxTextCtrl* offsetField = nullptr;
@@ -63,4 +68,4 @@ private:
 
 // The dialog as the cut job runs it after a finished cut (caption text 259), modally; the result
 // is not used.
-void RunCutStatusDialog(cDocument* doc, cPlotter* device, double usedWidth, double endPosition);
+void RunCutStatusDialog(cDocument* doc, cPlotter* device, const MediaUse& job, double usedWidth);

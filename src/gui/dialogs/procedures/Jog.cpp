@@ -1,4 +1,5 @@
 #include "dialogs/procedures/Jog.h"
+#include "cutting/UnusedMedia.h"
 #include "cutting/MarkSetups.h"
 #include "device/cPlotter.h"
 #include "device/cPort.h"
@@ -318,11 +319,9 @@ void Jog::LoadSettings()
 
 bool Jog::SaveSettings()
 {
-    const double x = GetJogX(), y = GetJogY();
-    return SaveDialogSettings([x, y](cXmlStore& st) {
-        st.SetDouble("FolieOffsetX", x);
-        st.SetDouble("FolieOffsetY", y);
-    });
+    UnusedMedia m = UnusedMedia::Stored();
+    m.SetByUser(GetJogX(), GetJogY());
+    return m.Store();
 }
 
 void Jog::CreateControls()
@@ -481,8 +480,9 @@ void Jog::FinishJogging(bool commitTyping)
         }
         CheckCutter(true);
     }
-    // Only a position the cutter took is stored.
-    if (vinylOffsetMode && controller && controller->AnyTaken()) {
+    // Only a position the cutter took is stored, and only when the user confirmed it (or the
+    // cutter failed on the way there): Escape and the close box store nothing.
+    if (vinylOffsetMode && controller && controller->AnyTaken() && (accepted || controller->CutterFailed())) {
         offsetStored = SaveSettings();
         if (!offsetStored)
             ShowSettingsNotStored(this);
@@ -512,6 +512,8 @@ bool Jog::StoredOffset(double* x, double* y) const
 
 void Jog::EndModal(int retCode)
 {
+    if (!finished)
+        accepted = retCode == 1;
     FinishJogging(true);
     if (IsModal())
         wxDialog::EndModal(retCode);
@@ -526,12 +528,13 @@ void Jog::OnCharHook(wxKeyEvent& event)
         return;
     }
     // In a field being typed into, Escape gives the field back its position (the field's own
-    // key handling); otherwise it ends the dialog as OK does: the head stays where it was sent.
+    // key handling); otherwise it leaves the dialog: the head stays where it was sent, and nothing
+    // is stored.
     if (auto* field = dynamic_cast<JogPositionField*>(wxWindow::FindFocus()); field && field->IsTyping()) {
         event.Skip();
         return;
     }
-    EndModal(1);
+    EndModal(wxID_CANCEL);
 }
 
 void Jog::OnButton(wxCommandEvent& event)

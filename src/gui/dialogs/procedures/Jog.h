@@ -113,7 +113,8 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void LoadSettings();
-    // Stores the position as "FolieOffsetX"/"FolieOffsetY"; false when "config.xml" was not written.
+    // Stores the position as where the unused media begins ("FolieOffsetX"/"FolieOffsetY"); false
+    // when "config.xml" was not written.
     bool SaveSettings();
 
     void ResetPosition();
@@ -122,7 +123,8 @@ public:
     // Tile sizes limit an increase.
     bool ApplyArrow(jog::Arrow arrow, double s) override;
     void AcceptFromField() override;
-    // Ends the run: the last move goes out, and in vinyl-offset mode the position is stored.
+    // Ends the run: the last move goes out, and in vinyl-offset mode the position is stored when
+    // the run ends with 1 (OK).
     void EndModal(int retCode) override;
     // In vinyl-offset mode: the offset the dialog stored when it closed; false when it stored
     // none (the cutter took no move, or "config.xml" could not be written).
@@ -148,6 +150,8 @@ private:
     bool externalCutter = false;
     int32_t ForceMove = 0, CloseCommunication = 0;
     bool finished = false;
+    // Ended with OK (or Enter in a position field): the position is the user's.
+    bool accepted = false;
     bool offsetStored = false;
     bool ownJobEnded = false;
 

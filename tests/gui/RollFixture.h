@@ -1,0 +1,465 @@
+// One roll of vinyl under one cutter, as a sign maker works it in the shown main window: the cutter
+// on a serial line (a pseudo-terminal), on the network (127.0.0.1) or on the file port; a program
+// that is quit and started again on the same settings; and the media as the cutter's bytes lay it
+// out, every piece of work with its extent, for the whole life of the roll, restarts included.
+#pragma once
+
+#include "CutterFrameTest.h"
+#include "LoopbackCutter.h"
+#include "MediaModel.h"
+#include "PtyCutter.h"
+#include "RealInput.h"
+#include "dialogs/cut/dlgcut.h"
+#include "settings/cXmlStore.h"
+
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/radiobut.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace roll {
+
+enum class Link { kSerial, kNetwork, kFile };
+
+struct Cutter {
+    const char* name;
+    const char* manufacturer;
+    const char* model;
+    Link link;
+    bool rotate90;
+};
+
+// What the cutters of the roll answer: the media size (the roll as it is, in the cutter's own axes)
+// and the brand's mark reading (the first mark at 10 mm, a 1 mm skew).
+inline ptycutter::AnsweringPty::Replies Answers(bool rotate90, double along, double across)
+{
+    const long a = long(along * 40), b = long(across * 40);
+    const std::string size = rotate90 ? "0,0," + std::to_string(a) + "," + std::to_string(b) + "\r\n"
+                                      : "0,0," + std::to_string(b) + "," + std::to_string(a) + "\r\n";
+    return {{"OH;", size}, {"GP;", "P1:400,400;P2:8400,400;P3:8400,6800;P4:440,6800;OVER;"}};
+}
+
+// Every message box, answered as the user of a walk does: the contour cut's note with OK, the mark
+// question as asked for, a question whether to cut past the media as asked for, any other question
+// with No (a question nobody expects would otherwise stop the walk); messages with OK. What was
+// shown is kept.
+class Boxes : public wxModalDialogHook {
+public:
+    Boxes() { Register(); }
+    ~Boxes() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        const std::string text = box->GetMessage().ToStdString();
+        shown.push_back(text);
+        if (text.find("Make sure your design contains 4 corner") != std::string::npos)
+            return wxID_OK;
+        if (!(box->GetMessageDialogStyle() & wxYES_NO))
+            return wxID_OK;
+        if (text.find("Is the marks detected properly?") != std::string::npos)
+            return marksFound ? wxID_YES : wxID_NO;
+        if (text.find("Cut anyway?") != std::string::npos) {
+            ++mediaQuestions;
+            return cutPastTheMedia ? wxID_YES : wxID_NO;
+        }
+        return wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+    // Everything shown since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> t;
+        t.swap(shown);
+        return t;
+    }
+    bool cutPastTheMedia = false;
+    bool marksFound = true;
+    int mediaQuestions = 0;
+    std::vector<std::string> shown;
+};
+
+inline wxGenericProgressDialog* ShownProgress()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* p = dynamic_cast<wxGenericProgressDialog*>(w))
+            if (p->IsShown())
+                return p;
+    return nullptr;
+}
+
+// Presses Cancel in the cut's progress dialog once the dialog is up and ready() says so, as the
+// user does while a job goes out; pressed tells whether it came to that.
+class CancelPress : public wxEvtHandler {
+public:
+    explicit CancelPress(std::function<bool()> ready) : ready(std::move(ready))
+    {
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            wxGenericProgressDialog* d = ShownProgress();
+            if (!d || !this->ready())
+                return;
+            timer.Stop();
+            pressed = true;
+            wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
+            press.SetEventObject(d);
+            d->GetEventHandler()->ProcessEvent(press);
+        });
+        timer.Start(10);
+    }
+    bool pressed = false;
+
+private:
+    std::function<bool()> ready;
+    wxTimer timer{this};
+};
+
+class Roll : public testing::Test {
+protected:
+    static constexpr double kAcross = 600;
+
+    virtual Cutter TheCutter() const = 0;
+    // The roll's length, mm.
+    virtual double RollAlong() const { return 20000; }
+    // Keys on top of the cutter's, before the first start.
+    virtual guitest::Keys ExtraKeys() const { return {}; }
+    virtual wxString Drawing() const { return guitest::Fixture("gui/colours.svg"); }
+
+    guitest::Keys CutterKeys() const
+    {
+        const Cutter c = TheCutter();
+        const std::string along = std::to_string(long(RollAlong())), across = std::to_string(long(kAcross));
+        guitest::Keys keys = {{"Manufacturer", c.manufacturer},
+                              {"PlotterName", c.model},
+                              {"Rotate90", c.rotate90 ? "1" : "0"},
+                              {"RollSizeX", c.rotate90 ? along : across},
+                              {"RollSizeY", c.rotate90 ? across : along},
+                              {"SegmSizeX", c.rotate90 ? along : across},
+                              {"SegmSizeY", c.rotate90 ? across : along},
+                              {"FolieOffsetX", "0"},
+                              {"FolieOffsetY", "0"},
+                              {"ShowFeedDialog", "0"},
+                              {"StepbyStepCutting", "0"},
+                              {"NumCopies", "1"},
+                              {"TileDistance", "2"},
+                              {"RollBackX", "0"},
+                              {"RollBackY", "0"},
+                              {"OptimizeData", "0"},
+                              {"LaserXOffset", "0"},
+                              {"LaserYOffset", "0"}};
+        switch (c.link) {
+        case Link::kSerial:
+            keys.insert(keys.end(), {{"DeviceType", "1"}, {"PortName", serial->Slave()}});
+            break;
+        case Link::kNetwork:
+            keys.insert(keys.end(), {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                                     {"TcpPort", std::to_string(network.back()->port)}});
+            break;
+        case Link::kFile:
+            keys.insert(keys.end(), {{"DeviceType", "6"}});
+            break;
+        }
+        return keys;
+    }
+
+    void SetUp() override
+    {
+        const Cutter c = TheCutter();
+        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(c.rotate90, RollAlong(), kAcross));
+        network.push_back(std::make_unique<loopback::Listener>(loopback::Listener::kReadAll, 300,
+                                                               Answers(c.rotate90, RollAlong(), kAcross)));
+        model = std::make_unique<media::Model>(c.rotate90 ? 0 : 1);
+        wxGetEnv("TMPDIR", &oldTmp);
+        guitest::Keys keys = CutterKeys();
+        for (const auto& k : ExtraKeys())
+            keys.push_back(k);
+        home = guitest::CutterHome(keys);
+        jobs = home + "/jobs";
+        Start();
+    }
+    void TearDown() override
+    {
+        Stop();
+        wxSetEnv("TMPDIR", oldTmp);
+    }
+
+    // ---- the program ----
+    // A fresh program on the stored settings, the drawing opened.
+    void Start()
+    {
+        doc = std::make_unique<cDocument>();
+        doc->InitDocument();
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                         wxDEFAULT_FRAME_STYLE, doc.get());
+        frame->Show();
+        frame->procedureWait = [](int) {};
+        guitest::Pump(200);
+        ASSERT_EQ(doc->OpenFile(Drawing()), 1);
+        frame->RefreshAll();
+    }
+    // Quit as the user does: the frame's close, then the program's end.
+    void Quit()
+    {
+        if (!doc)
+            return;
+        wxCommandEvent quit(wxEVT_MENU, ID_QUIT);
+        quit.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(quit);
+        guitest::Pump(3000, [] { return guitest::TopWindowOf<cGui>() == nullptr; });
+        guitest::Pump(100);
+        Stop();
+    }
+    void Restart()
+    {
+        Quit();
+        Start();
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    wxTextCtrl* PanelField(int id) { return dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame)); }
+    // Picks the side panel's media offset (or the tile size) for its two fields.
+    void PanelShowsOffset(bool offset)
+    {
+        const int id = offset ? 10056 : 10055;
+        auto* radio = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowById(id, frame));
+        ASSERT_NE(radio, nullptr);
+        radio->SetValue(true);
+        wxCommandEvent pick(wxEVT_RADIOBUTTON, id);
+        pick.SetEventObject(radio);
+        radio->GetEventHandler()->ProcessEvent(pick);
+    }
+    // Types a media offset into the side panel as the user does, along the feed and across it,
+    // and enters the two with Enter.
+    void TypeOffset(double along, double across)
+    {
+        PanelShowsOffset(true);
+        for (auto [id, value] : {std::pair{10054, along}, std::pair{10053, across}}) {
+            wxTextCtrl* field = PanelField(id);
+            ASSERT_NE(field, nullptr);
+            field->SetValue(wxString::FromCDouble(value, 2));
+        }
+        wxTextCtrl* field = PanelField(10053);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, 10053);
+        enter.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(enter);
+    }
+
+    // ---- the cutter ----
+    // A network cutter of another kind from now on (the one before stays until the roll ends).
+    loopback::Listener& NewNetworkCutter(loopback::Listener::Mode mode, int arg = 300)
+    {
+        TakeFromLink();
+        network.push_back(std::make_unique<loopback::Listener>(mode, arg, Answers(TheCutter().rotate90, RollAlong(), kAcross)));
+        networkSeen = 0;
+        EXPECT_TRUE(guitest::SetConfigKeys({{"TcpPort", wxString::Format("%d", network.back()->port)}}));
+        return *network.back();
+    }
+    // A serial cutter on a line of its own from now on (a cable pulled and put back).
+    ptycutter::AnsweringPty& NewSerialCutter()
+    {
+        TakeFromLink();
+        old.push_back(std::move(serial));
+        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(TheCutter().rotate90, RollAlong(), kAcross));
+        serialSeen = 0;
+        EXPECT_TRUE(guitest::SetConfigKeys({{"PortName", serial->Slave()}}));
+        return *serial;
+    }
+    // What the cutter received since the last look.
+    std::string Take()
+    {
+        TakeFromLink();
+        std::string got;
+        got.swap(pending);
+        return got;
+    }
+    // Keeps what the link brought since the last look for the next Take.
+    void TakeFromLink()
+    {
+        switch (TheCutter().link) {
+        case Link::kSerial: {
+            const std::string all = serial->Settle();
+            pending += all.substr(std::min(serialSeen, all.size()));
+            serialSeen = all.size();
+            break;
+        }
+        case Link::kNetwork: {
+            // The port has written everything before it returns; the cutter has taken it then.
+            const std::string all = network.back()->Settled();
+            pending += all.substr(std::min(networkSeen, all.size()));
+            networkSeen = all.size();
+            break;
+        }
+        case Link::kFile: {
+            wxArrayString files;
+            wxDir::GetAllFiles(jobs, &files);
+            std::vector<std::pair<std::pair<long, long>, wxString>> fresh;
+            for (const wxString& f : files) {
+                if (seenFiles.count(f))
+                    continue;
+                seenFiles.insert(f);
+                struct stat s;
+                if (stat(f.utf8_str(), &s) == 0)
+                    fresh.push_back({{long(s.st_mtim.tv_sec), long(s.st_mtim.tv_nsec)}, f});
+            }
+            // The file port writes one file per job, each closed before the next opens.
+            std::sort(fresh.begin(), fresh.end());
+            for (const auto& f : fresh)
+                pending += guitest::ReadBytes(f.second);
+            break;
+        }
+        }
+    }
+    // Reads what the cutter received since the last look as one piece of work; returns the bytes.
+    std::string Piece(const std::string& what)
+    {
+        const std::string got = Take();
+        model->Read(got, what);
+        if (std::getenv("ORVANE_ROLL_DEBUG"))
+            std::fprintf(stderr, "PIECE %s: %zu bytes: %s ... %s\n", what.c_str(), got.size(), got.substr(0, 400).c_str(),
+                         got.size() > 400 ? got.substr(got.size() - 300).c_str() : "");
+        return got;
+    }
+
+    // A job stopped while it goes out, once `bytes` of it have reached the cutter: with Cancel in
+    // the progress dialog, or by its link (a network cutter that goes away, a serial cable pulled;
+    // the file port does not fail). The cutter is back whole afterwards. Returns the messages shown
+    // and whether it came to the stop (a job the cutter took whole before Cancel was not stopped).
+    struct JobStop {
+        std::vector<std::string> said;
+        bool stopped = true;
+    };
+    JobStop StopAJob(bool cancel, std::size_t bytes, int command)
+    {
+        std::unique_ptr<CancelPress> press;
+        std::thread goes;
+        std::atomic<bool> over{false};
+        loopback::Listener* stalls = nullptr;
+        const Link link = TheCutter().link;
+        if (link == Link::kSerial) {
+            if (cancel)
+                serial->HoldAfter(bytes);
+            else
+                serial->HangUpAfter(bytes);
+        } else if (link == Link::kNetwork) {
+            stalls = &NewNetworkCutter(loopback::Listener::kFillsUp, int(bytes));
+            if (!cancel)
+                goes = std::thread([stalls, bytes, &over] {
+                    while (!over && !stalls->WaitForBytes(bytes, 50)) {
+                    }
+                    if (!over)
+                        stalls->Close();
+                });
+        }
+        if (cancel)
+            press = std::make_unique<CancelPress>([&] {
+                return link == Link::kSerial    ? serial->Stopped()
+                       : link == Link::kNetwork ? stalls->SoFar().size() >= bytes
+                                                : true;
+            });
+        boxes.Take();
+        {
+            guitest::ModalRecorder<dlgcut> cut(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
+            Menu(command);
+        }
+        over = true;
+        if (goes.joinable())
+            goes.join();
+        JobStop s;
+        s.said = boxes.Take();
+        s.stopped = !press || press->pressed;
+        if (link == Link::kSerial) {
+            serial->Release();
+            if (!cancel)
+                NewSerialCutter();
+        } else if (link == Link::kNetwork) {
+            NewNetworkCutter(loopback::Listener::kReadAll);
+        }
+        return s;
+    }
+    // The part of a stopped job's message that says where the next job starts.
+    std::string NextStartSaid()
+    {
+        return "The next job starts " + wxString::FromCDouble(Stored("FolieOffsetX"), 2).ToStdString() + " mm along";
+    }
+
+    // ---- what is stored ----
+    double Stored(const char* key)
+    {
+        double v = 0;
+        guitest::ConfigKey(key).ToCDouble(&v);
+        return v;
+    }
+    // Where the media of the pieces read so far ends along the feed, steps from the roll's start.
+    double UsedTo() const
+    {
+        double far = 0;
+        for (const media::Piece& p : model->pieces)
+            far = std::max(far, p.along1);
+        return far;
+    }
+    // Millimetres from the cutter's origin past every piece so far.
+    double UsedAlong() const { return std::max(0.0, (UsedTo() - model->Origin()) / 40.0); }
+    // The first earlier piece that lies where the stored offset says the media is unused (beside
+    // and behind the offset), described; empty when none.
+    std::string OverStoredOffset()
+    {
+        const double along = model->Origin() + Stored("FolieOffsetX") * 40, across = Stored("FolieOffsetY") * 40;
+        for (const media::Piece& p : model->pieces)
+            if (p.along1 - along > 1 && p.across1 - across > 1)
+                return p.what + " (along " + std::to_string(p.along0 / 40) + ".." + std::to_string(p.along1 / 40) +
+                       " mm, across " + std::to_string(p.across0 / 40) + ".." + std::to_string(p.across1 / 40) +
+                       " mm) lies beyond the stored offset " + std::to_string(Stored("FolieOffsetX")) + " x " +
+                       std::to_string(Stored("FolieOffsetY"));
+        return std::string();
+    }
+
+    std::unique_ptr<cDocument> doc;
+    cGui* frame = nullptr;
+    std::unique_ptr<ptycutter::AnsweringPty> serial;
+    std::vector<std::unique_ptr<ptycutter::AnsweringPty>> old;
+    std::vector<std::unique_ptr<loopback::Listener>> network;
+    std::unique_ptr<media::Model> model;
+    Boxes boxes;
+    wxString home, jobs, oldTmp;
+
+private:
+    void Stop()
+    {
+        if (!doc)
+            return;
+        if (cGui* f = guitest::TopWindowOf<cGui>()) {
+            f->Destroy();
+            guitest::Pump(100);
+        }
+        frame = nullptr;
+        doc->SetMainFrame(nullptr);
+        doc->ExitDocument();
+        doc.reset();
+    }
+    std::size_t serialSeen = 0, networkSeen = 0;
+    std::set<wxString> seenFiles;
+    std::string pending;
+};
+
+} // namespace roll
