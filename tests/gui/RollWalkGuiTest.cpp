@@ -13,7 +13,8 @@
 // edge it is no further than the work, the user's own placing or a stopped job's whole extent).
 //
 // ORVANE_ROLL_WALK_STEPS sets the steps of each walk (20 by default) and ORVANE_ROLL_WALK_SEED
-// shifts every walk's seed; scripts/roll-walk runs the walk long.
+// shifts every walk's seed; scripts/roll-walk runs the walk long. ORVANE_ROLL_DEBUG prints what
+// the cutter received at each step.
 #include "RollFixture.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
@@ -280,13 +281,14 @@ protected:
         EXPECT_TRUE(guitest::SetConfigKeys({{"NumCopies", "25"}, {"ShowFeedDialog", "0"}}));
         const JobStop stop = StopAJob(cancel, 2000, Chance(50) ? ID_CUT : 1416);
         const bool stopped = stop.stopped;
-        if (stopped && stop.said.size() == 1 &&
+        const std::string what = cancel ? "a job cancelled while it went out" : "a job whose link failed";
+        const std::string got = Piece(what);
+        // A job stopped once the cutter had cuts of it says where the next job starts.
+        if (stopped && got.find("PD") != std::string::npos && stop.said.size() == 1 &&
             (stop.said[0].find("You have cancelled") != std::string::npos ||
              stop.said[0].find("Can't communicate") != std::string::npos)) {
             EXPECT_NE(stop.said[0].find(NextStartSaid()), std::string::npos) << stop.said[0];
         }
-        const std::string what = cancel ? "a job cancelled while it went out" : "a job whose link failed";
-        Piece(what);
         // The stopped job's media counts as used to its whole extent, past what the cutter got.
         if (stopped)
             placed = std::max(placed, OnTheMedia(Stored("FolieOffsetX")));
