@@ -336,8 +336,12 @@ protected:
         const std::string got = Take();
         model->Read(got, what);
         if (std::getenv("ORVANE_ROLL_DEBUG"))
-            std::fprintf(stderr, "PIECE %s: %zu bytes: %s ... %s\n", what.c_str(), got.size(), got.substr(0, 400).c_str(),
-                         got.size() > 400 ? got.substr(got.size() - 300).c_str() : "");
+            std::fprintf(stderr, "%s: %zu bytes, the cutter's origin %.2f mm, stored %s x %s (clear %s, fed %s): %s ... %s\n",
+                         what.c_str(), got.size(), model->Origin() / 40, guitest::ConfigKey("FolieOffsetX").c_str().AsChar(),
+                         guitest::ConfigKey("FolieOffsetY").c_str().AsChar(),
+                         guitest::ConfigKey("MediaClearAlong").c_str().AsChar(),
+                         guitest::ConfigKey("MediaFedAlong").c_str().AsChar(), got.substr(0, 200).c_str(),
+                         got.size() > 200 ? got.substr(got.size() - 200).c_str() : "");
         return got;
     }
 

@@ -187,6 +187,30 @@ TEST_P(UnusedMedia, TheLaserCrossStartsPastEarlierWorkAndMovesTheOffset)
     ExpectOneRoll();
 }
 
+// The laser calibration's jog left with Escape measures nothing: the laser offsets stay as they
+// were and nothing is said; the cross still counts as used.
+TEST_P(UnusedMedia, TheLaserCalibrationLeftWithEscapeStoresNoOffsets)
+{
+    ASSERT_TRUE(guitest::SetConfigKeys({{"LaserXOffset", "7"}, {"LaserYOffset", "8"}}));
+    frame->LoadFrameSettings();
+    guitest::InModal<Jog> jog([&](Jog& d) {
+        d.SetPosition(22, 31);
+        guitest::PointAt(&d);
+        guitest::PressKey(WXK_ESCAPE);
+        guitest::Pump(2000, [&] { return !d.IsModal(); });
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    boxes.Take();
+    Menu(1420);
+    EXPECT_EQ(jog.entered, 1);
+    EXPECT_EQ(boxes.Take().size(), 2u) << "the two notes before the jog, nothing after it";
+    EXPECT_DOUBLE_EQ(Stored("LaserXOffset"), 7);
+    EXPECT_DOUBLE_EQ(Stored("LaserYOffset"), 8);
+    Piece("the laser cross");
+    ExpectOneRoll();
+}
+
 // After "Cut tiles…" the feed dialog offers the place beside what the job really used: the tiles
 // start at the roll's edge, whatever offset across was stored; a job as wide as the roll leaves no
 // room beside it.

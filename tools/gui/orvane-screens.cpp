@@ -281,6 +281,8 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
      [](Shots& s) {
          cPlotter device(s.doc);
          device.LoadDriverDefinition(s.frame->manufacturer, s.frame->plotterName);
+         // As after a cut: the job is still open while the dialog moves the media.
+         device.BeginJob();
          auto* d = new dlgcutstatus(s.frame, -1, s.doc->GetText(259), StoreDialogPosition(), wxDefaultSize,
                                     wxCAPTION | wxSYSTEM_MENU, &device, s.doc, MediaUse{0, 300, 0, 248}, 250.0);
          d->Show();

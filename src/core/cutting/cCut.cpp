@@ -276,6 +276,7 @@ wxThread::ExitCode cCut::Entry()
             } else {
                 EndMoves();
                 device->FinishJob();
+                endSent = true;
             }
         }
     }
@@ -385,6 +386,7 @@ bool cCut::Cut()
 
     FinishWorker();
     workerDone = false;
+    endSent = false;
     abort = false;
     lengthError = false;
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
@@ -471,8 +473,9 @@ bool cCut::Cut()
         if (frame)
             frame->ProgressEnd();
         // Whatever of a stopped or failed job reached the cutter, its media counts as used to the
-        // job's whole extent.
-        RecordMediaUse(false);
+        // job's whole extent; a job stopped only once the worker had sent it whole, its page feed
+        // with it, gave the cutter its new origin.
+        RecordMediaUse(endSent.load() && !device->HasCommError());
         std::vector<wxString> texts;
         if (ended && lengthError)
             texts.push_back(kBadLengthText);

@@ -458,4 +458,6 @@ public:
     std::mutex workerMutex;
     std::condition_variable workerEnded;
     bool workerDone = false;
+    // The worker sent the job's end moves and ended the device job: the job went out whole.
+    std::atomic<bool> endSent{false};
 };
