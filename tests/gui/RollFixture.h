@@ -249,12 +249,17 @@ protected:
         pick.SetEventObject(radio);
         radio->GetEventHandler()->ProcessEvent(pick);
     }
+    // The side panel's offset field that holds the offset along the feed: the fields follow the
+    // cutter's axes, X along the feed with "Rotate90", across the roll without.
+    wxTextCtrl* AlongField() { return PanelField(TheCutter().rotate90 ? 10054 : 10053); }
+    wxTextCtrl* AcrossField() { return PanelField(TheCutter().rotate90 ? 10053 : 10054); }
     // Types a media offset into the side panel as the user does, along the feed and across it,
     // and enters the two with Enter.
     void TypeOffset(double along, double across)
     {
         PanelShowsOffset(true);
-        for (auto [id, value] : {std::pair{10054, along}, std::pair{10053, across}}) {
+        const bool r = TheCutter().rotate90;
+        for (auto [id, value] : {std::pair{10054, r ? along : across}, std::pair{10053, r ? across : along}}) {
             wxTextCtrl* field = PanelField(id);
             ASSERT_NE(field, nullptr);
             field->SetValue(wxString::FromCDouble(value, 2));

@@ -310,7 +310,7 @@ protected:
         EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along) << "the offset survives the restart";
         EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), across);
         PanelShowsOffset(true);
-        EXPECT_EQ(PanelField(10054)->GetValue(),
+        EXPECT_EQ(AlongField()->GetValue(),
                   orvane::FormatLength(Stored("FolieOffsetX"), doc->GetUnit(), doc->decimals))
             << "the panel shows the stored offset from the start";
         PanelShowsOffset(false);

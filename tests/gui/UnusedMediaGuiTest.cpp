@@ -107,7 +107,7 @@ TEST_P(UnusedMedia, TheOffsetSurvivesARestartAndThePanelShowsIt)
     Restart();
     EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along);
     PanelShowsOffset(true);
-    EXPECT_EQ(PanelField(10054)->GetValue(), orvane::FormatLength(Stored("FolieOffsetX"), doc->GetUnit(), doc->decimals));
+    EXPECT_EQ(AlongField()->GetValue(), orvane::FormatLength(Stored("FolieOffsetX"), doc->GetUnit(), doc->decimals));
     Cut("the first job of the next session");
     ExpectOneRoll();
 }

@@ -276,7 +276,9 @@ wxThread::ExitCode cCut::Entry()
             } else {
                 EndMoves();
                 device->FinishJob();
-                endSent = true;
+                // Cancel stops the transfer where it stands (it is asked for before the port is
+                // stopped): the job went out whole only when nothing stopped it.
+                endSent = !abort.load() && !device->HasCommError();
             }
         }
     }
