@@ -637,7 +637,8 @@ TEST_P(JogArrows, EscapeAndOkAnswerWhileAnArrowIsHeld)
                 d.EndModal(0);
             }
         });
-        EXPECT_EQ(r, 1);
+        // Escape leaves the jog (nothing is stored); OK confirms where the head went.
+        EXPECT_EQ(r, key == WXK_ESCAPE ? int(wxID_CANCEL) : 1);
         EXPECT_FALSE(static_cast<JogArrowButton*>(up)->IsHeld());
         EXPECT_LT(d.GetJogX(), 20.0) << "the head stopped when the dialog ended";
     }

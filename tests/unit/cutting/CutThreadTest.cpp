@@ -256,7 +256,6 @@ TEST_P(CutToNetworkCutter, TheJobArrivesOnceOrTheUserHearsHowFarItGot)
         EXPECT_FALSE(cut.GetDevice()->jobOpen);
     }
     const std::string got = c.mode == loopback::Listener::kNeverAccept ? cutter.SoFar() : cutter.Received();
-    const std::string failure = std::string("Orvane: ") + cCut::kDeviceFailureText;
     switch (c.outcome) {
     case NetworkCutterCase::kWhole:
         EXPECT_TRUE(ok);
@@ -271,7 +270,7 @@ TEST_P(CutToNetworkCutter, TheJobArrivesOnceOrTheUserHearsHowFarItGot)
     case NetworkCutterCase::kPart: {
         EXPECT_FALSE(ok);
         ASSERT_EQ(frame.messages.size(), 1u);
-        EXPECT_EQ(frame.messages[0].rfind(failure, 0), 0u) << frame.messages[0];
+        ExpectStoppedMessage(frame.messages[0], cCut::kDeviceFailureText);
         ASSERT_GT(reach.taken, 0u);
         EXPECT_LT(reach.taken, reach.offered);
         const std::string took = cSendProgress::Amount(reach.taken, reach.offered).ToStdString();
@@ -285,7 +284,9 @@ TEST_P(CutToNetworkCutter, TheJobArrivesOnceOrTheUserHearsHowFarItGot)
     case NetworkCutterCase::kNothing:
         EXPECT_FALSE(ok);
         ASSERT_EQ(frame.messages.size(), 1u);
-        EXPECT_EQ(frame.messages[0], failure);
+        // The failure and where the next job starts; nothing of a part taken.
+        ExpectStoppedMessage(frame.messages[0], cCut::kDeviceFailureText);
+        EXPECT_EQ(frame.messages[0].find("after the cutter had taken"), std::string::npos) << frame.messages[0];
         EXPECT_EQ(got, "");
         break;
     }
