@@ -69,18 +69,8 @@ protected:
     }
     void SetUp() override
     {
-        // A question that never comes is a failure here, not an assertion box nobody answers.
-        previousAssert = wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                                               const wxString& msg) {
-            ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
-        });
         CutterFrameTest::SetUp();
         Open(guitest::Fixture("svg/three-marks.svg"));
-    }
-    void TearDown() override
-    {
-        CutterFrameTest::TearDown();
-        wxSetAssertHandler(previousAssert);
     }
     // Every job file the port wrote, and removed.
     std::string TakeJobs()
@@ -99,7 +89,7 @@ protected:
         EXPECT_TRUE(text.Contains(RollAcross() + ".00 mm wide")) << text;
         EXPECT_TRUE(text.Contains("Cut anyway?")) << text;
     }
-    wxAssertHandler_t previousAssert = nullptr;
+    guitest::AssertsFailTheTest assertsFail;
 };
 
 TEST_P(ContourCutMedia, TheMarkReadingDialogsAskBeforeTheirSetUp)

@@ -115,6 +115,7 @@ protected:
         EXPECT_NE(got.substr(got.size() - 4), "SP0;");
     }
     loopback::Listener cutter{loopback::Listener::kTrickles, 512};
+    guitest::AssertsFailTheTest assertsFail;
 };
 
 TEST_F(ContourCutProgress, TheBrandContourCutShowsItsProgressAndStopsOnCancel)

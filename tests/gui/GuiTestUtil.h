@@ -27,6 +27,26 @@ bool SetConfigKeys(const std::vector<std::pair<wxString, wxString>>& keys);
 // Sends a button-click event to the control with this id inside window.
 void ClickButton(wxWindow* window, int id);
 
+// While it lives, a failed assertion (a dialog the test expected that never came, one nobody
+// expected) is a failure of the test, not an assertion box nobody answers. As a member of a fixture
+// it holds from before SetUp to after TearDown.
+class AssertsFailTheTest {
+public:
+    AssertsFailTheTest()
+        : previous(wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                                         const wxString& msg) {
+              ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
+          }))
+    {
+    }
+    ~AssertsFailTheTest() { wxSetAssertHandler(previous); }
+    AssertsFailTheTest(const AssertsFailTheTest&) = delete;
+    AssertsFailTheTest& operator=(const AssertsFailTheTest&) = delete;
+
+private:
+    wxAssertHandler_t previous;
+};
+
 // Runs a dialog modally; act() runs inside the modal loop and must end it.
 template <class D, class F>
 int RunModal(D& dialog, F act)

@@ -86,20 +86,10 @@ protected:
     }
     void SetUp() override
     {
-        // A dialog nobody expects is a failure of the walk, not an assertion box nobody answers.
-        previousAssert = wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                                               const wxString& msg) {
-            ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
-        });
         CutterFrameTest::SetUp();
         Open(kDrawing);
     }
-    void TearDown() override
-    {
-        CutterFrameTest::TearDown();
-        wxSetAssertHandler(previousAssert);
-    }
-    wxAssertHandler_t previousAssert = nullptr;
+    guitest::AssertsFailTheTest assertsFail;
 
     // What the cutter received since the last look.
     std::string Take()
