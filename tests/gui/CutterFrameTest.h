@@ -89,6 +89,20 @@ inline std::string ReadBytes(const wxString& path)
 
 using Keys = std::vector<std::pair<std::string, std::string>>;
 
+// A cutter model on a roll: the roll and the tile as large as it, in the cutter's axes ("Rotate90"
+// set: X along the feed). Millimetres along the feed and across it.
+inline Keys RollKeys(const char* manufacturer, const char* model, bool rotate90, double along, double across)
+{
+    const std::string a = std::to_string(long(along)), b = std::to_string(long(across));
+    return {{"Manufacturer", manufacturer},
+            {"PlotterName", model},
+            {"Rotate90", rotate90 ? "1" : "0"},
+            {"RollSizeX", rotate90 ? a : b},
+            {"RollSizeY", rotate90 ? b : a},
+            {"SegmSizeX", rotate90 ? a : b},
+            {"SegmSizeY", rotate90 ? b : a}};
+}
+
 // A fresh HOME whose "config.xml" is the packaged defaults with the Generic cutter on the file port
 // and these keys on top; its folder "jobs" becomes the temporary folder, where the file port writes
 // every job. Returns the user data folder.

@@ -59,19 +59,13 @@ protected:
     Keys CutterKeys() const
     {
         const WalkCase& c = GetParam();
-        const std::string along = std::to_string(long(kRollAlong)), across = std::to_string(long(kRollAcross));
-        return {{"Manufacturer", c.manufacturer},
-                {"PlotterName", c.model},
-                {"Rotate90", c.rotate90 ? "1" : "0"},
-                {"RollSizeX", c.rotate90 ? along : across},
-                {"RollSizeY", c.rotate90 ? across : along},
-                {"SegmSizeX", c.rotate90 ? along : across},
-                {"SegmSizeY", c.rotate90 ? across : along},
-                {"ShowFeedDialog", "0"},
-                {"OptimizeData", "0"},
-                {"LaserXOffset", "0"},
-                {"LaserYOffset", "0"},
-                {"LaserRegmarkSize", "10"}};
+        Keys keys = guitest::RollKeys(c.manufacturer, c.model, c.rotate90, kRollAlong, kRollAcross);
+        keys.insert(keys.end(), {{"ShowFeedDialog", "0"},
+                                 {"OptimizeData", "0"},
+                                 {"LaserXOffset", "0"},
+                                 {"LaserYOffset", "0"},
+                                 {"LaserRegmarkSize", "10"}});
+        return keys;
     }
     Keys ExtraKeys() const override
     {

@@ -106,6 +106,21 @@ inline wxGenericProgressDialog* ShownProgress()
     return nullptr;
 }
 
+// Leaves a modal dialog as the user does without its buttons: with Escape, or with its close box;
+// a dialog that stays is ended, so that the test goes on.
+inline void Leave(wxDialog& d, bool escape)
+{
+    if (escape) {
+        guitest::PointAt(&d);
+        guitest::PressKey(WXK_ESCAPE);
+    } else {
+        d.Close();
+    }
+    guitest::Pump(2000, [&] { return !d.IsModal(); });
+    if (d.IsModal())
+        d.EndModal(0);
+}
+
 // Presses Cancel in the cut's progress dialog once the dialog is up and ready() says so, as the
 // user does while a job goes out; pressed tells whether it came to that.
 class CancelPress : public wxEvtHandler {
@@ -145,25 +160,18 @@ protected:
     guitest::Keys CutterKeys() const
     {
         const Cutter c = TheCutter();
-        const std::string along = std::to_string(long(RollAlong())), across = std::to_string(long(kAcross));
-        guitest::Keys keys = {{"Manufacturer", c.manufacturer},
-                              {"PlotterName", c.model},
-                              {"Rotate90", c.rotate90 ? "1" : "0"},
-                              {"RollSizeX", c.rotate90 ? along : across},
-                              {"RollSizeY", c.rotate90 ? across : along},
-                              {"SegmSizeX", c.rotate90 ? along : across},
-                              {"SegmSizeY", c.rotate90 ? across : along},
-                              {"FolieOffsetX", "0"},
-                              {"FolieOffsetY", "0"},
-                              {"ShowFeedDialog", "0"},
-                              {"StepbyStepCutting", "0"},
-                              {"NumCopies", "1"},
-                              {"TileDistance", "2"},
-                              {"RollBackX", "0"},
-                              {"RollBackY", "0"},
-                              {"OptimizeData", "0"},
-                              {"LaserXOffset", "0"},
-                              {"LaserYOffset", "0"}};
+        guitest::Keys keys = guitest::RollKeys(c.manufacturer, c.model, c.rotate90, RollAlong(), kAcross);
+        keys.insert(keys.end(), {{"FolieOffsetX", "0"},
+                                 {"FolieOffsetY", "0"},
+                                 {"ShowFeedDialog", "0"},
+                                 {"StepbyStepCutting", "0"},
+                                 {"NumCopies", "1"},
+                                 {"TileDistance", "2"},
+                                 {"RollBackX", "0"},
+                                 {"RollBackY", "0"},
+                                 {"OptimizeData", "0"},
+                                 {"LaserXOffset", "0"},
+                                 {"LaserYOffset", "0"}});
         switch (c.link) {
         case Link::kSerial:
             keys.insert(keys.end(), {{"DeviceType", "1"}, {"PortName", serial->Slave()}});

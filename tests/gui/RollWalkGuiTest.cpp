@@ -215,15 +215,7 @@ protected:
                 End(d, ID_JOG_OK);
                 return;
             }
-            if (way == 1) {
-                guitest::PointAt(&d);
-                guitest::PressKey(WXK_ESCAPE);
-            } else {
-                d.Close();
-            }
-            guitest::Pump(2000, [&] { return !d.IsModal(); });
-            if (d.IsModal())
-                d.EndModal(0);
+            roll::Leave(d, way == 1);
         });
         guitest::ClickButton(frame, 10049);
         EXPECT_EQ(jog.entered, 1);

@@ -143,17 +143,7 @@ TEST_P(UnusedMedia, JogLeftWithEscapeOrTheCloseBoxStoresNothing)
     ASSERT_DOUBLE_EQ(Stored("FolieOffsetX"), 82);
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape ? "Escape" : "the close box");
-        guitest::InModal<Jog> jog([&](Jog& d) {
-            if (escape) {
-                guitest::PointAt(&d);
-                guitest::PressKey(WXK_ESCAPE);
-            } else {
-                d.Close();
-            }
-            guitest::Pump(2000, [&] { return !d.IsModal(); });
-            if (d.IsModal())
-                d.EndModal(0);
-        });
+        guitest::InModal<Jog> jog([&](Jog& d) { roll::Leave(d, escape); });
         guitest::ClickButton(frame, 10049);
         EXPECT_EQ(jog.entered, 1);
         EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), 82);
@@ -195,11 +185,7 @@ TEST_P(UnusedMedia, TheLaserCalibrationLeftWithEscapeStoresNoOffsets)
     frame->LoadFrameSettings();
     guitest::InModal<Jog> jog([&](Jog& d) {
         d.SetPosition(22, 31);
-        guitest::PointAt(&d);
-        guitest::PressKey(WXK_ESCAPE);
-        guitest::Pump(2000, [&] { return !d.IsModal(); });
-        if (d.IsModal())
-            d.EndModal(0);
+        roll::Leave(d, true);
     });
     boxes.Take();
     Menu(1420);
