@@ -334,10 +334,11 @@ TEST(CutThread, CancelStopsTheWorkerMidJob)
     wxString out;
     {
         cCut cut(f.doc.get());
-        // Cancel as soon as the cutter has received something.
+        // Cancel as soon as the cutter has received a cut: its set-up alone uses no media.
         frame.cancelWhen = [&cut, &out] {
             out = cut.GetDevice()->GetPort()->GetTempPath();
-            return !out.empty() && wxFileName::GetSize(out) > 0;
+            return !out.empty() && wxFileName::GetSize(out) > 0 &&
+                   testenv::ReadFile(out.ToStdString()).find("PD") != std::string::npos;
         };
         EXPECT_FALSE(cut.Cut());
         EXPECT_TRUE(cut.abort.load());
