@@ -182,6 +182,16 @@ void cEpsImport::ApplyDash()
 
 void cEpsImport::EndOpenPath(uint64_t fill, uint64_t stroke)
 {
+    // A clip path that nothing paints is no outline.
+    if (clipPathOpen) {
+        clipPathOpen = false;
+        if (pathState == 0) {
+            DiscardPendingNodes();
+            builderOpen = false;
+            pathState = 1;
+        }
+        return;
+    }
     if (pathState != 0 || !HasPendingNodes())
         return;
     pathState = 1;
@@ -213,7 +223,8 @@ void cEpsImport::RestartDocument()
     movetoSeen = true;
     // Subpaths recorded before the clip went with the document.
     cairoSubpaths.clear();
-    cairoFilled.clear();
+    repainted.Forget();
+    clipPathOpen = false;
 }
 
 // ---- path construction ----
@@ -534,26 +545,6 @@ void cEpsImport::CairoPaint(bool fill)
     if (segmentCount != 0 && !cairoClosed)
         CairoEndSubpath(false);
     uint64_t word = (currentCustomColour & 0xFFFFFF) | (uint64_t(COLOUR_GIVEN) << 24);
-    // Cairo writes a shape both filled and outlined as a fill (or a gradient) and then a stroke of
-    // the same path: it is one object, the filled one in its fill colour, as a PDF's operator
-    // that paints both makes it.
-    if (!fill && !cairoFilled.empty()) {
-        std::vector<PathObject*> stroked;
-        for (PathObject* o : cairoSubpaths)
-            if (o->firstNode)
-                stroked.push_back(o);
-        bool same = stroked.size() == cairoFilled.size();
-        for (size_t i = 0; same && i < stroked.size(); ++i)
-            same = SameRing(stroked[i], cairoFilled[i], 0.05f);
-        if (same) {
-            for (PathObject* o : stroked) {
-                ringBoxes.erase(o);
-                document->DeleteObject(o, &document->objects);
-            }
-            cairoSubpaths.clear();
-        }
-    }
-    cairoFilled.clear();
     if (fill) {
         cairoStrokeWord = kNone;
         cairoFillWord = word;
@@ -562,6 +553,7 @@ void cEpsImport::CairoPaint(bool fill)
         cairoStrokeWord = word;
     }
     cairoIdle = 1;
+    std::vector<PathObject*> painted;
     for (PathObject*& o : cairoSubpaths) {
         if (!o->firstNode)
             continue;
@@ -574,17 +566,29 @@ void cEpsImport::CairoPaint(bool fill)
         }
         o->fillColour = cairoFillWord;
         o->strokeColour = cairoStrokeWord;
-        if (fill) {
+        if (fill)
             CloseRingForFill(document, o);
-            cairoFilled.push_back(o);
-        }
+        painted.push_back(o);
     }
     cairoSubpaths.clear();
+    // Cairo writes a shape both filled and outlined as a fill (or a gradient) and a stroke of the
+    // same path, in the order the drawing paints them.
+    Repainted(painted, fill);
     if (fill)
         cairoFillWord = kNone;
     else
         cairoStrokeWord = kNone;
     cairoClosed = 0;
+}
+
+// Objects a painting just made: an outline that repeats, in its own colour, a filled object of
+// the painting before (or is repeated by this one) goes.
+void cEpsImport::Repainted(const std::vector<PathObject*>& objects, bool filled)
+{
+    for (PathObject* o : repainted.Painted(objects, filled)) {
+        ringBoxes.erase(o);
+        document->DeleteObject(o, &document->objects);
+    }
 }
 
 // Four straight sides at right angles, as "re" draws them in any transformation.
@@ -720,7 +724,6 @@ void cEpsImport::CairoClip()
         cairoClips.push_back(std::move(clip));
     }
     cairoSubpaths.clear();
-    cairoFilled.clear();
     cairoFillWord = kNone;
     cairoStrokeWord = kNone;
     cairoIdle = 1;
@@ -766,9 +769,10 @@ bool cEpsImport::CairoPaintClip(CairoClipPaint how)
     }
     if (repeated) {
         chosen->outline.clear();
+        repainted.Forget();
     } else {
         cairoPaintedOutlines.push_back(chosen->outline);
-        cairoFilled = chosen->outline;
+        Repainted(chosen->outline, true);
     }
     return true;
 }
@@ -830,6 +834,7 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 6:
         if (segmentCount != 0 && !skipping) {
+            clipPathOpen = false;
             if (strokeColour == kBlack || strokeColour == 0)
                 ClosingSegment();
             strokeColour = 0;
@@ -940,6 +945,7 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 18:
         if (segmentCount != 0 && !skipping) {
+            clipPathOpen = false;
             if (fillColour == 0)
                 ClosingSegment();
             EndOpenPath(0, fillColour);
@@ -948,6 +954,7 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 19:
         if (!skipping) {
+            clipPathOpen = false;
             if (strokeColour == kBlack || strokeColour == 0)
                 strokeColour = fillColour;
             EndOpenPath(kNone, strokeColour);
@@ -1002,8 +1009,10 @@ void cEpsImport::Perform(int64_t op)
         if (!skipping) {
             EndOpenPath(fillColour, strokeColour);
             PathObject* cur = document->GetCurrentObject();
-            if (cur && cur->prevObject)
+            if (cur && cur->prevObject) {
+                repainted.Forget();
                 document->DeleteObject(cur->prevObject, &document->objects);
+            }
         }
         break;
     case 37:

@@ -36,6 +36,24 @@ bool cEpsImport::PerformNamed()
     if (skipping || !t)
         return false;
     const bool cairo = dialect == EPS_DIALECT_CAIRO;
+    // A path made the clip is cut only where something paints it: in files other than cairo's
+    // a fill or stroke right behind the clip; the next path or the end of the file drops it.
+    if (!cairo && pathState == 0 &&
+        (std::strcmp(t, "clip") == 0 || std::strcmp(t, "eoclip") == 0 || std::strcmp(t, "W") == 0 ||
+         std::strcmp(t, "W*") == 0)) {
+        clipPathOpen = true;
+        return true;
+    }
+    // PostScript's own colour words, where the producer's table does not have them (pstoedit
+    // writes its colours so), with their numbers in front.
+    if (!cairo && !bareOperator && std::strcmp(t, "setcmykcolor") == 0) {
+        DoColour(26);
+        return true;
+    }
+    if (!cairo && !bareOperator && std::strcmp(t, "setgray") == 0) {
+        DoColour(31);
+        return true;
+    }
     switch (t[0]) {
     case 'c':
         // The picture data that a following picture operator reads stands right behind it.

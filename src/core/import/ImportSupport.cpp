@@ -185,3 +185,156 @@ void ImportProgress::End()
     started = false;
     progress->End();
 }
+
+namespace {
+
+// One segment of a ring: its start, two controls and end (a straight one has its ends as
+// controls).
+struct RingSegment {
+    double p[4][2];
+    bool straight;
+};
+
+// The segments a ring cuts: the closing segment of an open ring is left out, and so is any
+// segment that goes nowhere.
+std::vector<RingSegment> CutSegments(const PathObject* o)
+{
+    std::vector<RingSegment> out;
+    const PathNode* first = o->firstNode;
+    if (!first)
+        return out;
+    const PathNode* n = first;
+    do {
+        const PathNode* prev = n->prev;
+        if (!prev)
+            return {};
+        const bool phantom = (n->flags & NODE_OPEN_END) && (prev->flags & NODE_OPEN_END);
+        RingSegment s;
+        s.straight = (n->flags & NODE_STRAIGHT) != 0;
+        const float* pts[4] = {prev->end, s.straight ? prev->end : prev->outgoing, s.straight ? n->end : n->incoming,
+                               n->end};
+        for (int i = 0; i < 4; ++i) {
+            s.p[i][0] = pts[i][0];
+            s.p[i][1] = pts[i][1];
+        }
+        bool nowhere = true;
+        for (int i = 1; i < 4; ++i)
+            nowhere = nowhere && s.p[i][0] == s.p[0][0] && s.p[i][1] == s.p[0][1];
+        if (!phantom && !nowhere)
+            out.push_back(s);
+        n = n->next;
+    } while (n && n != first);
+    return out;
+}
+
+bool SameSegment(const RingSegment& a, const RingSegment& b, bool reversed, double tolerance)
+{
+    // A straight segment and a curve whose controls lie on its ends are the same cut.
+    for (int i = 0; i < 4; ++i) {
+        const double* q = b.p[reversed ? 3 - i : i];
+        if (std::fabs(a.p[i][0] - q[0]) > tolerance || std::fabs(a.p[i][1] - q[1]) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+bool RingIsOpen(const PathObject* o)
+{
+    const PathNode* n = o->firstNode;
+    do {
+        if (n->flags & NODE_OPEN_END)
+            return true;
+        n = n->next;
+    } while (n && n != o->firstNode);
+    return false;
+}
+
+uint32_t PaintedColour(const PathObject* o, bool filled)
+{
+    return uint32_t((filled ? o->fillColour : o->strokeColour) & 0xFFFFFF);
+}
+
+} // namespace
+
+bool SameOutline(const PathObject* filled, const PathObject* outline, double tolerance)
+{
+    if (!filled || !outline || !filled->firstNode || !outline->firstNode)
+        return false;
+    const std::vector<RingSegment> f = CutSegments(filled), s = CutSegments(outline);
+    if (s.empty() || f.size() < s.size() || f.size() > s.size() + 1)
+        return false;
+    const bool lacksOne = f.size() == s.size() + 1;
+    if (lacksOne && !RingIsOpen(outline))
+        return false;
+    const size_t n = f.size();
+    for (size_t start = 0; start < n; ++start)
+        for (int dir : {1, -1}) {
+            if (!SameSegment(f[start], s[0], dir < 0, tolerance))
+                continue;
+            size_t k = 1;
+            for (; k < s.size(); ++k)
+                if (!SameSegment(f[(start + n + size_t(dir) * k) % n], s[k], dir < 0, tolerance))
+                    break;
+            if (k < s.size())
+                continue;
+            // The segment the outline leaves out is the straight one that closes the fill.
+            if (!lacksOne || f[(start + n + size_t(dir) * k) % n].straight)
+                return true;
+        }
+    return false;
+}
+
+std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>& objects, bool filled)
+{
+    // Paths are written again under another matrix rounded to a thousandth or so of a point.
+    constexpr double kTolerance = 0.05;
+    std::vector<PathObject*> repeated, now;
+    for (PathObject* o : objects)
+        if (o && o->firstNode)
+            now.push_back(o);
+    if (!previous.empty() && previousFilled != filled) {
+        std::vector<PathObject*>& fills = filled ? now : previous;
+        std::vector<PathObject*>& outlines = filled ? previous : now;
+        std::vector<bool> taken(fills.size(), false);
+        for (PathObject*& o : outlines) {
+            for (size_t i = 0; i < fills.size(); ++i) {
+                if (taken[i] || PaintedColour(fills[i], true) != PaintedColour(o, false) ||
+                    !SameOutline(fills[i], o, kTolerance))
+                    continue;
+                taken[i] = true;
+                repeated.push_back(o);
+                o = nullptr;
+                break;
+            }
+        }
+        now.erase(std::remove(now.begin(), now.end(), nullptr), now.end());
+    }
+    previous = now;
+    previousFilled = filled;
+    return repeated;
+}
+
+void LeftOutLayers::Add(uint64_t colourWord, bool filled, double points)
+{
+    const std::pair<uint32_t, bool> key(uint32_t(colourWord & 0xFFFFFF), filled);
+    for (auto& layer : layers)
+        if (layer.first == key) {
+            layer.second += points;
+            return;
+        }
+    layers.emplace_back(key, points);
+}
+
+wxString LeftOutLayers::Describe() const
+{
+    auto sorted = layers;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    wxString out;
+    for (const auto& layer : sorted) {
+        const uint32_t c = layer.first.first;
+        out += wxString::Format("%s#%02x%02x%02x%s %s mm", out.empty() ? "" : "; ", c & 0xFF, (c >> 8) & 0xFF,
+                                (c >> 16) & 0xFF, layer.first.second ? "" : " outline",
+                                wxString::FromCDouble(layer.second * 25.4 / 72.0, 1));
+    }
+    return out;
+}

@@ -66,3 +66,41 @@ private:
     uint64_t last = 0;
     bool started = false;
 };
+
+struct PathObject;
+
+// How much of each colour layer a reader left out, for the message that tells the user.
+class LeftOutLayers {
+public:
+    // A path of that colour (a fill, or an outline) and length in points.
+    void Add(uint64_t colourWord, bool filled, double points);
+    // Each layer with its length, the longest first: "#c00000 120 mm; #000000 outline 35.5 mm".
+    wxString Describe() const;
+    bool Empty() const { return layers.empty(); }
+
+private:
+    std::vector<std::pair<std::pair<uint32_t, bool>, double>> layers;
+};
+
+// The two rings are one outline: the same segments, to a tolerance in points, from any start
+// and in either direction. An outline left open may lack the straight segment that closes the
+// filled ring (a fill closes its path).
+bool SameOutline(const PathObject* filled, const PathObject* outline, double tolerance);
+
+// One path painted twice, a fill and an outline in either order (from any start point, in either
+// direction), is one object in each colour it is painted in: painted twice in one colour, the
+// outline repeats the filled object and goes. A reader hands over each painting in turn.
+class cRepaintedPaths {
+public:
+    // The objects a painting just made, one per subpath, with their colours set (filled: by a
+    // fill; otherwise by an outline). Returns the objects that repeat an object of the painting
+    // just before in its own colour: the outlines, whichever came first. The reader takes them
+    // out of the drawing.
+    std::vector<PathObject*> Painted(const std::vector<PathObject*>& objects, bool filled);
+    // Something else was painted, or the objects went: the next painting follows nothing.
+    void Forget() { previous.clear(); }
+
+private:
+    std::vector<PathObject*> previous;
+    bool previousFilled = false;
+};

@@ -52,6 +52,8 @@ struct SvgShape {
     float dashScale = 1.0f;         // element user units -> output units
     float bounds[4] = {0, 0, 0, 0};
     std::vector<SvgPath> paths;     // last subpath first
+    bool hidden = false;            // "display:none" or "visibility:hidden": drawn nowhere
+    SvgPaint heldStroke;            // a plain outline given beside the fill, not drawn (kind 1 or none)
 };
 
 struct SvgImage {

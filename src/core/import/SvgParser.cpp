@@ -204,7 +204,7 @@ bool InvertTransform(float m[6])
 }
 
 void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId,
-                const float level[6], int32_t group)
+                const float level[6], int32_t group, bool hidden)
 {
     // The shapes are stored where they were drawn: they are first taken back into the coordinates
     // of the level the named element stands in, then placed by the use element's level. (Mapping
@@ -241,6 +241,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         p->totalPoints += points;
         SvgShape copy;
         copy.fill = src.fill;
+        copy.heldStroke = src.heldStroke;
         copy.stroke = src.stroke;
         copy.opacity = src.opacity;
         copy.strokeWidth = src.strokeWidth;
@@ -248,6 +249,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.dash[1] = src.dash[1];
         copy.dashScale = src.dashScale * scale;
         copy.paths = src.paths;
+        copy.hidden = src.hidden || hidden;
         for (SvgPath& path : copy.paths)
             for (SvgPoint& pt : path.points)
                 TransformPoint(xform, pt);
@@ -285,9 +287,9 @@ void CopyLaterUses(SvgParser* p)
         std::vector<SvgParser::LaterUse> still;
         for (const SvgParser::LaterUse& u : waiting) {
             if (p->shapeIds.count(u.ref))
-                CopyShapes(p, false, u.ref, u.useId, u.xform.data(), u.group);
+                CopyShapes(p, false, u.ref, u.useId, u.xform.data(), u.group, u.hidden);
             else if (p->definitionIds.count(u.ref))
-                CopyShapes(p, true, u.ref, u.useId, u.xform.data(), u.group);
+                CopyShapes(p, true, u.ref, u.useId, u.xform.data(), u.group, u.hidden);
             else {
                 still.push_back(u);
                 continue;
@@ -378,6 +380,10 @@ bool FitSymbol(SvgParser* p, const char** attrs, const std::string& ref)
 void ParseSvgUse(SvgParser* p, const char** attrs)
 {
     p->Push();
+    // A use hidden itself, or in a hidden layer, draws its copies nowhere.
+    for (const char* name : {"display", "visibility"})
+        if (const char* v = FindAttr(attrs, name))
+            ParseSvgAttribute(p, name, v);
     const char* href = FindAttr(attrs, "xlink:href");
     if (href) {
         for (int i = 0; attrs[i]; i += 2)
@@ -404,14 +410,15 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             // A symbol given no room draws nothing.
         } else if (!ref.empty()) {
             const SvgAttrib& a = p->Top();
+            const bool hidden = !a.visible || a.invisible;
             if (p->shapeIds.count(ref))
-                CopyShapes(p, false, ref, useId, a.xform, a.group);
+                CopyShapes(p, false, ref, useId, a.xform, a.group, hidden);
             else if (p->definitionIds.count(ref))
-                CopyShapes(p, true, ref, useId, a.xform, a.group);
+                CopyShapes(p, true, ref, useId, a.xform, a.group, hidden);
             else if (p->laterUses.size() < kSvgMaxIdEntries) {
                 std::array<float, 6> level;
                 std::memcpy(level.data(), a.xform, sizeof(float) * 6);
-                p->laterUses.push_back({ref, useId, level, a.group});
+                p->laterUses.push_back({ref, useId, level, a.group, hidden});
             }
         }
     }
@@ -504,9 +511,9 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
     } else if (std::strcmp(name, "flowRoot") == 0) {
         p->skipFlag = true;
         p->skipName = "flowRoot";
-        if (!p->defsFlag)
+        if (!p->defsFlag && p->Top().visible && !p->Top().invisible)
             ++p->image->textElements;
-    } else if (std::strcmp(name, "text") == 0 && !p->defsFlag) {
+    } else if (std::strcmp(name, "text") == 0 && !p->defsFlag && p->Top().visible && !p->Top().invisible) {
         ++p->image->textElements;
     }
 }

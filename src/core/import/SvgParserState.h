@@ -37,7 +37,8 @@ struct SvgAttrib {
     float stopOpacity, stopOffset;
     uint8_t fillKind, strokeKind;
     uint8_t strokeHeld;        // a stroke colour given while a fill was in force
-    uint8_t visible;
+    uint8_t visible;           // 0: "display:none" here or on an enclosing element
+    uint8_t invisible;         // "visibility:hidden" in force (an element may show itself again)
     float dash[2];
     uint8_t editor;
     int32_t group;             // innermost enclosing element with an id (-1: none)
@@ -118,6 +119,7 @@ struct SvgParser {
         std::string ref, useId;
         std::array<float, 6> xform;
         int32_t group;
+        bool hidden;
     };
     std::vector<LaterUse> laterUses;
 

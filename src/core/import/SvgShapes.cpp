@@ -324,6 +324,9 @@ void AddSvgShape(SvgParser* p)
     }
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
+    shape.hidden = !a.visible || a.invisible;
+    if (a.strokeHeld && shape.fill.kind != SVG_PAINT_NONE && shape.stroke.kind == SVG_PAINT_NONE)
+        paint(shape.heldStroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
     // The first painted shape of a pattern's cell gives the pattern its colour.
     if (!p->patterns.empty() && !p->patterns.back().empty() && !p->patternColours.count(p->patterns.back())) {
         const SvgPaint& first = shape.fill.kind != SVG_PAINT_NONE ? shape.fill : shape.stroke;

@@ -204,8 +204,10 @@ void ApplySvgClasses(SvgParser* p, const char* value)
     for (const SvgCssClass* c : found)
         if (c)
             ApplyCssRule(a, *c);
-    if (a.fillKind == 1 && a.strokeKind == 1)
+    if (a.fillKind == 1 && a.strokeKind == 1) {
         a.strokeKind = 0;
+        a.strokeHeld = 1;
+    }
 }
 
 void ParseSvgNameValue(SvgParser* p, const char* begin, const char* end)
@@ -333,8 +335,18 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         ParseSvgStyle(p, value);
         return 1;
     }
+    // What "display:none" hides stays hidden whatever its children say; "visibility" is passed
+    // on, and a child may show itself again.
     if (std::strcmp(name, "display") == 0) {
-        a.visible = std::strcmp(value, "none") == 0 ? 0 : 1;
+        if (std::strcmp(value, "none") == 0)
+            a.visible = 0;
+        return 1;
+    }
+    if (std::strcmp(name, "visibility") == 0) {
+        if (std::strcmp(value, "hidden") == 0 || std::strcmp(value, "collapse") == 0)
+            a.invisible = 1;
+        else if (std::strcmp(value, "visible") == 0)
+            a.invisible = 0;
         return 1;
     }
     if (std::strcmp(name, "fill") == 0) {

@@ -52,6 +52,9 @@ const char kPartlyRead[] = "The PDF file is damaged and had to be repaired to be
 const char kPlacedLeftOut[] = "A file placed inside the drawing could not be read; it was left out.";
 const char kHiddenLeftOut[] =
     "%lld objects lie on layers that the file keeps hidden, where no viewer shows them; they were left out.";
+const char kNoPostScriptPaths[] =
+    "No objects could be found.\n\nThe file is PostScript, but it draws no shape that can be cut: no path "
+    "made with moveto, lineto or curveto was found in it.";
 const char kNoPage[] = "No objects could be found.\n\nThe PDF file has no page.";
 // The same words as the other importers use when their limits cut a drawing short.
 const char kTooLarge[] = "The drawing is larger than can be imported; only a part of it was read.";
@@ -173,9 +176,23 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
         marked[i] = -1;
         markedLength[i] = std::strlen(kMarked[i]);
     }
+    // Files placed inside the drawing ("%%BeginDocument" to "%%EndDocument") say nothing of
+    // the drawing itself: their producer and their page set-up are their own.
+    const std::vector<std::pair<size_t, size_t>> placedSpans = PlacedDocuments(size_t(mem - text.data()), false);
+    auto placedEnd = [&](const char* q) -> const char* {
+        const size_t at = size_t(q - text.data());
+        for (const auto& span : placedSpans)
+            if (at >= span.first && at < span.second)
+                return text.data() + span.second;
+        return nullptr;
+    };
     for (const char* q = mem; (q = static_cast<const char*>(std::memchr(q, '%', size_t(mem + len - q)))); ++q) {
         if (q + 1 == mem + len || (q[1] != '%' && q[1] != 'S'))
             continue;           // every word goes on with a second "%" or with "StartPage"
+        if (const char* after = placedEnd(q)) {
+            q = after - 1;
+            continue;
+        }
         for (size_t i = 0; i < kMarkedCount; ++i)
             if (marked[i] < 0 && size_t(mem + len - q) >= markedLength[i] &&
                 std::memcmp(q, kMarked[i], markedLength[i]) == 0)
@@ -185,8 +202,17 @@ int64_t cEpsImport::DetectCreator(const wxString& path)
         for (size_t i = 0; i < kMarkedCount; ++i)
             if (std::strcmp(word, kMarked[i]) == 0)
                 return marked[i];
-        const char* hit = FindBytes(mem, len, word, std::strlen(word));
-        return hit ? int64_t(hit - mem) : -1;
+        const size_t n = std::strlen(word);
+        for (const char* from = mem; from < mem + len;) {
+            const char* hit = FindBytes(from, size_t(mem + len - from), word, n);
+            if (!hit)
+                return -1;
+            const char* after = placedEnd(hit);
+            if (!after)
+                return int64_t(hit - mem);
+            from = after;
+        }
+        return -1;
     };
 
     bool autocad = false;
@@ -376,7 +402,9 @@ void cEpsImport::SeeLine(char* line)
     if (line[0] == '%') {
         PassDeclaredData(line);
         if (std::strncmp(line, "%%BeginDocument", 15) == 0)
-            PlaceGhostscriptDocument();
+            PlaceDocument();
+        else if (std::strncmp(line, "%%EndDocument", 13) == 0)
+            LeavePlacedDocument();
     }
 }
 
@@ -480,7 +508,9 @@ void cEpsImport::ParseBody()
     cairoSubpaths.clear();
     cairoClips.clear();
     cairoPaintedOutlines.clear();
-    cairoFilled.clear();
+    repainted.Forget();
+    placedFiles.clear();
+    clipPathOpen = false;
 
     // The share read changes only when a line is read, not from token to token.
     size_t progressAt = size_t(-1);
@@ -503,8 +533,11 @@ void cEpsImport::ParseBody()
         // A file without a final line end still has its last operator performed.
         if (!currentToken)
             break;
-        if (op >= 1 && op <= 3)
+        if (op >= 1 && op <= 3) {
+            if (op == 2 && SkipToPlacedEnd())
+                continue;
             break;
+        }
         Perform(op);
         if (truncated)
             break;
@@ -605,6 +638,11 @@ void cEpsImport::StartDocument()
 // further on, is not one.
 bool cEpsImport::WrittenByGhostscript(size_t at) const
 {
+    return HeaderNames(at, "Ghostscript");
+}
+
+bool cEpsImport::HeaderNames(size_t at, const char* producer) const
+{
     // A DOS EPS: the PostScript starts where the binary header says.
     if (at == 0 && text.size() >= 12 && uint8_t(text[0]) == 0xC5 && uint8_t(text[1]) == 0xD0 &&
         uint8_t(text[2]) == 0xD3 && uint8_t(text[3]) == 0xC6)
@@ -619,7 +657,7 @@ bool cEpsImport::WrittenByGhostscript(size_t at) const
             ++stop;
         const size_t length = stop - at;
         if (length >= sizeof kCreator - 1 && std::memcmp(text.data() + at, kCreator, sizeof kCreator - 1) == 0)
-            return FindBytes(text.data() + at, length, "Ghostscript", 11) != nullptr;
+            return FindBytes(text.data() + at, length, producer, std::strlen(producer)) != nullptr;
         if (length >= sizeof kEnd - 1 && std::memcmp(text.data() + at, kEnd, sizeof kEnd - 1) == 0)
             return false;
         at = stop;
@@ -629,41 +667,120 @@ bool cEpsImport::WrittenByGhostscript(size_t at) const
     return false;
 }
 
-// "%%BeginDocument:" opens a file placed inside the drawing. When Ghostscript wrote it (its own
-// header says so), its page is read as a PDF page, where the drawing's matrix puts it, and its text
-// is passed over up to its "%%EndDocument"; a placed file of Ghostscript's without a page is left
-// out and the user hears so. The file's own drawing goes on behind it.
-void cEpsImport::PlaceGhostscriptDocument()
+// Where the files placed in the text from `from` on begin and end: from their "%%BeginDocument"
+// line to the start of the "%%EndDocument" line that closes them (or the end of the text), the
+// outermost of nested ones. Inside a placed file (`inside`), the first span is the rest of it.
+std::vector<std::pair<size_t, size_t>> cEpsImport::PlacedDocuments(size_t from, bool inside) const
 {
-    const size_t from = readPos;
-    if (!document || dialect == EPS_DIALECT_CAIRO)
-        return;
-    // Its header: the first line that begins "%!", behind the few lines that set it up.
-    const char* header = FindBytes(text.data() + from, std::min<size_t>(text.size() - from, 4096), "%!", 2);
-    if (!header || (header > text.data() + from && header[-1] != '\n' && header[-1] != '\r') ||
-        !WrittenByGhostscript(size_t(header - text.data())))
-        return;
-    // Its end: the "%%EndDocument" that closes it, past the documents placed inside it.
-    size_t end = text.size();
-    int depth = 1;
+    std::vector<std::pair<size_t, size_t>> spans;
+    int depth = inside ? 1 : 0;
+    if (inside)
+        spans.emplace_back(from, text.size());
     for (size_t at = from; at < text.size();) {
-        size_t stop = at;
-        while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r')
-            ++stop;
+        const char* hit = static_cast<const char*>(std::memchr(text.data() + at, '%', text.size() - at));
+        if (!hit)
+            break;
+        at = size_t(hit - text.data());
+        const bool lineStart = at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
         auto starts = [&](const char* word) {
             const size_t n = std::strlen(word);
-            return stop - at >= n && std::memcmp(text.data() + at, word, n) == 0;
+            return lineStart && text.size() - at >= n && std::memcmp(text.data() + at, word, n) == 0;
         };
-        if (starts("%%BeginDocument"))
-            ++depth;
-        else if (starts("%%EndDocument") && --depth == 0) {
-            end = at;
-            break;
+        if (starts("%%BeginDocument")) {
+            if (depth++ == 0)
+                spans.emplace_back(at, text.size());
+        } else if (depth > 0 && starts("%%EndDocument") && --depth == 0) {
+            spans.back().second = at;
         }
-        at = stop;
-        while (at < text.size() && (text[at] == '\n' || text[at] == '\r'))
-            ++at;
+        ++at;
     }
+    return spans;
+}
+
+// "%%BeginDocument:" opens a file placed inside the drawing; the line after it is at readPos.
+// A file of Ghostscript's is read as a PDF page; one that cairo wrote with cairo's words, from its
+// own page set-up on; any other with the drawing's words. Each is placed where the drawing's
+// matrix puts it, and the drawing goes on behind it with its own words, colour and matrix.
+void cEpsImport::PlaceDocument()
+{
+    const size_t from = readPos;
+    const size_t end = PlacedDocuments(from, true).front().second;
+    PlacedFile placedFile;
+    placedFile.end = end;
+    placedFile.dialect = dialect;
+    placedFile.colour = currentCustomColour;
+    placedFile.saveDepth = saveDepth;
+    placedFile.matrixInUse = matrixInUse;
+    std::memcpy(placedFile.matrix, matrix, sizeof matrix);
+    placedFiles.push_back(placedFile);
+    if (PlaceGhostscriptDocument(from, end))
+        return;
+    // Its header: the first line that begins "%!", behind the few lines that set it up.
+    const char* header = FindBytes(text.data() + from, std::min<size_t>(end - from, 4096), "%!", 2);
+    if (!header || dialect == EPS_DIALECT_CAIRO || !HeaderNames(size_t(header - text.data()), "cairo"))
+        return;
+    // Cairo's words from its page set-up on: its prolog only defines them.
+    size_t body = size_t(header - text.data());
+    for (const char* marker : {"%%EndComments", "%%EndProlog", "%%EndSetup", "%%EndPageSetup"})
+        if (const char* at = FindBytes(text.data() + body, end - body, marker, std::strlen(marker)))
+            body = size_t(at - text.data());
+    DiscardPendingNodes();
+    builderOpen = false;
+    dialect = EPS_DIALECT_CAIRO;
+    currentCustomColour = ~uint64_t(0);
+    cairoIdle = 1;
+    cairoClosed = 0;
+    cairoSubpaths.clear();
+    repainted.Forget();
+    readPos = body;
+    eofFlag = false;
+}
+
+// The "%%EndDocument" of a placed file: the drawing goes on as it was before it.
+void cEpsImport::LeavePlacedDocument()
+{
+    if (placedFiles.empty())
+        return;
+    const PlacedFile placedFile = placedFiles.back();
+    placedFiles.pop_back();
+    if (dialect == EPS_DIALECT_CAIRO && placedFile.dialect != EPS_DIALECT_CAIRO) {
+        CairoEndClips(placedFile.saveDepth);
+        cairoSubpaths.clear();
+        repainted.Forget();
+        DiscardPendingNodes();
+        builderOpen = false;
+    }
+    dialect = placedFile.dialect;
+    currentCustomColour = placedFile.colour;
+    saveDepth = placedFile.saveDepth;
+    matrixInUse = placedFile.matrixInUse;
+    std::memcpy(matrix, placedFile.matrix, sizeof matrix);
+}
+
+// A placed file's end of document ends the placed file, not the drawing: the reading goes on at
+// its "%%EndDocument". False outside placed files.
+bool cEpsImport::SkipToPlacedEnd()
+{
+    if (placedFiles.empty() || readPos > placedFiles.back().end)
+        return false;
+    readPos = placedFiles.back().end;
+    eofFlag = false;
+    tokenPos = nullptr;
+    return true;
+}
+
+// A file of Ghostscript's placed in [from, end) (its own header says so) is read as a PDF page,
+// and its text is passed over up to its "%%EndDocument"; a placed file of Ghostscript's without a
+// page is left out and the user hears so. False when the file is no file of Ghostscript's.
+bool cEpsImport::PlaceGhostscriptDocument(size_t from, size_t end)
+{
+    if (!document || dialect == EPS_DIALECT_CAIRO)
+        return false;
+    // Its header: the first line that begins "%!", behind the few lines that set it up.
+    const char* header = FindBytes(text.data() + from, std::min<size_t>(end - from, 4096), "%!", 2);
+    if (!header || (header > text.data() + from && header[-1] != '\n' && header[-1] != '\r') ||
+        !WrittenByGhostscript(size_t(header - text.data())))
+        return false;
     // A path the drawing left open does not take in the placed drawing's first segment.
     DiscardPendingNodes();
     builderOpen = false;
@@ -687,6 +804,7 @@ void cEpsImport::PlaceGhostscriptDocument()
     }
     readPos = end;
     eofFlag = false;
+    return true;
 }
 
 // The first page of a PDF, or of the PDF objects in Ghostscript's PostScript (scan), with the
@@ -779,27 +897,45 @@ bool cEpsImport::Import(const wxString& path)
         operandIndex = 0;
 
         bodyOffset = DetectCreator(path);
-        readPos = size_t(bodyOffset) <= text.size() ? size_t(bodyOffset) : text.size();
-        eofFlag = false;
-        char* line = lineBuffer.get();
-        currentToken = nullptr;
-        tokenPos = nullptr;
-        if (ReadLine(line, kLineLength)) {
-            if (customCount > 0)
-                CheckCustomColourNames(line);
-            currentToken = FirstToken(line);
-        }
+        // A PostScript file read with the few words of the ".ps" table that gives nothing is
+        // read again with the words PostScript itself has ("moveto", "lineto", "fill"...).
+        for (int reading = 0; reading < 2; ++reading) {
+            readPos = size_t(bodyOffset) <= text.size() ? size_t(bodyOffset) : text.size();
+            eofFlag = false;
+            char* line = lineBuffer.get();
+            currentToken = nullptr;
+            tokenPos = nullptr;
+            if (ReadLine(line, kLineLength)) {
+                if (customCount > 0)
+                    CheckCustomColourNames(line);
+                currentToken = FirstToken(line);
+            }
 
-        StartDocument();
+            StartDocument();
 
-        // Private data in a compression this reader does not know is left out by the extractor;
-        // the decoded page streams are still read.
-        ParseBody();
+            // Private data in a compression this reader does not know is left out by the
+            // extractor; the decoded page streams are still read.
+            ParseBody();
 
-        if (producerMarker == 0 && pathState == 0 && HasPendingNodes()) {
-            pathState = 1;
-            ApplyDash();
-            BuilderClose(0x02000000, 0x02000000);
+            if (clipPathOpen)
+                EndOpenPath(0, 0);
+            if (producerMarker == 0 && pathState == 0 && HasPendingNodes()) {
+                pathState = 1;
+                ApplyDash();
+                BuilderClose(0x02000000, 0x02000000);
+            }
+            if (dialect != EPS_DIALECT_PS || drawnCount > 0 || truncated)
+                break;
+            dialect = EPS_DIALECT_EPS;
+            readAsPostScript = true;
+            operandIndex = 0;
+            std::fill(operands.get(), operands.get() + kOperandStackSize, 0.0f);
+            std::memcpy(matrix, document->initialMatrix, sizeof matrix);
+            matrixInUse = 0;
+            saveDepth = 0;
+            groupDepth = 0;
+            dashPending = 0;
+            currentCustomColour = ~uint64_t(0);
         }
         // A path left unpainted in an Inkscape or cairo file is dropped with its object below.
     }
@@ -830,6 +966,7 @@ bool cEpsImport::Import(const wxString& path)
                            : pdfStatus == PdfStatus::Protected ? wxString(kProtected)
                            : pdfStatus == PdfStatus::Damaged || pdfDamaged ? wxString(kDamaged)
                            : pdfWithoutPage                       ? wxString(kNoPage)
+                           : readAsPostScript                    ? wxString(kNoPostScriptPaths)
                            : dialect != EPS_DIALECT_PDF          ? wxString(kNothingFound)
                            : pageCount > 1                       ? wxString::Format(kEmptyFirstPage, pageCount)
                                                                  : wxString(kEmptyPage);

@@ -13,6 +13,7 @@
 
 #include <wx/string.h>
 
+#include "import/ImportSupport.h"
 #include "import/cEpsReader.h"
 
 class cDocument;
@@ -95,8 +96,14 @@ private:
     int64_t DetectCreator(const wxString& path);
     // The header of the text at that place (the file's own at 0) names Ghostscript.
     bool WrittenByGhostscript(size_t at = 0) const;
+    // The "%%Creator:" line of the header at that place names the producer.
+    bool HeaderNames(size_t at, const char* producer) const;
     bool ReadPage(bool scan);
-    void PlaceGhostscriptDocument();
+    std::vector<std::pair<size_t, size_t>> PlacedDocuments(size_t from, bool inside) const;
+    void PlaceDocument();
+    void LeavePlacedDocument();
+    bool SkipToPlacedEnd();
+    bool PlaceGhostscriptDocument(size_t from, size_t end);
     void StartDocument();
     void TidyObjects();
     void ReadCustomColors(const std::string& path);
@@ -181,9 +188,9 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
-    // The objects of the latest cairo fill or gradient, oldest first: a stroke of the same path
-    // adds nothing.
-    std::vector<PathObject*> cairoFilled;
+    // The latest painting, for a path painted again.
+    cRepaintedPaths repainted;
+    void Repainted(const std::vector<PathObject*>& objects, bool filled);
     // The box of each ring the builder closed, from its nodes alone: no operation moves a node of
     // a finished ring, so it stays the object's box once the reading is done.
     struct RingBox {
@@ -203,8 +210,21 @@ private:
     };
     std::vector<CairoClipPath> cairoClips;
     std::vector<std::vector<PathObject*>> cairoPaintedOutlines;
+    // The files placed in the drawing being read, outermost first: where each ends and what the
+    // drawing's reading was when it began.
+    struct PlacedFile {
+        size_t end;
+        int32_t dialect;
+        uint64_t colour;
+        int32_t saveDepth;
+        int32_t matrixInUse;
+        double matrix[3][3];
+    };
+    std::vector<PlacedFile> placedFiles;
     float subpathStart[2] = {0, 0};
     int32_t pathState = 1;
+    bool clipPathOpen = false;
+    bool readAsPostScript = false;  // a ".ps" file read again with PostScript's own words    // the open path was made the clip: it goes unless painted
     double savedMatrices[kMatrixStackDepth][3][3];
     int32_t saveDepth = 0;
     int32_t dashPending = 0;

@@ -1321,17 +1321,23 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
     stroke = stroke && !gs.stroke.space.none;
     if (fill || stroke)
         CheckClip(path);
-    // A path filled and outlined is one object, the filled one in its fill colour, whether one
-    // operator paints both ("B") or a stroke follows the fill (or the gradient) of the same path.
+    // A path filled and outlined is one object in each colour it is painted in, whether one
+    // operator paints both ("B") or a fill and a stroke of the same path follow each other, in
+    // either order.
     if (fill)
-        Emit(path, gs.fill.word, kNone, true, false);
-    else if (stroke && !SamePath(path, lastFilled))
-        Emit(path, kNone, gs.stroke.word, close, true);
-    if (fill && !stroke)
-        lastFilled = path;
-    else
-        lastFilled.clear();
+        Painted(Emit(path, gs.fill.word, kNone, true, false), true);
+    if (stroke && !(fill && (gs.fill.word & 0xFFFFFF) == (gs.stroke.word & 0xFFFFFF)))
+        Painted(Emit(path, kNone, gs.stroke.word, close, true), false);
+    else if (!fill)
+        repainted.Forget();
     EndPath();
+}
+
+// An outline that repeats a filled object of the painting before in its colour goes.
+void cPdfPageReader::Painted(const std::vector<PathObject*>& objects, bool filled)
+{
+    for (PathObject* o : repainted.Painted(objects, filled))
+        document->DeleteMainObject(o);
 }
 
 bool cPdfPageReader::NoArea(const Path& p)
@@ -1346,32 +1352,9 @@ bool cPdfPageReader::NoArea(const Path& p)
     return EnclosesNoArea(points);
 }
 
-// The same subpaths, point for point, to a tolerance in points.
-bool cPdfPageReader::SamePath(const Path& a, const Path& b)
+std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool close, bool dashed)
 {
-    auto near = [](const Pt& p, const Pt& q) { return std::fabs(p.x - q.x) <= 0.05 && std::fabs(p.y - q.y) <= 0.05; };
-    if (a.empty() || a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const Subpath& s = a[i];
-        const Subpath& t = b[i];
-        if (s.segments.size() != t.segments.size() || !near(s.start, t.start))
-            return false;
-        for (size_t k = 0; k < s.segments.size(); ++k) {
-            const Segment& g = s.segments[k];
-            const Segment& h = t.segments[k];
-            if (g.curve != h.curve)
-                return false;
-            for (int j = 0; j < (g.curve ? 3 : 1); ++j)
-                if (!near(g.p[j], h.p[j]))
-                    return false;
-        }
-    }
-    return true;
-}
-
-void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool close, bool dashed)
-{
+    std::vector<PathObject*> made;
     const double scale = std::sqrt(std::fabs(gs.m[0] * gs.m[3] - gs.m[1] * gs.m[2]));
     for (const Subpath& s : p) {
         if (s.segments.empty())
@@ -1382,7 +1365,7 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
         }
         if (segments + int64_t(s.segments.size()) + 1 > segmentLimit) {
             truncated = true;
-            return;
+            return made;
         }
         document->PathMoveTo(Sane(s.start.x), Sane(s.start.y));
         Pt at = s.start;
@@ -1408,8 +1391,10 @@ void cPdfPageReader::Emit(const Path& p, uint64_t fill, uint64_t stroke, bool cl
                 o->pounceValues[1] = float(gs.dash[1] * scale * kPointsToMm);
             }
         }
-        document->PathClose(fill, stroke);
+        if (PathObject* o = document->PathClose(fill, stroke))
+            made.push_back(o);
     }
+    return made;
 }
 
 // A shading or a picture paints the clip in force: the innermost clip that is a shape is the
@@ -1460,12 +1445,11 @@ bool cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
             Near(u.data() + 2, chosen->box[2], chosen->box[3]))
             return true;
     usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
-    lastFilled = chosen->path;
     CheckClip(chosen->path);
     const Pt middle{(chosen->box[0] + chosen->box[2]) / 2, (chosen->box[1] + chosen->box[3]) / 2};
     if (ownColour)
         ownColour(rings ? &middle : nullptr, &word);
-    Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false);
+    Painted(Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false), true);
     return true;
 }
 

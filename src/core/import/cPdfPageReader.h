@@ -8,6 +8,7 @@
 // objects come from libqpdf (cPdfFile); the operators are read here.
 #pragma once
 
+#include "import/ImportSupport.h"
 #include "import/PdfFile.h"
 #include "import/PdfFunction.h"
 #include "import/PdfSyntax.h"
@@ -134,10 +135,11 @@ private:
     void LineTo(const Pt& p);
 
     void PaintPath(bool fill, bool stroke, bool close);
-    static bool SamePath(const Path& a, const Path& b);
     static bool NoArea(const Path& p);
     void EndPath();
-    void Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
+    // The objects made, one per subpath with segments.
+    std::vector<PathObject*> Emit(const Path& path, uint64_t fill, uint64_t stroke, bool close, bool dashed);
+    void Painted(const std::vector<PathObject*>& objects, bool filled);
     // A shading or a picture paints the clip in force; a picture may tell its own colour. True
     // when an outline stands for what was painted.
     bool PaintIntoClip(bool shading, uint64_t word, const std::function<bool(const Pt*, uint64_t*)>& ownColour = {});
@@ -182,8 +184,8 @@ private:
     GState gs;
     Path path;
     bool afterClose = false;
-    // The path the latest fill or gradient painted: a stroke of it adds nothing.
-    Path lastFilled;
+    // The latest painting, for a path painted again.
+    cRepaintedPaths repainted;
     bool clipPending = false;
     std::vector<Operand> operands;
     std::vector<PdfValue> values;

@@ -34,6 +34,28 @@ uint32_t PaintColour(const SvgPaint& paint)
     return 0;
 }
 
+// The length of the path in points (cubic segments in even steps), closed or as it stands.
+double PathLength(const SvgPath& path, bool closed)
+{
+    const std::vector<SvgPoint>& pt = path.points;
+    double length = 0;
+    for (std::size_t i = 0; i + 3 < pt.size(); i += 3) {
+        double x = pt[i].x, y = pt[i].y;
+        for (int k = 1; k <= 16; ++k) {
+            const double t = k / 16.0, u = 1 - t;
+            const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+            const double nx = a * pt[i].x + b * pt[i + 1].x + c * pt[i + 2].x + d * pt[i + 3].x;
+            const double ny = a * pt[i].y + b * pt[i + 1].y + c * pt[i + 2].y + d * pt[i + 3].y;
+            length += std::hypot(nx - x, ny - y);
+            x = nx;
+            y = ny;
+        }
+    }
+    if (closed && !pt.empty())
+        length += std::hypot(double(pt.back().x) - pt[0].x, double(pt.back().y) - pt[0].y);
+    return std::isfinite(length) ? length : 0;
+}
+
 bool WithinReach(const SvgPath& path)
 {
     for (const SvgPoint& p : path.points)
@@ -110,6 +132,14 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         Message("The text of the drawing was not imported.\n\nText needs to be converted to paths.");
     if (hasMarkers)
         Message("The markers of the drawing (arrowheads and the like) were not imported.");
+    if (hiddenObjects > 0)
+        Message(wxString::Format("%ld objects lie on layers or in elements that the drawing keeps hidden, where no "
+                                 "viewer shows them; they were left out (%s).",
+                                 hiddenObjects, hiddenLayers.Describe()));
+    if (outlineShapes > 0)
+        Message(wxString::Format("%ld shapes are filled in one colour and outlined in another: each is cut once, as "
+                                 "its fill; their outlines were left out (%s).",
+                                 outlineShapes, outlinesLeftOut.Describe()));
     doc->ComputeScale(0);
     if (truncated)
         Message("The drawing is larger than can be imported; only a part of it was read.");
@@ -123,8 +153,8 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
     // SVG's y axis points down; the page's bottom edge becomes y = 0.
     const float height = image.height;
     for (const SvgShape& shape : image.shapes) {
-        // A shape filled and outlined is cut once, as its fill, in the fill's colour: the way a
-        // PDF or EPS of the drawing, which paints the path twice, opens. The dash is the outline's.
+        // A shape filled and outlined is cut once, as its fill, in the fill's colour. The dash is
+        // the outline's.
         uint64_t fill, stroke;
         if (shape.fill.kind != SVG_PAINT_NONE) {
             fill = PaintColour(shape.fill) | kGiven;
@@ -136,7 +166,28 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
             // Neither painted nor cut.
             continue;
         }
+        // What the drawing hides is drawn nowhere and cut nowhere.
+        if (shape.hidden) {
+            for (const SvgPath& path : shape.paths)
+                if (path.points.size() >= 4) {
+                    ++hiddenObjects;
+                    hiddenLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
+                }
+            continue;
+        }
+        // An outline in another colour than the fill is not cut: the user is told how much.
+        const SvgPaint& outline = shape.stroke.kind != SVG_PAINT_NONE ? shape.stroke : shape.heldStroke;
+        if (fill != kNone && outline.kind != SVG_PAINT_NONE && PaintColour(outline) != (fill & 0xFFFFFF)) {
+            bool any = false;
+            for (const SvgPath& path : shape.paths)
+                if (path.points.size() >= 4) {
+                    outlinesLeftOut.Add(PaintColour(outline) | kGiven, false, PathLength(path, path.closed));
+                    any = true;
+                }
+            outlineShapes += any;
+        }
         bool dashed = shape.dash[0] != 0.0f && shape.dash[1] != 0.0f && fill == kNone;
+        std::vector<PathObject*> made;
         for (const SvgPath& path : shape.paths) {
             if (path.points.size() < 4)
                 continue;
@@ -162,8 +213,12 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
                     o->pounceValues[1] = float(double(shape.dash[1]) * scale);
                 }
             }
-            doc->PathClose(fill, stroke);
+            made.push_back(doc->PathClose(fill, stroke));
         }
+        // A fill and an outline of the same path, drawn as two elements one after the other, in
+        // one colour: cut once, as the fill.
+        for (PathObject* o : repainted.Painted(made, fill != kNone))
+            doc->DeleteMainObject(o);
     }
 }
 

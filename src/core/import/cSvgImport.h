@@ -2,6 +2,8 @@
 // its fill or stroke colour and, for dashed strokes, the dash lengths in millimetres.
 #pragma once
 
+#include "import/ImportSupport.h"
+
 #include <wx/string.h>
 #include <vector>
 
@@ -28,4 +30,9 @@ private:
 
     cDocument* doc;
     bool unusable = false;     // paths were left out for points beyond reach
+    cRepaintedPaths repainted;
+    long hiddenObjects = 0;    // objects of hidden layers and elements, left out
+    LeftOutLayers hiddenLayers;
+    long outlineShapes = 0;    // filled shapes outlined in another colour
+    LeftOutLayers outlinesLeftOut;
 };

@@ -343,15 +343,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kNone, Rgb(128, 128, 128)}}},
         CairoCase{"ColourBytesComeBackWhole", "0 0 m 10 0 l 10 10 l h 0.752941 0.0117647 0.996078 rg f\n",
                   {{{10, 0}, {10, 10}, {0, 0}}}, {{Rgb(192, 3, 254), kNone}}},
-        // A shape filled and outlined: cairo fills the path and strokes it again. It is cut once, as
-        // its fill, whatever colour the outline has; a stroke of another path stays.
+        // A shape filled and outlined: cairo fills the path and strokes it again, or strokes it
+        // first (paint order "stroke"), from the same start or another, either way round. In one
+        // colour it is cut once, as its fill; an outline in another colour is a layer of its own;
+        // a stroke of another path stays.
         CairoCase{"FillThenStrokeOfTheSamePathIsOneObject",
                   "0 0 m 10 0 l 10 10 l h 1 0 0 rg f q 1 0 0 1 0 0 cm 0 0 m 10 0 l 10 10 l h 0 0 1 rg S Q\n"
                   "20 0 m 30 0 l 30 10 l h 0 g f 20 0 m 30 0 l 30 10 l h S\n"
-                  "40 0 m 50 0 l 50 10 l h f 40 0 m 50 0 l 50 11 l h S\n",
-                  {{{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}}, {{50, 0}, {50, 10}, {40, 0}},
-                   {{50, 0}, {50, 11}, {40, 0}}},
-                  {{Rgb(255, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone}, {kNone, Rgb(0, 0, 0)}}},
+                  "40 0 m 50 0 l 50 10 l h f 40 0 m 50 0 l 50 11 l h S\n"
+                  "70 10 m 70 0 l 60 0 l h S 60 0 m 70 0 l 70 10 l h f\n",
+                  {{{10, 0}, {10, 10}, {0, 0}}, {{10, 0}, {10, 10}, {0, 0}}, {{30, 0}, {30, 10}, {20, 0}},
+                   {{50, 0}, {50, 10}, {40, 0}}, {{50, 0}, {50, 11}, {40, 0}}, {{70, 0}, {70, 10}, {60, 0}}},
+                  {{Rgb(255, 0, 0), kNone}, {kNone, Rgb(0, 0, 255)}, {Rgb(0, 0, 0), kNone}, {Rgb(0, 0, 0), kNone},
+                   {kNone, Rgb(0, 0, 0)}, {Rgb(0, 0, 0), kNone}}},
         CairoCase{"PaintBeforeAnyColourIsWhite", "0 0 m 10 0 l 10 10 l h f\n", {{{10, 0}, {10, 10}, {0, 0}}},
                   {{Rgb(255, 255, 255), kNone}}},
         CairoCase{"ImageDataIsSkipped",

@@ -129,8 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"Ps2aiIllusion", "eps/ps2ai/illusion.ai", "", EPS_DIALECT_DEFAULT, 16, 2, true, true},
         RealCase{"Ps2aiClosepath", "eps/ps2ai/closepathtest.ai", "", EPS_DIALECT_DEFAULT, 2, 2},
         RealCase{"Ps2aiEofill", "eps/ps2ai/eofill.ai", "", EPS_DIALECT_DEFAULT, 1, 2},
-        // Flattened PostScript spells its operators out; the ".ps" table knows only short names.
-        RealCase{"PstoeditFlatAsPs", "eps/pstoedit/pathtest-flat.ps", "", EPS_DIALECT_PS, 0, 0},
+        // Flattened PostScript spells its operators out; the ".ps" table knows only short names, so
+        // a ".ps" file it finds nothing in is read again with PostScript's own words.
+        RealCase{"PstoeditFlatAsPs", "eps/pstoedit/pathtest-flat.ps", "", EPS_DIALECT_EPS, 6, 2, true},
         RealCase{"PstoeditFlatAsAi", "eps/pstoedit/pathtest-flat.ps", "pathtest.ai", EPS_DIALECT_DEFAULT, 6, 2, true},
         RealCase{"CairoInkscapeShapes", "eps/cairo/shapes-inkscape.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},
         RealCase{"CairoRsvgShapes", "eps/cairo/shapes-rsvg.eps", "", EPS_DIALECT_CAIRO, 4, 1.5},

@@ -205,31 +205,38 @@ TEST(PdfColours, GradientStrokesTakeTheirFirstColour)
     }
 }
 
-// A shape filled and outlined opens as the SVG reader opens it, filled in its fill colour, and
-// is cut once: whether one operator paints both ("B", "b"), or a stroke follows the fill of the
-// same path (in any colour, under another matrix too). A stroke of another path is an outline.
+// A path filled and outlined is one object in each colour it is painted in: whether one operator
+// paints both ("B", "b"), or a stroke follows the fill of the same path or comes before it (under
+// another matrix, from another start, the other way round). A stroke of another path is an
+// outline.
 TEST(PdfColours, FilledAndOutlinedShapes)
 {
     const std::string content = "0 0 0 RG 2 w\n"
                                 "1 0 0 rg 10 10 40 40 re B\n"
-                                "0 1 0 rg 60 10 m 100 10 l 80 50 l b\n"
-                                "0 0 1 rg 110 10 40 40 re f\nq 2 0 0 2 0 0 cm 55 5 20 20 re S Q\n"
-                                "160 10 30 30 re f\n160 10 30 31 re S\n";
+                                "0 1 0 RG 0 1 0 rg 60 10 m 100 10 l 80 50 l b\n"
+                                "0 0 1 RG 0 0 1 rg 110 10 40 40 re f\nq 2 0 0 2 0 0 cm 55 5 20 20 re S Q\n"
+                                "160 10 30 30 re f\n160 10 30 31 re S\n"
+                                "1 1 0 RG 1 1 0 rg 230 40 m 200 40 l 200 10 l 230 10 l h S\n"
+                                "200 10 m 230 10 l 230 40 l 200 40 l h f\n";
     Imported im;
     im.Run(WriteTemp("both.pdf", OnePage(content).EndWithTable(1).Bytes()));
-    ASSERT_EQ(im.objects.size(), 5u);
+    ASSERT_EQ(im.objects.size(), 7u);
     EXPECT_EQ(im.objects[0].fill, Rgb(255, 0, 0));
-    EXPECT_EQ(im.objects[1].fill, Rgb(0, 255, 0));
-    EXPECT_EQ(im.objects[2].fill, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[1].stroke, Rgb(0, 0, 0));     // the outline of "B" in its own colour
+    EXPECT_EQ(im.objects[2].fill, Rgb(0, 255, 0));
     EXPECT_EQ(im.objects[3].fill, Rgb(0, 0, 255));
-    EXPECT_EQ(im.objects[4].stroke, Rgb(0, 0, 0));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(im.objects[size_t(i)].stroke >> 24 & 0xff, 8u) << i;
-    EXPECT_EQ(im.objects[4].fill >> 24 & 0xff, 8u);
+    EXPECT_EQ(im.objects[4].fill, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[5].stroke, Rgb(0, 0, 255));
+    EXPECT_EQ(im.objects[6].fill, Rgb(255, 255, 0));   // stroked first, then filled: the fill stays
+    for (size_t i : {0u, 2u, 3u, 4u, 6u})
+        EXPECT_EQ(im.objects[i].stroke >> 24 & 0xff, 8u) << i;
+    for (size_t i : {1u, 5u})
+        EXPECT_EQ(im.objects[i].fill >> 24 & 0xff, 8u) << i;
 }
 
 // A drawing of outlined shapes in several colours keeps its colours through Inkscape's and
-// rsvg-convert's PDF: the colours the SVG opens with.
+// rsvg-convert's PDF: the colours the SVG opens with, and the black outlines that the SVG, which
+// cuts each element as its fill, says it left out.
 TEST(PdfColours, OutlinedShapesKeepTheColoursOfTheirSvg)
 {
     const std::string svg = Svg("width='200' height='80' viewBox='0 0 200 80'",
@@ -248,6 +255,7 @@ TEST(PdfColours, OutlinedShapesKeepTheColoursOfTheirSvg)
                 want.insert(ShownColour(Obj{o->fillColour, o->strokeColour, 0, {}, {}, {}}));
     }
     ASSERT_EQ(want.size(), 4u);
+    want.insert(ShownColour(Obj{0x08000000, Rgb(0, 0, 0), 0, {}, {}, {}}));
     for (Tool tool : {Tool::Inkscape, Tool::Rsvg}) {
         SCOPED_TRACE(ToolName(tool));
         if (!HaveTool(tool))

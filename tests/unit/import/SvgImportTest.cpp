@@ -386,7 +386,11 @@ TEST(SvgImportFixtures, EditorDrawingInMillimetres)
     SvgDoc d;
     ASSERT_TRUE(d.File(testenv::Fixture("svg/editor-layers.svg")));
     auto objs = d.Objects();
-    ASSERT_EQ(objs.size(), 3u);       // a hidden layer is imported like any other
+    // The hidden layer's circle is left out, and the user hears so.
+    ASSERT_EQ(objs.size(), 2u);
+    ASSERT_EQ(d.frame.messages.size(), 1u);
+    EXPECT_EQ(d.frame.messages[0], "Message: 1 objects lie on layers or in elements that the drawing keeps hidden, "
+                                   "where no viewer shows them; they were left out (#0000ff 125.6 mm).");
     const double pt = 72.0 / 25.4;    // one user unit is a millimetre
     // The dashed curve: stroke only, dash lengths in millimetres as written.
     EXPECT_EQ(objs[0].fill, kNone);

@@ -1,0 +1,409 @@
+// One drawing, any format: a path painted twice (a fill and an outline, in either order, from any
+// start point, in either direction) is cut once in each colour it is painted in, whether its SVG
+// draws it as one element or two and whichever program wrote its EPS or PDF. Also what only some
+// formats say: a drawing placed inside another program's EPS, clip paths nothing paints, the
+// layers an SVG hides and PostScript written with PostScript's own words.
+#include "ConvertedDrawings.h"
+
+#include "import/cSvgImport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace epstest;
+
+namespace {
+
+// The objects a drawing opens as: the colour of each (its fill's, or its outline's when it is not
+// filled) and whether it is filled.
+using Layers = std::multiset<std::pair<uint32_t, bool>>;
+
+Layers LayersOf(const Imported& im)
+{
+    Layers out;
+    for (const Obj& o : im.objects) {
+        const bool filled = ((o.fill >> 24) & 0xff) == COLOUR_GIVEN;
+        out.insert({uint32_t((filled ? o.fill : o.stroke) & 0xFFFFFF), filled});
+    }
+    return out;
+}
+
+// Opens any drawing the way the program picks its reader by the file's ending.
+void Open(Imported& im, const std::string& path)
+{
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0) {
+        cSvgImport imp(&im.doc);
+        imp.Import(wxString::FromUTF8(path));
+        im.Collect();
+    } else {
+        im.Run(path);
+    }
+}
+
+// The length of every ring the drawing cuts, in points (curves in even steps).
+double CutLength(const cDocument& doc)
+{
+    double length = 0;
+    for (PathObject* o = const_cast<cDocument&>(doc).GetObjects(); o; o = o->nextObject) {
+        const PathNode* first = o->firstNode;
+        if (!first)
+            continue;
+        const PathNode* n = first;
+        do {
+            const PathNode* p = n->prev;
+            if (!((n->flags & NODE_OPEN_END) && (p->flags & NODE_OPEN_END))) {
+                const float* pts[4] = {p->end, p->outgoing, n->incoming, n->end};
+                double x = p->end[0], y = p->end[1];
+                for (int k = 1; k <= 16; ++k) {
+                    const double t = k / 16.0, u = 1 - t;
+                    const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+                    double nx = 0, ny = 0;
+                    for (int i = 0; i < 4; ++i) {
+                        nx += w[i] * pts[i][0];
+                        ny += w[i] * pts[i][1];
+                    }
+                    length += std::hypot(nx - x, ny - y);
+                    x = nx;
+                    y = ny;
+                }
+            }
+            n = n->next;
+        } while (n && n != first);
+    }
+    return length;
+}
+
+constexpr uint32_t Colour(unsigned r, unsigned g, unsigned b)
+{
+    return r | (g << 8) | (b << 16);
+}
+
+struct Drawing {
+    const char* name;
+    std::string svg;
+    Layers versions;   // what every EPS and PDF of it opens as
+    Layers svgItself;  // what the SVG opens as
+};
+
+const std::string kSize = "width='200mm' height='100mm' viewBox='0 0 200 100'";
+
+std::vector<Drawing> Drawings()
+{
+    const uint32_t red = Colour(0xc0, 0, 0), blue = Colour(0, 0, 0xc0), black = 0, white = Colour(255, 255, 255);
+    const uint32_t green = Colour(0, 0xa0, 0), yellow = Colour(0xff, 0xcc, 0);
+    // The same square twice: once as drawn, once from another corner and the other way round.
+    const std::string square = "M20 20 H80 V70 H20 Z";
+    const std::string squareBackwards = "M80 70 V20 H20 V70 Z";
+    // Three sides of a square, open, and the same path filled (a fill closes it).
+    const std::string sides = "M120 20 H180 V70 H120";
+    return {
+        // Inkscape's "paint-order: stroke": the outline is painted first, under the fill.
+        {"PaintOrderStrokeInOneColour",
+         Svg(kSize, "<rect x='20' y='20' width='60' height='40' style='fill:#c00000;stroke:#c00000;stroke-width:4;"
+                    "paint-order:stroke'/>"
+                    "<circle cx='140' cy='50' r='30' style='fill:#0000c0;stroke:#0000c0;stroke-width:4;"
+                    "paint-order:stroke fill markers'/>"),
+         {{red, true}, {blue, true}},
+         {{red, true}, {blue, true}}},
+        // The outline under the fill in another colour: each colour is a layer of its own. The SVG
+        // element with both paints is cut as its fill, and says so.
+        {"PaintOrderStrokeInTwoColours",
+         Svg(kSize, "<rect x='20' y='20' width='60' height='40' style='fill:#c00000;stroke:#000000;stroke-width:4;"
+                    "paint-order:stroke'/>"),
+         {{red, true}, {black, false}},
+         {{red, true}}},
+        {"FillAndOutlineAsTwoElementsInOneColour",
+         Svg(kSize, "<path d='" + square + "' fill='#00a000'/>"
+                    "<path d='" + squareBackwards + "' fill='none' stroke='#00a000' stroke-width='2'/>"
+                    "<path d='" + squareBackwards + "' transform='translate(100 0)' fill='none' stroke='#0000c0'/>"
+                    "<path d='" + square + "' transform='translate(100 0)' fill='#0000c0'/>"),
+         {{green, true}, {blue, true}},
+         {{green, true}, {blue, true}}},
+        // A white fill with a black outline drawn as a second element: the black layer stays.
+        {"WhiteFillWithAnOutlineElementInBlack",
+         Svg(kSize, "<rect width='200' height='100' fill='#e0e0e0'/>"
+                    "<path d='" + square + "' fill='#ffffff'/>"
+                    "<path d='" + squareBackwards + "' fill='none' stroke='#000000' stroke-width='2'/>"),
+         {{Colour(0xe0, 0xe0, 0xe0), true}, {white, true}, {black, false}},
+         {{Colour(0xe0, 0xe0, 0xe0), true}, {white, true}, {black, false}}},
+        // An open outline over the fill of the same path: in another colour it is cut as it is
+        // drawn (open), in the fill's colour the fill's cut holds it.
+        {"OpenOutlineOverAFill",
+         Svg(kSize, "<path d='" + sides + "' fill='#ffcc00'/>"
+                    "<path d='" + sides + "' fill='none' stroke='#000000' stroke-width='2'/>"
+                    "<path d='" + sides + "' transform='translate(-100 0)' fill='#c00000'/>"
+                    "<path d='" + sides + "' transform='translate(-100 0)' fill='none' stroke='#c00000'/>"),
+         {{yellow, true}, {black, false}, {red, true}},
+         {{yellow, true}, {black, false}, {red, true}}},
+    };
+}
+
+struct Version {
+    Tool tool;
+    const char* format;
+};
+
+const Version kVersions[] = {{Tool::Inkscape, "eps"}, {Tool::Inkscape, "pdf"}, {Tool::Rsvg, "eps"},
+                             {Tool::Rsvg, "pdf"},     {Tool::Ghostscript, "eps"}};
+
+bool HaveConverters()
+{
+    return HaveTool(Tool::Inkscape) && HaveTool(Tool::Rsvg);
+}
+
+// Every version of every drawing opens with one object per colour a path is painted in, and cuts
+// as long as the SVG does once the outlines the SVG leaves out are counted.
+TEST(PaintedTwice, OnePathIsCutOnceInEachColourItIsPaintedIn)
+{
+    if (!HaveConverters())
+        GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
+    for (const Drawing& d : Drawings()) {
+        SCOPED_TRACE(d.name);
+        Imported svg;
+        Open(svg, WriteTemp("drawing.svg", d.svg));
+        EXPECT_EQ(LayersOf(svg), d.svgItself);
+        const double svgLength = CutLength(svg.doc);
+        for (const Version& v : kVersions) {
+            SCOPED_TRACE(std::string(ToolName(v.tool)) + " " + v.format);
+            std::string file = Convert(v.tool, d.svg, v.format);
+            ASSERT_FALSE(file.empty());
+            Imported im;
+            Open(im, file);
+            EXPECT_EQ(LayersOf(im), d.versions);
+            if (d.versions == d.svgItself) {
+                EXPECT_NEAR(CutLength(im.doc), svgLength, 0.01 * svgLength);
+            }
+        }
+    }
+}
+
+// The SVG element outlined in another colour than its fill is cut as its fill, and the user hears
+// which outline was left out and how long it is.
+TEST(PaintedTwice, AnSvgElementOutlinedInAnotherColourSaysItsOutlineIsLeftOut)
+{
+    Imported svg;
+    Open(svg, WriteTemp("drawing.svg", Svg(kSize, "<rect x='20' y='20' width='60' height='40' fill='#c00000' "
+                                                  "stroke='#000000'/><rect x='120' y='20' width='10' height='10' "
+                                                  "fill='#0000c0' stroke='#0000c0'/>")));
+    ASSERT_EQ(svg.objects.size(), 2u);
+    ASSERT_EQ(svg.frame.messages.size(), 1u);
+    EXPECT_EQ(svg.frame.messages[0], "Message: 1 shapes are filled in one colour and outlined in another: each is "
+                                     "cut once, as its fill; their outlines were left out (#000000 outline 200.0 mm).");
+}
+
+// A filled object and its outline are one ring from any start and in either direction; a ring
+// that differs by a node, or an outline that leaves out a side other than the closing one, is not.
+TEST(PaintedTwice, TheSameOutlineFromAnyStartInEitherDirection)
+{
+    cDocument doc;
+    auto ring = [&doc](std::vector<std::pair<float, float>> pts, bool close, uint64_t fill, uint64_t stroke) {
+        doc.PathMoveTo(pts[0].first, pts[0].second);
+        for (size_t i = 1; i < pts.size(); ++i)
+            doc.PathLineTo(pts[i].first, pts[i].second);
+        if (close)
+            doc.PathLineTo(pts[0].first, pts[0].second);
+        return doc.PathClose(fill, stroke);
+    };
+    doc.ClearDocument();
+    doc.ResetCurrentObject();
+    doc.NewObject();
+    doc.SetObjects(doc.GetCurrentObject());
+    const uint64_t fill = 0x020000FF, none = 0x08000000;
+    PathObject* filled = ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, fill, none);
+    PathObject* sameFromAnotherCorner = ring({{10, 10}, {0, 10}, {0, 0}, {10, 0}}, true, none, fill);
+    PathObject* backwards = ring({{10, 0}, {0, 0}, {0, 10}, {10, 10}}, true, none, fill);
+    PathObject* openWithoutClosing = ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false, none, fill);
+    PathObject* openWithoutASide = ring({{10, 0}, {10, 10}, {0, 10}, {0, 0}}, false, none, fill);
+    PathObject* openBackwards = ring({{0, 10}, {10, 10}, {10, 0}, {0, 0}}, false, none, fill);
+    PathObject* otherCorner = ring({{0, 0}, {10, 0}, {10, 11}, {0, 10}}, true, none, fill);
+    PathObject* fewerSides = ring({{0, 0}, {10, 0}, {10, 10}}, true, none, fill);
+    EXPECT_TRUE(SameOutline(filled, sameFromAnotherCorner, 0.05));
+    EXPECT_TRUE(SameOutline(filled, backwards, 0.05));
+    EXPECT_TRUE(SameOutline(filled, openWithoutClosing, 0.05));
+    EXPECT_TRUE(SameOutline(filled, openBackwards, 0.05));
+    // Its missing side is a side of the fill's own, not the one a fill adds: it is the same cut
+    // all the same, the ring's segments being the fill's.
+    EXPECT_TRUE(SameOutline(filled, openWithoutASide, 0.05));
+    EXPECT_FALSE(SameOutline(filled, otherCorner, 0.05));
+    EXPECT_FALSE(SameOutline(filled, fewerSides, 0.05));
+    EXPECT_FALSE(SameOutline(otherCorner, filled, 0.05));
+}
+
+// ---- drawings placed inside another program's EPS ----
+
+// An EPS of a program that places other EPS files (as a layout program does), with no page set-up
+// of its own: a green panel, the placed file at (300, 100) twice its size, a black box.
+std::string Placing(const std::string& placed)
+{
+    std::ifstream in(placed, std::ios::binary);
+    std::stringstream body;
+    body << in.rdbuf();
+    return "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Sign shop layout 2.1\n%%BoundingBox: 0 0 560 320\n%%EndComments\n"
+           "%%BeginProlog\n/BeginEPSF { /b4_Inc_state save def /dict_count countdictstack def /op_count count 1 sub "
+           "def userdict begin /showpage { } def 0 setgray newpath } bind def\n/EndEPSF { count op_count sub {pop} "
+           "repeat countdictstack dict_count sub {end} repeat b4_Inc_state restore } bind def\n%%EndProlog\n"
+           "0 0.6 0 setrgbcolor\nnewpath 20 20 moveto 540 20 lineto 540 300 lineto 20 300 lineto closepath fill\n"
+           "BeginEPSF\n300 100 translate 2 2 scale\n%%BeginDocument: logo.eps\n" +
+           body.str() +
+           "\n%%EndDocument\nEndEPSF\n0 0 0 setrgbcolor\n"
+           "newpath 40 40 moveto 120 40 lineto 120 80 lineto 40 80 lineto closepath fill\nshowpage\n%%EOF\n";
+}
+
+// The placed drawing opens where the outer file puts it, beside the outer file's own shapes, as
+// Ghostscript draws the whole: whether Ghostscript's eps2write or Inkscape wrote it.
+TEST(PlacedDrawings, OpenWhereAFileWithoutPageSetUpPlacesThem)
+{
+    if (!HaveConverters())
+        GTEST_SKIP() << "Inkscape or Ghostscript is not installed";
+    const std::string logo = Svg("width='40mm' height='20mm' viewBox='0 0 40 20'",
+                                 "<rect x='1' y='1' width='38' height='18' fill='#c00000'/>"
+                                 "<circle cx='20' cy='10' r='6' fill='#0000c0'/>");
+    for (Tool tool : {Tool::Ghostscript, Tool::Inkscape}) {
+        SCOPED_TRACE(ToolName(tool));
+        std::string placed = Convert(tool, logo, "eps");
+        ASSERT_FALSE(placed.empty());
+        std::string outer = WriteTemp("layout.eps", Placing(placed));
+        Imported im;
+        im.Run(outer);
+        EXPECT_EQ(LayersOf(im), (Layers{{Colour(0, 153, 0), true},
+                                        {Colour(0xc0, 0, 0), true},
+                                        {Colour(0, 0, 0xc0), true},
+                                        {0, true}}));
+        ExpectGhostscriptBox(im, outer, 0.5);
+        // The placed rectangle, the placed file's largest shape, lies where Ghostscript draws the
+        // placed file, moved to (300, 100) and drawn twice its size: 76 x 36 mm.
+        float box[4];
+        ASSERT_TRUE(GhostscriptBox(placed, box));
+        for (const Obj& o : im.objects)
+            if ((o.fill & 0xFFFFFF) == Colour(0xc0, 0, 0)) {
+                EXPECT_NEAR(o.bbox[0], 300 + 2 * box[0], 1);
+                EXPECT_NEAR(o.bbox[1], 100 + 2 * box[1], 1);
+                EXPECT_NEAR(o.bbox[2] - o.bbox[0], 2 * 38 * 72 / 25.4, 0.5);
+                EXPECT_NEAR(o.bbox[3] - o.bbox[1], 2 * 18 * 72 / 25.4, 0.5);
+            }
+        EXPECT_TRUE(im.frame.messages.empty());
+    }
+}
+
+// ---- clip paths in PostScript of any producer ----
+
+// A clip path that nothing paints is no outline: what the file fills inside it is all that is cut,
+// whether the file was written by hand or by pstoedit, named ".eps", ".ps" or ".ai".
+TEST(ClipPaths, AClipNothingPaintsIsNotCutInAnyPostScript)
+{
+    const std::string square =
+        "newpath 50 50 moveto 450 50 lineto 450 450 lineto 50 450 lineto closepath\n0 0 1 setrgbcolor fill\n";
+    const std::string byHand = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 600 600\n%%EndComments\n"
+                               "newpath 0 0 moveto 500 0 lineto 500 500 lineto 0 500 lineto closepath clip\n" +
+                               square + "showpage\n%%EOF\n";
+    std::vector<std::string> files;
+    for (const char* name : {"square.eps", "square.ps", "square.ai"})
+        files.push_back(WriteTemp(name, byHand));
+    // A clip painted right behind it is a shape like any other.
+    const std::string painted = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 600 600\n%%EndComments\n"
+                                "newpath 0 0 moveto 500 0 lineto 500 500 lineto 0 500 lineto closepath clip\n"
+                                "1 0 0 setrgbcolor fill\n" + square + "showpage\n%%EOF\n";
+    if (wxFileExists("/usr/bin/pstoedit")) {
+        std::string out = WriteTemp("square-pstoedit.eps", "");
+        std::string cmd = "pstoedit -q -f ps '" + files[0] + "' '" + out + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        files.push_back(out);
+    }
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        Imported im;
+        im.Run(f);
+        EXPECT_EQ(LayersOf(im), (Layers{{Colour(0, 0, 255), true}}));
+        EXPECT_NEAR(CutLength(im.doc), 4 * 400, 1);
+    }
+    Imported both;
+    both.Run(WriteTemp("painted.eps", painted));
+    EXPECT_EQ(LayersOf(both), (Layers{{Colour(255, 0, 0), true}, {Colour(0, 0, 255), true}}));
+}
+
+// ---- what an SVG hides ----
+
+// Hidden layers and elements are left out and counted, with a clone on a hidden layer; what a
+// hidden group's child shows again (visibility) is cut; text on a hidden layer needs no word.
+TEST(HiddenSvgContent, IsLeftOutAndCounted)
+{
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' " + kSize + ">"
+        "<g inkscape:groupmode='layer' id='reference' style='display:none'>"
+        "<rect x='0' y='0' width='200' height='100' fill='#808080'/>"
+        "<path id='guide' d='M0 50 H200 M100 0 V100' stroke='#ff0000'/>"
+        "<g style='display:inline'><circle cx='50' cy='50' r='10' fill='#00ff00'/></g>"
+        "<text x='10' y='20'>Reference</text>"
+        "<use xlink:href='#box' transform='translate(0 10)'/></g>"
+        "<g inkscape:groupmode='layer' id='cut'>"
+        "<rect id='box' x='20' y='20' width='60' height='40' fill='#c00000'/>"
+        "<rect x='120' y='20' width='60' height='40' fill='#0000c0' visibility='hidden'/>"
+        "<g style='visibility:hidden'><circle cx='150' cy='80' r='5' fill='#000'/>"
+        "<circle cx='170' cy='80' r='5' fill='#00a000' style='visibility:visible'/></g></g></svg>";
+    const std::string path = WriteTemp("hidden.svg", svg);
+    Imported im;
+    Open(im, path);
+    EXPECT_EQ(LayersOf(im), (Layers{{Colour(0xc0, 0, 0), true}, {Colour(0, 0xa0, 0), true}}));
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0].rfind("Message: 7 objects lie on layers or in elements that the drawing keeps "
+                                         "hidden, where no viewer shows them; they were left out (#",
+                                         0),
+              0u)
+        << im.frame.messages[0];
+    // The sizes of the layers left out: the grey rectangle's 600 mm beside the rest.
+    EXPECT_NE(im.frame.messages[0].find("#808080 600.0 mm"), std::string::npos) << im.frame.messages[0];
+    if (!HaveTool(Tool::Rsvg))
+        return;
+    std::string pdf = Convert(Tool::Rsvg, svg, "pdf");
+    ASSERT_FALSE(pdf.empty());
+    Imported drawn;
+    drawn.Run(pdf);
+    EXPECT_EQ(LayersOf(drawn), LayersOf(im));
+}
+
+// ---- PostScript in PostScript's own words ----
+
+// pstoedit's PostScript (moveto, lineto, fill) opens named ".ps" as it opens named ".eps"; a
+// ".ps" file that draws no path says so in plain words.
+TEST(PlainPostScript, OpensWhateverItsEnding)
+{
+    if (!wxFileExists("/usr/bin/pstoedit") || !HaveTool(Tool::Inkscape))
+        GTEST_SKIP() << "pstoedit or Inkscape is not installed";
+    std::string eps = Convert(Tool::Inkscape, Svg(kSize, "<rect x='20' y='20' width='60' height='40' fill='#c00000'/>"
+                                                         "<circle cx='140' cy='50' r='30' fill='#0000c0'/>"),
+                              "eps");
+    ASSERT_FALSE(eps.empty());
+    std::string ps = WriteTemp("drawing.ps", "");
+    ASSERT_EQ(std::system(("pstoedit -q -f ps '" + eps + "' '" + ps + "' >/dev/null 2>&1").c_str()), 0);
+    std::string same = WriteTemp("drawing.eps", "");
+    ASSERT_EQ(std::system(("cp '" + ps + "' '" + same + "'").c_str()), 0);
+    Imported asPs, asEps;
+    asPs.Run(ps);
+    asEps.Run(same);
+    EXPECT_EQ(LayersOf(asPs), (Layers{{Colour(0xc0, 0, 0), true}, {Colour(0, 0, 0xc0), true}}));
+    EXPECT_EQ(LayersOf(asPs), LayersOf(asEps));
+    EXPECT_NEAR(CutLength(asPs.doc), CutLength(asEps.doc), 0.01);
+    EXPECT_TRUE(asPs.frame.messages.empty());
+
+    Imported words;
+    words.Run(WriteTemp("note.ps", "%!PS-Adobe-3.0\n%%EndComments\n/Helvetica findfont 12 scalefont setfont\n"
+                                   "72 72 translate (Sign) show\nshowpage\n%%EOF\n"));
+    EXPECT_TRUE(words.objects.empty());
+    ASSERT_EQ(words.frame.messages.size(), 1u);
+    EXPECT_EQ(words.frame.messages[0], "Message: No objects could be found.\n\nThe file is PostScript, but it draws "
+                                       "no shape that can be cut: no path made with moveto, lineto or curveto was "
+                                       "found in it.");
+}
+
+}
