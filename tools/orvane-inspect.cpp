@@ -28,6 +28,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +101,40 @@ std::string ColourList(cDocument& doc)
     for (const std::string& n : names)
         out += (out.size() > 1 ? ", " : "") + Json(n);
     return out + "]";
+}
+
+// Each colour layer as the colour bar tells them apart, with the length its objects cut and the
+// size (width, height) of each object, in millimetres of the drawing as it opened: a JSON object
+// keyed as ColourList names the layers.
+std::string LayerList(cDocument& doc)
+{
+    struct Layer {
+        double mm = 0;
+        std::vector<std::pair<double, double>> shapes;
+    };
+    std::map<std::string, Layer> layers;
+    constexpr double kPointsToMm = 25.4 / 72.0;
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
+        if (!o->firstNode)
+            continue;
+        const bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
+        const uint64_t word = filled ? o->fillColour : o->strokeColour;
+        char b[32];
+        std::snprintf(b, sizeof b, "%02x%02x%02x%s", unsigned(word & 0xff), unsigned((word >> 8) & 0xff),
+                      unsigned((word >> 16) & 0xff), filled ? "" : " outline");
+        Layer& l = layers[b];
+        l.mm += CutLength(o) * kPointsToMm;
+        l.shapes.emplace_back((o->bbox[2] - o->bbox[0]) * kPointsToMm, (o->bbox[3] - o->bbox[1]) * kPointsToMm);
+    }
+    std::string out = "{";
+    for (auto& [name, l] : layers) {
+        std::sort(l.shapes.begin(), l.shapes.end(), std::greater<>());
+        out += (out.size() > 1 ? ", " : "") + Json(name) + ": {\"mm\": " + Number(l.mm) + ", \"shapes\": [";
+        for (size_t i = 0; i < l.shapes.size(); ++i)
+            out += (i ? ", [" : "[") + Number(l.shapes[i].first) + ", " + Number(l.shapes[i].second) + "]";
+        out += "]}";
+    }
+    return out + "}";
 }
 
 // The reader cDocument::OpenFile picks for an ending; named when no reader ran (a missing file).
@@ -368,6 +404,7 @@ struct CutOutcome {
     cutcheck::OutlineCheck outlines;
     long belowOrigin = 0;
     std::string colourList = "[]";
+    std::string layers = "{}";
 };
 
 // Opens the drawing and runs the direct pass to the file port (into OUT, a temporary file named
@@ -389,6 +426,7 @@ CutOutcome CutOnce(const wxString& path, const CutRequest& request, bool keep)
     out.importMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     const bool anything = HoldsDrawing(&doc);
     out.colourList = ColourList(doc);
+    out.layers = LayerList(doc);
     if (!opened) {
         out.result = "error";
         frame.message = OpenFailure(path, frame.message);
@@ -486,11 +524,12 @@ bool CutDrawing(const wxString& path, const CutRequest& request)
     }
     std::printf("{\"file\": %s, \"result\": \"%s\", \"message\": %s, \"manufacturer\": %s, \"model\": %s, "
                 "\"bytes\": %ld, \"moves\": %ld, \"cuts\": %ld, \"cut_mm\": %s, \"zero_cuts\": %ld, "
-                "\"reversals\": %ld%s%s, \"colour_list\": %s, \"feed_mm\": %s, \"import_ms\": %s, \"job_ms\": %s}\n",
+                "\"reversals\": %ld%s%s, \"colour_list\": %s, \"layers\": %s, \"feed_mm\": %s, \"import_ms\": %s, "
+                "\"job_ms\": %s}\n",
                 Json(path.ToStdString()).c_str(), job.result.c_str(), Json(job.message).c_str(),
                 Json(request.manufacturer.ToStdString()).c_str(), Json(request.model.ToStdString()).c_str(),
                 job.bytes, c.moves, c.cuts, Number(c.cutMm).c_str(), c.zeroCuts, c.reversals, against.c_str(),
-                outlines.c_str(), job.colourList.c_str(),
+                outlines.c_str(), job.colourList.c_str(), job.layers.c_str(),
                 Number(job.feedMm).c_str(), Number(job.importMs).c_str(), Number(job.jobMs).c_str());
     std::fflush(stdout);
     return job.result == "ok";

@@ -256,6 +256,28 @@ uint32_t PaintedColour(const PathObject* o, bool filled)
 
 } // namespace
 
+double CutLength(const PathObject* o)
+{
+    double length = 0;
+    for (const RingSegment& s : CutSegments(o)) {
+        double x = s.p[0][0], y = s.p[0][1];
+        const int steps = s.straight ? 1 : 16;
+        for (int k = 1; k <= steps; ++k) {
+            const double t = double(k) / steps, u = 1 - t;
+            const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+            double nx = 0, ny = 0;
+            for (int i = 0; i < 4; ++i) {
+                nx += w[i] * s.p[i][0];
+                ny += w[i] * s.p[i][1];
+            }
+            length += std::hypot(nx - x, ny - y);
+            x = nx;
+            y = ny;
+        }
+    }
+    return length;
+}
+
 bool SameOutline(const PathObject* filled, const PathObject* outline, double tolerance)
 {
     if (!filled || !outline || !filled->firstNode || !outline->firstNode)

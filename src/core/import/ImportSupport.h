@@ -82,6 +82,10 @@ private:
     std::vector<std::pair<std::pair<uint32_t, bool>, double>> layers;
 };
 
+// The length the knife goes along the object's ring, in points: curves in even steps, the
+// closing segment of an open ring left out.
+double CutLength(const PathObject* o);
+
 // The two rings are one outline: the same segments, to a tolerance in points, from any start
 // and in either direction. An outline left open may lack the straight segment that closes the
 // filled ring (a fill closes its path).

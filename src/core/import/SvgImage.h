@@ -63,6 +63,8 @@ struct SvgImage {
     bool unusable = false;          // segments whose points overflowed were left out
     int64_t textElements = 0;       // live text drawn on the page (not imported)
     int64_t markerUses = 0;         // markers (arrowheads) asked for on the page (not drawn)
+    std::vector<uint32_t> textColours;     // the fill colours of that text, each once
+    std::vector<uint32_t> markedColours;   // the colours of the paths markers were asked for on
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

@@ -4,6 +4,7 @@
 #include "import/SvgParserState.h"
 #include "geometry/Geometry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -425,6 +426,20 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
     p->Pop();
 }
 
+// Live text on the page: counted, with the colour it is filled in (its own, or what it inherits).
+static void NoteText(SvgParser* p, const char** attrs)
+{
+    ++p->image->textElements;
+    p->Push();
+    ParseSvgAttribs(p, attrs);
+    const SvgAttrib& a = p->Top();
+    const uint32_t c = a.fillKind == 1 ? a.fillColour & 0xFFFFFF : 0;
+    p->Pop();
+    std::vector<uint32_t>& colours = p->image->textColours;
+    if (std::find(colours.begin(), colours.end(), c) == colours.end())
+        colours.push_back(c);
+}
+
 void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
 {
     if (const char* id = FindAttr(attrs, "id")) {
@@ -512,9 +527,9 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
         p->skipFlag = true;
         p->skipName = "flowRoot";
         if (!p->defsFlag && p->Top().visible && !p->Top().invisible)
-            ++p->image->textElements;
+            NoteText(p, attrs);
     } else if (std::strcmp(name, "text") == 0 && !p->defsFlag && p->Top().visible && !p->Top().invisible) {
-        ++p->image->textElements;
+        NoteText(p, attrs);
     }
 }
 

@@ -39,6 +39,7 @@ struct SvgAttrib {
     uint8_t strokeHeld;        // a stroke colour given while a fill was in force
     uint8_t visible;           // 0: "display:none" here or on an enclosing element
     uint8_t invisible;         // "visibility:hidden" in force (an element may show itself again)
+    uint8_t marked;            // markers asked for (inherited, "none" takes them away)
     float dash[2];
     uint8_t editor;
     int32_t group;             // innermost enclosing element with an id (-1: none)

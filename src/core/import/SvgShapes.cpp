@@ -325,6 +325,11 @@ void AddSvgShape(SvgParser* p)
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
     shape.hidden = !a.visible || a.invisible;
+    if (a.marked && !p->defsFlag && !shape.hidden) {
+        const uint32_t c = (shape.stroke.kind == SVG_PAINT_COLOUR ? shape.stroke.colour : shape.fill.colour) & 0xFFFFFF;
+        if (std::find(img.markedColours.begin(), img.markedColours.end(), c) == img.markedColours.end())
+            img.markedColours.push_back(c);
+    }
     if (a.strokeHeld && shape.fill.kind != SVG_PAINT_NONE && shape.stroke.kind == SVG_PAINT_NONE)
         paint(shape.heldStroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
     // The first painted shape of a pattern's cell gives the pattern its colour.

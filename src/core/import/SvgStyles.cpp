@@ -385,6 +385,7 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
             ++v;
         if (std::strncmp(v, "url(", 4) == 0 && !p->defsFlag)
             ++p->image->markerUses;
+        a.marked = std::strncmp(v, "url(", 4) == 0 ? 1 : std::strncmp(v, "none", 4) == 0 ? 0 : a.marked;
         return 1;
     }
     if (std::strcmp(name, "stroke-dasharray") == 0) {

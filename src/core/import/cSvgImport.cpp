@@ -56,6 +56,15 @@ double PathLength(const SvgPath& path, bool closed)
     return std::isfinite(length) ? length : 0;
 }
 
+// "#rrggbb, #rrggbb": colours as the user's drawing program writes them.
+wxString Colours(const std::vector<uint32_t>& colours)
+{
+    wxString out;
+    for (uint32_t c : colours)
+        out += wxString::Format("%s#%02x%02x%02x", out.empty() ? "" : ", ", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return out;
+}
+
 bool WithinReach(const SvgPath& path)
 {
     for (const SvgPoint& p : path.points)
@@ -109,6 +118,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     bool circular = image && image->circular;
     const bool hasText = image && image->textElements > 0;
     const bool hasMarkers = image && image->markerUses > 0;
+    const std::vector<uint32_t> textColours = image ? image->textColours : std::vector<uint32_t>();
+    const std::vector<uint32_t> markedColours = image ? image->markedColours : std::vector<uint32_t>();
     unusable = image && image->unusable;
     if (image)
         BuildObjects(*image, &drawn);
@@ -129,9 +140,11 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     if (oversized && !HoldsDrawing(doc))
         return false;
     if (hasText)
-        Message("The text of the drawing was not imported.\n\nText needs to be converted to paths.");
+        Message("The text of the drawing (" + Colours(textColours) +
+                ") was not imported.\n\nText needs to be converted to paths.");
     if (hasMarkers)
-        Message("The markers of the drawing (arrowheads and the like) were not imported.");
+        Message("The markers of the drawing (arrowheads and the like) were not imported" +
+                (markedColours.empty() ? wxString() : " (on paths in " + Colours(markedColours) + ")") + ".");
     if (hiddenObjects > 0)
         Message(wxString::Format("%ld objects lie on layers or in elements that the drawing keeps hidden, where no "
                                  "viewer shows them; they were left out (%s).",

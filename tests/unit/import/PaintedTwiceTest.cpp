@@ -50,36 +50,12 @@ void Open(Imported& im, const std::string& path)
     }
 }
 
-// The length of every ring the drawing cuts, in points (curves in even steps).
+// The length of every ring the drawing cuts, in points.
 double CutLength(const cDocument& doc)
 {
     double length = 0;
-    for (PathObject* o = const_cast<cDocument&>(doc).GetObjects(); o; o = o->nextObject) {
-        const PathNode* first = o->firstNode;
-        if (!first)
-            continue;
-        const PathNode* n = first;
-        do {
-            const PathNode* p = n->prev;
-            if (!((n->flags & NODE_OPEN_END) && (p->flags & NODE_OPEN_END))) {
-                const float* pts[4] = {p->end, p->outgoing, n->incoming, n->end};
-                double x = p->end[0], y = p->end[1];
-                for (int k = 1; k <= 16; ++k) {
-                    const double t = k / 16.0, u = 1 - t;
-                    const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
-                    double nx = 0, ny = 0;
-                    for (int i = 0; i < 4; ++i) {
-                        nx += w[i] * pts[i][0];
-                        ny += w[i] * pts[i][1];
-                    }
-                    length += std::hypot(nx - x, ny - y);
-                    x = nx;
-                    y = ny;
-                }
-            }
-            n = n->next;
-        } while (n && n != first);
-    }
+    for (PathObject* o = const_cast<cDocument&>(doc).GetObjects(); o; o = o->nextObject)
+        length += ::CutLength(o);
     return length;
 }
 

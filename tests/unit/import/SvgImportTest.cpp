@@ -339,7 +339,9 @@ TEST(SvgImport, FailuresAreReportedAndAnUnreadableFileKeepsTheDrawing)
         SvgDoc e;
         EXPECT_TRUE(e.Text(m.svg));
         EXPECT_EQ(e.Objects().size(), 1u);
-        EXPECT_EQ(HasMessage(e.frame, "Message: The markers of the drawing (arrowheads and the like) were not imported."),
+        // The paths they were asked for on are named by their colour.
+        EXPECT_EQ(HasMessage(e.frame, "Message: The markers of the drawing (arrowheads and the like) were not imported "
+                                      "(on paths in #000000)."),
                   m.said);
     }
 
@@ -571,7 +573,14 @@ TEST(SvgImport, LiveTextIsSaidToNeedConvertingToPaths)
     EXPECT_EQ(d.Objects().size(), 1u);
     ASSERT_EQ(d.frame.messages.size(), 1u);
     EXPECT_EQ(d.frame.messages[0],
-              "Message: The text of the drawing was not imported.\n\nText needs to be converted to paths.");
+              "Message: The text of the drawing (#000000) was not imported.\n\nText needs to be converted to paths.");
+    // The colours the text is filled in, its own or its group's, each once.
+    SvgDoc coloured;
+    ASSERT_TRUE(coloured.Text("<svg width='200' height='100'><rect width='30' height='30'/><g fill='#c00000'>"
+                              "<text>A</text><text fill='#0000c0'>B</text><text>C</text></g></svg>"));
+    ASSERT_EQ(coloured.frame.messages.size(), 1u);
+    EXPECT_EQ(coloured.frame.messages[0], "Message: The text of the drawing (#c00000, #0000c0) was not imported.\n\n"
+                                          "Text needs to be converted to paths.");
 
     SvgDoc hidden;   // text only inside definitions is never shown
     ASSERT_TRUE(hidden.Text("<svg width='200' height='100'><rect width='30' height='30'/>"
