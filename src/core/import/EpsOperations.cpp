@@ -812,6 +812,12 @@ void cEpsImport::Perform(int64_t op)
             return;
         op = 7;
     }
+    // The matrix before the moves that place a file in the drawing ("BeginEPSF 300 60 translate
+    // 2 2 scale %%BeginDocument"): the drawing goes on with it behind the placed file.
+    if (op != 12 && op != 13 && op != 14 && op != 16 && op != 17 && op != 43 && op != 57) {
+        std::memcpy(matrixBeforePlacing, matrix, sizeof matrix);
+        matrixInUseBeforePlacing = matrixInUse;
+    }
     if ((op == 0 || op == 44) && PerformNamed())
         return;
     switch (op) {

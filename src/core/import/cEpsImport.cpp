@@ -511,6 +511,8 @@ void cEpsImport::ParseBody()
     repainted.Forget();
     placedFiles.clear();
     clipPathOpen = false;
+    std::memcpy(matrixBeforePlacing, matrix, sizeof matrix);
+    matrixInUseBeforePlacing = matrixInUse;
 
     // The share read changes only when a line is read, not from token to token.
     size_t progressAt = size_t(-1);
@@ -710,8 +712,8 @@ void cEpsImport::PlaceDocument()
     placedFile.dialect = dialect;
     placedFile.colour = currentCustomColour;
     placedFile.saveDepth = saveDepth;
-    placedFile.matrixInUse = matrixInUse;
-    std::memcpy(placedFile.matrix, matrix, sizeof matrix);
+    placedFile.matrixInUse = matrixInUseBeforePlacing;
+    std::memcpy(placedFile.matrix, matrixBeforePlacing, sizeof matrix);
     placedFiles.push_back(placedFile);
     if (PlaceGhostscriptDocument(from, end))
         return;

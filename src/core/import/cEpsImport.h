@@ -211,7 +211,7 @@ private:
     std::vector<CairoClipPath> cairoClips;
     std::vector<std::vector<PathObject*>> cairoPaintedOutlines;
     // The files placed in the drawing being read, outermost first: where each ends and what the
-    // drawing's reading was when it began.
+    // drawing's reading was when it began (its matrix before the moves that placed the file).
     struct PlacedFile {
         size_t end;
         int32_t dialect;
@@ -221,6 +221,8 @@ private:
         double matrix[3][3];
     };
     std::vector<PlacedFile> placedFiles;
+    double matrixBeforePlacing[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int32_t matrixInUseBeforePlacing = 0;
     float subpathStart[2] = {0, 0};
     int32_t pathState = 1;
     bool clipPathOpen = false;

@@ -267,6 +267,15 @@ TEST(PlacedDrawings, OpenWhereAFileWithoutPageSetUpPlacesThem)
                 EXPECT_NEAR(o.bbox[2] - o.bbox[0], 2 * 38 * 72 / 25.4, 0.5);
                 EXPECT_NEAR(o.bbox[3] - o.bbox[1], 2 * 18 * 72 / 25.4, 0.5);
             }
+        // What the outer file draws behind the placed one is where its own matrix puts it, not
+        // moved and scaled with the placed file.
+        for (const Obj& o : im.objects)
+            if ((o.fill & 0xFFFFFF) == 0) {
+                EXPECT_NEAR(o.bbox[0], 40, 0.01);
+                EXPECT_NEAR(o.bbox[1], 40, 0.01);
+                EXPECT_NEAR(o.bbox[2], 120, 0.01);
+                EXPECT_NEAR(o.bbox[3], 80, 0.01);
+            }
         EXPECT_TRUE(im.frame.messages.empty());
     }
 }
