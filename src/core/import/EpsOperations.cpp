@@ -199,6 +199,19 @@ void cEpsImport::EndOpenPath(uint64_t fill, uint64_t stroke)
     BuilderClose(fill, stroke);
 }
 
+// A painting operator ends the open path: a fill, or an outline, of the path painted just before
+// in the same colour adds nothing.
+void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
+{
+    PathObject* o = document->GetCurrentObject();
+    const bool open = pathState == 0 && HasPendingNodes() && !clipPathOpen;
+    EndOpenPath(fill, stroke);
+    if (open && o && o->firstNode && ((filled ? o->fillColour : o->strokeColour) >> 24 & 0xFF) == COLOUR_GIVEN)
+        Repainted({o}, filled);
+    else
+        repainted.Forget();
+}
+
 void cEpsImport::ClosingSegment()
 {
     if (currentPoint[0] != subpathStart[0] || currentPoint[1] != subpathStart[1]) {
@@ -844,7 +857,7 @@ void cEpsImport::Perform(int64_t op)
             if (strokeColour == kBlack || strokeColour == 0)
                 ClosingSegment();
             strokeColour = 0;
-            EndOpenPath(fillColour, 0);
+            PaintOpenPath(fillColour, 0, true);
         }
         break;
     case 7:
@@ -954,7 +967,7 @@ void cEpsImport::Perform(int64_t op)
             clipPathOpen = false;
             if (fillColour == 0)
                 ClosingSegment();
-            EndOpenPath(0, fillColour);
+            PaintOpenPath(0, fillColour, false);
             strokeColour = fillColour;
         }
         break;
@@ -963,7 +976,7 @@ void cEpsImport::Perform(int64_t op)
             clipPathOpen = false;
             if (strokeColour == kBlack || strokeColour == 0)
                 strokeColour = fillColour;
-            EndOpenPath(kNone, strokeColour);
+            PaintOpenPath(kNone, strokeColour, false);
             currentCustomColour = kNoCustomColour;
         }
         break;

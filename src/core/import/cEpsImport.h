@@ -140,6 +140,7 @@ private:
     bool HasPendingNodes() const;
     void DiscardPendingNodes();
     void EndOpenPath(uint64_t fill, uint64_t stroke);
+    void PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled);
     void ApplyDash();
     void ClosingSegment();
     void ArcToCurves(int mode, bool clockwise, float cx, float cy, float r, float a1, float a2,

@@ -163,6 +163,23 @@ TEST(PaintedTwice, OnePathIsCutOnceInEachColourItIsPaintedIn)
     }
 }
 
+// PostScript in PostScript's own words (pstoedit's, a hand-written file) paints a path twice the
+// same way: a fill and a stroke of it, from another corner the other way round, in one colour are
+// one object; a stroke in another colour is an outline of its own.
+TEST(PaintedTwice, PostScriptOfOtherProducersAlike)
+{
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 100\n%%EndComments\n"
+                            "1 0 0 setrgbcolor\nnewpath 10 10 moveto 90 10 lineto 90 90 lineto 10 90 lineto closepath fill\n"
+                            "newpath 90 90 moveto 90 10 lineto 10 10 lineto 10 90 lineto closepath stroke\n"
+                            "0 0 1 setrgbcolor\nnewpath 110 10 moveto 190 10 lineto 190 90 lineto closepath fill\n"
+                            "0 0 0 setrgbcolor\nnewpath 110 10 moveto 190 10 lineto 190 90 lineto closepath stroke\n"
+                            "showpage\n%%EOF\n";
+    Imported im;
+    im.Run(WriteTemp("twice.eps", eps));
+    EXPECT_EQ(LayersOf(im), (Layers{{Colour(255, 0, 0), true}, {Colour(0, 0, 255), true}, {0, false}}));
+    EXPECT_NEAR(CutLength(im.doc), 320 + 2 * (80 + 80 * std::sqrt(2.0) + 80), 0.01);
+}
+
 // The SVG element outlined in another colour than its fill is cut as its fill, and the user hears
 // which outline was left out and how long it is.
 TEST(PaintedTwice, AnSvgElementOutlinedInAnotherColourSaysItsOutlineIsLeftOut)
