@@ -82,21 +82,25 @@ std::string Number(double v)
     return b;
 }
 
-// The colours the drawing opens with, as the colour bar tells them apart: "rrggbb" for a fill,
-// "rrggbb outline" for an outline; a JSON array, sorted.
+// The colour an object is shown and cut in, as the colour bar tells them apart: "rrggbb" for a
+// fill, "rrggbb outline" for an outline.
+std::string LayerName(const PathObject* o)
+{
+    const bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
+    const uint64_t word = filled ? o->fillColour : o->strokeColour;
+    char b[32];
+    std::snprintf(b, sizeof b, "%02x%02x%02x%s", unsigned(word & 0xff), unsigned((word >> 8) & 0xff),
+                  unsigned((word >> 16) & 0xff), filled ? "" : " outline");
+    return b;
+}
+
+// The colours the drawing opens with: a JSON array of layer names, sorted.
 std::string ColourList(cDocument& doc)
 {
     std::set<std::string> names;
-    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
-        if (!o->firstNode)
-            continue;
-        const bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
-        const uint64_t word = filled ? o->fillColour : o->strokeColour;
-        char b[32];
-        std::snprintf(b, sizeof b, "%02x%02x%02x%s", unsigned(word & 0xff), unsigned((word >> 8) & 0xff),
-                      unsigned((word >> 16) & 0xff), filled ? "" : " outline");
-        names.insert(b);
-    }
+    for (PathObject* o = doc.GetObjects(); o; o = o->nextObject)
+        if (o->firstNode)
+            names.insert(LayerName(o));
     std::string out = "[";
     for (const std::string& n : names)
         out += (out.size() > 1 ? ", " : "") + Json(n);
@@ -117,12 +121,7 @@ std::string LayerList(cDocument& doc)
     for (PathObject* o = doc.GetObjects(); o; o = o->nextObject) {
         if (!o->firstNode)
             continue;
-        const bool filled = ((o->fillColour >> 24) & 0xff) == COLOUR_GIVEN;
-        const uint64_t word = filled ? o->fillColour : o->strokeColour;
-        char b[32];
-        std::snprintf(b, sizeof b, "%02x%02x%02x%s", unsigned(word & 0xff), unsigned((word >> 8) & 0xff),
-                      unsigned((word >> 16) & 0xff), filled ? "" : " outline");
-        Layer& l = layers[b];
+        Layer& l = layers[LayerName(o)];
         l.mm += CutLength(o) * kPointsToMm;
         l.shapes.emplace_back((o->bbox[2] - o->bbox[0]) * kPointsToMm, (o->bbox[3] - o->bbox[1]) * kPointsToMm);
     }
