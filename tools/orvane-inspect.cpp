@@ -36,12 +36,15 @@
 
 namespace {
 
-// Records the message a user would see.
+// Records the messages a user would see, one after the other.
 class MessageCatcher : public cMainFrameLink {
 public:
-    void ShowMessage(long n) override { message = "text " + std::to_string(n); }
-    void ShowMessageText(const wxString& text, const wxString&) override { message = text.ToStdString(); }
+    void ShowMessage(long n) override { Add("text " + std::to_string(n)); }
+    void ShowMessageText(const wxString& text, const wxString&) override { Add(text.ToStdString()); }
     std::string message;
+
+private:
+    void Add(const std::string& text) { message += (message.empty() ? "" : "\n\n") + text; }
 };
 
 // What the importer said when it gave nothing; a file that is not there is named as such.

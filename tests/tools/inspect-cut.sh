@@ -16,6 +16,18 @@ test "$(stat -c %s "$out/job.plt")" -eq "$bytes"
 head -c 3 "$out/job.plt" | grep -q '^IN;'
 # Two copies of two tiles: more cuts than one copy of one tile.
 one=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/one.plt" "$svg")
+# Each colour layer with its length and its shapes: the layers of one copy without a knife offset
+# cut what the job cuts, and every layer of the colour list is there.
+plain=$("$tool" --cut Generic "HP-GL cutter 600 mm" --port "file:$out/layers.plt" --set KnifeCompValue=0 "$svg")
+echo "$plain" | python3 -c '
+import json, sys
+r = json.loads(sys.stdin.read())
+assert sorted(r["layers"]) == sorted(r["colour_list"]), r
+total = sum(l["mm"] for l in r["layers"].values())
+assert abs(total - r["cut_mm"]) <= 0.005 * r["cut_mm"], (total, r["cut_mm"])
+assert all(len(l["shapes"]) >= 1 and all(w >= 0 and h >= 0 for w, h in l["shapes"]) for l in r["layers"].values())
+'
+
 cuts() { echo "$1" | sed -n 's/.*"cuts": \([0-9]*\).*/\1/p'; }
 test "$(cuts "$line")" -gt "$(cuts "$one")"
 # --set stores a key before the cut: merged tool-down points send fewer "PD" prefixes.

@@ -201,14 +201,23 @@ std::vector<RingSegment> CutSegments(const PathObject* o)
 {
     std::vector<RingSegment> out;
     const PathNode* first = o->firstNode;
-    if (!first)
+    if (!first || !first->prev)
         return out;
+    // The closing segment of an open ring joins two nodes that end it; the builder makes it the
+    // ring's last, and a ring of one segment has no other.
+    auto joinsEnds = [](const PathNode* n) {
+        return n->prev && (n->flags & NODE_OPEN_END) && (n->prev->flags & NODE_OPEN_END);
+    };
+    const PathNode* closing = joinsEnds(first->prev) ? first->prev : nullptr;
+    for (const PathNode* n = first; !closing && n; n = n->next == first ? nullptr : n->next)
+        if (joinsEnds(n))
+            closing = n;
     const PathNode* n = first;
     do {
         const PathNode* prev = n->prev;
         if (!prev)
             return {};
-        const bool phantom = (n->flags & NODE_OPEN_END) && (prev->flags & NODE_OPEN_END);
+        const bool phantom = n == closing;
         RingSegment s;
         s.straight = (n->flags & NODE_STRAIGHT) != 0;
         const float* pts[4] = {prev->end, s.straight ? prev->end : prev->outgoing, s.straight ? n->end : n->incoming,
