@@ -138,6 +138,23 @@ struct Program {
         frame->Show();
         Pump(200);
     }
+    // Started as "orvane FILE" starts it: the frame is built, the file (or, when none is named, the
+    // start document) opened while the document is marked busy, and only then is the window shown.
+    struct StartDocument {
+        wxString path;
+    };
+    Program(cDocument& d, const StartDocument& start) : doc(d)
+    {
+        doc.InitDocument();
+        frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                         wxDEFAULT_FRAME_STYLE, &doc);
+        doc.SetBusy(true);
+        opened = doc.OpenFile(start.path.empty() ? doc.GetBundlePath() + "/Resources/ov.ai" : start.path) == 1;
+        doc.SetBusy(false);
+        frame->Show();
+        frame->UpdateTitle();
+        Pump(200);
+    }
     ~Program()
     {
         frame->Destroy();
@@ -155,6 +172,7 @@ struct Program {
     }
     cDocument& doc;
     cGui* frame = nullptr;
+    bool opened = false;
 };
 
 // A real click on a tool of a frame's colour bar.

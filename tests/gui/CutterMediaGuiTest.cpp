@@ -75,8 +75,22 @@ protected:
         program = std::make_unique<guitest::Program>(*doc);
         frame = program->frame;
     }
-    // The program ended and started again on the same settings, its own way (Quit) or not.
-    void Restart(bool clean)
+    // Started as "orvane FILE" (the start document when FILE is empty).
+    void StartWith(const wxString& file)
+    {
+        doc = std::make_unique<cDocument>();
+        program = std::make_unique<guitest::Program>(*doc, guitest::Program::StartDocument{file});
+        frame = program->frame;
+        ASSERT_TRUE(program->opened) << file;
+    }
+    // The program ended and started again on the same settings, its own way (Quit) or not, as
+    // "orvane FILE".
+    void RestartWith(bool clean, const wxString& file)
+    {
+        End(clean);
+        StartWith(file);
+    }
+    void End(bool clean)
     {
         if (!clean) {
             // What a program killed now leaves: the settings on disk as they are, no exit of its own.
@@ -88,6 +102,11 @@ protected:
             program.reset();
         }
         doc.reset();
+    }
+    // The program ended and started again on the same settings, its own way (Quit) or not.
+    void Restart(bool clean)
+    {
+        End(clean);
         Start();
     }
     void Open(const wxString& path)
@@ -203,6 +222,82 @@ TEST_P(CutterMedia, ATurnInTheCutterDialogAfterARestartKeepsTheTypedTileSize)
     EXPECT_FLOAT_EQ(doc->segmSize[0], 313);
     EXPECT_FLOAT_EQ(doc->segmSize[1], 298);
     EXPECT_EQ(Tiles(), laid);
+}
+
+// Tiles of 298 x 313 mm typed with every colour shown, the sign saved and the program ended; started
+// again as "orvane sign.ov", "orvane sign.svg" or with no file and the sign then opened, a sign size
+// typed lays the sign out in tiles of the typed size, and nothing is said: no edit of the user's was
+// there to lose.
+TEST_P(CutterMedia, ATypedTileSizeLaysOutTheSignAfterARestart)
+{
+    const wxString svg = guitest::Fixture("svg/letters-colours.svg");
+    Open(svg);
+    TypeInto(PanelField(10035), "900", WXK_RETURN);
+    TypeInto(PanelField(10054), "298");
+    TypeInto(PanelField(10053), "313", WXK_RETURN);
+    ASSERT_GT(Tiles().size(), 2u);
+    const wxString path = home + "/sign.ov";
+    ASSERT_EQ(doc->WriteDocument(path), 1);
+    enum Start { WithOv, WithSvg, WithoutFile };
+    for (const Start start : {WithOv, WithSvg, WithoutFile})
+        for (const bool clean : {true, false}) {
+            const char* name[] = {"orvane sign.ov", "orvane sign.svg", "orvane, then Open"};
+            SCOPED_TRACE(std::string(name[start]) + (clean ? ", quit" : ", killed"));
+            RestartWith(clean, start == WithOv ? path : start == WithSvg ? svg : wxString());
+            if (start == WithoutFile)
+                Open(path);
+            if (start == WithSvg)
+                TypeInto(PanelField(10035), "900", WXK_RETURN);
+            EXPECT_FLOAT_EQ(doc->segmSize[0], 298);
+            EXPECT_FLOAT_EQ(doc->segmSize[1], 313);
+            EXPECT_NEAR(wxAtof(PanelField(10054)->GetValue()), 298, 1e-3);
+            guitest::MessageRecorder messages;
+            TypeInto(PanelField(10035), clean ? "401" : "650", WXK_RETURN);
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+            EXPECT_FLOAT_EQ(doc->segmSize[0], 298);
+            EXPECT_FLOAT_EQ(doc->segmSize[1], 313);
+            EXPECT_GT(Tiles().size(), 1u) << "the sign is cut in pieces of the typed tile";
+            EXPECT_TRUE(TilesFit());
+            EXPECT_NEAR(wxAtof(guitest::ConfigKey("SegmSizeX")), 298, 1e-3);
+            EXPECT_NEAR(wxAtof(guitest::ConfigKey("SegmSizeY")), 313, 1e-3);
+            ASSERT_EQ(doc->WriteDocument(path), 1);
+        }
+}
+
+// The same after a restart as "orvane sign.ov": the Cutter dialog's OK with nothing changed stores
+// the typed tile size, not the roll, and the sign goes on being laid out in tiles of it.
+TEST_P(CutterMedia, TheCutterDialogsOkWithNothingChangedAfterARestartKeepsTheTypedTileSize)
+{
+    const wxString svg = guitest::Fixture("svg/letters-colours.svg");
+    Open(svg);
+    TypeInto(PanelField(10035), "900", WXK_RETURN);
+    TypeInto(PanelField(10054), "298");
+    TypeInto(PanelField(10053), "313", WXK_RETURN);
+    const wxString path = home + "/sign.ov";
+    ASSERT_EQ(doc->WriteDocument(path), 1);
+    for (const wxString& start : {path, svg}) {
+        SCOPED_TRACE("orvane " + start.AfterLast('/').ToStdString());
+        RestartWith(true, start);
+        TypeInto(PanelField(10035), "900", WXK_RETURN);
+        const float roll[2] = {doc->rollSize[0], doc->rollSize[1]};
+        Turn(nullptr);
+        ExpectStoredAsInUse(Turned() ? 1 : 0);
+        EXPECT_NEAR(wxAtof(guitest::ConfigKey("SegmSizeX")), 298, 1e-3);
+        EXPECT_NEAR(wxAtof(guitest::ConfigKey("SegmSizeY")), 313, 1e-3);
+        EXPECT_FLOAT_EQ(doc->rollSize[0], roll[0]);
+        EXPECT_FLOAT_EQ(doc->rollSize[1], roll[1]);
+        EXPECT_NEAR(wxAtof(PanelField(10054)->GetValue()), 298, 1e-3);
+        EXPECT_NEAR(wxAtof(PanelField(10053)->GetValue()), 313, 1e-3);
+        guitest::MessageRecorder messages;
+        TypeInto(PanelField(10035), "401", WXK_RETURN);
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+        EXPECT_GT(Tiles().size(), 1u);
+        EXPECT_TRUE(TilesFit());
+    }
+    // And once more after the next start, without a file.
+    RestartWith(true, wxString());
+    EXPECT_FLOAT_EQ(doc->segmSize[0], 298);
+    EXPECT_FLOAT_EQ(doc->segmSize[1], 313);
 }
 
 // The Cutter dialog's OK stores "Rotate90" and the roll and tile sizes in its axes together; a

@@ -366,6 +366,7 @@ void cSegments::ComputeTiles()
     if (!TilingSize(doc, flatX, flatY, W, H))
         return;
     tileCount = 1;
+    tooManyForTable = false;
     float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
     float Tx = float(RoundDecimals(doc->segmSize[0], 1)), Ty = float(RoundDecimals(doc->segmSize[1], 1));
     if (doc->segmentLineMode == 1) {
@@ -385,6 +386,7 @@ void cSegments::ComputeTiles()
         if (tileCount == 1) {
             std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
             flags[0] = 0;
+            tooManyForTable = true;
             ReportTooManyTiles(doc->size[0], doc->size[1], doc->segmSize[0], doc->segmSize[1]);
         }
         return;
@@ -885,12 +887,12 @@ void cSegments::RedrawTiles()
     document->MatchColours();
 }
 
-// Unless the user locked it, the tile size follows the media.
+// Unless the user locked it, the tiles take the tile size the user typed (or the media's).
 static void TileSizeFromMedia(cDocument* doc)
 {
     if (doc->lockedTilesize)
         return;
-    auto seg = doc->CalcSegmentSize();
+    auto seg = doc->TileSizeForNewTiles();
     doc->segmSize[0] = seg[0];
     doc->segmSize[1] = seg[1];
 }

@@ -209,6 +209,8 @@ public:
     int32_t outerBorderHit = 0;
     int64_t refusedSplits = 0;
     bool quiet = false;    // a trial tiling tells the user nothing
+    // The last tiling found no grid the table holds at the tile size, and made the drawing one tile.
+    bool tooManyForTable = false;
     // Keeps the tilings made while it lives from telling the user anything: tilings on the way to
     // tiles that replace them (a drawing file being read).
     class Quiet {

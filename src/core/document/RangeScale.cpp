@@ -308,6 +308,52 @@ std::array<float, 2> cDocument::CalcSegmentSize() const
     return SegmentSizeOf(rollSize, folieOffset);
 }
 
+std::array<float, 2> cDocument::TileSizeForNewTiles() const
+{
+    if (typedTileSize[0] > 0 && typedTileSize[1] > 0)
+        return {typedTileSize[0], typedTileSize[1]};
+    return CalcSegmentSize();
+}
+
+void cDocument::TypeTileSize(float width, float height)
+{
+    typedTileSize[0] = width;
+    typedTileSize[1] = height;
+    StoreMediaSizes();
+}
+
+const char* const cDocument::kTileSizeLaidAnewText =
+    "The tile size changed, so the tiles shown were laid out anew: borders you moved, split lines and "
+    "tiles you switched off are gone.";
+
+void cDocument::EnterTileSize(float width, float height)
+{
+    // Tiles the user edited that the new size lays out anew: the user is told now.
+    const bool edited = segments && !segments->IsFreshTiling();
+    cSegments::Table before;
+    if (segments)
+        before.Take(*segments);
+    segmSize[0] = width;
+    segmSize[1] = height;
+    TypeTileSize(width, height);
+    RefreshTileLayouts(1);
+    if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
+        ComputeScale(1);
+        MatchColours();
+    }
+    if (edited && !before.Same(*segments) && mainFrame)
+        mainFrame->ShowMessageText(kTileSizeLaidAnewText, "Orvane");
+}
+
+bool cDocument::TileSizeFollowsMedia()
+{
+    if (lockedTilesize)
+        return false;
+    const std::array<float, 2> s = CalcSegmentSize();
+    TypeTileSize(s[0], s[1]);
+    return true;
+}
+
 void cDocument::SetRollSize(double length, double width, bool rotate90)
 {
     rollSize[0] = float(rotate90 ? length : width);
@@ -317,7 +363,8 @@ void cDocument::SetRollSize(double length, double width, bool rotate90)
 cDocument::MediaSizes cDocument::MediaForCutter(bool newModel, double maxLength, double maxWidth, bool rotateBefore,
                                                 bool rotateAfter) const
 {
-    MediaSizes m = {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}};
+    const std::array<float, 2> typed = TileSizeForNewTiles();
+    MediaSizes m = {{rollSize[0], rollSize[1]}, {typed[0], typed[1]}};
     const bool turned = rotateBefore != rotateAfter;
     if (newModel) {
         m.roll[0] = float(rotateAfter ? maxLength : maxWidth);
@@ -347,7 +394,10 @@ void cDocument::FollowCutter(bool newModel, double maxLength, double maxWidth, b
     RetileEveryCombination(
         [&] {
             std::copy(m.roll, m.roll + 2, rollSize);
-            std::copy(m.tile, m.tile + 2, segmSize);
+            std::copy(m.tile, m.tile + 2, typedTileSize);
+            // The combination shown keeps a tile size of its own, turned with the media.
+            if (tileOf)
+                tileOf(segmSize);
         },
         tileOf);
 }

@@ -225,8 +225,9 @@ int cDocument::LoadTileLayout(uint64_t key)
         }
     } else {
         weedLines = k >= 0 ? tileLayouts[k].weedLines : nullptr;
+        // A combination without tiles of its own is laid out in the tile size the user typed.
         if (k < 0) {
-            std::array<float, 2> segment = CalcSegmentSize();
+            const std::array<float, 2> segment = TileSizeForNewTiles();
             segmSize[0] = segment[0];
             segmSize[1] = segment[1];
         }
@@ -292,6 +293,7 @@ void cDocument::ColourSizeFromTiles()
 
 void cDocument::ResetColourSelection()
 {
+    cSegments::Quiet quiet(segments);
     StoreTileLayout(GetActiveColourKey());
     EnableAllColours();
     MatchColours();
@@ -410,6 +412,7 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
     bool laid = false;
     const bool keyed = ActiveCombinationHasKey();
     const uint64_t shown = GetActiveColourKey();
+    std::vector<std::pair<uint64_t, std::array<float, 2>>> oneTile;
     for (const CombinationTiles& n : before) {
         TileLayoutSlot& s = tileLayouts[n.slot];
         // Joined to another combination by a recolouring: its tiles went with it.
@@ -436,9 +439,34 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
             old.Take(*segments);
             segments->LayOutOver(area);
             laid = laid || (n.edited && !old.Same(*segments));
+            if (segments->tooManyForTable)
+                oneTile.push_back({s.key, {segmSize[0], segmSize[1]}});
         });
     }
+    // A combination whose tiles the table cannot hold at its tile size is one tile now: said here,
+    // for each, as the combination shown says it.
+    if (!oneTile.empty() && mainFrame) {
+        wxString text;
+        for (const auto& [key, tile] : oneTile)
+            text += wxString::Format(kOneTileText, CombinationColourNames(key), int(cSegments::kCapacity),
+                                     wxString::FromCDouble(tile[0], 2), wxString::FromCDouble(tile[1], 2)) + "\n";
+        mainFrame->ShowMessageText(text.Trim(), "Orvane");
+    }
     return laid;
+}
+
+const char* const cDocument::kOneTileText =
+    "The colours %s would need more than %d tiles of %s x %s mm at the drawing's size now: until their tile size "
+    "is changed, their drawing is one tile.";
+
+wxString cDocument::CombinationColourNames(uint64_t key) const
+{
+    wxString names;
+    for (int i = 0; colourTable && i < colourCount && i < 64; ++i)
+        if (key & colourTable[i].key)
+            names += wxString::Format("%s#%06llx", names.empty() ? "" : ", ",
+                                      (unsigned long long)(colourTable[i].colour & 0xffffff));
+    return names;
 }
 
 void cDocument::RetileEveryCombination(const std::function<void()>& change,

@@ -267,6 +267,18 @@ public:
     std::array<float, 4> GetEnabledBounds() const;
     // Tile width and height in mm from the roll size less the media offset.
     std::array<float, 2> CalcSegmentSize() const;
+    // The tile size of tiles laid out for a combination that has none of its own: the typed one,
+    // else the media's.
+    std::array<float, 2> TileSizeForNewTiles() const;
+    // The user typed a tile size (the side panel, the tiling dialog): kept and stored.
+    void TypeTileSize(float width, float height);
+    // A tile size typed into the side panel: the combination shown is laid out in it, and every
+    // combination laid out afresh from now on.
+    void EnterTileSize(float width, float height);
+    static const char* const kTileSizeLaidAnewText;
+    // The tile size follows the media (a roll or a media offset entered, a cutter read, a new model)
+    // unless the user locked it: true when it does. Stored.
+    bool TileSizeFollowsMedia();
     // The media's length along the feed and width across it as the roll size: "RollSizeX" lies
     // along the cutter's first axis, the length with "Rotate90" set, the width with it clear.
     void SetRollSize(double length, double width, bool rotate90);
@@ -380,6 +392,10 @@ public:
     void OnSlotTiles(int k, const std::function<void()>& fn);
     // What the user is told when tiles that held edits were laid out anew for a new size.
     static const char* const kRetiledText;
+    // Said for each combination that a re-tiling made one tile because the table cannot hold its
+    // tiles; the colours of a combination's key, as "#rrggbb" each.
+    static const char* const kOneTileText;
+    wxString CombinationColourNames(uint64_t key) const;
     void ToggleFitArea();
     // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
     void ColourSizeFromTiles();
@@ -550,7 +566,12 @@ public:
     float fileRange[4] = {0, 0, 0, 0};
     float selectionBounds[4] = {0, 0, 0, 0};
     float size[2] = {0, 0};
-    float segmSize[2] = {0, 0};          // "SegmSizeX", "SegmSizeY"
+    float segmSize[2] = {0, 0};          // the tile size of the combination shown
+    // The tile size the user typed, or the media's where the user left the tile size to follow it
+    // ("SegmSizeX", "SegmSizeY"): read at start before any drawing opens and stored whenever it
+    // changes, it is the tile size of every combination laid out without one of its own. 0 until
+    // "config.xml" or the user gives one.
+    float typedTileSize[2] = {0, 0};
     float rollSize[2] = {0, 0};          // "RollSizeX", "RollSizeY"
     float rollBack[2] = {0, 0};          // "RollBackX", "RollBackY"
     float folieOffset[2] = {0, 0};       // the media offset on the roll size's axes (SetMediaOffset)

@@ -19,6 +19,8 @@ void cDocument::LoadSettings()
     st.GetFloat("RollBackY", &rollBack[1]);
     st.GetFloat("SegmSizeX", &segmSize[0]);
     st.GetFloat("SegmSizeY", &segmSize[1]);
+    typedTileSize[0] = segmSize[0];
+    typedTileSize[1] = segmSize[1];
     st.GetFloat("RollSizeX", &rollSize[0]);
     st.GetFloat("RollSizeY", &rollSize[1]);
     st.GetFloat("ScaleFactorX", &scaleFactorX);
@@ -77,7 +79,8 @@ void cDocument::SaveSettings()
     // The cutter dialog owns these two; the document follows what it stored.
     st.GetFloat("RollBackX", &rollBack[0]);
     st.GetFloat("RollBackY", &rollBack[1]);
-    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}});
+    const std::array<float, 2> tile = TileSizeForNewTiles();
+    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {tile[0], tile[1]}});
     st.SetFloat("ScaleFactorX", scaleFactorX);
     st.SetFloat("ScaleFactorY", scaleFactorY);
     st.SetString("ConstantOpenFilePath", constantOpenFilePath);
@@ -111,7 +114,8 @@ void cDocument::StoreMediaSizes() const
     cXmlStore st;
     if (!st.OpenConfigForUpdate())
         return;
-    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {segmSize[0], segmSize[1]}});
+    const std::array<float, 2> tile = TileSizeForNewTiles();
+    WriteMediaSizes(st, {{rollSize[0], rollSize[1]}, {tile[0], tile[1]}});
     st.SaveConfig();
 }
 

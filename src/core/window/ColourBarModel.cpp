@@ -1,4 +1,5 @@
 #include "window/ColourBarModel.h"
+#include "cutting/cSegments.h"
 #include "document/cDocument.h"
 
 #include <algorithm>
@@ -69,6 +70,9 @@ void ColourCycleStep(cDocument& doc, int64_t& index)
 
 int SwitchColours(cDocument& doc, int button, int first, bool shift, bool control)
 {
+    // Showing colours tiles nothing anew: the steps that changed a combination's tiles said what
+    // they had to say.
+    cSegments::Quiet quiet(doc.GetSegments());
     doc.DeselectAll();
     doc.StoreTileLayout(doc.GetActiveColourKey());
     const int changed = ApplyColourClick(doc, button, first, shift, control);
@@ -89,6 +93,7 @@ int SwitchColours(cDocument& doc, int button, int first, bool shift, bool contro
 
 void CycleColours(cDocument& doc, int64_t& index)
 {
+    cSegments::Quiet quiet(doc.GetSegments());
     doc.StoreTileLayout(doc.GetActiveColourKey());
     ColourCycleStep(doc, index);
     if (!doc.LoadTileLayout(doc.GetActiveColourKey())) {

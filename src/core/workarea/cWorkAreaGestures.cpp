@@ -462,7 +462,10 @@ void cWorkAreaGestures::OnLeftDown()
         return;
     }
     cWeedlines* weed = document->GetWeedlines();
-    const int orientation = weed ? weed->GetWeedLineOrientationAt(px, py) : 0;
+    // The tile on/off tool switches the tile under the pointer, weed line there or not: a line is
+    // neither grabbed nor moved by it.
+    const bool tileTool = (Mode0() & 0xff) == M0_TILE_ONOFF;
+    const int orientation = weed && !tileTool ? weed->GetWeedLineOrientationAt(px, py) : 0;
     bool selectRule = false;
     if (orientation == 1 || orientation == 2) {
         savedWeedMode0 = Mode0();

@@ -399,7 +399,7 @@ void cGui::OnReadCutter(wxCommandEvent&)
     }
     doc->segmSize[0] = doc->rollSize[0];
     doc->segmSize[1] = doc->rollSize[1];
-    doc->StoreMediaSizes();
+    doc->TypeTileSize(doc->rollSize[0], doc->rollSize[1]);
     if (cSegments* seg = doc->GetSegments())
         seg->RedrawTiles();
     RefreshPanel();

@@ -7,6 +7,8 @@
 #include "window/PanelModel.h"
 #include "workarea/ToolModes.h"
 
+#include <algorithm>
+
 #include <wx/aui/auibar.h>
 
 using namespace orvane;
@@ -199,11 +201,8 @@ void cGui::RunShortcut(int64_t action)
         clearModifiers();
         break;
     case 44:
-        if (!doc->lockedTilesize) {
-            std::array<float, 2> s = doc->CalcSegmentSize();
-            doc->segmSize[0] = s[0];
-            doc->segmSize[1] = s[1];
-        }
+        if (doc->TileSizeFollowsMedia())
+            std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);
         doc->RefreshTileLayouts(1);
         doc->ComputeScale(1);
         doc->MatchColours();

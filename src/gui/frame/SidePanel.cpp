@@ -463,14 +463,7 @@ bool cGui::ApplyTileFields()
             RefusePanelField(float(tw) != doc->segmSize[0] ? 10054 : 10053, cDocument::kNoCombinationKeyText);
             return false;
         }
-        doc->segmSize[1] = float(th);
-        doc->segmSize[0] = float(tw);
-        doc->StoreMediaSizes();
-        doc->RefreshTileLayouts(1);
-        if (doc->size[0] > doc->segmSize[0] || doc->size[1] > doc->segmSize[1]) {
-            doc->ComputeScale(1);
-            doc->MatchColours();
-        }
+        doc->EnterTileSize(float(tw), float(th));
     } else {
         // The fields hold the offset on the cutter's X and Y axes, each within the tile on its axis.
         const std::array<double, 2> shown = MediaOffsetAxes(folieOffsetX, folieOffsetY, rotate90 != 0);
@@ -505,9 +498,8 @@ bool cGui::ApplyTileFields()
         if (!m.Store())
             ShowSettingsNotStored(this);
         doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
-        std::array<float, 2> s = doc->CalcSegmentSize();
-        doc->segmSize[0] = s[0];
-        doc->segmSize[1] = s[1];
+        if (doc->TileSizeFollowsMedia())
+            std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);
     }
     RefreshTileFields();
     return true;
@@ -550,16 +542,12 @@ bool cGui::EnterRollSize()
     // tiles are laid out anew for it (the user told where edited ones go).
     std::function<void(float[2])> tileOf;
     if (!doc->lockedTilesize)
-        tileOf = [this](float t[2]) {
-            const std::array<float, 2> s = doc->CalcSegmentSize();
-            t[0] = s[0];
-            t[1] = s[1];
-        };
+        tileOf = [this](float t[2]) { std::copy(doc->typedTileSize, doc->typedTileSize + 2, t); };
     doc->RetileEveryCombination(
         [&] {
             doc->rollSize[0] = float(width);
             doc->rollSize[1] = float(length);
-            if (tileOf)
+            if (doc->TileSizeFollowsMedia())
                 tileOf(doc->segmSize);
         },
         tileOf);

@@ -195,7 +195,8 @@ TEST(DocumentSettingsSave, ExitKeepsForeignKeysAndWhereTheUnusedMediaBegins)
     d->manufacturer = "Changed";
     d->overlapX = 99.0f;
     d->folieOffset[0] = 12.0f;
-    d->segmSize[0] = 250.0f;
+    d->typedTileSize[0] = 250.0f;   // the tile size the user typed
+    d->typedTileSize[1] = 300.0f;
     d->recentPath = wxString::FromUTF8("/home/jürgen/Skilt & <Co>.ov");
     d->importFlag = uint64_t(1) << 63;
     d->bIsExitOk = 1;

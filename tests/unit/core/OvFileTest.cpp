@@ -604,14 +604,21 @@ TEST_F(TileLayouts, StoreAndLoadByKey)
     EXPECT_EQ(a->GetUsedSlotCount(), 1u);
     seg->SetTileCount(1);
     seg->GetTileRects()[2][0] = 0;
-    // A combination never seen takes its segment size from the roll.
+    // A combination never seen takes the tile size the user typed, and without one the roll's.
     a->rollSize[0] = 610.0f;
     a->rollSize[1] = 5000.0f;
     a->folieOffset[0] = 10.0f;
     a->folieOffset[1] = 0.0f;
+    a->typedTileSize[0] = 298.0f;
+    a->typedTileSize[1] = 313.0f;
     a->segmSize[0] = a->segmSize[1] = 1.0f;
     EXPECT_EQ(a->LoadTileLayout(5), 0);
     EXPECT_EQ(a->GetWeedLineList(), nullptr);
+    EXPECT_FLOAT_EQ(a->segmSize[0], 298.0f);
+    EXPECT_FLOAT_EQ(a->segmSize[1], 313.0f);
+    a->typedTileSize[0] = a->typedTileSize[1] = 0.0f;
+    a->segmSize[0] = a->segmSize[1] = 1.0f;
+    EXPECT_EQ(a->LoadTileLayout(5), 0);
     EXPECT_FLOAT_EQ(a->segmSize[0], 600.0f);
     EXPECT_FLOAT_EQ(a->segmSize[1], 5000.0f);
     EXPECT_EQ(a->LoadTileLayout(3), 1);

@@ -448,10 +448,12 @@ TEST_F(Segments, SnapshotsAndRestores)
     EXPECT_EQ(seg->GetTileCount(), 6);
     EXPECT_EQ(seg->GetTileFlags()[4], TILE_NOT_CUT);
 
-    // A refresh brings the tile size up to date and leaves the tiles as they were.
+    // A refresh brings the tile size up to date and leaves the tiles as they were: the tile size
+    // the user left to follow the media (a roll entered) is the roll's.
     doc->lockedTilesize = 0;
     doc->rollSize[0] = doc->rollSize[1] = 150;
     std::fill(doc->folieOffset, doc->folieOffset + 2, 0.0f);
+    ASSERT_TRUE(doc->TileSizeFollowsMedia());
     SetTiles({{{0, 0, 120, 200}}, {{120, 0, 300, 200}}}, {0, TILE_NOT_CUT});
     doc->StoreTileLayout(5);
     seg->RefreshTiles();
@@ -461,6 +463,7 @@ TEST_F(Segments, SnapshotsAndRestores)
     EXPECT_EQ(doc->GetUsedSlotCount(), 1u);
     // A resize drops the remembered layouts and keeps a snapshot of the tiling for the new size.
     doc->rollSize[0] = doc->rollSize[1] = 100;
+    ASSERT_TRUE(doc->TileSizeFollowsMedia());
     seg->ResizeTiles();
     EXPECT_EQ(doc->segmSize[0], 100);
     EXPECT_TRUE(seg->IsSnapshotHeld());

@@ -257,6 +257,8 @@ bool dlgsegment::ApplyTiles()
     auto apply = [&] {
         document->segmSize[0] = v.segmSize[0];
         document->segmSize[1] = v.segmSize[1];
+        document->typedTileSize[0] = v.segmSize[0];
+        document->typedTileSize[1] = v.segmSize[1];
         document->overlapX = v.overlap[0];
         document->overlapY = v.overlap[1];
         document->useMountingFrame = v.useMountingFrame ? 1 : 0;
