@@ -3,6 +3,7 @@
 // held each draws the other direction.
 #include "CutterFrameTest.h"
 #include "RealInput.h"
+#include "cutting/cSegments.h"
 #include "document/ModeWords.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,42 @@ TEST_P(WeedLineTools, EachToolDrawsItsOwnDirectionAndShiftTheOther)
     {
         SCOPED_TRACE("the horizontal tool with Shift");
         ExpectDirection(DragOnTheDrawing(true), true);
+    }
+}
+
+// A vertical weed line drawn with its tool, then the tile on/off tool clicked a pixel beside it: the
+// tile there is switched off and on again, and the line stays where it was, vertical.
+TEST_P(WeedLineTools, TheTileOnOffToolBesideAWeedLineSwitchesTheTileAndLeavesTheLine)
+{
+    ClickBarTool(frame->GetContextToolBar(), ID_CONTEXT_FIRST + 1);
+    // One line, in pieces where the drawing leaves room.
+    const auto added = DragOnTheDrawing(false);
+    ASSERT_FALSE(added.empty());
+    const auto lines = Lines();
+    const float x = added[0][0], y = (added[0][1] + added[0][3]) / 2;
+    // The tile tools, and their on/off tool.
+    ClickBarTool(frame->GetToolsToolBar(), ID_TOOL_SELECT + 1);
+    ClickBarTool(frame->GetContextToolBar(), ID_CONTEXT_FIRST + 5);
+    ASSERT_EQ(doc.GetModeWord1() & 0xff, uint64_t(M0_TILE_ONOFF));
+    cSegments* seg = doc.GetSegments();
+    int64_t t = -1;
+    for (int64_t i = 0; i < seg->GetTileCount(); ++i) {
+        const float* r = seg->GetTileRects()[i];
+        if (r[0] <= x && x < r[2] && r[1] <= y && y <= r[3])
+            t = i;
+    }
+    ASSERT_GE(t, 0) << "the line lies in a tile";
+    const float* r = seg->GetTileRects()[t];
+    // A pixel beside the line, towards the middle of its tile.
+    const int side = x - r[0] < r[2] - x ? 1 : -1;
+    wxWindow* area = frame->GetWorkArea();
+    const int h = area->GetClientSize().y;
+    const wxPoint at(int(doc.DocToDeviceX(x)) + side, h - 1 - int(doc.DocToDeviceY(y)));
+    for (const bool off : {true, false}) {
+        guitest::ClickOn(area, at);
+        Pump(3000, [&] { return ((seg->GetTileFlags()[t] & TILE_NOT_CUT) != 0) == off; });
+        EXPECT_EQ((seg->GetTileFlags()[t] & TILE_NOT_CUT) != 0, off) << "tile " << t;
+        EXPECT_EQ(Lines(), lines) << "the weed line stays where it was drawn";
     }
 }
 

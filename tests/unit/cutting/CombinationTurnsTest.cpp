@@ -87,3 +87,36 @@ INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTurns, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
 } // namespace
+
+namespace {
+
+// Black alone given tiles of 60 x 30 mm of its own; the sign then made so large, with every colour
+// shown, that black's drawing would need more tiles of its size than the table holds: black's
+// drawing is one tile, and the step says so for black, naming its colour and its tile size (the
+// tiles of a combination not shown are laid out where "Least width" lays them out too).
+TEST_P(CombinationTurns, ACombinationMadeOneTileForWantOfRoomIsSaidAtTheStep)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& d = *s.doc;
+    s.Only(0x000000);
+    d.segmSize[0] = 60;
+    d.segmSize[1] = 30;
+    d.RefreshTileLayouts(1);
+    s.All();
+    d.SetSizeAndTiles(2000, 2000.0 * d.size[1] / d.size[0]);
+    s.Only(0x000000);
+    ASSERT_GT(d.GetSegments()->GetTileCount(), 300);
+    ASSERT_LT(d.GetSegments()->GetTileCount(), 1024);
+    s.All();
+    s.frame.messages.clear();
+    d.SetSizeAndTiles(3000, 3000.0 * d.size[1] / d.size[0]);
+    EXPECT_TRUE(s.Told("#000000")) << "black's tiles went without a word";
+    EXPECT_TRUE(s.Told("60.00 x 30.00 mm"));
+    s.frame.messages.clear();
+    s.Only(0x000000);
+    EXPECT_EQ(d.GetSegments()->GetTileCount(), 1);
+    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
+}
+
+} // namespace
