@@ -201,6 +201,46 @@ TEST(ManyColoursRecoloured, WorkOfTheColourShownStaysWithItWhenTheRecolouringTak
     }
 }
 
+// Tiles of 30 x 40 mm typed with colour 3 alone shown; one of its objects recoloured takes a 65th
+// colour, and the colours shown then, without a key, keep tiles of the typed size. After "Save as"
+// and "Open", in the same program and in a new one, those colours have the same tiles and cut the
+// same as in the session.
+TEST(ManyColoursRecoloured, ColoursWithoutAKeyHaveTheSameTilesInTheSessionAndAfterAReopen)
+{
+    for (bool rotate90 : {false, true}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90" : "not turned");
+        auto s = std::make_unique<SignDoc>(rotate90, ManyColoursDrawing(64, 2, 16));
+        ASSERT_TRUE(s->opened);
+        s->ShowEntries({3});
+        s->doc->EnterTileSize(30, 40);
+        ASSERT_EQ(s->Recolour(s->doc->GetColourEntry(3)->colour & 0xffffff, 1), 1);
+        ASSERT_EQ(s->doc->GetColourCount(), 65);
+        ASSERT_FALSE(s->doc->ActiveCombinationHasKey());
+        const std::vector<int> shown = s->ShownEntries();
+        const SignDoc::Tiles tiles = s->TileTable();
+        ASSERT_GT(tiles.flags.size(), 2u);
+        const std::string cut = s->CutBytes();
+        const wxString path = testenv::MakeTempDir("orvane-colours") + "/many.ov";
+        ASSERT_TRUE(s->SaveAs(path));
+        for (const bool newProgram : {false, true}) {
+            SCOPED_TRACE(newProgram ? "opened in a new program" : "opened again");
+            if (newProgram) {
+                s.reset();
+                s = std::make_unique<SignDoc>(cutjob::Fixture::OnDisk{}, path);
+                ASSERT_TRUE(s->opened);
+            } else {
+                s->ShowEntries({1});
+                ASSERT_EQ(s->doc->OpenFile(path), 1);
+            }
+            s->ShowEntries(shown);
+            EXPECT_EQ(s->TileTable(), tiles);
+            EXPECT_FLOAT_EQ(s->doc->segmSize[0], 30);
+            EXPECT_FLOAT_EQ(s->doc->segmSize[1], 40);
+            EXPECT_EQ(s->CutBytes(), cut);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, ManyColours, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
