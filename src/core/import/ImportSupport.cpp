@@ -327,9 +327,17 @@ std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>
         std::vector<PathObject*>& fills = filled ? now : previous;
         std::vector<PathObject*>& outlines = filled ? previous : now;
         std::vector<bool> taken(fills.size(), false);
+        // Rings of the same outline have the same box: only those are compared node by node
+        // (lettering painted twice holds thousands of rings).
+        auto sameBox = [](const PathObject* a, const PathObject* b) {
+            for (int k = 0; k < 4; ++k)
+                if (!(std::fabs(a->bbox[k] - b->bbox[k]) <= 1.0f))
+                    return false;
+            return true;
+        };
         for (PathObject*& o : outlines) {
             for (size_t i = 0; i < fills.size(); ++i) {
-                if (taken[i] || PaintedColour(fills[i], true) != PaintedColour(o, false) ||
+                if (taken[i] || PaintedColour(fills[i], true) != PaintedColour(o, false) || !sameBox(fills[i], o) ||
                     !SameOutline(fills[i], o, kTolerance))
                     continue;
                 taken[i] = true;
