@@ -142,6 +142,19 @@ protected:
         EXPECT_NEAR(stored("SegmSizeY"), doc->segmSize[1], 1e-3);
     }
     void ClickTool(int id) { guitest::ClickColourBarTool(frame, id); }
+    // The sign opened, 900 mm wide, with tiles of 298 x 313 mm typed into the side panel with every
+    // colour shown, saved as "sign.ov"; its path.
+    wxString SignWithTypedTiles(const wxString& svg)
+    {
+        Open(svg);
+        TypeInto(PanelField(10035), "900", WXK_RETURN);
+        TypeInto(PanelField(10054), "298");
+        TypeInto(PanelField(10053), "313", WXK_RETURN);
+        EXPECT_GT(Tiles().size(), 2u);
+        const wxString path = home + "/sign.ov";
+        EXPECT_EQ(doc->WriteDocument(path), 1);
+        return path;
+    }
     // The colour button of black, the letters' colour.
     int Black()
     {
@@ -231,13 +244,7 @@ TEST_P(CutterMedia, ATurnInTheCutterDialogAfterARestartKeepsTheTypedTileSize)
 TEST_P(CutterMedia, ATypedTileSizeLaysOutTheSignAfterARestart)
 {
     const wxString svg = guitest::Fixture("svg/letters-colours.svg");
-    Open(svg);
-    TypeInto(PanelField(10035), "900", WXK_RETURN);
-    TypeInto(PanelField(10054), "298");
-    TypeInto(PanelField(10053), "313", WXK_RETURN);
-    ASSERT_GT(Tiles().size(), 2u);
-    const wxString path = home + "/sign.ov";
-    ASSERT_EQ(doc->WriteDocument(path), 1);
+    const wxString path = SignWithTypedTiles(svg);
     enum Start { WithOv, WithSvg, WithoutFile };
     for (const Start start : {WithOv, WithSvg, WithoutFile})
         for (const bool clean : {true, false}) {
@@ -269,12 +276,7 @@ TEST_P(CutterMedia, ATypedTileSizeLaysOutTheSignAfterARestart)
 TEST_P(CutterMedia, TheCutterDialogsOkWithNothingChangedAfterARestartKeepsTheTypedTileSize)
 {
     const wxString svg = guitest::Fixture("svg/letters-colours.svg");
-    Open(svg);
-    TypeInto(PanelField(10035), "900", WXK_RETURN);
-    TypeInto(PanelField(10054), "298");
-    TypeInto(PanelField(10053), "313", WXK_RETURN);
-    const wxString path = home + "/sign.ov";
-    ASSERT_EQ(doc->WriteDocument(path), 1);
+    const wxString path = SignWithTypedTiles(svg);
     for (const wxString& start : {path, svg}) {
         SCOPED_TRACE("orvane " + start.AfterLast('/').ToStdString());
         RestartWith(true, start);
