@@ -595,11 +595,10 @@ TEST_F(CutterDialogs, CommandsOpenTheDialogs)
     EXPECT_EQ(r, 0);
     wxTEST_DIALOG(r = RunCalibrationDialog(doc.get()), wxExpectDismissableModal<calibcutter>(0));
     EXPECT_EQ(r, 0);
-    // The jog command stores where the head went: here the start, (0, 0).
+    // The jog's OK without a move stores nothing: the offset stays 3.
     wxTEST_DIALOG(r = RunJogDialog(doc.get()), wxExpectDismissableModal<Jog>(1));
     EXPECT_EQ(r, 1);
-    EXPECT_EQ(Key("FolieOffsetX"), "0.000000");
-    EXPECT_EQ(doc->folieOffset[0], 0.0f);
+    EXPECT_EQ(Key("FolieOffsetX"), "3");
 }
 
 // ---- the first start ----

@@ -156,8 +156,8 @@ TEST_P(JogIdleClose, TheNextMoveReachesTheCutter)
     EXPECT_EQ(guitest::ConfigKey(ArrowKey()), "10.000000");
 }
 
-// The cutter closed the connection and went away: the move that follows is said to be lost and
-// the offset is the last position the cutter took.
+// The cutter closed the connection and went away: the move that follows is said to be lost, and
+// the offset stays where it was: the user confirmed no place.
 TEST_P(JogIdleClose, ACutterGoneIsSaid)
 {
     loopback::Listener cutter(loopback::Listener::kCloseIdle, 200);
@@ -170,12 +170,13 @@ TEST_P(JogIdleClose, ACutterGoneIsSaid)
             Focus(yField);
             cutter.Close();
             wxTEST_DIALOG(Press(Arrow()); guitest::Pump(300),
-                          ExpectMessage("media offset is where the cutter took the last move: 0.00 x 0.00"));
+                          ExpectMessage("media offset was not changed: it stays at 77.00 x 66.00 mm"));
         });
         EXPECT_EQ(r, 0);
     }
     EXPECT_EQ(cutter.SoFar(), "IN;SP1;PU0,0;");
-    EXPECT_EQ(guitest::ConfigKey(ArrowKey()), "0.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "77");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "66");
 }
 
 // The cutter went away after the last move: the end of the jog does not reach it, and the user is
@@ -275,7 +276,7 @@ TEST_P(JogXoff, EndsAtTheLastMoveTakenAndKeepsPainting)
             paints = 0;
             // The next key stalls on the held line; meanwhile the dialog still paints.
             page->Refresh();
-            wxTEST_DIALOG(Press(WXK_UP); guitest::Pump(300), ExpectMessage("media offset is where the cutter took"));
+            wxTEST_DIALOG(Press(WXK_UP); guitest::Pump(300), ExpectMessage("media offset was not changed"));
         });
         EXPECT_EQ(r, 0) << "the dialog ends when the cutter stops taking moves";
         x = d.GetJogX();
@@ -283,14 +284,84 @@ TEST_P(JogXoff, EndsAtTheLastMoveTakenAndKeepsPainting)
     }
     KeepWindowsPaintedWhilePortsWait();
     EXPECT_GT(paints, 0);
-    // The position and the stored offset are the last move the cutter took: 10 mm, not 20.
+    // The position is the last move the cutter took: 10 mm, not 20; the offset stays as it was,
+    // for the user confirmed no place.
     EXPECT_EQ(rotate ? x : y, 10.0);
     EXPECT_EQ(rotate ? y : x, 0.0);
-    EXPECT_EQ(guitest::ConfigKey(rotate ? "FolieOffsetX" : "FolieOffsetY"), "10.000000");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "77");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "66");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, JogXoff, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
+// ---- Escape or Enter while a move waits on a cutter that stalls ----
+
+struct StallCase {
+    const char* name;
+    bool network;   // a network cutter that stops accepting; else a serial line held with XOFF
+    bool rotate;
+    int key;        // pressed while the move waits
+};
+
+class JogStall : public JogLinks, public testing::WithParamInterface<StallCase> {};
+
+// The user presses Escape (or Enter) while the head's move waits on a cutter that has stopped
+// taking moves: once the wait gives up, the dialog ends, the user is told, and the media offset
+// stays where it was: nothing the cutter took on the way, nor the place shown, is stored.
+TEST_P(JogStall, AKeyWhileAMoveWaitsStoresNothingAndIsTold)
+{
+    const StallCase& c = GetParam();
+    loopback::Listener network(loopback::Listener::kReadAll);
+    ptycutter::Pty serial;
+    ASSERT_FALSE(serial.slave.empty());
+    Open(kGeneric + Rotate(c.rotate) +
+         (c.network ? TcpKeys(network.port)
+                    : "<DeviceType>1</DeviceType><Hardware>2</Hardware><PortName>" + serial.slave + "</PortName>"));
+    // The key goes in while the port waits for the cutter, as the user presses it.
+    bool pressed = false, waiting = false;
+    cPort::SetWaitHook([&] {
+        if (waiting && !pressed) {
+            pressed = true;
+            wxUIActionSimulator().Char(c.key);
+        }
+        PaintWhileWaiting();
+    });
+    {
+        Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
+        // The user's wait is 5 s; the test's line gives up sooner.
+        if (!c.network)
+            d.GetPlotter()->GetPort()->SetStallTimeout(400);
+        auto* yField = static_cast<wxTextCtrl*>(d.FindWindow(ID_JOG_Y));
+        RunModal(d, [&] {
+            Focus(yField);
+            Press(WXK_UP);
+            if (c.network) {
+                EXPECT_EQ(Arrived(network, "PU400,0;"), "IN;SP1;PU0,0;PU400,0;");
+                network.StopAccepting();
+            } else {
+                EXPECT_EQ(serial.Read(), "IN;SP1;PU0,0;PU400,0;");
+                ASSERT_TRUE(serial.HoldLine());
+            }
+            waiting = true;
+            wxTEST_DIALOG(Press(WXK_UP); guitest::Pump(6000, [&] { return !d.IsModal(); }),
+                          ExpectMessage("media offset was not changed"));
+            EXPECT_TRUE(pressed) << "the key went in while the move waited";
+        });
+        EXPECT_FALSE(d.IsModal());
+    }
+    KeepWindowsPaintedWhilePortsWait();
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "77");
+    EXPECT_EQ(guitest::ConfigKey("FolieOffsetY"), "66");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, JogStall,
+    testing::Values(StallCase{"NetworkEscapeRotate90", true, true, WXK_ESCAPE},
+                    StallCase{"NetworkEnter", true, false, WXK_RETURN},
+                    StallCase{"SerialEnterRotate90", false, true, WXK_RETURN},
+                    StallCase{"SerialEscape", false, false, WXK_ESCAPE}),
+    [](const testing::TestParamInfo<StallCase>& i) { return std::string(i.param.name); });
 
 // ---- a spooling serial cutter ----
 

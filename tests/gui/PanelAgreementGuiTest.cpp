@@ -54,7 +54,7 @@ TEST_F(PanelAgreementGui, ACutterModelOrRotationRebuildsTheTilesAndTheCut)
     ASSERT_EQ(frame->plotterName, "Roland GX-24");
     ASSERT_EQ(frame->rotate90, 0);
     EXPECT_EQ(Field(10061)->GetValue(), "584.00") << "the roll across";
-    EXPECT_EQ(Field(10054)->GetValue(), "584.00") << "the tile follows the roll";
+    EXPECT_EQ(Field(10054)->GetValue(), "580.00") << "the tile follows the roll, room for the weed frame kept";
     EXPECT_EQ(agree::TilesOf(doc.GetSegments()).size(), 1u) << "the sign fits one tile";
     EXPECT_EQ(TileLinesShown().size(), 2u) << "only the two sides of the one tile are drawn";
     ExpectAgreement("another model");

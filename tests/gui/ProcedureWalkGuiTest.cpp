@@ -154,10 +154,24 @@ protected:
             });
             guitest::ClickButton(&d, ID_JOG_OK);
         });
+        const int asked = answers.newMediaQuestions;
         guitest::ClickButton(frame, 10049);
         EXPECT_EQ(steps.entered, 1);
         Piece("the jog");
-        EXPECT_EQ(Stored("FolieOffsetX"), cXmlStore::FormatDouble(x)) << "the jog's media offset";
+        ExpectPlaced(x, asked, "the jog's media offset");
+    }
+    // Where the user placed the next job is stored: as placed, or, when the place lies on media an
+    // earlier job counts as used (its whole extent, a printed sheet's included) and the user
+    // answered No to new media, past it.
+    void ExpectPlaced(double x, int asked, const char* what)
+    {
+        if (answers.newMediaQuestions == asked) {
+            EXPECT_EQ(Stored("FolieOffsetX"), cXmlStore::FormatDouble(x)) << what;
+            return;
+        }
+        double stored = 0;
+        wxString(Stored("FolieOffsetX")).ToCDouble(&stored);
+        EXPECT_GT(stored, x) << what << ": asked, and past the earlier work";
     }
     void CutWithTheFeedDialog()
     {
@@ -215,11 +229,12 @@ protected:
         auto* field = PanelField(id);
         ASSERT_NE(field, nullptr);
         field->SetValue(wxString::Format("%ld", long(x)));
+        const int asked = answers.newMediaQuestions;
         wxCommandEvent enter(wxEVT_TEXT_ENTER, id);
         enter.SetEventObject(field);
         field->GetEventHandler()->ProcessEvent(enter);
         Piece("the typed media offset");
-        EXPECT_EQ(Stored("FolieOffsetX"), cXmlStore::FormatDouble(x)) << "the typed media offset";
+        ExpectPlaced(x, asked, "the typed media offset");
     }
 
     // ---- the checks ----

@@ -9,6 +9,7 @@
 #include "MediaModel.h"
 #include "PtyCutter.h"
 #include "RealInput.h"
+#include "cutting/UnusedMedia.h"
 #include "dialogs/cut/dlgcut.h"
 #include "settings/cXmlStore.h"
 
@@ -18,7 +19,10 @@
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,6 +37,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace roll {
 
@@ -57,9 +63,9 @@ inline ptycutter::AnsweringPty::Replies Answers(bool rotate90, double along, dou
 }
 
 // Every message box, answered as the user of a walk does: the contour cut's note with OK, the mark
-// question as asked for, a question whether to cut past the media as asked for, any other question
-// with No (a question nobody expects would otherwise stop the walk); messages with OK. What was
-// shown is kept.
+// question as asked for, a question whether to cut past the media as asked for, whether new media
+// is loaded as asked for, any other question with No (a question nobody expects would otherwise
+// stop the walk); messages with OK. What was shown is kept.
 class Boxes : public wxModalDialogHook {
 public:
     Boxes() { Register(); }
@@ -81,6 +87,10 @@ public:
             ++mediaQuestions;
             return cutPastTheMedia ? wxID_YES : wxID_NO;
         }
+        if (text.find("Is new media loaded?") != std::string::npos) {
+            ++newMediaQuestions;
+            return newMedia ? wxID_YES : wxID_NO;
+        }
         return wxID_NO;
     }
     void Exit(wxDialog*) override {}
@@ -93,7 +103,9 @@ public:
     }
     bool cutPastTheMedia = false;
     bool marksFound = true;
+    bool newMedia = false;
     int mediaQuestions = 0;
+    int newMediaQuestions = 0;
     std::vector<std::string> shown;
 };
 
@@ -212,6 +224,7 @@ protected:
     // A fresh program on the stored settings, the drawing opened.
     void Start()
     {
+        readKept = configBlocked;
         doc = std::make_unique<cDocument>();
         doc->InitDocument();
         frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
@@ -278,6 +291,34 @@ protected:
         field->GetEventHandler()->ProcessEvent(enter);
     }
 
+    // ---- the settings ----
+    // "config.xml" cannot be written from now on (a full disk, a read-only home: the store writes
+    // beside the file first, and a folder in that place makes the write fail), or can again.
+    void BlockConfig(bool on)
+    {
+        const wxString blocker = home + "/config.xml.tmp";
+        if (on)
+            EXPECT_TRUE(wxMkdir(blocker));
+        else
+            EXPECT_TRUE(wxRmdir(blocker));
+        configBlocked = on;
+        readKept = readKept || on;
+    }
+    // Keys the user sets in other windows; while "config.xml" cannot be written the test's own
+    // writes still go through.
+    void SetKeys(const guitest::Keys& keys)
+    {
+        const wxString blocker = home + "/config.xml.tmp";
+        if (configBlocked)
+            wxRmdir(blocker);
+        std::vector<std::pair<wxString, wxString>> k;
+        for (const auto& kv : keys)
+            k.emplace_back(kv.first, kv.second);
+        EXPECT_TRUE(guitest::SetConfigKeys(k));
+        if (configBlocked)
+            wxMkdir(blocker);
+    }
+
     // ---- the cutter ----
     // A network cutter of another kind from now on (the one before stays until the roll ends).
     loopback::Listener& NewNetworkCutter(loopback::Listener::Mode mode, int arg = 300)
@@ -285,7 +326,7 @@ protected:
         TakeFromLink();
         network.push_back(std::make_unique<loopback::Listener>(mode, arg, Answers(TheCutter().rotate90, RollAlong(), kAcross)));
         networkSeen = 0;
-        EXPECT_TRUE(guitest::SetConfigKeys({{"TcpPort", wxString::Format("%d", network.back()->port)}}));
+        SetKeys({{"TcpPort", std::to_string(network.back()->port)}});
         return *network.back();
     }
     // A serial cutter on a line of its own from now on (a cable pulled and put back).
@@ -295,7 +336,7 @@ protected:
         old.push_back(std::move(serial));
         serial = std::make_unique<ptycutter::AnsweringPty>(Answers(TheCutter().rotate90, RollAlong(), kAcross));
         serialSeen = 0;
-        EXPECT_TRUE(guitest::SetConfigKeys({{"PortName", serial->Slave()}}));
+        SetKeys({{"PortName", std::string(serial->Slave())}});
         return *serial;
     }
     // What the cutter received since the last look.
@@ -414,6 +455,54 @@ protected:
         }
         return s;
     }
+    // The program killed while a job goes out (a crash, a power cut, kill -9): this test's program
+    // is quit, the program is started again in a process of its own on the same settings and cuts
+    // the drawing (File > Cut), and is killed once `bytes` of the job have reached the cutter, which
+    // stalls there (a serial line, the network). The cutter is back afterwards; the test starts its
+    // own program again when it wants it. False when the job did not get that far.
+    bool KillWhileAJobGoesOut(std::size_t bytes)
+    {
+        const Link link = TheCutter().link;
+        if (link == Link::kFile)
+            return false;
+        Quit();
+        loopback::Listener* slow = nullptr;
+        if (link == Link::kNetwork)
+            slow = &NewNetworkCutter(loopback::Listener::kFillsUp, int(bytes));
+        else
+            serial->HoldAfter(bytes);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("ORVANE_TEST_CUT_FILE=" + std::string(Drawing().utf8_str()));
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        char* argv[] = {&self[0], nullptr};
+        pid_t program = -1;
+        if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return false;
+        // Until the cutter has that much of the job, or the program has ended by itself.
+        bool reached = false, ended = false;
+        int status = 0;
+        guitest::Pump(60000, [&] {
+            reached = slow ? slow->SoFar().size() >= bytes : serial->Stopped();
+            ended = !reached && waitpid(program, &status, WNOHANG) == program;
+            return reached || ended;
+        });
+        if (!ended) {
+            kill(program, SIGKILL);
+            waitpid(program, &status, 0);
+        }
+        if (slow)
+            NewNetworkCutter(loopback::Listener::kReadAll);
+        else
+            serial->Release();
+        return reached;
+    }
+
     // The part of a stopped job's message that says where the next job starts.
     std::string NextStartSaid()
     {
@@ -421,12 +510,28 @@ protected:
     }
 
     // ---- what is stored ----
+    // Where the unused media begins is in "config.xml", or, while the test keeps the file from
+    // being written, in what the program keeps for the session.
     double Stored(const char* key)
     {
+        if (readKept) {
+            const UnusedMedia m = UnusedMedia::Stored();
+            const std::map<std::string, double> kept = {{"FolieOffsetX", m.along},
+                                                        {"FolieOffsetY", m.across},
+                                                        {"MediaClearAlong", m.clearAlong},
+                                                        {"MediaFedAlong", m.fedAlong}};
+            auto k = kept.find(key);
+            if (k != kept.end())
+                return k->second;
+        }
         double v = 0;
         guitest::ConfigKey(key).ToCDouble(&v);
         return v;
     }
+    bool configBlocked = false;
+    // What the session keeps is read until the program starts again: it stores what it kept at
+    // the latest when it quits.
+    bool readKept = false;
     // Where the media of the pieces read so far ends along the feed, steps from the roll's start.
     double UsedTo() const
     {

@@ -149,8 +149,10 @@ public:
             EXPECT_FLOAT_EQ(doc.rollSize[0], float(rotate ? along : across)) << what << ": the model's roll";
             EXPECT_FLOAT_EQ(doc.rollSize[1], float(rotate ? across : along)) << what;
             if (!doc.lockedTilesize) {
-                EXPECT_FLOAT_EQ(doc.segmSize[0], doc.rollSize[0]) << what << ": the tile follows the roll";
-                EXPECT_FLOAT_EQ(doc.segmSize[1], doc.rollSize[1]) << what;
+                // With room for the weed frame on both sides.
+                const float frameRoom = float(2 * doc.weedFrameDistans);
+                EXPECT_FLOAT_EQ(doc.segmSize[0], doc.rollSize[0] - frameRoom) << what << ": the tile follows the roll";
+                EXPECT_FLOAT_EQ(doc.segmSize[1], doc.rollSize[1] - frameRoom) << what;
             }
         } else if (turn) {
             // The roll and tile sizes are stored with "Rotate90", in its axes.
@@ -386,9 +388,10 @@ public:
         default:
             EXPECT_NEAR(doc.rollSize[field == 10061 ? 0 : 1], typed, 1e-3) << what;
             if (!doc.lockedTilesize) {
-                // To a tenth of a millimetre.
-                EXPECT_NEAR(doc.segmSize[0], doc.rollSize[0], 0.05) << what << ": the tile follows the roll";
-                EXPECT_NEAR(doc.segmSize[1], doc.rollSize[1], 0.05) << what;
+                // To a tenth of a millimetre, with room for the weed frame on both sides.
+                const double frameRoom = 2 * doc.weedFrameDistans;
+                EXPECT_NEAR(doc.segmSize[0], doc.rollSize[0] - frameRoom, 0.05) << what << ": the tile follows the roll";
+                EXPECT_NEAR(doc.segmSize[1], doc.rollSize[1] - frameRoom, 0.05) << what;
             }
             break;
         }

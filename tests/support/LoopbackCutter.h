@@ -82,6 +82,8 @@ public:
             worker.join();
         for (int c : kept)
             close(c);
+        for (int c : fillers)
+            close(c);
         if (filler >= 0)
             close(filler);
         if (fd >= 0)
@@ -100,6 +102,25 @@ public:
         if (fd >= 0)
             close(fd);
         fd = -1;
+    }
+    // The cutter stops taking connections: it accepts none from now on, and its queue of waiting
+    // ones is full, so a new connection waits for an answer that does not come.
+    void StopAccepting()
+    {
+        {
+            std::lock_guard<std::mutex> accepting(acceptLock);
+            refusing = true;
+        }
+        struct sockaddr_in a;
+        std::memset(&a, 0, sizeof(a));
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(uint16_t(port));
+        for (int i = 0; i < 8; ++i) {
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            (void)!connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+            fillers.push_back(s);
+        }
     }
     // Everything that arrived, once the cutter has served every connection made so far.
     std::string Received()
@@ -182,6 +203,12 @@ private:
             int c, number;
             {
                 std::lock_guard<std::mutex> accepting(acceptLock);
+                if (refusing) {
+                    if (stop)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
                 c = accept(fd, nullptr, nullptr);
                 if (c < 0)
                     continue;
@@ -381,6 +408,8 @@ private:
     Replies replies;
     int fd = -1;
     int filler = -1;
+    std::vector<int> fillers;       // connections that fill the queue of a cutter that stopped accepting
+    bool refusing = false;          // under acceptLock
     std::atomic<bool> stop{false};
     std::atomic<bool> gone{false};
     std::atomic<int> active{-1};   // the connection being served

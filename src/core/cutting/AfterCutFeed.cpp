@@ -1,7 +1,10 @@
 #include "cutting/AfterCutFeed.h"
 #include "cutting/UnusedMedia.h"
+#include "cutting/cCut.h"
+#include "document/cMainFrameLink.h"
 #include "settings/DialogSettings.h"
 #include "device/cPlotter.h"
+#include "document/cDocument.h"
 #include "settings/cXmlStore.h"
 
 #include <algorithm>
@@ -41,12 +44,46 @@ MediaUse WorkOf(const cPlotter& device)
             device.FarthestCutAcrossFeed()};
 }
 
+cMainFrameLink* FrameOf(const cPlotter& device)
+{
+    return device.document ? device.document->GetMainFrame() : nullptr;
+}
+
 } // namespace
 
 void StartAtUnusedMedia(cPlotter& device)
 {
     if (device.coordinateMode == 0)
         device.SetOriginAlongFeed(UnusedMedia::Stored().EdgeAlong());
+}
+
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2])
+{
+    // A cutter with relative coordinates cuts where its head stands, which the program does not know.
+    if (!device.document || device.coordinateMode != 0)
+        return true;
+    const RollOnCutter roll = RollAxes(device.document->rollSize, device.IsRotated90());
+    const double model = device.GetMaxWidth();
+    const double width = model > 0 && model < roll.across ? model : roll.across;
+    const int feed = device.FeedAxis();
+    const double along = far[feed], across = far[1 - feed];
+    // From the roll's start: page feeds have moved the cutter's origin along it.
+    const UnusedMedia m = UnusedMedia::Stored();
+    const double from = m.fedAlong + m.EdgeAlong();
+    auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    wxString text;
+    if (roll.along > 0 && from + along > roll.along + 0.5)
+        text = wxString::Format("%s reaches %s mm along the media from %s mm on, and the roll is %s mm long.", what,
+                                mm(along), mm(from), mm(roll.along));
+    if (width > 0 && across > width + 0.05)
+        text += (text.empty() ? "" : "\n\n") +
+                wxString::Format("%s reaches %s mm across the media, and %s.", what, mm(across),
+                                 width < roll.across ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
+                                                     : wxString::Format("the roll is %s mm wide", mm(width)));
+    if (text.empty())
+        return true;
+    cMainFrameLink* frame = FrameOf(device);
+    return !frame || frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
 }
 
 void CountWorkAsUsed(cPlotter& device)
@@ -56,7 +93,7 @@ void CountWorkAsUsed(cPlotter& device)
         return;
     UnusedMedia m = UnusedMedia::Stored();
     m.Used(WorkOf(device));
-    m.Store();
+    m.Keep(FrameOf(device));
 }
 
 void LeaveWorkBehind(cPlotter& device)
@@ -73,7 +110,7 @@ void LeaveWorkBehind(cPlotter& device)
     if (device.coordinateMode == 0) {
         UnusedMedia m = UnusedMedia::Stored();
         m.NewOrigin(std::max(WorkOf(device).alongEnd, HeadAlongFeed(device)));
-        m.Store();
+        m.Keep(FrameOf(device));
     }
 }
 

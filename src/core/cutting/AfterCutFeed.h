@@ -2,6 +2,8 @@
 // buttons sends. The device job of the finished cut is still open while these run.
 #pragma once
 
+#include <wx/string.h>
+
 class cPlotter;
 
 enum AfterCutButton {
@@ -28,6 +30,11 @@ double OriginAlongFeed(const cPlotter& device);
 // Places the device's origin along the feed where the unused media begins at the roll's edge (a
 // cutter with relative coordinates starts where its head stands).
 void StartAtUnusedMedia(cPlotter& device);
+// Before a procedure cuts its work there (a test pattern, the calibration rectangle, the laser
+// cross): work that reaches past the roll's end or its far edge is told, as a job's is, and the
+// user may stop it. what names the work ("The test pattern"); far is its farthest cut in the
+// cutter's own axes, mm from where it starts. False when the user stops it.
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2]);
 // Leaves the device's finished work behind for the next job: a cutter that takes a new origin
 // gets its page feed; on one that cannot, where the unused media begins moves past the farthest
 // cut, with the gap jobs keep between them ("TileDistance").

@@ -275,10 +275,16 @@ void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool ma
         p->made = true;
 }
 
-bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX, double columnLength)
+TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
+                          double columnLength)
 {
     PlaceTestCut(p, columnLength, s.tileDistance);
-    // The patterns go where the unused media begins, never over finished work.
+    // The patterns go where the unused media begins, never over finished work; past the roll
+    // only when the user says so.
+    const int levels = device.HasForceCmd() ? 3 : 1;
+    const double far[2] = {p->column + 16.0, p->row + (levels - 1) * (24.0 + s.tileDistance) + 16.0};
+    if (!ConfirmProcedureMedia(device, "The test pattern", far))
+        return TestCutOutcome::kStopped;
     StartAtUnusedMedia(device);
     device.CutTestPattern(s.numLaps, s.cutPressure, s.cutSpeed, s.tileDistance, rollBackX + s.tileDistance,
                           p->column, p->row);
@@ -286,7 +292,7 @@ bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double 
     // one that reached the cutter needs the move past it.
     const bool ok = !device.HasCommError();
     AdvanceTestCut(p, s.tileDistance, device.HasForceCmd(), ok);
-    return ok;
+    return ok ? TestCutOutcome::kCut : TestCutOutcome::kFailed;
 }
 
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance)

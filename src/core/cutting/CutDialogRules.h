@@ -119,8 +119,11 @@ struct TestCutPlace {
 // advances by one pattern, or three when the model sends force levels; made when the cutter took it.
 void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance);
 void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool made = true);
-// Runs the test cut on the device at the place. Returns false when the device reported a failure.
-bool RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX, double columnLength);
+// Runs the test cut on the device at the place, once the user said yes to one that reaches past
+// the roll.
+enum class TestCutOutcome { kCut, kStopped, kFailed };
+TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
+                          double columnLength);
 // After test cuts, once: the head leaves the patterns behind along the first axis and the page
 // is fed. Returns false when the device reported a failure.
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance);

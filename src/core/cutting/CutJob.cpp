@@ -323,6 +323,8 @@ void cCut::ProcessJob()
     const uint64_t savedMode0 = document->GetModeWord1(), savedMode1 = document->GetModeWord2();
     device->SetKnifeOffset(KnifeCompValue);
     if (!countMode) {
+        if (!threaded && !previewMode)
+            CountPlannedUse();
         if (!threaded)
             device->BeginJob();
         device->SetLongReadTimeout();
@@ -467,6 +469,7 @@ void cCut::ProcessJob()
             restoreDocument();
             if (!threaded) {
                 device->FinishJob();
+                RecordMediaUse(false);
                 ResetNumCopies();
             }
             return;

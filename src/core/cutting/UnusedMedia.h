@@ -12,6 +12,8 @@
 
 #include <wx/string.h>
 
+class cMainFrameLink;
+
 // Where a piece of work lies on the media: along the feed from its start to its end (the gap the
 // next work keeps from it included), across from its first to its farthest cut.
 struct MediaUse {
@@ -26,17 +28,42 @@ struct UnusedMedia {
     // "MediaFedAlong": how far the page feeds have moved the cutter's origin along the roll since it
     // was loaded (0 on a cutter that keeps its origin): the roll left ends that much sooner.
     double fedAlong = 0;
+    // "MediaWorkAlong": how far the work cut on the roll reaches along the feed from the cutter's
+    // origin (its gap included); the user's own placing is no work.
+    double workAlong = 0;
+    // "MediaWorkAcross": how far across that work reaches; beyond it nothing was cut.
+    double workAcross = 0;
 
-    // What "config.xml" holds ("default_config.xml" when it is missing).
+    // What "config.xml" holds ("default_config.xml" when it is missing), or what this session kept
+    // when "config.xml" could not be written.
     static UnusedMedia Stored();
-    // False when "config.xml" could not be written.
+    // False when "config.xml" could not be written: the session keeps it, and Stored gives it back.
     bool Store() const;
+    // Store, and when that fails the user hears it once a session (through the frame, when there
+    // is one).
+    bool Keep(cMainFrameLink* frame) const;
+    // A session of the program begins: nothing is kept from an earlier one.
+    static void NewSession();
+    // The session ends: what it kept is stored now when "config.xml" can be written again.
+    static void EndSession();
 
     double EdgeAlong() const;
 
-    // The user says where the unused media begins; 0, 0 on new media, which also starts the roll
-    // afresh.
+    // What the user's placing of the next job at (along, across) means for the roll.
+    struct Placing {
+        // A job there would be cut over earlier work, which reaches `reach` mm along the feed: the
+        // nearest place past it at that offset across.
+        bool overWork = false;
+        double reach = 0;
+        // 0, 0 on a roll the page feeds have used: the user may have loaded new media.
+        bool fedRoll = false;
+        bool Asks() const { return overWork || fedRoll; }
+    };
+    Placing PlaceAt(double alongMm, double acrossMm) const;
+    // The user says where the unused media begins, on the same roll.
     void SetByUser(double alongMm, double acrossMm);
+    // The user loaded new media: the roll starts afresh, the next job at (along, across).
+    void NewMedia(double alongMm, double acrossMm);
     // Work was cut: what lies behind the offset moves the offset past it; what lies beside it
     // leaves the place beside free.
     void Used(const MediaUse& work);
@@ -52,3 +79,13 @@ struct UnusedMedia {
 
 // What the user is told after a job that was stopped or failed: where the next job starts.
 wxString NextJobStartsText(const UnusedMedia& m);
+
+// The user places the next job at (along, across) with a typed offset or the jog. A place over
+// earlier work (or 0, 0 on a roll the page feeds have used) is asked about: Yes, new media is
+// loaded, starts the roll afresh there; No puts the next job past the earlier work at that offset
+// across. Without a frame to ask, No. *along and *across become where the next job starts.
+void PlaceByUser(UnusedMedia& m, double* along, double* across, cMainFrameLink* frame);
+// The question PlaceByUser asks.
+wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across);
+// What the user hears, once a session, when where the unused media begins could not be stored.
+extern const char* const kMediaNotStoredText;

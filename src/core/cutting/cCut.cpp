@@ -385,6 +385,7 @@ bool cCut::Cut()
         device->BeginJob();
         device->SetLongReadTimeout();
     }
+    CountPlannedUse();
 
     FinishWorker();
     workerDone = false;
@@ -394,6 +395,7 @@ bool cCut::Cut()
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
         ShowText(kThreadFailureText);
         device->FinishJob();
+        RecordMediaUse(false);
         ResetNumCopies();
         return false;
     }
@@ -423,6 +425,7 @@ bool cCut::Cut()
             frame->ProgressEnd();
         ShowText(kThreadFailureText);
         device->FinishJob();
+        RecordMediaUse(false);
         ResetNumCopies();
         return false;
     }
@@ -528,18 +531,41 @@ MediaUse cCut::JobMediaUse() const
     return u;
 }
 
+void cCut::CountPlannedUse()
+{
+    mediaBefore.reset();
+    if (previewMode || countMode || device->coordinateMode != 0 || device->HasCommError())
+        return;
+    // The job's media counts as used before its first byte goes out: a program that ends while
+    // the job goes out (a crash, a power cut) leaves it counted for the next session. When the job
+    // ends, what it really used is recorded.
+    UnusedMedia m = UnusedMedia::Stored();
+    mediaBefore = m;
+    m.Used(JobMediaUse());
+    m.Keep(document ? document->GetMainFrame() : nullptr);
+}
+
 void cCut::RecordMediaUse(bool pageFed)
 {
     // A preview or an estimate uses no media, nor does a job that cut nothing (a mark reading
-    // refused); a cutter with relative coordinates starts where its head stands, whatever is stored.
-    if (previewMode || countMode || device->coordinateMode != 0 || device->FarthestCutAlongFeed() <= 0)
+    // refused): the media counted before it went out is unused after all. A cutter with relative
+    // coordinates starts where its head stands, whatever is stored.
+    if (previewMode || countMode || device->coordinateMode != 0)
         return;
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    const std::optional<UnusedMedia> before = mediaBefore;
+    mediaBefore.reset();
+    if (device->FarthestCutAlongFeed() <= 0) {
+        if (before)
+            before->Keep(frame);
+        return;
+    }
     UnusedMedia m = UnusedMedia::Stored();
     if (pageFed && CutterTakesNewOrigin(*device))
         m.NewOrigin(JobMediaUse().alongEnd);
     else
         m.Used(JobMediaUse());
-    m.Store();
+    m.Keep(frame);
 }
 
 wxString cCut::NextStartText() const

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 #include <wx/string.h>
@@ -161,6 +162,10 @@ public:
 private:
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
     void EndMoves();
+    // Counts the media the job is to use before anything goes out (what was stored before is kept
+    // in mediaBefore).
+    void CountPlannedUse();
+    std::optional<UnusedMedia> mediaBefore;
     // Counts the job's media as used where the unused media begins. pageFed: the job ended with
     // its page feed, which gave a cutter that takes one a new origin past it.
     void RecordMediaUse(bool pageFed);

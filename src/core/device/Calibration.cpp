@@ -25,10 +25,14 @@ wxString InstructionText(const wxString& text, double nominalWidth, double nomin
     return out;
 }
 
-void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter)
+bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter)
 {
     const double l = nominalLength, w = nominalWidth;
-    // The rectangle goes where the unused media begins, and the next job starts past it.
+    // The rectangle goes where the unused media begins, and the next job starts past it; past the
+    // roll only when the user says so.
+    const double far[2] = {l, w};
+    if (!ConfirmProcedureMedia(plotter, "The calibration rectangle", far))
+        return false;
     StartAtUnusedMedia(plotter);
     plotter.BeginJob();
     plotter.SetLongReadTimeout();
@@ -41,6 +45,7 @@ void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
     plotter.MoveToRaw(l + feedAfter, 0);
     LeaveWorkBehind(plotter);
     plotter.FinishJob();
+    return true;
 }
 
 bool ParseMeasured(const wxString& text, double* value)

@@ -14,8 +14,9 @@ wxString InstructionText(const wxString& text, double nominalWidth, double nomin
 
 // Cuts the nominal rectangle in one device job, in the device's own axis order: the side of
 // length L along the first axis, then W along the second, back to the start, then a tool-up move
-// L + feed past it along the first axis and the page feed.
-void CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter);
+// L + feed past it along the first axis and the page feed. False when it would reach past the roll
+// and the user stopped it: nothing was sent.
+bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, double feedAfter);
 
 // A measured length typed by the user, in the display unit: true with the value when the text is
 // a number above 0 (with "," or "." as separator, blanks around it allowed).

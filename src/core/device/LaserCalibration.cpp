@@ -23,6 +23,13 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     LaserCalibrationResult r;
     r.offsetX = offsetX;
     r.offsetY = offsetY;
+    // The cross reaches 25 mm along the cutter's first axis and 35 mm along its second: past the
+    // roll only when the user says so.
+    const double far[2] = {25, 35};
+    if (!ConfirmProcedureMedia(p, "The laser calibration's cross", far)) {
+        r.stopped = true;
+        return r;
+    }
     if (steps.tell)
         steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString());
     // The cross goes where the unused media begins; the jog measures from the same origin.

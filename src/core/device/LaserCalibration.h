@@ -27,6 +27,7 @@ struct LaserCalibrationResult {
     bool measured = false;        // the offsets changed (false: the head was left on an axis)
     bool left = false;            // the user left the jog without OK: nothing was measured
     bool deviceFailed = false;    // the cutter reported a failure: nothing was changed or stored
+    bool stopped = false;         // the cross would reach past the roll and the user stopped it
     double offsetX = 0, offsetY = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "geometry/Geometry.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
+#include "cutting/UnusedMedia.h"
 #include "cutting/cWeedlines.h"
 #include "platform/CLocale.h"
 #include "platform/Paths.h"
@@ -107,6 +108,8 @@ void cDocument::InitDocument()
     weedlines = new cWeedlines(this);
     regMarks = new cRegMarks(this);
     segments = new cSegments(this);
+    // Where the unused media begins is read from "config.xml" from here on.
+    UnusedMedia::NewSession();
 
     LoadSettings();
     segments->SetOverlap(overlapX, overlapY);
@@ -166,8 +169,10 @@ void cDocument::ExitDocument()
 {
     busy = 1;
     bIsExitOk = 1;
-    if (weedlines)            // only a document that went through InitDocument has settings to save
+    if (weedlines) {          // only a document that went through InitDocument has settings to save
         SaveSettings();
+        UnusedMedia::EndSession();
+    }
     ClearDocument();
     FreeTables();
     if (segments)

@@ -294,18 +294,20 @@ std::array<float, 4> cDocument::GetEnabledBounds() const
     return b;
 }
 
-// The tile size a roll gives past the media offset, to a tenth of a millimetre.
-static std::array<float, 2> SegmentSizeOf(const float roll[2], const float offset[2])
+// The tile size a roll gives past the media offset, to a tenth of a millimetre: the weed frame
+// around the tile (frame on each side) fits the roll as well.
+static std::array<float, 2> SegmentSizeOf(const float roll[2], const float offset[2], double frame)
 {
     auto round1 = [](double v) {
         return float(std::trunc((v * 100.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 10.0);
     };
-    return {round1(double(roll[0] - offset[0])), round1(double(roll[1] - offset[1]))};
+    const double sides = 2 * std::max(0.0, frame);
+    return {round1(double(roll[0] - offset[0]) - sides), round1(double(roll[1] - offset[1]) - sides)};
 }
 
 std::array<float, 2> cDocument::CalcSegmentSize() const
 {
-    return SegmentSizeOf(rollSize, folieOffset);
+    return SegmentSizeOf(rollSize, folieOffset, weedFrameDistans);
 }
 
 std::array<float, 2> cDocument::TileSizeForNewTiles() const
@@ -373,7 +375,7 @@ cDocument::MediaSizes cDocument::MediaForCutter(bool newModel, double maxLength,
         std::swap(m.roll[0], m.roll[1]);
     }
     if (newModel && !lockedTilesize) {
-        const std::array<float, 2> t = SegmentSizeOf(m.roll, folieOffset);
+        const std::array<float, 2> t = SegmentSizeOf(m.roll, folieOffset, weedFrameDistans);
         m.tile[0] = t[0];
         m.tile[1] = t[1];
     } else if (turned) {

@@ -265,7 +265,9 @@ public:
     double GetAspectRatio() const;
     double GetTileRatio() const;
     std::array<float, 4> GetEnabledBounds() const;
-    // Tile width and height in mm from the roll size less the media offset.
+    // Tile width and height in mm from the roll size less the media offset, and less the weed frame
+    // the cut adds around a tile on both sides: tiles the program lays out itself fit the roll with
+    // their frame.
     std::array<float, 2> CalcSegmentSize() const;
     // The tile size of tiles laid out for a combination that has none of its own: the typed one,
     // else the media's.
@@ -575,6 +577,7 @@ public:
     float rollSize[2] = {0, 0};          // "RollSizeX", "RollSizeY"
     float rollBack[2] = {0, 0};          // "RollBackX", "RollBackY"
     float folieOffset[2] = {0, 0};       // the media offset on the roll size's axes (SetMediaOffset)
+    double weedFrameDistans = 2.0;       // "WeedFrameDistans": the most a weed frame adds on each side
     float measuredSize[2] = {0, 0};
     float colourSize[2] = {0, 0};
     uint64_t modeWord1 = 0, modeWord2 = 0;

@@ -23,6 +23,7 @@ void cDocument::LoadSettings()
     typedTileSize[1] = segmSize[1];
     st.GetFloat("RollSizeX", &rollSize[0]);
     st.GetFloat("RollSizeY", &rollSize[1]);
+    st.GetDouble("WeedFrameDistans", &weedFrameDistans);
     st.GetFloat("ScaleFactorX", &scaleFactorX);
     st.GetFloat("ScaleFactorY", &scaleFactorY);
     st.GetString("RecentPath", &recentPath);

@@ -259,4 +259,22 @@ bool IsDrawingSize(const std::array<double, 2>& size)
     return size[0] > 0 || size[1] > 0;
 }
 
+wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
+                           bool* alongPast)
+{
+    const double length = rotate90 ? roll[0] : roll[1], width = rotate90 ? roll[1] : roll[0];
+    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
+    auto shown = [&](double mm) { return FormatLength(mm, unit, decimals) + " " + name; };
+    *alongPast = along > length;
+    if (*alongPast)
+        return wxString::Format("A media offset of %s along the feed lies past the roll's end: the roll is %s long. "
+                                "The media offset stays as it was.",
+                                shown(along), shown(length));
+    if (across > width)
+        return wxString::Format("A media offset of %s across lies past the roll's far edge: the roll is %s wide. "
+                                "The media offset stays as it was.",
+                                shown(across), shown(width));
+    return wxString();
+}
+
 }  // namespace orvane

@@ -105,5 +105,11 @@ std::array<double, 2> SizeAfterMeasure(const cDocument& doc, double mw, double m
 // line has one side of 0).
 bool IsDrawingSize(const std::array<double, 2>& size);
 
+// A media offset typed into the side panel lies on the roll (the roll size in the document's axes,
+// "RollSizeX" first): along the feed no further than the roll's length, across no further than
+// its width. What the user is told of one past it, or empty; *along says which part it was.
+wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
+                           bool* alongPast);
+
 }  // namespace orvane
 

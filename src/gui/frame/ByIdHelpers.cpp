@@ -59,8 +59,12 @@ void cGui::SetFieldInt(wxWindow* caller, int id, int32_t value)
 
 void cGui::SetFieldText(wxWindow*, int id, const wxString& text)
 {
-    if (wxTextCtrl* t = FindText(id))
+    // What the program writes is no typing of the user's: a field it wrote is not entered again
+    // as typed, whatever the value behind it has become since.
+    if (wxTextCtrl* t = FindText(id)) {
         t->SetValue(text);
+        t->SetModified(false);
+    }
 }
 
 void cGui::SetFieldCString(wxWindow* caller, int id, const char* text)

@@ -212,8 +212,8 @@ void cGui::LaserCalibration()
         ShowDeviceFailure(this, "the laser calibration", "The laser offsets were not changed.");
         return;
     }
-    // Left without OK: nothing is stored.
-    if (r.left)
+    // Stopped at the roll's end, or left without OK: nothing is stored.
+    if (r.stopped || r.left)
         return;
     if (!r.measured)
         wxMessageBox(wxString::Format("The laser offsets were not changed: the head was left on an axis (a "

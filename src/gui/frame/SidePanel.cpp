@@ -465,17 +465,28 @@ bool cGui::ApplyTileFields()
         }
         doc->EnterTileSize(float(tw), float(th));
     } else {
-        // The fields hold the offset on the cutter's X and Y axes, each within the tile on its axis.
-        const std::array<double, 2> shown = MediaOffsetAxes(folieOffsetX, folieOffsetY, rotate90 != 0);
+        // The fields hold the offset on the cutter's X and Y axes. A field left as the panel wrote it
+        // keeps the offset behind it; nothing typed is cut down or changed without a word.
+        const bool r = rotate90 != 0;
+        const std::array<double, 2> shown = MediaOffsetAxes(folieOffsetX, folieOffsetY, r);
         double oy = 0, ox = 0;
         if (!TakePanelLength(10053, LengthRule::Offset, shown[1], &oy) ||
             !TakePanelLength(10054, LengthRule::Offset, shown[0], &ox))
             return false;
         // Along the feed (x) and across it (y).
-        const std::array<double, 2> typed = MediaOffsetAxes(std::min(ox, double(doc->segmSize[0])),
-                                                            std::min(oy, double(doc->segmSize[1])), rotate90 != 0);
-        const double x = typed[0];
-        const double y = typed[1];
+        const std::array<double, 2> typed = MediaOffsetAxes(ox, oy, r);
+        bool alongPast = false;
+        const wxString past = OffsetPastTheRoll(typed[0], typed[1], doc->rollSize, r, doc->GetUnit(), doc->decimals,
+                                                &alongPast);
+        if (!past.empty()) {
+            // The along field is X with "Rotate90", Y without.
+            RefusePanelField(alongPast == r ? 10054 : 10053, past);
+            return false;
+        }
+        // A place over earlier work is asked about before the head goes anywhere.
+        double x = typed[0], y = typed[1];
+        UnusedMedia m = UnusedMedia::Stored();
+        PlaceByUser(m, &x, &y, this);
         // The head goes to the offset once, when it changes; the offset is taken only once the
         // cutter has taken the move.
         if (x != folieOffsetX || y != folieOffsetY) {
@@ -490,13 +501,9 @@ bool cGui::ApplyTileFields()
             folieOffsetX = x;
             folieOffsetY = y;
         }
-        // Every job and procedure reads where the unused media begins from the settings. Entered
-        // again as it stands, it is the user's word all the same: 0 on new media starts the roll
-        // afresh.
-        UnusedMedia m = UnusedMedia::Stored();
-        m.SetByUser(x, y);
-        if (!m.Store())
-            ShowSettingsNotStored(this);
+        // Every job and procedure reads where the unused media begins from there. Entered again
+        // as it stands, it is the user's word all the same.
+        m.Keep(this);
         doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
         if (doc->TileSizeFollowsMedia())
             std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);

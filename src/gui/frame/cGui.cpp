@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "cutting/UnusedMedia.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
 #include "frame/ColorToolBar.h"
@@ -590,8 +591,6 @@ void cGui::LoadFrameSettings()
     bool defaults = st.OpenConfig();
     st.GetInt("Rotate90", &rotate90);
     st.GetString("LayoutPerspective", &layoutPerspective);
-    st.GetDouble("FolieOffsetX", &folieOffsetX);
-    st.GetDouble("FolieOffsetY", &folieOffsetY);
     st.GetDouble("LaserXOffset", &laserXOffset);
     st.GetDouble("LaserYOffset", &laserYOffset);
     st.GetString("PlotterName", &plotterName);
@@ -609,6 +608,10 @@ void cGui::LoadFrameSettings()
         doc->GetRegMarks()->SetMarkSize(m);
     }
     st.CloseConfig(defaults, true);
+    // Where the unused media begins, as this session knows it (kept when it could not be stored).
+    const UnusedMedia media = UnusedMedia::Stored();
+    folieOffsetX = media.along;
+    folieOffsetY = media.across;
     // The constructor reads before the window exists; start-up reports once it does.
     if (GetHandle())
         doc->ReportSettingsRepair();

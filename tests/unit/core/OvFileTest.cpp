@@ -604,7 +604,8 @@ TEST_F(TileLayouts, StoreAndLoadByKey)
     EXPECT_EQ(a->GetUsedSlotCount(), 1u);
     seg->SetTileCount(1);
     seg->GetTileRects()[2][0] = 0;
-    // A combination never seen takes the tile size the user typed, and without one the roll's.
+    // A combination never seen takes the tile size the user typed, and without one the roll's,
+    // room for the weed frame (2 mm on each side) left.
     a->rollSize[0] = 610.0f;
     a->rollSize[1] = 5000.0f;
     a->folieOffset[0] = 10.0f;
@@ -619,8 +620,8 @@ TEST_F(TileLayouts, StoreAndLoadByKey)
     a->typedTileSize[0] = a->typedTileSize[1] = 0.0f;
     a->segmSize[0] = a->segmSize[1] = 1.0f;
     EXPECT_EQ(a->LoadTileLayout(5), 0);
-    EXPECT_FLOAT_EQ(a->segmSize[0], 600.0f);
-    EXPECT_FLOAT_EQ(a->segmSize[1], 5000.0f);
+    EXPECT_FLOAT_EQ(a->segmSize[0], 596.0f);
+    EXPECT_FLOAT_EQ(a->segmSize[1], 4996.0f);
     EXPECT_EQ(a->LoadTileLayout(3), 1);
     EXPECT_EQ(seg->GetTileCount(), 3);
     EXPECT_EQ(seg->GetTileRects()[2][0], 42);

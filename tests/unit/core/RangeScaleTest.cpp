@@ -116,29 +116,35 @@ INSTANTIATE_TEST_SUITE_P(Percent, ScalePercentTable,
                                            PercentCase{72, 0, 100, 25.4f, 0}, PercentCase{0, 72, 100, 0, 25.4f}));
 
 struct SegmentCase {
-    float roll, offset, expected;
+    float roll, offset;
+    double frame;   // the weed frame's most on each side
+    float expected;
 };
 
 class SegmentSizeTable : public ::testing::TestWithParam<SegmentCase> {};
 
-TEST_P(SegmentSizeTable, RollLessOffsetToOneDecimal)
+// The roll less the media offset and the weed frame on both sides, to one decimal.
+TEST_P(SegmentSizeTable, RollLessOffsetAndFrameToOneDecimal)
 {
     cDocument doc;
     doc.rollSize[0] = GetParam().roll;
     doc.folieOffset[0] = GetParam().offset;
     doc.rollSize[1] = 1000;
+    doc.weedFrameDistans = GetParam().frame;
     auto s = doc.CalcSegmentSize();
     EXPECT_FLOAT_EQ(s[0], GetParam().expected);
-    EXPECT_FLOAT_EQ(s[1], 1000.0f);
+    EXPECT_FLOAT_EQ(s[1], float(1000 - 2 * GetParam().frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rolls, SegmentSizeTable,
-                         ::testing::Values(SegmentCase{610.04f, 0, 610.0f}, SegmentCase{610.06f, 0, 610.1f},
-                                           SegmentCase{630, 10.04f, 620.0f}, SegmentCase{0, 5.06f, -5.1f},
-                                           SegmentCase{0, 0, 0}));
+                         ::testing::Values(SegmentCase{610.04f, 0, 0, 610.0f}, SegmentCase{610.06f, 0, 0, 610.1f},
+                                           SegmentCase{630, 10.04f, 0, 620.0f}, SegmentCase{0, 5.06f, 0, -5.1f},
+                                           SegmentCase{0, 0, 0, 0}, SegmentCase{600, 0, 2, 596},
+                                           SegmentCase{584, 0, 2, 580}, SegmentCase{610.06f, 0, 2.5, 605.1f}));
 
 // A media offset shortens the tile along the feed and across the roll on the right axes, with
-// "Rotate90" set (the length on X) and clear (the width on X).
+// "Rotate90" set (the length on X) and clear (the width on X); the weed frame's 2 mm go on both
+// sides.
 TEST(Segments, TheMediaOffsetShortensTheTileOnItsOwnAxis)
 {
     for (bool rotate90 : {true, false}) {
@@ -147,8 +153,8 @@ TEST(Segments, TheMediaOffsetShortensTheTileOnItsOwnAxis)
         doc.SetRollSize(20000, 600, rotate90);
         doc.SetMediaOffset(1567, 40, rotate90);
         const auto s = doc.CalcSegmentSize();
-        EXPECT_FLOAT_EQ(s[rotate90 ? 0 : 1], 20000 - 1567) << "along the feed";
-        EXPECT_FLOAT_EQ(s[rotate90 ? 1 : 0], 600 - 40) << "across the roll";
+        EXPECT_FLOAT_EQ(s[rotate90 ? 0 : 1], 20000 - 1567 - 4) << "along the feed";
+        EXPECT_FLOAT_EQ(s[rotate90 ? 1 : 0], 600 - 40 - 4) << "across the roll";
     }
 }
 
@@ -159,12 +165,12 @@ TEST(Segments, RefreshTilesTakesTheComputedSize)
     doc.rollSize[0] = 610.06f;
     doc.rollSize[1] = 2000;
     doc.segments->RefreshTiles();
-    EXPECT_FLOAT_EQ(doc.segmSize[0], 610.1f);
-    EXPECT_FLOAT_EQ(doc.segmSize[1], 2000.0f);
+    EXPECT_FLOAT_EQ(doc.segmSize[0], 606.1f);
+    EXPECT_FLOAT_EQ(doc.segmSize[1], 1996.0f);
     doc.lockedTilesize = 1;
     doc.rollSize[0] = 100;
     doc.segments->RefreshTiles();
-    EXPECT_FLOAT_EQ(doc.segmSize[0], 610.1f);
+    EXPECT_FLOAT_EQ(doc.segmSize[0], 606.1f);
     delete doc.segments;
     doc.segments = nullptr;
 }

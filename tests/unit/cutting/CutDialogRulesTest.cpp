@@ -233,12 +233,12 @@ TEST(CutDialogRules, TestCutsStackInColumnsAndTheWayPastThemRunsOnce)
         s.tileDistance = 1;
         TestCutPlace place;
         // No force command: one pattern of 25 mm each; the column is 60 mm long.
-        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
-        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
         EXPECT_EQ(place.row, 50);
-        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
         EXPECT_EQ(place.column, 0);
-        EXPECT_TRUE(RunTestCut(p, &place, s, 0, 60));
+        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
         EXPECT_EQ(place.column, 25);
         EXPECT_EQ(place.row, 25);
         std::string bytes = PortBytes(p);
@@ -292,7 +292,7 @@ TEST(CutDialogRules, ACutterThatCannotBeReachedIsReportedAfterTheTestCut)
     p.pageFeed = "PG";
     CutSettings s;
     TestCutPlace place;
-    EXPECT_FALSE(RunTestCut(p, &place, s, 0, 100));
+    EXPECT_EQ(RunTestCut(p, &place, s, 0, 100), TestCutOutcome::kFailed);
     // No test cut was made: there is nothing to move past, and nothing is tried again.
     EXPECT_FALSE(place.made);
     EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));

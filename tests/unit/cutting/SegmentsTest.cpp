@@ -449,8 +449,10 @@ TEST_F(Segments, SnapshotsAndRestores)
     EXPECT_EQ(seg->GetTileFlags()[4], TILE_NOT_CUT);
 
     // A refresh brings the tile size up to date and leaves the tiles as they were: the tile size
-    // the user left to follow the media (a roll entered) is the roll's.
+    // the user left to follow the media (a roll entered) is the roll's (no room kept for a weed
+    // frame here).
     doc->lockedTilesize = 0;
+    doc->weedFrameDistans = 0;
     doc->rollSize[0] = doc->rollSize[1] = 150;
     std::fill(doc->folieOffset, doc->folieOffset + 2, 0.0f);
     ASSERT_TRUE(doc->TileSizeFollowsMedia());

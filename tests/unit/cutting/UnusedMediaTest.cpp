@@ -1,10 +1,12 @@
 // Where the unused media begins, as work is cut and the user places the next job: the next job at
 // the offset never lies over earlier work, and work at the roll's edge starts past all of it.
 #include "cutting/UnusedMedia.h"
+#include "document/cMainFrameLink.h"
 #include "../device/PortTestSupport.h"
 #include "TestEnv.h"
 
 #include <gtest/gtest.h>
+#include <wx/filefn.h>
 
 #include <functional>
 #include <string>
@@ -77,8 +79,8 @@ TEST(UnusedMedia, EachStepLeavesTheOffsetWhereTheMediaIsUnused)
     }
 }
 
-// Page feeds move the cutter's origin along the roll: the roll ends that much sooner, until new
-// media is loaded (the offset set to 0).
+// Page feeds move the cutter's origin along the roll: the roll ends that much sooner, until the
+// user says new media is loaded. 0, 0 typed on such a roll asks.
 TEST(UnusedMedia, PageFeedsUseUpTheRollUntilNewMedia)
 {
     UnusedMedia m;
@@ -88,10 +90,117 @@ TEST(UnusedMedia, PageFeedsUseUpTheRollUntilNewMedia)
     m.NewOrigin(210.5);
     EXPECT_DOUBLE_EQ(m.fedAlong, 412.5);
     EXPECT_DOUBLE_EQ(m.along, 0);
+    EXPECT_FALSE(m.PlaceAt(30, 0).Asks()) << "past the origin the roll is unused";
     m.SetByUser(30, 0);
     EXPECT_DOUBLE_EQ(m.fedAlong, 412.5) << "an offset on the same roll";
+    EXPECT_TRUE(m.PlaceAt(0, 0).fedRoll);
     m.SetByUser(0, 0);
+    EXPECT_DOUBLE_EQ(m.fedAlong, 412.5) << "0, 0 on the same roll";
+    m.NewMedia(0, 0);
     EXPECT_DOUBLE_EQ(m.fedAlong, 0) << "new media";
+    EXPECT_FALSE(m.PlaceAt(0, 0).Asks());
+}
+
+// Where the user may place the next job without a question: past all work, beside and behind the
+// offset, beyond the work across. Anywhere else the work it would lie over is named, and the place
+// past it at that offset across.
+TEST(UnusedMedia, APlaceOverEarlierWorkIsFoundWithHowFarTheWorkReaches)
+{
+    UnusedMedia m;
+    m.Used(Job(0, 0, 502.5, 150));     // job 1: 0-502.5 along, 0-150 across
+    m.NextAt(152, Job(0, 0, 502.5, 150));   // the next job beside it
+    ASSERT_DOUBLE_EQ(m.along, 0);
+    ASSERT_DOUBLE_EQ(m.across, 152);
+    const struct {
+        const char* what;
+        double along, across;
+        bool over;
+        double reach;
+    } cases[] = {
+        {"where the offset stands", 0, 152, false, 0},
+        {"beside job 1, further across", 40, 300, false, 0},
+        {"0 across, the along field untouched", 0, 0, true, 502.5},
+        {"nearer the edge, part way along job 1", 200, 100, true, 502.5},
+        {"past job 1 at the edge", 502.5, 0, false, 0},
+        {"past job 1, across", 600, 20, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UnusedMedia::Placing p = m.PlaceAt(c.along, c.across);
+        EXPECT_EQ(p.overWork, c.over);
+        if (c.over) {
+            EXPECT_DOUBLE_EQ(p.reach, c.reach);
+            EXPECT_FALSE(m.PlaceAt(p.reach, c.across).Asks()) << "past the work nothing is asked";
+            EXPECT_NE(PlacingQuestion(m, p, c.along, c.across).Find("reaches 502.50 mm along"), wxNOT_FOUND);
+        }
+    }
+    // A job beside job 1 moves the offset past it; behind the beside place the work is job 2.
+    m.Used(Job(0, 152, 202, 100));
+    const UnusedMedia::Placing behind = m.PlaceAt(100, 160);
+    EXPECT_TRUE(behind.overWork);
+    EXPECT_DOUBLE_EQ(behind.reach, 202);
+    // Beyond all work across, the whole length is unused.
+    EXPECT_FALSE(m.PlaceAt(0, 260).Asks());
+    // New media: nothing is over anything.
+    m.NewMedia(30, 0);
+    EXPECT_FALSE(m.PlaceAt(0, 0).Asks());
+    EXPECT_DOUBLE_EQ(m.EdgeAlong(), 30);
+}
+
+// Without a frame to ask, a place over earlier work goes past it; the answers Yes and No.
+TEST(UnusedMedia, PlacingOverEarlierWorkGoesPastItUnlessTheUserSaysNewMedia)
+{
+    struct Answer : cMainFrameLink {
+        bool yes = false;
+        int asked = 0;
+        bool AskYesNo(const wxString&, const wxString&) override
+        {
+            ++asked;
+            return yes;
+        }
+    };
+    UnusedMedia start;
+    start.Used(Job(0, 0, 405, 160));
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "new media" : "the same roll");
+        UnusedMedia m = start;
+        Answer frame;
+        frame.yes = yes;
+        double along = 100, across = 0;
+        PlaceByUser(m, &along, &across, &frame);
+        EXPECT_EQ(frame.asked, 1);
+        EXPECT_DOUBLE_EQ(along, yes ? 100 : 405);
+        EXPECT_DOUBLE_EQ(m.along, along);
+        EXPECT_DOUBLE_EQ(m.workAlong, yes ? 0 : 405);
+    }
+    UnusedMedia m = start;
+    double along = 10, across = 0;
+    PlaceByUser(m, &along, &across, nullptr);
+    EXPECT_DOUBLE_EQ(along, 405) << "no one to ask: past the work";
+}
+
+// "config.xml" that cannot be written: the session keeps what was to be stored, and a new session
+// reads the file again; the session's end stores what it kept once the file can be written.
+TEST(UnusedMedia, WhatCannotBeStoredIsKeptForTheSession)
+{
+    const wxString dir = testenv::UseFreshHome();
+    porttest::WriteConfig({{"FolieOffsetX", "12"}});
+    UnusedMedia::NewSession();
+    UnusedMedia m = UnusedMedia::Stored();
+    m.Used(Job(12, 0, 300));
+    ASSERT_TRUE(wxMkdir(dir + "/config.xml.tmp"));
+    EXPECT_FALSE(m.Store());
+    EXPECT_DOUBLE_EQ(UnusedMedia::Stored().along, 312) << "kept";
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "12");
+    ASSERT_TRUE(wxRmdir(dir + "/config.xml.tmp"));
+    UnusedMedia::EndSession();
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "312.000000") << "stored at the session's end";
+    ASSERT_TRUE(wxMkdir(dir + "/config.xml.tmp"));
+    m.Used(Job(312, 0, 100));
+    EXPECT_FALSE(m.Store());
+    UnusedMedia::NewSession();
+    EXPECT_DOUBLE_EQ(UnusedMedia::Stored().along, 312) << "a new session reads the file";
+    ASSERT_TRUE(wxRmdir(dir + "/config.xml.tmp"));
 }
 
 TEST(UnusedMedia, SurvivesAsStoredAndSaysWhereTheNextJobStarts)

@@ -108,6 +108,9 @@ void dlgcut::LoadSettings()
 
 bool dlgcut::SaveSettings()
 {
+    // Tiles laid out from now on leave room on the roll for the frame as it is set now.
+    if (document)
+        document->weedFrameDistans = settings.weedFrameDistans;
     return SaveDialogSettings([this](cXmlStore& st) { WriteCutSettings(st, settings); });
 }
 
@@ -495,7 +498,7 @@ void dlgcut::TestCutCommand()
 {
     double column = document ? (device->IsRotated90() ? document->segmSize[1] : document->segmSize[0]) : 0.0;
     double rollBackX = document ? document->rollBack[0] : 0.0;
-    if (!RunTestCut(*device, &testCut, settings, rollBackX, column))
+    if (RunTestCut(*device, &testCut, settings, rollBackX, column) == TestCutOutcome::kFailed)
         ShowDeviceFailure(this, "the test cut");
 }
 

@@ -4,6 +4,7 @@
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
+#include "document/cMainFrameLink.h"
 #include "settings/cXmlStore.h"
 #include "window/TypedNumber.h"
 
@@ -98,7 +99,7 @@ bool dlgcutstatus::SaveSettings()
         // origin is where the job began.
         m.NextAt(chosen, job);
     }
-    return m.Store();
+    return m.Keep(document ? document->GetMainFrame() : nullptr);
 }
 
 void dlgcutstatus::CreateControls()

@@ -136,6 +136,7 @@ bool JogDialogBase::ApplyArrow(jog::Arrow arrow, double s)
     if (!controller)
         return false;
     const bool moved = controller->ApplyArrow(arrow, s, 0.0, 0.0);
+    userMoved = userMoved || moved;
     ShowPosition();
     return moved;
 }
@@ -178,7 +179,9 @@ void JogDialogBase::SetPosition(double x, double y)
 {
     if (!controller)
         return;
+    const double oldX = GetJogX(), oldY = GetJogY();
     controller->SetPosition(x, y);
+    userMoved = userMoved || GetJogX() != oldX || GetJogY() != oldY;
     ShowPosition();
     MoveHead();
 }
@@ -206,8 +209,15 @@ void JogDialogBase::TellFailure()
 
 void JogDialogBase::CheckCutter(bool tellNow)
 {
-    if (failureSeen || !CutterFailed())
+    if (!CutterFailed())
         return;
+    // A failure found while the dialog was busy is told at the latest when it ends: a message
+    // queued for later would go with the dialog.
+    if (failureSeen) {
+        if (tellNow)
+            TellFailure();
+        return;
+    }
     failureSeen = true;
     StopJogTimer();
     ShowPosition();
@@ -319,9 +329,13 @@ void Jog::LoadSettings()
 
 bool Jog::SaveSettings()
 {
+    // The head's place over earlier work is asked about; the answer may put the next job past it.
+    cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    storedX = GetJogX();
+    storedY = GetJogY();
     UnusedMedia m = UnusedMedia::Stored();
-    m.SetByUser(GetJogX(), GetJogY());
-    return m.Store();
+    PlaceByUser(m, &storedX, &storedY, frame);
+    return m.Keep(frame);
 }
 
 void Jog::CreateControls()
@@ -420,6 +434,7 @@ bool Jog::ApplyArrow(jog::Arrow arrow, double s)
     double tileX = document ? document->segmSize[0] : 0.0;
     double tileY = document ? document->segmSize[1] : 0.0;
     const bool moved = controller->ApplyArrow(arrow, s, tileX, tileY);
+    userMoved = userMoved || moved;
     ShowPosition();
     return moved;
 }
@@ -448,11 +463,11 @@ void Jog::ReportCutterFailure()
         return;
     wxString outcome;
     if (vinylOffsetMode) {
-        outcome = controller && controller->AnyTaken()
-                      ? wxString::Format("The media offset is where the cutter took the last move: %s x %s %s.",
-                                         LengthText(document, GetJogX()), LengthText(document, GetJogY()),
-                                         document ? document->GetUnitName() : wxString("mm"))
-                      : wxString("The cutter took no move: the media offset was not changed.");
+        // Only a place the user confirmed and the cutter took is stored.
+        const UnusedMedia m = UnusedMedia::Stored();
+        outcome = wxString::Format("The media offset was not changed: it stays at %s x %s %s.",
+                                   LengthText(document, m.along), LengthText(document, m.across),
+                                   document ? document->GetUnitName() : wxString("mm"));
     }
     ShowDeviceFailure(IsShown() ? static_cast<wxWindow*>(this) : GetParent(), "jogging", outcome);
 }
@@ -478,14 +493,16 @@ void Jog::FinishJogging(bool commitTyping)
                                               : wxString());
             return;
         }
-        CheckCutter(true);
     }
-    // Only a position the cutter took is stored, and only when the user confirmed it (or the
-    // cutter failed on the way there): Escape and the close box store nothing.
-    if (vinylOffsetMode && controller && controller->AnyTaken() && (accepted || controller->CutterFailed())) {
-        offsetStored = SaveSettings();
-        if (!offsetStored)
-            ShowSettingsNotStored(this);
+    // A cutter that stopped taking moves is told now, whatever ended the dialog.
+    CheckCutter(true);
+    // Only a position the user moved the head to, confirmed, and the cutter took is stored: OK
+    // without a move, Escape, the close box and a cutter that failed on the way store nothing.
+    if (vinylOffsetMode && controller && controller->AnyTaken() && !controller->CutterFailed() && accepted &&
+        userMoved) {
+        // Kept for the session even when "config.xml" cannot be written (the user is told).
+        SaveSettings();
+        offsetStored = true;
     }
 }
 
@@ -505,8 +522,8 @@ bool Jog::StoredOffset(double* x, double* y) const
 {
     if (!offsetStored)
         return false;
-    *x = GetJogX();
-    *y = GetJogY();
+    *x = storedX;
+    *y = storedY;
     return true;
 }
 

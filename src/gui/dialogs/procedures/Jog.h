@@ -66,6 +66,8 @@ public:
 
     // The ids of the two position fields.
     int FieldId(int axis) const { return fieldIds[axis]; }
+    // The user moved the head since the dialog opened (an arrow, a typed position).
+    bool UserMoved() const { return userMoved; }
 
     // Milliseconds of the clock the jog rules run on; tests may replace it.
     static std::function<int64_t()> clock;
@@ -88,6 +90,7 @@ protected:
     cDocument* document = nullptr;
     cPlotter* cutter = nullptr;
     std::unique_ptr<jog::Controller> controller;
+    bool userMoved = false;
 
 private:
     void OnJogTimer(wxTimerEvent& event);
@@ -113,8 +116,9 @@ public:
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void LoadSettings();
-    // Stores the position as where the unused media begins ("FolieOffsetX"/"FolieOffsetY"); false
-    // when "config.xml" was not written.
+    // Stores the position as where the unused media begins ("FolieOffsetX"/"FolieOffsetY"), past
+    // earlier work when the user says so; false when "config.xml" was not written (the session
+    // keeps it).
     bool SaveSettings();
 
     void ResetPosition();
@@ -126,8 +130,9 @@ public:
     // Ends the run: the last move goes out, and in vinyl-offset mode the position is stored when
     // the run ends with 1 (OK).
     void EndModal(int retCode) override;
-    // In vinyl-offset mode: the offset the dialog stored when it closed; false when it stored
-    // none (the cutter took no move, or "config.xml" could not be written).
+    // In vinyl-offset mode: the offset the dialog stored when it closed (the head's place, or past
+    // earlier work when the user said so); false when it stored none (no move, Escape, the cutter
+    // failed).
     bool StoredOffset(double* x, double* y) const;
 
     // The newest jog dialog; the jog controls act on it. Null while none exists.
@@ -153,6 +158,7 @@ private:
     // Ended with OK (or Enter in a position field): the position is the user's.
     bool accepted = false;
     bool offsetStored = false;
+    double storedX = 0, storedY = 0;
     bool ownJobEnded = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(Jog);

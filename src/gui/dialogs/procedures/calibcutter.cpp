@@ -134,7 +134,7 @@ bool calibcutter::SaveCalibration()
     });
 }
 
-void calibcutter::CutCalibrationRect()
+bool calibcutter::CutCalibrationRect()
 {
     // The feed after the rectangle is the one stored now: the cutter dialog may just have
     // changed it.
@@ -142,7 +142,7 @@ void calibcutter::CutCalibrationRect()
     LoadDialogSettings([&feed](const cXmlStore& st) { st.GetDouble("RollBackX", &feed); });
     // The user waits for the rectangle: a cutter that stalls fails soon.
     cutter->UseUserWaits();
-    calibration::CutRectangle(*cutter, GetNominalLength(), GetNominalWidth(), feed);
+    return calibration::CutRectangle(*cutter, GetNominalLength(), GetNominalWidth(), feed);
 }
 
 namespace {
@@ -221,8 +221,10 @@ void calibcutter::OnButton(wxCommandEvent& event)
 {
     switch (event.GetId()) {
     case ID_CALIB_CUT:
-        CutCalibrationRect();
-        // One rectangle per opening; one that did not reach the cutter may be tried again.
+        // One rectangle per opening; one that did not reach the cutter, or that the user stopped
+        // at the roll's end, may be tried again.
+        if (!CutCalibrationRect())
+            break;
         if (cutter->HasCommError())
             ShowDeviceFailure(this, "the test cut");
         else

@@ -27,7 +27,8 @@ public:
     void LoadSettings();
     // False when "config.xml" was not written.
     bool SaveCalibration();
-    void CutCalibrationRect();
+    // False when the user stopped a rectangle that would reach past the roll.
+    bool CutCalibrationRect();
     // Takes the two fields; false (and the focus on the field) when one is not a number above 0.
     bool ReadFields();
     // A measured value more than 10 % from the nominal size is stored only when the user says so;
