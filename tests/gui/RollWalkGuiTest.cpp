@@ -1,20 +1,25 @@
 // A sign maker's day on one roll, as a seeded walk in the real window: jobs from the tool bar's Cut,
 // File > Cut and "Cut tiles…" (with and without the feed dialog and each of its buttons, in steps,
-// with tiles, with copies), test cuts, the calibration rectangle, the laser calibration, the jog
-// left with OK, Escape and its close box, a media offset typed into the side panel, a tile size
-// typed there, a job cancelled while it goes out, a link that fails while a job goes out, the
-// brand's contour cut, quitting and starting again, and new media when the roll runs out. Cutters
-// on a pseudo-terminal, on the network and on the file port; Roland GX-24, Foison and a generic
-// HP-GL cutter that feeds pages; "Rotate90" set and clear.
+// with tiles, with copies), test cuts, the calibration rectangle, the laser calibration, test
+// patterns, rectangles and crosses at the roll's end, the jog left with OK (with a move, onto
+// earlier work, or none), Enter, Escape and its close box, a media offset typed into the side panel
+// every way a user types it (one field, both, 0 in one or both, past the roll, in inch, with a
+// comma), a tile size typed there, a job cancelled while it goes out, a link that fails while a job
+// goes out, the program killed while a job goes out and started again, "config.xml" that cannot be
+// written for a while, the brand's contour cut, quitting and starting again, and new media when the
+// roll runs out. Cutters on a pseudo-terminal, on the network and on the file port; Roland GX-24,
+// Foison and a generic HP-GL cutter that feeds pages; "Rotate90" set and clear.
 //
 // The walk reads every cut the cutter received into one media, restarts included, and after every
-// step checks: no cut lies over an earlier one, nothing lies past the roll, and the stored media
-// offset is where the unused media begins (nothing lies beside and behind it, and at the roll's
-// edge it is no further than the work, the user's own placing or a stopped job's whole extent).
+// step checks: no cut lies over an earlier one, nothing lies past the roll, the stored media offset
+// is where the unused media begins (nothing lies beside and behind it, and at the roll's edge it is
+// no further than the work, the user's own placing or a stopped job's whole extent), a typed value
+// is stored as typed unless the user was told or asked, and the user hears once a session that the
+// offset could not be stored.
 //
-// ORVANE_ROLL_WALK_STEPS sets the steps of each walk (20 by default) and ORVANE_ROLL_WALK_SEED
-// shifts every walk's seed; scripts/roll-walk runs the walk long. ORVANE_ROLL_DEBUG prints what
-// the cutter received at each step.
+// Every run draws a seed and prints it; ORVANE_ROLL_WALK_SEED gives one back, which reproduces the
+// run. ORVANE_ROLL_WALK_STEPS sets the steps of each walk (20 by default); scripts/roll-walk runs
+// the walk long. ORVANE_ROLL_DEBUG prints what the cutter received at each step.
 #include "RollFixture.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
@@ -25,8 +30,12 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/checkbox.h>
+#include <wx/filefn.h>
 #include <wx/spinctrl.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <random>
@@ -105,7 +114,7 @@ protected:
         const bool feed = Chance(35);
         const bool steps = Chance(25);
         const int copies = Chance(25) ? 2 + Pick(2) : 1;
-        EXPECT_TRUE(guitest::SetConfigKeys({{"ShowFeedDialog", feed ? "1" : "0"}}));
+        SetKeys({{"ShowFeedDialog", feed ? "1" : "0"}});
         std::string what = command == 0 ? "Cut from the tool bar" : command == 1 ? "File > Cut" : "Cut tiles";
         what += ", " + std::to_string(copies) + (copies > 1 ? " copies" : " copy");
         if (steps)
@@ -122,8 +131,9 @@ protected:
                 spin->SetValue(copies);
             if (auto* box = dynamic_cast<wxCheckBox*>(d.FindWindow(ID_CUT_STEPBYSTEP)))
                 box->SetValue(steps);
-            if (auto* length = dynamic_cast<wxSpinCtrlDouble*>(d.FindWindow(ID_CUT_STEPLENGTH)))
-                length->SetValue(orvane::FormatLength(50 + Pick(60), doc->GetUnit(), doc->decimals));
+            const int stepLength = 50 + Pick(60);
+            if (auto* length = dynamic_cast<wxSpinCtrlDouble*>(d.FindWindow(ID_CUT_STEPLENGTH)); length && steps)
+                length->SetValue(orvane::FormatLength(stepLength, doc->GetUnit(), doc->decimals));
             End(d, ID_CUT_CUT);
         });
         const int button = Pick(6);
@@ -161,7 +171,11 @@ protected:
         if (status.entered)
             what += ", the feed dialog: " + std::string(buttons[button]);
         Piece(what);
-        if (boxes.mediaQuestions == questions)
+        // A dialog whose settings could not be stored cuts nothing.
+        const bool stored = std::none_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& t) {
+            return t.find("The settings could not be stored") != std::string::npos;
+        });
+        if (boxes.mediaQuestions == questions && stored)
             placed = std::max(placed, start + length + 2);
         return what;
     }
@@ -184,9 +198,12 @@ protected:
             guitest::ClickButton(&d, ID_CALIB_CUT);
             End(d, ID_CALIB_CANCEL);
         });
+        // As the cutter dialog's calibration button runs it: the frame takes its settings again
+        // and the window is refreshed.
         frame->SaveFrameSettings();
         RunCalibrationDialog(doc.get());
         frame->LoadFrameSettings();
+        frame->RefreshAll();
         EXPECT_EQ(steps.entered, 1);
         Piece("the calibration rectangle");
         return "the calibration rectangle";
@@ -203,38 +220,57 @@ protected:
         Piece("the laser cross");
         return "the laser calibration";
     }
-    // The head goes past the used media; OK stores it, Escape and the close box store nothing.
+    // The head goes past the used media, or onto it; OK stores it (past earlier work when the user
+    // answers No to new media), Escape, the close box, and OK or Enter without a move store
+    // nothing.
     std::string JogStep()
     {
-        const int way = Pick(3);
-        const double x = std::ceil(UsedAlong()) + 5 + Pick(40), y = Pick(3) == 0 ? 0 : Pick(60);
+        static const char* const ways[] = {"OK",          "Escape", "its close box", "OK without a move",
+                                           "Enter without a move", "OK onto earlier work"};
+        int way = Pick(6);
+        const double used = UsedAlong();
+        if (way == 5 && used < 2)
+            way = 0;
+        const double x = way == 5 ? 1 + Pick(int(used) - 1) : std::ceil(used) + 5 + Pick(40);
+        const double y = Pick(3) == 0 ? 0 : Pick(60);
         const double along = Stored("FolieOffsetX"), across = Stored("FolieOffsetY");
+        const int asked = boxes.newMediaQuestions;
         guitest::InModal<Jog> jog([&](Jog& d) {
-            d.SetPosition(x, y);
-            if (way == 0) {
-                End(d, ID_JOG_OK);
+            switch (way) {
+            case 1:
+            case 2: d.SetPosition(x, y); roll::Leave(d, way == 1); return;
+            case 3: break;
+            case 4:
+                guitest::ClickOn(d.FindWindow(ID_JOG_X));
+                guitest::PressKey(WXK_RETURN);
+                guitest::Pump(2000, [&] { return !d.IsModal(); });
+                if (d.IsModal())
+                    d.EndModal(0);
                 return;
+            default: d.SetPosition(x, y); break;
             }
-            roll::Leave(d, way == 1);
+            End(d, ID_JOG_OK);
         });
         guitest::ClickButton(frame, 10049);
         EXPECT_EQ(jog.entered, 1);
         Piece("the jog");
-        if (way == 0) {
-            EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), x) << "the jog's OK stores the head's place";
+        const std::string what = std::string("the jog") + (way == 0 || way == 5 ? " to " + Mm(x) + " x " + Mm(y) : "") +
+                                 ", " + ways[way];
+        if (way == 0 || way == 5) {
+            if (boxes.newMediaQuestions == asked) {
+                EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), x) << "the jog's OK stores the head's place";
+            } else {
+                EXPECT_GE(Stored("FolieOffsetX"), x) << "asked, No: past the earlier work";
+            }
             EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), y);
-            placed = OnTheMedia(x);
-            return "the jog to " + Mm(x) + " x " + Mm(y) + ", OK";
+            placed = OnTheMedia(Stored("FolieOffsetX"));
+            return what;
         }
-        EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along) << "leaving the jog stores nothing";
+        EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along) << what << ": the jog stores nothing";
         EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), across);
-        return way == 1 ? "the jog, left with Escape" : "the jog, left with its close box";
-    }
-    void TilesOverTheRoll()
-    {
-        if (doc->segmSize[0] >= doc->rollSize[0] && doc->segmSize[1] >= doc->rollSize[1])
-            return;
-        TypeTiles(RollAlong(), kAcross);
+        EXPECT_EQ(boxes.newMediaQuestions, asked) << what << ": nothing to ask: "
+                                                  << (boxes.shown.empty() ? std::string() : boxes.shown.back());
+        return what;
     }
     void TypeTiles(double along, double across)
     {
@@ -249,17 +285,120 @@ protected:
             field->GetEventHandler()->ProcessEvent(enter);
         }
     }
+    // The display unit the side panel shows (0 mm, 1 cm, 2 inch), with the units button.
+    void UseUnit(int unit)
+    {
+        for (int i = 0; i < 3 && doc->GetUnit() != unit; ++i)
+            guitest::ClickButton(frame, 10072);
+        EXPECT_EQ(doc->GetUnit(), unit);
+    }
+    // A media offset typed into the side panel's fields as the user types it: one field, both, 0 in
+    // one or both, past the roll, in inch, with a comma; Enter. Stored as typed, unless it lies past
+    // the roll (refused, and said) or over earlier work (asked; No puts it past the work).
     std::string TypedOffset()
     {
-        // An offset is held to the tile: the user lays the tiles over the roll first.
-        TilesOverTheRoll();
-        const double x = std::ceil(UsedAlong()) + 5 + Pick(40), y = Chance(50) ? 0 : Pick(100);
-        TypeOffset(x, y);
+        static const char* const ways[] = {"both fields",   "the field along alone", "the field across alone",
+                                           "0 across alone", "0 in both fields",      "past the roll's end",
+                                           "past the roll's far edge", "in inch",     "with a comma"};
+        const int way = Pick(9);
+        const double along = Stored("FolieOffsetX"), across = Stored("FolieOffsetY");
+        const double used = UsedAlong();
+        // Mostly past the used media, at times onto it.
+        double x = used < 2 || Chance(75) ? std::ceil(used) + 5 + Pick(40) : 1 + Pick(int(used) - 1);
+        double y = Chance(50) ? 0 : Pick(100);
+        bool typeAlong = true, typeAcross = true, past = false;
+        switch (way) {
+        case 1: typeAcross = false; y = across; break;
+        case 2: typeAlong = false; x = along; break;
+        case 3: typeAlong = false; x = along; y = 0; break;
+        case 4: x = y = 0; break;
+        case 5: x = RollAlong() + 1 + Pick(2000); past = true; break;
+        case 6: y = kAcross + 1 + Pick(200); past = true; break;
+        default: break;
+        }
+        UseUnit(way == 7 ? 2 : 0);
+        auto text = [&](double mm) {
+            std::string t = orvane::FormatLength(mm, doc->GetUnit(), doc->decimals).ToStdString();
+            if (way == 8)
+                std::replace(t.begin(), t.end(), '.', ',');
+            return t;
+        };
+        // What the typed text is in millimetres, to the display decimals.
+        auto typed = [&](double mm) { return std::round(mm / orvane::UnitFactor(doc->GetUnit()) * std::pow(10, doc->decimals)) /
+                                             std::pow(10, doc->decimals) * orvane::UnitFactor(doc->GetUnit()); };
+        if (typeAlong)
+            x = typed(x);
+        if (typeAcross)
+            y = typed(y);
+        PanelShowsOffset(true);
+        boxes.Take();
+        const int asked = boxes.newMediaQuestions;
+        if (typeAlong)
+            guitest::TypeInto(AlongField(), text(x).c_str(), typeAcross ? 0 : WXK_RETURN);
+        if (typeAcross)
+            guitest::TypeInto(AcrossField(), text(y).c_str(), WXK_RETURN);
         Piece("the typed offset");
-        EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), x) << "the typed media offset";
-        EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), y);
-        placed = OnTheMedia(x);
-        return "the media offset " + Mm(x) + " x " + Mm(y) + " typed";
+        const std::vector<std::string> said = boxes.shown;
+        const std::string what = "the media offset " + Mm(x) + " x " + Mm(y) + " typed, " + ways[way];
+        if (past) {
+            EXPECT_EQ(said.size(), 1u) << what;
+            if (!said.empty())
+                EXPECT_NE(said.back().find("past the roll"), std::string::npos) << said.back();
+            EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along) << "refused: the offset stays";
+            EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), across);
+        } else {
+            EXPECT_NEAR(Stored("FolieOffsetY"), y, 0.005) << what;
+            if (boxes.newMediaQuestions == asked) {
+                EXPECT_NEAR(Stored("FolieOffsetX"), x, 0.005) << what << ": stored as typed, nothing asked";
+            } else {
+                EXPECT_GE(Stored("FolieOffsetX"), x - 0.005) << what << ": asked, No: past the earlier work";
+            }
+            placed = OnTheMedia(Stored("FolieOffsetX"));
+        }
+        UseUnit(0);
+        return what;
+    }
+    // An offset typed a few millimetres before the roll's end, then a test cut, the calibration
+    // rectangle or the laser cross there: each asks before it goes past the roll, and No cuts nothing.
+    std::string AtTheRollsEnd()
+    {
+        const double end = RollAlong() - model->Origin() / 40.0;
+        TypeOffset(std::floor(end) - 4 - Pick(8), 0);
+        placed = OnTheMedia(Stored("FolieOffsetX"));
+        const int questions = boxes.mediaQuestions;
+        const int which = Pick(3);
+        switch (which) {
+        case 0: TestCuts(); break;
+        case 1: Rectangle(); break;
+        default: {
+            guitest::InModal<Jog> jog([&](Jog& d) { End(d, ID_JOG_OK); });
+            Menu(1420);
+            EXPECT_EQ(jog.entered, 0) << "no cross cut, nothing to measure";
+            Piece("the laser cross at the roll's end");
+            break;
+        }
+        }
+        EXPECT_GT(boxes.mediaQuestions, questions) << "asked before going past the roll's end";
+        return std::string(which == 0 ? "test cuts" : which == 1 ? "the calibration rectangle" : "the laser cross") +
+               " at the roll's end, " + Mm(Stored("FolieOffsetX")) + " mm along";
+    }
+    // The program killed while a job goes out, and started again.
+    std::string Killed()
+    {
+        SetKeys({{"NumCopies", "25"}, {"ShowFeedDialog", "0"}});
+        const bool reached = KillWhileAJobGoesOut(1500 + Pick(3000));
+        Piece("a job whose program was killed");
+        Start();
+        // The killed job counts as used to its whole extent.
+        placed = std::max(placed, OnTheMedia(Stored("FolieOffsetX")));
+        return reached ? "the program killed while a job went out, started again"
+                       : "the program started for a job that never got out, killed, started again";
+    }
+    // "config.xml" cannot be written (a full disk, a read-only home) from now on, or can again.
+    std::string Unwritable(bool on)
+    {
+        BlockConfig(on);
+        return on ? "\"config.xml\" cannot be written from now on" : "\"config.xml\" can be written again";
     }
     std::string TileSize()
     {
@@ -270,7 +409,7 @@ protected:
     // A big job stopped while it goes out: with Cancel, or by its link.
     std::string Stopped(bool cancel)
     {
-        EXPECT_TRUE(guitest::SetConfigKeys({{"NumCopies", "25"}, {"ShowFeedDialog", "0"}}));
+        SetKeys({{"NumCopies", "25"}, {"ShowFeedDialog", "0"}});
         const JobStop stop = StopAJob(cancel, 2000, Chance(50) ? ID_CUT : 1416);
         const bool stopped = stop.stopped;
         const std::string what = cancel ? "a job cancelled while it went out" : "a job whose link failed";
@@ -311,8 +450,10 @@ protected:
     std::string NewMedia()
     {
         model = std::make_unique<media::Model>(GetParam().cutter.rotate90 ? 0 : 1);
-        TilesOverTheRoll();
+        // The offset set to 0, and Yes to whether new media is loaded.
+        boxes.newMedia = true;
         TypeOffset(0, 0);
+        boxes.newMedia = false;
         Take();
         placed = 0;
         return "new media loaded, the offset set to 0";
@@ -342,51 +483,84 @@ protected:
     double placed = 0;   // mm along the media: the user's placing, a job's feed or a stopped job's whole extent
 };
 
+// The seed of this run: ORVANE_ROLL_WALK_SEED when it is given, else a new one for every run.
+uint32_t RunSeed()
+{
+    static const uint32_t seed = [] {
+        const char* given = std::getenv("ORVANE_ROLL_WALK_SEED");
+        const uint32_t s = given && *given ? uint32_t(std::strtoul(given, nullptr, 10)) : std::random_device()();
+        std::printf("roll walk: seed %u (ORVANE_ROLL_WALK_SEED=%u runs it again)\n", s, s);
+        return s;
+    }();
+    return seed;
+}
+
 TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
 {
-    rng.seed(GetParam().seed + uint32_t(EnvNumber("ORVANE_ROLL_WALK_SEED", 0)));
+    const uint32_t seed = RunSeed() + GetParam().seed;
+    rng.seed(seed);
+    RecordProperty("seed", std::to_string(RunSeed()));
     const int count = EnvNumber("ORVANE_ROLL_WALK_STEPS", 20);
     const bool stops = GetParam().cutter.link != Link::kFile;
-    std::string done;
+    std::string done = " (ORVANE_ROLL_WALK_SEED=" + std::to_string(RunSeed()) + ")";
     bool refused = false;
+    // Messages that where the unused media begins could not be stored, this session.
+    int notStoredTold = 0;
     for (int step = 0; step < count && !HasFailure(); ++step) {
+        SCOPED_TRACE("the walk:" + done + "\n  " + std::to_string(step) + ": the step that failed");
         const std::size_t before = model->pieces.size();
         const int questions = boxes.mediaQuestions;
         std::string what;
         const int roll = Pick(100);
+        // A program started again loses what its session kept when "config.xml" cannot be
+        // written (the user was told): the walk starts again only once the file can be written.
+        const bool restarts = !configBlocked;
         if (refused || UsedTo() / 40.0 > RollAlong() * 0.85)
             what = NewMedia();
-        else if (roll < 34)
+        else if (roll < 28)
             what = Job();
-        else if (roll < 41)
+        else if (roll < 33)
             what = TestCuts();
-        else if (roll < 45)
+        else if (roll < 36)
             what = Rectangle();
-        else if (roll < 49)
+        else if (roll < 39)
             what = Laser();
-        else if (roll < 58)
+        else if (roll < 47)
             what = JogStep();
-        else if (roll < 64)
+        else if (roll < 56)
             what = TypedOffset();
-        else if (roll < 70)
+        else if (roll < 60)
             what = TileSize();
-        else if (roll < 76)
+        else if (roll < 63)
+            what = AtTheRollsEnd();
+        else if (roll < 68)
             what = Stopped(true);
-        else if (roll < 81 && stops)
+        else if (roll < 72 && stops)
             what = Stopped(false);
-        else if (roll < 87 && Brand())
+        else if (roll < 77 && Brand())
             what = BrandContourCut();
-        else if (roll < 93)
+        else if (roll < 82 && restarts)
             what = RestartStep();
+        else if (roll < 85 && stops && restarts)
+            what = Killed();
+        else if (roll < 89)
+            what = Unwritable(!configBlocked);
         else
             what = Job();
+        if (what.compare(0, 4, "quit") == 0 || what.compare(0, 11, "the program") == 0)
+            notStoredTold = 0;
         refused = boxes.mediaQuestions > questions;
         done += "\n  " + std::to_string(step) + ": " + what;
-        SCOPED_TRACE("the walk:" + done);
+        SCOPED_TRACE("after step " + std::to_string(step) + ": " + what);
         Check(before);
-        for (const std::string& s : boxes.Take())
+        for (const std::string& s : boxes.Take()) {
             EXPECT_EQ(s.find("failure"), std::string::npos) << what << ": " << s;
+            notStoredTold += s.find("Where the unused media begins could not be stored") != std::string::npos;
+        }
+        EXPECT_LE(notStoredTold, 1) << "told once a session that the offset could not be stored";
     }
+    if (configBlocked)
+        BlockConfig(false);
 }
 
 std::vector<WalkCase> Walks()

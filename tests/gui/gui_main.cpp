@@ -442,10 +442,29 @@ bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key)
 }
 }
 
+namespace roll {
+// The program as a user starts it on the settings of the HOME it is given, cutting `file` once
+// (File > Cut), answering every question with Yes (OneRollGuiTest.cpp).
+int CutAsTheProgram(const wxString& file);
+}
+
 int main(int argc, char** argv)
 {
     // Line by line into a pipe too, so a crash still shows which test was running.
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A test's own program in a process of its own, on the test's HOME and display: it cuts a
+    // drawing, and the test ends it while the job goes out.
+    if (const char* file = std::getenv("ORVANE_TEST_CUT_FILE")) {
+        int one = 1;
+        char* args[] = {argv[0], nullptr};
+        if (!wxEntryStart(one, args))
+            return 1;
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        const int rc = roll::CutAsTheProgram(wxString::FromUTF8(file));
+        wxEntryCleanup();
+        return rc;
+    }
     testing::InitGoogleTest(&argc, argv);
     // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
     // read after the ports are gone) goes into one folder of this run, removed at its end.
