@@ -62,6 +62,34 @@ head -c 100 "$module" > "$work/bare/lib/orvane/liborvane-pdf.so"
 line=$("$bare" "$pdf") || test $? -le 1
 echo "$line"
 echo "$line" | grep -q '"result": "error", "message": "PDF pages cannot be read: the PDF reader of Orvane (.*) does not load: .*Install Orvane again.'
+# So is a module cut short anywhere (a copy that broke off, a full disk): loading it would end the
+# program with the drawing in it. The program goes on; a Ghostscript EPS (a PDF page inside) is
+# refused the same way, and the other drawings still open and cut.
+refused() { # file, what the message says after "does not load: "
+  local line
+  line=$("$bare" "$1") || test $? -le 1
+  echo "$line"
+  echo "$line" | grep -q "\"result\": \"error\", \"message\": \"PDF pages cannot be read: the PDF reader of Orvane (.*) does not load: $2.*Install Orvane again."
+  echo "$line" | grep -q '"objects": 0,'
+}
+for bytes in 640 4096 150000 200000 $(( $(stat -c %s "$module") - 1 )); do
+  head -c "$bytes" "$module" > "$work/bare/lib/orvane/liborvane-pdf.so"
+  for f in "$pdf" $gseps; do refused "$f" "it is not whole"; done
+done
+# A whole module of another build of Orvane: its interface stamp differs, or (older ones) it has
+# none.
+stamp=$(sed -n 's/.*ORVANE_PDF_STAMP "\([0-9a-f]*\)".*/\1/p' "$build/generated/PdfStamp.h")
+test ${#stamp} -eq 64
+other=$(echo "$stamp" | rev)
+perl -0777 -pe "s/$stamp/$other/g" < "$module" > "$work/bare/lib/orvane/liborvane-pdf.so"
+! cmp -s "$module" "$work/bare/lib/orvane/liborvane-pdf.so"
+refused "$pdf" "it belongs to another version of Orvane"
+perl -0777 -pe 's/OrvanePdfModuleStamp/OrvanePdfModuleStamq/g' < "$module" > "$work/bare/lib/orvane/liborvane-pdf.so"
+refused "$pdf" "it belongs to another version of Orvane"
+# This build's own module, beside the same program, reads the page.
+cp "$module" "$work/bare/lib/orvane/liborvane-pdf.so"
+line=$("$bare" "$pdf")
+echo "$line" | grep -q '"result": "ok", "message": "",'
 line=$("$bare" --cut Generic "HP-GL cutter 600 mm" --port "file:$work/eps.plt" "$eps")
 echo "$line"
 echo "$line" | grep -q '"result": "ok"'

@@ -2,6 +2,7 @@
 // into liborvane-pdf.so only; everything else of the module stays hidden.
 #include "import/PdfModule.h"
 #include "import/cPdfPageReader.h"
+#include "PdfStamp.h"
 
 namespace {
 
@@ -32,4 +33,10 @@ private:
 extern "C" __attribute__((visibility("default"))) cPdfModuleReader* OrvaneNewPdfPageReader(cDocument* document)
 {
     return new cModuleReader(document);
+}
+
+// The program loads only a module built from the headers it was built from.
+extern "C" __attribute__((visibility("default"))) const char* OrvanePdfModuleStamp()
+{
+    return ORVANE_PDF_STAMP;
 }
