@@ -83,11 +83,17 @@ TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
     const wxString path = home + "/sign.ov";
     Command(frame, ID_SAVEAS, path);
     ASSERT_TRUE(wxFileExists(path));
-    // Changed after saving, so that what follows shows the file's state, not the window's.
+    // Changed after saving, so that what follows shows the file's state, not the window's: the
+    // change is not saved when the program asks.
     guitest::TypeInto(PanelField(10054), "50");
     guitest::TypeInto(PanelField(10053), "40", WXK_RETURN);
     ASSERT_NE(Tiles(), tiles);
-    OpenIn(frame, doc, path);
+    {
+        guitest::ModalRecorder<wxMessageDialog> dontSave(wxID_NO, [](wxMessageDialog* d) { return d->GetMessage().ToStdString(); });
+        OpenIn(frame, doc, path);
+        ASSERT_EQ(dontSave.shown.size(), 1u);
+        EXPECT_EQ(dontSave.shown[0].rfind("Save the changes to \"sign.ov\"?", 0), 0u) << dontSave.shown[0];
+    }
     EXPECT_EQ(doc.GetFileName(), path);
     EXPECT_EQ(doc.CountActiveColours(), 1);
     EXPECT_EQ(Tiles(), tiles);

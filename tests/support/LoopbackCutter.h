@@ -7,9 +7,10 @@
 // Some end a connection their own way once they have read: with a reset after the whole batch,
 // not at all (they keep it open), with a reset after part of a batch that has all arrived, or with
 // a reset after a set amount of a long batch, the rest unread. One reads slowly, a little at a
-// time, as a cutter cutting what it gets. The cutters that read answer
+// time, as a cutter cutting what it gets. One stalls and, once the test says so (ReadOn), reads on
+// everything its connection still brings. The cutters that read answer
 // questions from a table: when what a connection carried so far ends with a question, the answer
-// is written back on it.
+// is written back on it, whole or (AnswerInPieces) in two pieces with a pause between them.
 //
 // Tests wait for what the cutter did (bytes that arrived, connections it ended), never for a time.
 #pragma once
@@ -38,7 +39,7 @@ class Listener {
 public:
     enum Mode {
         kReadAll, kCloseEarly, kNeverRead, kNeverAccept, kCloseIdle, kCloseOnNextBytes, kResetFirst, kFillsUp,
-        kResetAfterAll, kKeepOpen, kResetPartWay, kResetAfter, kTrickles
+        kResetAfterAll, kKeepOpen, kResetPartWay, kResetAfter, kTrickles, kStallsThenReadsOn
     };
     using Replies = std::vector<std::pair<std::string, std::string>>;
 
@@ -46,7 +47,8 @@ public:
     // for kResetFirst the number of connections reset; for kFillsUp the bytes it takes before its
     // buffer is full and it reads nothing more, until the connection ends; for kResetPartWay and
     // kResetAfter the bytes it reads before it resets the connection (kResetPartWay once the
-    // whole batch has arrived, kResetAfter at once); for kTrickles the bytes it reads every 20 ms.
+    // whole batch has arrived, kResetAfter at once); for kTrickles the bytes it reads every 20 ms;
+    // for kStallsThenReadsOn the bytes it takes before it stalls.
     explicit Listener(Mode m, int idleMs = 300, Replies answers = {})
         : mode(m), idleMs(idleMs), replies(std::move(answers))
     {
@@ -185,6 +187,18 @@ public:
         std::lock_guard<std::mutex> hold(lock);
         return ended;
     }
+    // A stalled cutter (kStallsThenReadsOn) reads on: everything its connection still brings.
+    void ReadOn()
+    {
+        readOn = true;
+        changed.notify_all();
+    }
+    // Answers go out in two pieces: the first `first` bytes, then after pauseMs the rest.
+    void AnswerInPieces(std::size_t first, int pauseMs)
+    {
+        splitAt = first;
+        splitPauseMs = pauseMs;
+    }
 
     int port = 0;
     std::atomic<int> connections{0};
@@ -248,12 +262,22 @@ private:
             }
             std::string carried;
             const bool resets = mode == kResetPartWay || mode == kResetAfter;
-            std::size_t room = mode == kFillsUp || resets ? std::size_t(idleMs) : std::size_t(-1);
+            std::size_t room =
+                mode == kFillsUp || resets || mode == kStallsThenReadsOn ? std::size_t(idleMs) : std::size_t(-1);
             bool ended = false;
             for (;;) {
                 char buf[65536];
                 if (room == 0 && mode == kResetAfter)
                     break;
+                if (room == 0 && mode == kStallsThenReadsOn) {
+                    // Stalled, whatever becomes of the connection, until told to read on.
+                    std::unique_lock<std::mutex> hold(lock);
+                    if (changed.wait_for(hold, std::chrono::milliseconds(20), [this] { return readOn.load(); }))
+                        room = std::size_t(-1);
+                    else if (stop)
+                        break;
+                    continue;
+                }
                 if (room == 0) {
                     // Full (or, for kResetPartWay, read as far as it will): waits for the other end
                     // to end or reset the connection, reading nothing.
@@ -336,7 +360,14 @@ private:
         for (const auto& r : replies)
             if (carried.size() >= r.first.size() &&
                 carried.compare(carried.size() - r.first.size(), r.first.size(), r.first) == 0) {
-                (void)!write(c, r.second.data(), r.second.size());
+                const std::size_t first = std::min(splitAt.load(), r.second.size());
+                (void)!write(c, r.second.data(), first);
+                if (first < r.second.size()) {
+                    // The cutter pauses between the pieces; a connection that ends cuts it short.
+                    struct pollfd q = {c, POLLRDHUP, 0};
+                    (void)poll(&q, 1, splitPauseMs.load());
+                    (void)!write(c, r.second.data() + first, r.second.size() - first);
+                }
                 break;
             }
     }
@@ -412,6 +443,9 @@ private:
     bool refusing = false;          // under acceptLock
     std::atomic<bool> stop{false};
     std::atomic<bool> gone{false};
+    std::atomic<bool> readOn{false};
+    std::atomic<std::size_t> splitAt{std::size_t(-1)};
+    std::atomic<int> splitPauseMs{0};
     std::atomic<int> active{-1};   // the connection being served
     std::mutex lock;
     std::mutex acceptLock;          // held while a connection is taken and counted

@@ -53,6 +53,11 @@ public:
         return dialogAnswer;
     }
     bool IsFrameShown() const override { return shown; }
+    EditsAnswer AskSaveEdits(const wxString& fileName) override
+    {
+        questions.push_back("save edits: " + fileName.ToStdString());
+        return editsAnswer;
+    }
 
     std::vector<std::string> calls, messages, questions, progress, dialogs, progressMessages;
     wxString dialogAnswer;
@@ -60,6 +65,7 @@ public:
     bool shown = true;
     std::vector<int> progressValues;
     bool answerYes = false;
+    EditsAnswer editsAnswer = EditsAnswer::kDontSave;
     bool abortProgress = false;
     bool colourChosen = false;
     uint32_t colour = 0;

@@ -89,7 +89,8 @@ bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const d
 void CountWorkAsUsed(cPlotter& device)
 {
     // A cutter with relative coordinates starts where its head stands: no offset of ours places it.
-    if (device.coordinateMode != 0 || device.FarthestCutAlongFeed() <= 0)
+    // Without a port nothing was cut.
+    if (device.coordinateMode != 0 || device.FarthestCutAlongFeed() <= 0 || device.HasNoPort())
         return;
     UnusedMedia m = UnusedMedia::Stored();
     m.Used(WorkOf(device));
@@ -98,6 +99,8 @@ void CountWorkAsUsed(cPlotter& device)
 
 void LeaveWorkBehind(cPlotter& device)
 {
+    if (device.HasNoPort())
+        return;
     if (!CutterTakesNewOrigin(device)) {
         CountWorkAsUsed(device);
         return;

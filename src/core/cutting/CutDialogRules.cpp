@@ -278,6 +278,9 @@ void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool ma
 TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
                           double columnLength)
 {
+    // Nothing could go out: no pattern is placed, no media used.
+    if (device.HasNoPort())
+        return false;
     PlaceTestCut(p, columnLength, s.tileDistance);
     // The patterns go where the unused media begins, never over finished work; past the roll
     // only when the user says so.

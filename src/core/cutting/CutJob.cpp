@@ -481,9 +481,9 @@ void cCut::ProcessJob()
             device->SendVelocity(CutSpeed);
             device->SendForce(CutPressure);
         }
-        // Nothing in the cut itself waits for the user or the cutter: its stream goes out in
-        // blocks, and the rest of it when the pass ends.
-        device->HoldOutput(true);
+        // Nothing in the cut itself waits for the user or the cutter: its stream goes out when
+        // the pass ends, whole, so that the transfer can show how much of it the cutter has.
+        device->HoldOutput(true, true);
     }
 
     BuildWorkingCopy();
@@ -812,8 +812,12 @@ void cCut::ProcessJob()
     }
 
     // ---- pass end ----
-    // The feed dialog may follow: the cutter has the whole cut before the user sees it.
-    device->HoldOutput(false);
+    // The feed dialog may follow: the cutter has the whole cut before the user sees it. Without
+    // it the worker's end of the job follows at once and goes out with the cut, as one transfer.
+    // (The counting pass sends nothing either: the start of the job waits for the cut, or for a
+    // mark search, which the user waits on and which must not wait a job's long wait for it.)
+    if (!(threaded && !ShowFeedDialog))
+        device->HoldOutput(false);
     counting = false;
     restoreDocument();
     if (lengthError && !countMode && !threaded)

@@ -361,6 +361,12 @@ bool cCut::WatchWorker(cMainFrameLink* frame, cWorkerFrameLink* link, bool* canc
 bool cCut::Cut()
 {
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    // Without a port nothing could go out: the job is not run, and no media counts as used.
+    if (device->HasNoPort()) {
+        ShowText(cPort::kNoPortText);
+        ResetNumCopies();
+        return false;
+    }
     if (NothingShown(document)) {
         ShowText(kNothingShownText);
         ResetNumCopies();
@@ -381,7 +387,7 @@ bool cCut::Cut()
         wxLogNull quiet;
         // The start sequence waits for the worker's first block: a line that stalls holds the
         // worker, where Cancel reaches it, never the window.
-        device->HoldOutput(true);
+        device->HoldOutput(true, true);
         device->BeginJob();
         device->SetLongReadTimeout();
     }
@@ -549,8 +555,8 @@ void cCut::RecordMediaUse(bool pageFed)
 {
     // A preview or an estimate uses no media, nor does a job that cut nothing (a mark reading
     // refused): the media counted before it went out is unused after all. A cutter with relative
-    // coordinates starts where its head stands, whatever is stored.
-    if (previewMode || countMode || device->coordinateMode != 0)
+    // coordinates starts where its head stands, whatever is stored. Without a port nothing was cut.
+    if (previewMode || countMode || device->coordinateMode != 0 || device->HasNoPort())
         return;
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
     const std::optional<UnusedMedia> before = mediaBefore;
@@ -578,6 +584,8 @@ wxString cCut::NextStartText() const
 wxString cCut::DeviceFailureText() const
 {
     const cPort* port = device ? device->GetPort() : nullptr;
+    if (port && port->HasNoPort())
+        return cPort::kNoPortText;
     if (!port || !port->PartWay())
         return kDeviceFailureText;
     const cPort::Reach reach = port->JobReach();

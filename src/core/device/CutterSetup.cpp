@@ -288,6 +288,12 @@ KeepRule DecideUserValues(const wxString& openedManufacturer, const wxString& op
     return (calibrated || laserOwn) ? KeepRule::Ask : KeepRule::Replace;
 }
 
+wxString DroppedPortText(const wxString& port, const wxString& manufacturer, const wxString& model)
+{
+    return "The port \"" + port + "\" is not in the port list of " + ModelTitle(manufacturer, model) +
+           ", so no port is chosen now: nothing can be sent to the cutter. Choose the port it is connected to.";
+}
+
 wxString ModelTitle(const wxString& manufacturer, const wxString& model)
 {
     const wxString maker = manufacturer.Strip(wxString::both);

@@ -108,6 +108,10 @@ KeepRule DecideUserValues(const wxString& openedManufacturer, const wxString& op
                           const wxString& manufacturer, const wxString& model, const UserValues& current,
                           const UserValues& openedDefaults);
 
+// What the cutter dialog says when a manufacturer or model pick dropped the chosen port, which the
+// new port list does not offer.
+wxString DroppedPortText(const wxString& port, const wxString& manufacturer, const wxString& model);
+
 // The name a question shows for a model: the model's name, which mostly holds the maker already
 // ("Roland GX-300"), else the maker and the model ("Generic HP-GL cutter 600 mm").
 wxString ModelTitle(const wxString& manufacturer, const wxString& model);

@@ -162,9 +162,8 @@ void cPlotter::ContourCutTeneth(float offset[2])
     }
     SendRaw("GP;");
     wxMilliSleep(50);
-    wxString reply = ReadWholeReply([](const wxString& r) {
-        return r == "?" || r.Contains("OVER") || r.Contains("\r") || r.Contains("\n");
-    });
+    // The reply ends with "OVER;" (or a line end); "?" alone says the cutter found no marks.
+    wxString reply = ReadWholeReply([](const wxString& r) { return r == "?" || r.Contains("OVER;") || cPort::LineEnded(r); });
     double p[8];
     bool usable = ParseTenethReply(reply, p);
     // A height of 0 or a first and fourth mark on the same spot measure no skew.

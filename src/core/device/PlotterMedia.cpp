@@ -8,6 +8,7 @@
 #include <wx/utils.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,19 +16,42 @@
 
 namespace {
 
-// Base-10 integer by the C library's rules; a missing or unreadable field counts 0.
-long Integer(const std::vector<std::string>& fields, std::size_t i)
+// Field i as a base-10 integer; false when it is missing or not a number (a line end or blanks
+// around it are no part of it).
+bool Integer(const std::vector<std::string>& fields, std::size_t i, long* value)
 {
     if (i >= fields.size())
-        return 0;
+        return false;
+    const char* text = fields[i].c_str();
+    char* end = nullptr;
     errno = 0;
-    long v = std::strtol(fields[i].c_str(), nullptr, 10);
-    return errno == ERANGE ? 0 : v;
+    *value = std::strtol(text, &end, 10);
+    if (end == text || errno == ERANGE)
+        return false;
+    while (*end == '\r' || *end == '\n' || *end == ' ' || *end == '\t')
+        ++end;
+    return *end == '\0';
 }
 
 double Real(const std::string& field)
 {
     return cXmlStore::ParseDouble(wxString::FromAscii(field.c_str()));
+}
+
+// A roll the cutter can report: a length and a width of some size.
+bool UsableSize(double width, double length)
+{
+    return std::isfinite(width) && std::isfinite(length) && width > 0 && length > 0;
+}
+
+// The media reply has come whole at its line end, or (a Mutoh cutter's) at the "%" that closes
+// its fields.
+bool MediaReplyWhole(const wxString& reply)
+{
+    if (cPort::LineEnded(reply))
+        return true;
+    const std::size_t fields = reply.find_first_not_of('%');
+    return fields != wxString::npos && reply.find('%', fields) != wxString::npos;
 }
 
 }  // namespace
@@ -44,18 +68,12 @@ bool cPlotter::CanPollMediaSize()
     return false;
 }
 
-wxString cPlotter::ReadWholeReply(bool (*complete)(const wxString&))
+wxString cPlotter::ReadWholeReply(bool (*whole)(const wxString&))
 {
     if (!port)
         return wxString();
     bool errorBefore = port->HasError();
-    wxString reply = port->ReadReply();
-    for (int piece = 0; piece < 4 && !reply.empty() && !complete(reply); ++piece) {
-        wxString more = port->ReadReply();
-        if (more.empty())
-            break;
-        reply += more;
-    }
+    wxString reply = port->ReadReply(whole);
     // The wait for a further piece that never came is no failure of the line.
     if (!reply.empty() && !errorBefore && port->HasError())
         port->ClearError();
@@ -103,23 +121,33 @@ bool cPlotter::ParseMediaReply(const wxString& reply, double* width, double* len
             return false;
         *width = Real(fields[2]) / stepsPerMm[0];
         *length = Real(fields[3]) / stepsPerMm[1];
-        return true;
+        return UsableSize(*width, *length);
     }
+    // One answer is one line: what follows its end is a later answer (to a question asked again).
+    const std::size_t first = text.find_first_not_of("\r\n");
+    if (first != std::string::npos)
+        text = text.substr(first, text.find_first_of("\r\n", first) - first);
     std::string clean;
     for (char c : text)
         if (c != ' ' && c != '(' && c != ')')
             clean += c;
+    // Every number the size is made of must be there: a reply that lacks one (cut short, or
+    // garbled) gives no size, rather than a roll of 0 mm.
     std::vector<std::string> fields = SplitReplyFields(clean);
-    if (fields.size() < 3)
-        return false;
+    long v[4] = {0, 0, 0, 0};
     if (language == 3) {
-        *width = (double(Integer(fields, 6)) + 0.5) / stepsPerMm[0];
-        *length = (double(Integer(fields, 7)) + 0.5) / stepsPerMm[1];
+        if (!Integer(fields, 6, &v[0]) || !Integer(fields, 7, &v[1]))
+            return false;
+        *width = (double(v[0]) + 0.5) / stepsPerMm[0];
+        *length = (double(v[1]) + 0.5) / stepsPerMm[1];
     } else {
-        *width = double(Integer(fields, 2) - Integer(fields, 0)) / stepsPerMm[0];
-        *length = double(Integer(fields, 3) - Integer(fields, 1)) / stepsPerMm[1];
+        for (std::size_t i = 0; i < 4; ++i)
+            if (!Integer(fields, i, &v[i]))
+                return false;
+        *width = double(v[2] - v[0]) / stepsPerMm[0];
+        *length = double(v[3] - v[1]) / stepsPerMm[1];
     }
-    return true;
+    return UsableSize(*width, *length);
 }
 
 bool cPlotter::PollMediaSize()
@@ -130,6 +158,7 @@ bool cPlotter::PollMediaSize()
              "Message");
         return false;
     }
+    mediaReply.clear();
     if (!port)
         return false;
     // The user waits: no try starts once a user's wait has passed, whatever the cutter does.
@@ -145,9 +174,9 @@ bool cPlotter::PollMediaSize()
         if (port->HasError())
             return false;
         wxMilliSleep(readoffTimer ? readoffTimer : 50);
-        wxString reply = ReadWholeReply([](const wxString& r) {
-            return r.Contains("\r") || r.Contains("\n") || r.Contains("%");
-        });
+        wxString reply = ReadWholeReply(&MediaReplyWhole);
+        if (!reply.empty())
+            mediaReply = reply;
         if (reply.empty()) {
             // A cutter that did not answer yet: the next try asks again.
             if (!errorBefore && port->HasError())

@@ -17,10 +17,6 @@
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-// How long a reply's next piece may keep the reader waiting once the first piece came.
-constexpr int kReplyPieceGapMs = 500;
-
 }
 
 speed_t cPort::LineSpeed(int32_t baud)
@@ -229,40 +225,48 @@ void cPort::SetReadTimeoutOf(SerialHandle* h, int32_t tenths)
     tcsetattr(h->descriptor, TCSANOW, &h->settings);
 }
 
-wxString cPort::SerialReadReply()
+wxString cPort::SerialReadReply(ReplyWhole whole)
 {
     if (!line) {
         SetError();
         return wxString();
     }
     // The line's read time-out bounds the wait for the first piece.
-    return ReadReplyPieces(line->descriptor, int(line->settings.c_cc[VTIME]) * 100);
+    return ReadReplyPieces(line->descriptor, int(line->settings.c_cc[VTIME]) * 100, whole);
 }
 
-wxString cPort::ReadReplyPieces(int fd, int firstWaitMs)
+wxString cPort::ReadReplyPieces(int fd, int firstWaitMs, ReplyWhole whole)
 {
-    // Replies come in pieces; each piece is added to what came before. A further piece follows
-    // within a short gap or not at all, so a short reply ("?") does not hold the caller for a
-    // second time-out.
+    // Replies come in pieces, on a serial line as on a network cutter's connection; each piece is
+    // added to what came before, until the reply is whole. Nothing but its end tells that: a
+    // reply cut after a few of its digits reads as another number.
     std::string reply;
-    for (int piece = 0; piece < 8; ++piece) {
-        char buffer[1023];
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(firstWaitMs, 0));
+    for (;;) {
+        char buffer[1024];
         ssize_t n = -1;
-        const int waitMs = piece == 0 ? firstWaitMs : std::min(firstWaitMs, kReplyPieceGapMs);
-        int ev = WaitOn(fd, POLLIN, waitMs);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        const int waitMs = int(std::max<long long>(0, reply.empty() ? left : std::min<long long>(left, kReplyPieceGapMs)));
+        const int ev = WaitOn(fd, POLLIN, waitMs);
         if (ev > 0) {
             do
                 n = read(fd, buffer, sizeof(buffer));
             while (n < 0 && errno == EINTR);
         }
         if (n < 1) {
-            // A stop is no failure of the link.
-            if (ev != kWaitStopped)
+            // No answer at all, or a short one that nothing followed; a stop is no failure.
+            if (ev != kWaitStopped && strnlen(reply.c_str(), reply.size()) <= 7)
                 SetError();
             break;
         }
+        if (reply.empty())
+            end = Clock::now() + std::chrono::milliseconds(kUserWaitMs);
         reply.append(buffer, std::size_t(n));
-        if (errorFlag != 0 || strnlen(reply.c_str(), reply.size()) > 7)
+        // A zero byte ends the reply as it ends the text.
+        const std::size_t text = strnlen(reply.c_str(), reply.size());
+        if (text < reply.size() || reply.size() >= kLongestReply)
+            break;
+        if (whole(wxString(reply.data(), wxConvISO8859_1, reply.size())))
             break;
     }
     reply.resize(strnlen(reply.c_str(), reply.size()));

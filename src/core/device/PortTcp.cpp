@@ -200,12 +200,14 @@ cPort::TcpOutcome cPort::TcpFinish(int fd, std::size_t written, uint64_t* taken)
     }
 }
 
-void cPort::TcpDrop(int fd) const
+void cPort::TcpDrop(int fd, bool failed) const
 {
     if (fd < 0)
         return;
-    if (abortFlag) {
-        // The cutter drops what it still holds of a stopped job.
+    if (abortFlag || failed) {
+        // A stopped or failed batch ends with a reset: what our side still holds of it is dropped
+        // instead of going out once the cutter reads on, so the cutter gets no more than it had
+        // taken when the user was told.
         struct linger now = {1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
     } else {
@@ -237,7 +239,7 @@ bool cPort::TcpDeliver(const char* bytes, std::size_t length)
         outcome = TcpWrite(fd, bytes, length, &taken);
         if (outcome == TcpOutcome::kTaken)
             outcome = TcpFinish(fd, length, &taken);
-        TcpDrop(fd);
+        TcpDrop(fd, outcome != TcpOutcome::kTaken);
         // A connection that ended before its cutter took a byte of the batch carried nothing: the
         // batch goes once more on a new one.
         if (outcome != TcpOutcome::kEnded || taken > 0)
@@ -253,7 +255,7 @@ bool cPort::TcpDeliver(const char* bytes, std::size_t length)
     return false;
 }
 
-wxString cPort::TcpReadReply()
+wxString cPort::TcpReadReply(ReplyWhole whole)
 {
     if (!openFlag || abortFlag || errorFlag != 0)
         return wxString();
@@ -270,12 +272,12 @@ wxString cPort::TcpReadReply()
     const TcpOutcome outcome = TcpWrite(fd, question.data(), question.size(), &taken);
     if (outcome != TcpOutcome::kTaken) {
         jobTaken += taken;
-        TcpDrop(fd);
+        TcpDrop(fd, true);
         if (outcome != TcpOutcome::kStopped)
             SetError();
         return wxString();
     }
-    wxString reply = ReadReplyPieces(fd, int(readTenths) * 100);
+    wxString reply = ReadReplyPieces(fd, int(readTenths) * 100, whole);
     jobTaken += question.size() - std::min<uint64_t>(question.size(), uint64_t(Unacknowledged(fd)));
     shutdown(fd, SHUT_WR);
     TcpDrop(fd);

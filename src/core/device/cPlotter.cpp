@@ -90,6 +90,11 @@ bool cPlotter::HasCommError() const
     return markRefused || (port && port->HasError());
 }
 
+bool cPlotter::HasNoPort() const
+{
+    return port && port->HasNoPort();
+}
+
 void cPlotter::StopOutput()
 {
     outputStopped = 1;
@@ -207,10 +212,10 @@ void cPlotter::SendPieces(std::initializer_list<Piece> pieces)
     port->SendString(wide);
 }
 
-void cPlotter::HoldOutput(bool hold)
+void cPlotter::HoldOutput(bool hold, bool wholeJob)
 {
     if (port)
-        port->HoldOutput(hold);
+        port->HoldOutput(hold, wholeJob);
 }
 
 bool cPlotter::MoveTo(double x, double y)

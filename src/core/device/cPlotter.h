@@ -43,6 +43,8 @@ public:
     bool GetSwapAxis() const { return swapAxis != 0; }
     bool IsRotated90() const { return rotate90 != 0; }
     bool HasCommError() const;
+    // The settings name no port for this cutter (cPort::HasNoPort): nothing can reach it.
+    bool HasNoPort() const;
     void StopOutput();
     bool HasVelocityCmd() const { return !velocityCmd.empty(); }
     bool HasForceCmd() const { return !forceCmd.empty(); }
@@ -87,7 +89,7 @@ public:
     // relative coordinates the line is counted from there; nullptr: where the tool stands now).
     void StepOf(double x, double y, const int64_t* from, int64_t* a, int64_t* b) const;
     // The job's stream collects in the port's buffer while held (cPort::HoldOutput).
-    void HoldOutput(bool hold);
+    void HoldOutput(bool hold, bool wholeJob = false);
     void SendRaw(const wxString& text);
     void FlushTerminator();
     void SendVelocity(int speed);
@@ -140,8 +142,12 @@ public:
 
     // ---- media-size query ----
     bool CanPollMediaSize();
-    // True when the cutter reported a size, which is then the document's roll size.
+    // True when the cutter reported a size, which is then the document's roll size. A reply that
+    // gives no usable size (fields missing, not numbers, a length or width of 0 or less) is asked
+    // again and changes nothing.
     bool PollMediaSize();
+    // The last reply the query got, usable or not; empty when the cutter said nothing.
+    const wxString& GetMediaReply() const { return mediaReply; }
 
     // The PJL wrapper of print-and-cut devices, bytes as they go out.
     static const char kPjlHeader[];
@@ -237,12 +243,13 @@ private:
     // Fields of a cutter reply between commas: empty fields count, a comma at the very end adds none.
     static std::vector<std::string> SplitReplyFields(const std::string& text);
     bool ParseMediaReply(const wxString& reply, double* width, double* length) const;
-    // One reply, with the later pieces of a reply that came in parts.
-    wxString ReadWholeReply(bool (*complete)(const wxString&));
+    // One reply, read to its end on the link it came on (cPort::ReadReply).
+    wxString ReadWholeReply(bool (*whole)(const wxString&));
     void RecomputeSteps();
 
     // The port was opened by this device's job (a stopped device never opens it).
     uint8_t portOpened = 0;
+    wxString mediaReply;
     // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.
     double farthestCut[2] = {0, 0};
 };

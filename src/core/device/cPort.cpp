@@ -68,6 +68,40 @@ void cPort::Waiting()
         WaitHook()();
 }
 
+const char* const cPort::kNoPortText =
+    "No port is chosen for the cutter, so nothing was sent to it.\n\nChoose the port the cutter is connected "
+    "to in Settings > Cutter, then try again.";
+
+bool cPort::NoPort(int32_t type, const wxString& name, const wxString& address)
+{
+    switch (type) {
+    case kSerial:
+    case kSerialSilent:
+        return name.empty();
+    case kTcpIp:
+        return address.empty();
+    case kUsb:
+    case kFile:
+    case kGraphtecUsb:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool cPort::NoPortStored()
+{
+    wxString name, address;
+    int32_t type = kNone;
+    cXmlStore store;
+    bool defaults = store.OpenConfig();
+    store.GetString("PortName", &name);
+    store.GetString("TcpIp", &address);
+    store.GetInt("DeviceType", &type);
+    store.CloseConfig(defaults, false);
+    return NoPort(type, name, address);
+}
+
 cPort::cPort()
 {
     LoadPortSettings();
@@ -237,6 +271,12 @@ void cPort::OpenPort()
     // The port list offers a Graphtec USB cutter under its own name; it is a USB port.
     if (deviceType == kGraphtecUsb)
         IsUsbPort();
+    // Nothing to open: whatever the job sends goes nowhere, and it must not pass as sent.
+    if (HasNoPort()) {
+        SetError();
+        openFlag = true;
+        return;
+    }
     bool spoolKind = deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb;
     if (spooling && spoolKind && !OpenSpool())
         SetError();
@@ -358,6 +398,8 @@ void cPort::Put(const char* bytes, std::size_t length, bool openedHere)
 
 std::size_t cPort::BlockSize() const
 {
+    if (holdingWhole && !spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb))
+        return std::size_t(-1);
     // A serial line or a USB cutter gets blocks of the size the spool replay sends; files and
     // the TCP/IP job collect more.
     if (!spoolFile && (deviceType == kSerial || deviceType == kSerialSilent || deviceType == kUsb))
@@ -365,9 +407,10 @@ std::size_t cPort::BlockSize() const
     return 65536;
 }
 
-void cPort::HoldOutput(bool hold)
+void cPort::HoldOutput(bool hold, bool wholeJob)
 {
     holding = hold;
+    holdingWhole = hold && wholeJob;
     if (!hold)
         FlushOutput();
 }
@@ -387,9 +430,27 @@ void cPort::Deliver(const char* bytes, std::size_t length)
             SetError();
     } else if (deviceType == kTcpIp) {
         tcpBuffer.append(bytes, length);
-    } else {
+    } else if (deviceType == kFile) {
         WriteLink(bytes, length);
+    } else {
+        WriteInBlocks(bytes, length);
     }
+}
+
+void cPort::WriteInBlocks(const char* bytes, std::size_t length, bool spooled)
+{
+    transferTotal = length;
+    transferTaken = 0;
+    transferring = true;
+    for (std::size_t at = 0; at < length && errorFlag == 0 && !abortFlag; at += kSmallestBlock) {
+        const std::size_t n = std::min(kSmallestBlock, length - at);
+        const uint64_t before = jobTaken.load();
+        WriteLink(bytes + at, n, spooled);
+        if (jobTaken.load() == before)
+            break;
+        transferTaken = at + n;
+    }
+    transferring = false;
 }
 
 void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
@@ -440,10 +501,9 @@ void cPort::ReplaySpool(bool keep)
         wxRemoveFile(spoolPath);
         spoolPath.clear();
     }
-    if (abortFlag)
+    if (abortFlag || errorFlag != 0)
         return;
-    for (std::size_t at = 0; at < data.size() && errorFlag == 0 && !abortFlag; at += 1024)
-        WriteLink(data.data() + at, std::min<std::size_t>(1024, data.size() - at), true);
+    WriteInBlocks(data.data(), data.size(), true);
 }
 
 void cPort::EndJob()
@@ -452,7 +512,7 @@ void cPort::EndJob()
         return;
     wxLogNull noLog;
     FlushOutput();
-    holding = false;
+    holding = holdingWhole = false;
     openFlag = false;
     switch (deviceType) {
     case kSerial:
@@ -510,23 +570,40 @@ void cPort::SendNow()
     }
 }
 
-wxString cPort::ReadReply()
+bool cPort::LineEnded(const wxString& reply)
 {
+    return reply.find_first_of("\r\n") != wxString::npos;
+}
+
+wxString cPort::ReadReply(ReplyWhole whole)
+{
+    if (!whole)
+        whole = &LineEnded;
     FlushOutput();
     // A spooled question goes out before its answer is awaited.
     if (spoolFile && openFlag && !abortFlag && errorFlag == 0 && (deviceType == kUsb || line))
         ReplaySpool(true);
     if (deviceType == kUsb) {
+        // Each transfer brings what the cutter had ready; the later pieces of a reply follow.
         bool failed = false;
         wxString reply = usb->BulkRead(inPipe, &failed);
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kUserWaitMs);
+        while (!failed && !reply.empty() && !whole(reply) && reply.length() < kLongestReply && Clock::now() < end &&
+               !abortFlag) {
+            const wxString more = usb->BulkRead(inPipe, &failed);
+            if (more.empty())
+                break;
+            reply += more;
+        }
         if (failed)
             SetError();
         return reply;
     }
     if (deviceType == kSerial)
-        return SerialReadReply();
+        return SerialReadReply(whole);
     if (deviceType == kTcpIp)
-        return TcpReadReply();
+        return TcpReadReply(whole);
     return wxString();
 }
 

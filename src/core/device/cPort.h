@@ -74,8 +74,10 @@ public:
     // While a job holds its output, texts collect in the port's buffer and go out in blocks
     // the link takes: when a block is full, before a reply is read, when the hold ends and
     // when the job ends. Otherwise (procedures the user watches, texts outside a job) every
-    // text goes out as it is sent.
-    void HoldOutput(bool hold);
+    // text goes out as it is sent. With wholeJob a serial line or a USB cutter gets nothing
+    // before the hold ends (or a reply is read, or SendNow): then it gets the whole job in
+    // blocks, and its transfer shows how far it got (TransferProgress) as the TCP/IP job does.
+    void HoldOutput(bool hold, bool wholeJob = false);
     void FlushOutput();
     void EndJob();
     // Sends what the port has collected so far at once, on every kind of link: a TCP/IP port
@@ -83,11 +85,21 @@ public:
     // (see TcpDeliver), a spooling port writes its spool through. Procedures call it after each
     // move the user watches; a job that never calls it keeps the kind's collect-then-send.
     void SendNow();
-    // The device's reply to what was sent last: on a serial line, USB, or the TCP/IP connection
-    // that carried the question (it ends with the answer).
-    wxString ReadReply();
-    // While a TCP/IP transfer runs: the bytes the cutter has taken and the bytes of the transfer.
-    // False when none runs. Safe to ask from another thread.
+    // Whether a reply has come whole: its end (a line end, or the mark a reading waits for) is there.
+    using ReplyWhole = bool (*)(const wxString& reply);
+    // The device's reply to what was sent last, read to its end on the link it comes on: a serial
+    // line, USB, or the TCP/IP connection that carried the question (it ends with the answer). The
+    // reply ends once `whole` says so (without it, at a line end), when the link ends, or when no
+    // further piece comes within kReplyPieceGapMs; a reply never takes longer than kUserWaitMs
+    // from its first byte. The first byte is awaited for the read time-out.
+    wxString ReadReply(ReplyWhole whole = nullptr);
+    // A cutter may pause between the pieces of one reply; a longer silence ends the reply.
+    static constexpr int kReplyPieceGapMs = 2000;
+    // A reply is whole at its first line end (ReadReply's rule without one of its own).
+    static bool LineEnded(const wxString& reply);
+    // While a transfer runs (a TCP/IP batch, or what a serial line or a USB cutter gets in blocks):
+    // the bytes the cutter has taken and the bytes of the transfer. False when none runs. Safe to
+    // ask from another thread.
     bool TransferProgress(uint64_t* taken, uint64_t* total) const
     {
         if (!transferring.load())
@@ -109,6 +121,16 @@ public:
     Reach JobReach() const { return {jobTaken.load(), jobOffered.load()}; }
     // The job failed after the cutter took part of it.
     bool PartWay() const { return HasError() && jobTaken.load() > 0; }
+
+    // The settings name no link to a cutter: no port was chosen (the kind "none", or a kind this
+    // program does not know), a serial line without its device, or TCP/IP without an address.
+    // Such a port opens with its error flag set and sends nothing: no job passes as sent.
+    bool HasNoPort() const { return NoPort(deviceType, portName, tcpIp); }
+    static bool NoPort(int32_t type, const wxString& name, const wxString& address);
+    // The same for the port that "config.xml" names now.
+    static bool NoPortStored();
+    // What the user is told when a job or a procedure has no port to go to.
+    static const char* const kNoPortText;
 
     // The port's failure report: set by a failed open, write, read or transfer; cleared when
     // the port is opened. It stays set after EndJob so the job can still see a failure that
@@ -212,9 +234,14 @@ private:
     // Writes bytes on a file, USB or serial link, and counts what it took. A spool replayed goes
     // out on any open serial line (the kind that sends nothing else too).
     void WriteLink(const char* bytes, std::size_t length, bool spooled = false);
+    // WriteLink in blocks of kSmallestBlock, as a transfer whose progress shows; it ends at a
+    // failure or a stop.
+    void WriteInBlocks(const char* bytes, std::size_t length, bool spooled = false);
     // How much the buffer collects before it goes out while the output is held.
     std::size_t BlockSize() const;
     static constexpr std::size_t kSmallestBlock = 1024;
+    // No cutter's answer is longer; a link that keeps talking ends the reply there.
+    static constexpr std::size_t kLongestReply = 4096;
     void SetError() { errorFlag = 1; }
     void SetSerialReadTimeout(int32_t tenths);
     bool SerialWriteBytes(SerialHandle* line, const char* bytes, std::size_t length);
@@ -242,14 +269,14 @@ private:
     // took a byte of it is followed by one more; a batch taken in part is not sent again. False
     // when it was not taken whole (the error flag says why, unless the port was stopped).
     bool TcpDeliver(const char* bytes, std::size_t length);
-    // Closes fd; a stopped port resets the connection, so that the cutter drops what it holds.
-    void TcpDrop(int fd) const;
-    wxString TcpReadReply();
-    // Reads one reply from fd: the first piece waits up to firstWaitMs, further pieces follow
-    // within a short gap; ends after 8 pieces or more than 7 characters. A wait without bytes, or
-    // a link that ended, sets the error flag.
-    wxString ReadReplyPieces(int fd, int firstWaitMs);
-    wxString SerialReadReply();
+    // Closes fd. A batch that was stopped or failed resets the connection: what our side still
+    // holds of it never reaches the cutter.
+    void TcpDrop(int fd, bool failed = false) const;
+    wxString TcpReadReply(ReplyWhole whole);
+    // Reads one reply from fd (see ReadReply): the first piece waits up to firstWaitMs. A wait
+    // without bytes, or a reply of 7 characters or fewer that nothing completed, sets the error flag.
+    wxString ReadReplyPieces(int fd, int firstWaitMs, ReplyWhole whole);
+    wxString SerialReadReply(ReplyWhole whole);
 
     int32_t dtr = -1;
     int32_t dsr = -1;
@@ -301,6 +328,7 @@ private:
         void Grow(std::size_t n);
     } outBuffer;
     bool holding = false;
+    bool holdingWhole = false;   // the hold keeps a serial or USB job whole (HoldOutput)
     int32_t readTenths = 10;
     int stallTimeoutMs = 30000;
 };

@@ -22,6 +22,9 @@ class cSegments;
 class cXmlStore;
 class wxBitmap;
 class cResourcePackage;
+namespace ovfile {
+struct Writer;
+}
 
 // Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
 double ParseNumber(const char* text);
@@ -490,6 +493,25 @@ public:
     // ---- ".ov" file ----
     int WriteDocument(const wxString& path);
     int RescueSave();
+
+    // ---- unsaved edits ----
+    // A fingerprint of what the drawing file keeps (artwork, marks, weed lines, size, scale, turn,
+    // tiles, the tiles of every colour combination, colours), without the selection and what a
+    // pass of a cut leaves behind: equal fingerprints, equal drawings.
+    uint64_t DrawingDigest();
+    // The drawing differs from what was opened or last saved (a change undone is none).
+    bool HasUnsavedEdits();
+    // The drawing as it is now is what was opened or saved.
+    void NoteDrawingSaved();
+    // Before the drawing is replaced or the program ends: true when it may go (nothing unsaved, or
+    // saved now, or the user chose not to save); false when the user chose Cancel or the save did
+    // not happen.
+    bool ConfirmDropEdits();
+    // Save: to the drawing's own ".ov" file when the title names one, else through the save dialog.
+    bool SaveDrawing();
+    // What the drawing does to follow the settings (tiles laid out anew for another cutter or the
+    // media read from it) is no edit of the user's: a drawing without unsaved edits has none after.
+    void FollowSettings(const std::function<void()>& change);
     int ReadDocumentData(const wxString& path);
     // What ReadDocumentData would find, without reading it: 0 the file cannot be opened, 1 a data
     // block that reads (*holdsDrawing: its artwork has a path), 2 none, 3 one that is damaged, 4 a
@@ -501,6 +523,10 @@ public:
     void WriteObjectEps(PathObject* o, FILE* f);
     FILE* saveFile = nullptr;
     bool saveFailed = false;
+    // The drawing file's bytes into w; without progress a digest's (DrawingDigest).
+    bool WriteDrawing(ovfile::Writer& w, const std::function<void(int)>& progress);
+    uint64_t savedDigest = 0;
+    bool digestKnown = false;
 
 public:
     // Fields are public on purpose: the model's areas and the windows share this record.

@@ -39,6 +39,13 @@ public:
     virtual void ShowMessageText(const wxString& text, const wxString& caption) { (void)text; (void)caption; }
     // true for Yes.
     virtual bool AskYesNo(const wxString& text, const wxString& caption) { (void)text; (void)caption; return false; }
+    // The drawing named has changes that are not saved: Save, Don't save or Cancel.
+    enum class EditsAnswer { kSave, kDontSave, kCancel };
+    virtual EditsAnswer AskSaveEdits(const wxString& fileName)
+    {
+        (void)fileName;
+        return EditsAnswer::kDontSave;
+    }
     // Colour dialog: true when the user chose a colour (0xBBGGRR in *chosen).
     virtual bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
     { (void)initial; (void)custom; (void)customCount; (void)chosen; return false; }

@@ -81,6 +81,10 @@ int cDocument::OpenFile(const wxString& path)
     wxFileName fn(path);
     fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE | wxPATH_NORM_TILDE);
     wxString full = fn.GetFullPath();
+    // The drawing on screen is replaced only with the user's word when it holds changes not saved;
+    // Cancel leaves it as it is.
+    if (!path.empty() && wxFileExists(full) && !ConfirmDropEdits())
+        return 0;
     nextObjectNumber = 0;
     std::memcpy(rotationMatrix, initialMatrix, sizeof(rotationMatrix));
     if (path.empty() || !wxFileExists(full))
@@ -104,6 +108,7 @@ int cDocument::OpenFile(const wxString& path)
             AddRecentFile();
             if (mainFrame)
                 mainFrame->UpdateTitle();
+            NoteDrawingSaved();
             return 1;
         }
         // Half a drawing would open as if it were the whole one: the drawing that is open stays.
@@ -158,6 +163,7 @@ int cDocument::OpenFile(const wxString& path)
         segments->RefreshTiles();
     if (damagedBlock && mainFrame)
         mainFrame->ShowMessageText(kDamagedBlockText, "Orvane");
+    NoteDrawingSaved();
     return 1;
 }
 
@@ -381,9 +387,9 @@ wxString cDocument::OpenFileDialog(const wxString& wildcard)
     if (chosen.empty())
         return chosen;
     openFilterIndex = index;
-    fileName = chosen;
+    // The drawing takes the file's name once the file has opened (OpenFile): until then the title
+    // names the drawing on screen, which a Save must write.
     recentPath = chosen;
-    mainFrame->UpdateTitle();
     return chosen;
 }
 
@@ -401,6 +407,60 @@ bool cDocument::SaveAs()
         mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", chosen), "Orvane");
         return false;
     }
+    // The drawing is the file it was saved as now: the title names it, the next Save writes it,
+    // and it stands in the recent files.
+    fileName = chosen.Lower().EndsWith(".ov") ? chosen : chosen + ".ov";
+    AddRecentFile();
+    mainFrame->UpdateTitle();
+    NoteDrawingSaved();
+    return true;
+}
+
+bool cDocument::HasUnsavedEdits()
+{
+    return IsLoaded() && digestKnown && DrawingDigest() != savedDigest;
+}
+
+void cDocument::NoteDrawingSaved()
+{
+    savedDigest = DrawingDigest();
+    digestKnown = true;
+}
+
+void cDocument::FollowSettings(const std::function<void()>& change)
+{
+    const bool unchanged = digestKnown && !HasUnsavedEdits();
+    change();
+    if (unchanged)
+        NoteDrawingSaved();
+}
+
+bool cDocument::ConfirmDropEdits()
+{
+    if (!mainFrame || !HasUnsavedEdits())
+        return true;
+    switch (mainFrame->AskSaveEdits(wxFileName(fileName).GetFullName())) {
+    case cMainFrameLink::EditsAnswer::kSave:
+        return SaveDrawing();
+    case cMainFrameLink::EditsAnswer::kDontSave:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool cDocument::SaveDrawing()
+{
+    // Only our own file is written in place; a drawing read from another format gets a name of its own.
+    if (!fileName.Lower().EndsWith(".ov"))
+        return SaveAs();
+    if (!WriteDocument(fileName)) {
+        if (mainFrame)
+            mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", fileName), "Orvane");
+        return false;
+    }
+    AddRecentFile();
+    NoteDrawingSaved();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <locale.h>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +48,12 @@ void Writer::Bytes(const void* p, size_t n)
 {
     if (!ok || n == 0)
         return;
+    if (hash) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        for (size_t i = 0; i < n; ++i)
+            *hash = (*hash ^ b[i]) * 0x100000001b3ull;
+        return;
+    }
     if (fwrite(p, 1, n, file) != n)
         ok = false;
 }
@@ -168,7 +175,7 @@ void WriteObjectList(Writer& w, const PathObject* first)
             w.Bytes(o->markBitmap ? o->markBitmap : zeroBitmap, kMarkBitmapBytes);
         w.U16(o->number);
         w.U32(o->orderNumber);
-        w.U64(o->flags);
+        w.U64(o->flags & w.objectFlags);
         w.U64(o->cutValue);
         w.U64(o->fillColour & ~(1ull << 27));
         w.U64(o->strokeColour & ~(1ull << 27));
@@ -215,7 +222,10 @@ static void WriteExactState(Writer& w, const cDocument& d, const std::vector<std
     const uint32_t length = kExactStateFixed + uint32_t(slotTileSizes.size()) * 8;
     w.Bytes(kExactStateTag, sizeof kExactStateTag);
     w.U32(length);
-    for (double v : {d.scaleX, d.scaleY, d.rotation, d.lastRotation}) {
+    // A digest leaves the exact scale out: the size (the size line) gives it, and a size typed
+    // back to what it was may give the scale back in its last bits only.
+    const bool digest = w.hash != nullptr;
+    for (double v : {digest ? 0.0 : d.scaleX, digest ? 0.0 : d.scaleY, d.rotation, d.lastRotation}) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
         w.U64(bits);
@@ -267,16 +277,52 @@ int cDocument::WriteDocument(const wxString& requested)
     saveFile = f;
     saveFailed = false;
     Writer w(f);
+    bool ok;
+    {
+        cProgress progress(this);
+        progress.Start(wxString(), wxString(), 100);
+        progress.Update(1);
+        ok = WriteDrawing(w, [&progress](int percent) { progress.Update(percent); }) && !saveFailed;
+        if (fflush(f) != 0 || fsync(fileno(f)) != 0)
+            ok = false;
+        if (fclose(f) != 0)
+            ok = false;
+        saveFile = nullptr;
+        progress.End();
+    }
+    if (ok)
+        ok = rename(tmp.fn_str(), path.fn_str()) == 0;
+    if (!ok) {
+        unlink(tmp.fn_str());
+        return 0;
+    }
+    return 1;
+}
 
-    cProgress progress(this);
-    progress.Start(wxString(), wxString(), 100);
-    progress.Update(1);
+uint64_t cDocument::DrawingDigest()
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    Writer w(&hash);
+    // What the selection and the passes of a cut leave on objects and tiles is no edit.
+    w.objectFlags = ~uint64_t(OBJ_SELECTED | OBJ_MARK_REFERENCE);
+    WriteDrawing(w, nullptr);
+    return hash;
+}
 
+bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress)
+{
+    // A digest (no progress) stands for the drawing alone: the settings it is saved with are not
+    // part of it, nor the state of a job that was cut.
+    const bool digest = !progress;
+    auto done = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
     WriteEpsHeader(w, range);
-    progress.Update(10);
+    done(10);
     for (PathObject* o = objects; o; o = o->nextObject)
         WriteObjectOperators(w, o, false);
-    progress.Update(20);
+    done(20);
     WriteEpsTrailer(w, true);
 
     w.Printf("version:%d\r\n", 7);
@@ -299,11 +345,13 @@ int cDocument::WriteDocument(const wxString& requested)
                 ++remembered;
     w.U64(remembered);
     {
-        cXmlStore st;
-        bool defaults = st.OpenConfig();
         bool weedFrame = false;
-        st.GetBool("WeedFrame", &weedFrame);
-        st.CloseConfig(defaults, true);
+        if (!digest) {
+            cXmlStore st;
+            bool defaults = st.OpenConfig();
+            st.GetBool("WeedFrame", &weedFrame);
+            st.CloseConfig(defaults, true);
+        }
         // The drawing's own fit area: the one its size and tiles were measured with.
         w.U64((weedFrame ? 2ull : 0ull) | (fitArea ? 0x40000ull : 0ull));
     }
@@ -313,13 +361,14 @@ int cDocument::WriteDocument(const wxString& requested)
     int64_t n = segments ? segments->GetTileCount() : 0;
     if (n < 0) n = 0;
     if (n > kMaxTiles) n = kMaxTiles;
+    const int32_t tileFlags = digest ? ~int32_t(TILE_DONE | TILE_IN_STEPS) : ~int32_t(0);
     w.U32(uint32_t(n));
     for (int64_t i = 0; i < n; ++i)
         for (int j = 0; j < 4; ++j)
             w.F32(segments->GetTileRects()[i][j]);
     for (int64_t i = 0; i < n; ++i)
-        w.U32(uint32_t(segments->GetTileFlags()[i]));
-    progress.Update(30);
+        w.U32(uint32_t(segments->GetTileFlags()[i] & tileFlags));
+    done(30);
 
     w.U32(uint32_t(colourCount));
     WriteColourTable(w, colourTable);
@@ -341,34 +390,20 @@ int cDocument::WriteDocument(const wxString& requested)
             for (int j = 0; j < 4; ++j)
                 w.F32(s.tileRects[i][j]);
         for (uint32_t i = 0; i < m; ++i)
-            w.U32(uint32_t(s.tileFlags[i]));
+            w.U32(uint32_t(s.tileFlags[i] & tileFlags));
         w.U64(s.key);
         WriteObjectList(w, s.weedLines);
         WriteObjectList(w, s.extraList);
     }
-    progress.Update(80);
+    done(80);
     w.U32(uint32_t(int32_t(-1234)));
     RestoreColours();
     WriteColourTable(w, colourTable);
     w.U64(0);
     WriteExactState(w, *this, slotTileSizes);
-    progress.Update(100);
+    done(100);
     RestoreTileLayout(kWorkingSlot);
-
-    bool ok = w.ok && !saveFailed;
-    if (fflush(f) != 0 || fsync(fileno(f)) != 0)
-        ok = false;
-    if (fclose(f) != 0)
-        ok = false;
-    saveFile = nullptr;
-    progress.End();
-    if (ok)
-        ok = rename(tmp.fn_str(), path.fn_str()) == 0;
-    if (!ok) {
-        unlink(tmp.fn_str());
-        return 0;
-    }
-    return 1;
+    return w.ok;
 }
 
 int cDocument::RescueSave()

@@ -130,11 +130,30 @@ wxSpinCtrlDouble* CreateLengthSpin(wxWindow* parent, int id, cDocument* doc, dou
 
 void ShowDeviceFailure(wxWindow* parent, const wxString& what, const wxString& outcome)
 {
+    // Without a port the cutter never had a chance: that, not a cable, is what the user must fix.
+    if (cPort::NoPortStored()) {
+        ShowNoPort(parent, outcome);
+        return;
+    }
     wxString text = "The cutter reported a failure during " + what +
                     ". Check the cable or network connection and that the cutter is switched on.";
     if (!outcome.empty())
         text += "\n\n" + outcome;
     wxMessageBox(text, "Cutter failure", wxOK | wxICON_ERROR, parent);
+}
+
+void ShowNoPort(wxWindow* parent, const wxString& outcome)
+{
+    wxMessageBox(wxString(cPort::kNoPortText) + (outcome.empty() ? wxString() : "\n\n" + outcome), "No port",
+                 wxOK | wxICON_ERROR, parent);
+}
+
+bool RefusedWithoutPort(wxWindow* parent, const wxString& outcome)
+{
+    if (!cPort::NoPortStored())
+        return false;
+    ShowNoPort(parent, outcome);
+    return true;
 }
 
 void WaitKeepingWindowsPainted(int ms)

@@ -93,6 +93,11 @@ void AddOkHelpCancel(wxDialog* dialog, wxSizer* top, cDocument* doc, int okId, i
 // Tells the user that the cutter reported a failure during what.
 // outcome, when given, says what became of the user's values.
 void ShowDeviceFailure(wxWindow* parent, const wxString& what, const wxString& outcome = wxString());
+// The settings name no port for the cutter (cPort::kNoPortText), with what that left unchanged.
+void ShowNoPort(wxWindow* parent, const wxString& outcome = wxString());
+// True, after telling the user (and what that left unchanged), when the settings name no port: the
+// command sends nothing.
+bool RefusedWithoutPort(wxWindow* parent, const wxString& outcome = wxString());
 // Waits ms milliseconds while the windows keep painting (no input reaches them meanwhile).
 void WaitKeepingWindowsPainted(int ms);
 // While a port waits for a slow or stalled cutter on the GUI thread, the windows keep painting

@@ -93,6 +93,7 @@ void cGui::BindFrameCommands()
 
 void cGui::OnSave(wxCommandEvent&)
 {
+    // Saving as names the drawing after its new file (title, recent files).
     if (doc->IsLoaded())
         doc->SaveAs();
 }
@@ -190,6 +191,8 @@ void cGui::OnLaserCalibration(wxCommandEvent&) { LaserCalibration(); }
 
 void cGui::LaserCalibration()
 {
+    if (RefusedWithoutPort(this, "The laser offsets were not changed."))
+        return;
     cPlotter device(doc);
     device.LoadDriverDefinition(manufacturer, plotterName);
     // The user watches the cross and every jog move.
@@ -235,6 +238,8 @@ void cGui::LaserCalibration()
 
 void cGui::ArmsContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     wxMessageDialog ask(this,
                         "Make sure your design contains 4 corner registrationmarks and that you have centered\n"
                         "the laser inside the first mark and set origo, then click Ok to cut.",
@@ -270,6 +275,8 @@ void cGui::ArmsContourCut(wxCommandEvent&)
 // The manual contour cut on three marks found with the laser.
 void cGui::OnSimpleContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     RunSimpleContourCut(doc);
     LoadFrameSettings();
     RefreshAll();
@@ -279,6 +286,8 @@ void cGui::OnSimpleContourCut(wxCommandEvent&)
 // sheet after sheet; the frame refreshes when it closes.
 void cGui::OnRolandContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     RunRolandDialog(doc);
     LoadFrameSettings();
     RefreshAll();
@@ -286,6 +295,8 @@ void cGui::OnRolandContourCut(wxCommandEvent&)
 
 void cGui::OnGraphtecContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     RunGraphtecDialog(doc);
     LoadFrameSettings();
     RefreshAll();
@@ -293,6 +304,8 @@ void cGui::OnGraphtecContourCut(wxCommandEvent&)
 
 void cGui::OnGccContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     RunGccDialog(doc);
     LoadFrameSettings();
     RefreshAll();
@@ -300,6 +313,8 @@ void cGui::OnGccContourCut(wxCommandEvent&)
 
 void cGui::OnSummaContourCut(wxCommandEvent&)
 {
+    if (RefusedWithoutPort(this))
+        return;
     RunSummaDialog(doc);
     LoadFrameSettings();
     RefreshAll();
@@ -366,10 +381,11 @@ void cGui::OnCreateTiles(wxCommandEvent&)
 
 void cGui::OnReadCutter(wxCommandEvent&)
 {
-    if (!doc->IsLoaded())
+    if (!doc->IsLoaded() || RefusedWithoutPort(this, "The roll and tile sizes were not changed."))
         return;
     const float rollBefore[2] = {doc->rollSize[0], doc->rollSize[1]};
     bool failed, read, roland;
+    wxString reply;
     {
         cPlotter device(doc);
         device.LoadDriverDefinition(manufacturer, plotterName);
@@ -377,6 +393,7 @@ void cGui::OnReadCutter(wxCommandEvent&)
         device.UseUserWaits();
         device.BeginJob();
         read = device.PollMediaSize();
+        reply = device.GetMediaReply();
         // This model has said itself why it was not asked.
         roland = device.ModelNameContains("roland gx-24");
         failed = device.HasCommError();
@@ -391,17 +408,24 @@ void cGui::OnReadCutter(wxCommandEvent&)
         return;
     }
     if (!read) {
+        // An answer that gives no size (cut short, garbled, a roll of 0 mm) is said as it came.
+        reply.Trim();
         if (!roland)
-            wxMessageBox("The cutter sent no media size: the roll and tile sizes were not changed. Check that the "
-                         "media is loaded and the cutter is ready, then read it again.",
+            wxMessageBox((reply.empty() ? wxString("The cutter sent no media size")
+                                        : "The cutter's answer \"" + reply.Left(80) + "\" gives no usable media size") +
+                             ": the roll and tile sizes were not changed. Check that the media is loaded and the "
+                             "cutter is ready, then read it again.",
                          "Read cutter", wxOK | wxICON_INFORMATION, this);
         return;
     }
-    doc->segmSize[0] = doc->rollSize[0];
-    doc->segmSize[1] = doc->rollSize[1];
-    doc->TypeTileSize(doc->rollSize[0], doc->rollSize[1]);
-    if (cSegments* seg = doc->GetSegments())
-        seg->RedrawTiles();
+    // The tiles follow the media read: no edit of the drawing's.
+    doc->FollowSettings([this] {
+        doc->segmSize[0] = doc->rollSize[0];
+        doc->segmSize[1] = doc->rollSize[1];
+        doc->TypeTileSize(doc->rollSize[0], doc->rollSize[1]);
+        if (cSegments* seg = doc->GetSegments())
+            seg->RedrawTiles();
+    });
     RefreshPanel();
     RefreshAll();
     Refresh();

@@ -298,7 +298,8 @@ void cGui::UpdateTitle()
     // With the USB device a job took, which the port name alone does not tell.
     wxString usb = cPort::UsbDeviceInUse(portName, &usbDeviceShown);
     if (wxStatusBar* status = dynamic_cast<wxStatusBar*>(FindWindowById(ID_STATUSBAR, this)))
-        status->SetStatusText(manufacturer + " - " + plotterName + " @ " + portName + (usb.empty() ? "" : " - " + usb),
+        status->SetStatusText(manufacturer + " - " + plotterName + " @ " + (noPort ? wxString("no port") : portName) +
+                                  (usb.empty() ? "" : " - " + usb),
                               0);
 }
 
@@ -465,6 +466,23 @@ bool cGui::AskYesNo(const wxString& text, const wxString& caption)
     return yes;
 }
 
+cMainFrameLink::EditsAnswer cGui::AskSaveEdits(const wxString& fileName)
+{
+    EditsAnswer answer = EditsAnswer::kCancel;
+    OnGuiThread([&] {
+        wxMessageDialog ask(this,
+                            "Save the changes to \"" + fileName + "\"?\n\nWhat you changed is lost if you do not save it.",
+                            "Orvane", wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
+        ask.SetYesNoCancelLabels("&Save", "Do&n't save", "&Cancel");
+        switch (ask.ShowModal()) {
+        case wxID_YES: answer = EditsAnswer::kSave; break;
+        case wxID_NO: answer = EditsAnswer::kDontSave; break;
+        default: answer = EditsAnswer::kCancel; break;
+        }
+    });
+    return answer;
+}
+
 bool cGui::ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
 {
     wxColourData data;
@@ -595,7 +613,13 @@ void cGui::LoadFrameSettings()
     st.GetDouble("LaserYOffset", &laserYOffset);
     st.GetString("PlotterName", &plotterName);
     st.GetString("Manufacturer", &manufacturer);
-    st.GetString("PortName", &portName);
+    // An empty port is a port too: the status line must not keep naming the one before it.
+    portName = st.GetValue("PortName");
+    {
+        int32_t type = cPort::kNone;
+        st.GetInt("DeviceType", &type);
+        noPort = cPort::NoPort(type, portName, st.GetValue("TcpIp"));
+    }
     st.GetBool("showWireframe", &showWireframe);
     st.GetLong("XPos", &xPos);
     st.GetLong("YPos", &yPos);
@@ -668,7 +692,8 @@ void cGui::OnCutterSettings(wxCommandEvent&)
     // The media follows the cutter as the dialog stored it; the tiles of every colour combination
     // follow the media.
     if (r == 2 || (rotate90 != 0) != (rotateBefore != 0)) {
-        doc->FollowCutter(r == 2, cutterMaxLength, cutterMaxWidth, rotateBefore != 0, rotate90 != 0);
+        doc->FollowSettings(
+            [&] { doc->FollowCutter(r == 2, cutterMaxLength, cutterMaxWidth, rotateBefore != 0, rotate90 != 0); });
         RefreshPanel();
     }
     UpdateTitle();
@@ -702,10 +727,15 @@ void cGui::StoreGeometry()
         layoutPerspective = auiManager->SavePerspective();
 }
 
-void cGui::OnClose(wxCloseEvent&)
+void cGui::OnClose(wxCloseEvent& event)
 {
     if (closing)
         return;
+    // Quit and the close box end the program only once the user's changes are saved or given up.
+    if (event.CanVeto() && !doc->ConfirmDropEdits()) {
+        event.Veto();
+        return;
+    }
     closing = true;
     StoreGeometry();
     SaveFrameSettings();

@@ -112,6 +112,7 @@ public:
     void ShowMessage(long textNumber) override;
     void ShowMessageText(const wxString& text, const wxString& caption) override;
     bool AskYesNo(const wxString& text, const wxString& caption) override;
+    EditsAnswer AskSaveEdits(const wxString& fileName) override;
     bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen) override;
     void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
                        bool ownTimeLeft = false) override;
@@ -291,6 +292,7 @@ public:
     uint8_t showWireframe = 0;
     int64_t xPos = 0, yPos = 0, xSize = 0, ySize = 0;
     wxString plotterName, manufacturer, portName;
+    bool noPort = false;   // the settings name no port for the cutter
     // The USB device the status line names, by the count of devices taken when it was read.
     uint64_t usbDeviceShown = 0;
     // Counts the windows of its own (the preview) the frame has shown: a tool bar command that

@@ -414,7 +414,7 @@ TEST(CutThread, CancelEndsAJobOnALineThatTakesNothing)
         HangGuard guard;
         cCut cut(f.doc.get());
         // The user looks at the stalled progress for a while, then cancels.
-        frame.cancelWhen = [&] { return frame.pulses > 10; };
+        frame.cancelWhen = [&] { return frame.pulses + frame.progressValues.size() > 10; };
         EXPECT_FALSE(cut.Cut());
         EXPECT_FALSE(cut.GetDevice()->jobOpen);
         EXPECT_FALSE(cut.GetDevice()->GetPort()->HasError());

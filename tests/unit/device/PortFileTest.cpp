@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+using porttest::Keys;
 using porttest::WriteConfig;
 
 namespace {
@@ -131,24 +132,48 @@ TEST(PortFile, ReplyOfAFilePortIsEmpty)
 
 // ---- kinds without a link ----
 
+// No port chosen (the kind "none", one this program does not know, a serial line without its
+// device, TCP/IP without an address): the port opens failed, so no job that went nowhere passes as
+// sent, and nothing is written anywhere.
 TEST(PortKinds, NoDeviceKindsSendAndReadNothing)
 {
-    for (const char* kind : {"4", "0", "5", "7", "-1", "99"}) {
-        SCOPED_TRACE(kind);
-        WriteConfig({{"DeviceType", kind}, {"PortName", "/dev/null"}});
+    const Keys cases[] = {
+        {{"DeviceType", "4"}, {"PortName", "/dev/null"}}, {{"DeviceType", "0"}, {"PortName", "/dev/null"}},
+        {{"DeviceType", "5"}, {"PortName", "/dev/null"}}, {{"DeviceType", "7"}, {"PortName", "/dev/null"}},
+        {{"DeviceType", "-1"}, {"PortName", "/dev/null"}}, {{"DeviceType", "99"}, {"PortName", "/dev/null"}},
+        {{"DeviceType", "4"}, {"PortName", ""}}, {{"DeviceType", "1"}, {"PortName", ""}},
+        {{"DeviceType", "3"}, {"PortName", ""}}, {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", ""}},
+    };
+    for (const Keys& keys : cases) {
+        SCOPED_TRACE(keys[0].second + " " + keys[1].second);
+        WriteConfig(keys);
+        EXPECT_TRUE(cPort::NoPortStored());
         cPort port;
-        EXPECT_FALSE(port.IsSerial());
+        EXPECT_TRUE(port.HasNoPort());
         EXPECT_FALSE(port.IsFileStream());
-        EXPECT_FALSE(port.IsUsbPort());
         port.OpenPort();
         EXPECT_TRUE(port.IsOpen());
+        EXPECT_TRUE(port.HasError());
         port.SendString("IN;");
+        port.SendNow();
         EXPECT_EQ(port.ReadReply(), "");
-        port.SetReadTimeout();
         port.EndJob();
         EXPECT_FALSE(port.IsOpen());
-        EXPECT_FALSE(port.HasError());
+        EXPECT_TRUE(port.HasError());
+        EXPECT_EQ(port.JobReach().offered, 0u);
         EXPECT_TRUE(port.GetTempPath().empty());
+    }
+    // Every kind that names a link has a port, whether or not the link is there.
+    const Keys ports[] = {{{"DeviceType", "1"}, {"PortName", "/dev/orvane-no-such-line"}},
+                          {{"DeviceType", "2"}, {"PortName", "Roland-USB"}},
+                          {{"DeviceType", "6"}, {"PortName", ""}},
+                          {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"}},
+                          {{"DeviceType", "9"}, {"PortName", "Graphtec-USB"}}};
+    for (const Keys& keys : ports) {
+        SCOPED_TRACE(keys[0].second + " " + keys[1].second);
+        WriteConfig(keys);
+        EXPECT_FALSE(cPort::NoPortStored());
+        EXPECT_FALSE(cPort().HasNoPort());
     }
 }
 

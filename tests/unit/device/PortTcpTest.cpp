@@ -93,6 +93,7 @@ struct FailCase {
     const char* name;
     std::string host;
     std::string port;
+    bool noPort = false;   // no address: the port never opens cleanly
 };
 
 class PortTcpFailure : public testing::TestWithParam<FailCase> {};
@@ -107,14 +108,14 @@ TEST_P(PortTcpFailure, StaysVisibleAfterTheJob)
     port.EndJob();
     EXPECT_TRUE(port.HasError());
     port.OpenPort();
-    EXPECT_FALSE(port.HasError());
+    EXPECT_EQ(port.HasError(), GetParam().noPort);
     port.EndJob();
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, PortTcpFailure,
                          testing::Values(FailCase{"Refused", "127.0.0.1", std::to_string(ClosedPort())},
                                          FailCase{"PortNotANumber", "127.0.0.1", "abc"},
-                                         FailCase{"NoHost", "", "9100"},
+                                         FailCase{"NoHost", "", "9100", true},
                                          FailCase{"UnknownHost", "no-such-cutter.invalid", "9100"}),
                          [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 

@@ -596,6 +596,42 @@ TEST_F(FakeBus, SpooledJobIsReplayedInChunks)
     EXPECT_EQ(state.log.back(), "close");
 }
 
+// A cut holds its job whole and sends it in blocks of 1 KB once the pass is over: while it goes out
+// the port says how much of it the cutter has taken, so the cut's progress shows the amount and
+// the time left for a USB cutter as for a network one.
+TEST_F(FakeBus, AJobHeldWholeShowsItsTransfer)
+{
+    state.devices = {{0x1234, 0x0100, {kPrinter}}};
+    WriteConfig({{"DeviceType", "2"}, {"VendorID", std::to_string(0x1234)}, {"ProductID", std::to_string(0x0100)}});
+    cPort port;
+    port.OpenPort();
+    port.HoldOutput(true, true);
+    std::string job;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string cmd = "PD" + std::to_string(i) + ",1;";
+        port.SendString(cmd);
+        job += cmd;
+    }
+    EXPECT_EQ(state.written, "") << "nothing goes out while the pass runs";
+    std::vector<std::pair<uint64_t, uint64_t>> seen;
+    state.onTransfer = [&] {
+        uint64_t taken = 0, total = 0;
+        if (port.TransferProgress(&taken, &total))
+            seen.push_back({taken, total});
+    };
+    port.HoldOutput(false);
+    EXPECT_EQ(state.written, job);
+    ASSERT_EQ(seen.size(), (job.size() + 1023) / 1024);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].first, i * 1024) << i;
+        EXPECT_EQ(seen[i].second, job.size()) << i;
+    }
+    uint64_t taken = 0, total = 0;
+    EXPECT_FALSE(port.TransferProgress(&taken, &total)) << "no transfer runs any more";
+    port.EndJob();
+    EXPECT_FALSE(port.HasError());
+}
+
 struct GraphtecCase {
     int vendor;
     const char* portName;

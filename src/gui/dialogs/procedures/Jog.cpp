@@ -816,6 +816,9 @@ MyBitmapButton::MyBitmapButton(wxWindow* parent, wxWindowID id, const wxBitmap& 
 
 int RunJogDialog(cDocument* doc)
 {
+    // A jog that cannot reach the cutter moves nothing: the user hears why instead of a dialog.
+    if (RefusedWithoutPort(DialogParent(doc), "The media offset was not changed."))
+        return 0;
     cMainFrameLink* frame = doc ? doc->GetMainFrame() : nullptr;
     if (frame)
         frame->SaveFrameSettings();

@@ -239,6 +239,12 @@ void dlgplotter::CreateControls()
     wide(new wxChoice(page, ID_PLOTTER_MODEL));
     label(Text(document, 241));
     wide(new wxChoice(page, ID_PLOTTER_PORT));
+    // Shown when a model pick dropped the chosen port.
+    grid->AddSpacer(1);
+    auto* note = new wxStaticText(page, ID_PLOTTER_PORT_NOTE, wxEmptyString);
+    note->SetForegroundColour(*wxRED);
+    note->Hide();
+    grid->Add(note, 0, wxEXPAND);
     pair(Text(document, 242), new wxChoice(page, ID_PLOTTER_BAUD, wxDefaultPosition, wxDefaultSize,
                                            Entries(cutter::kBaudEntries, 9)),
          Text(document, 243), new wxChoice(page, ID_PLOTTER_PARITY, wxDefaultPosition, wxDefaultSize,
@@ -495,12 +501,35 @@ void dlgplotter::ApplyModelDefaults()
     wxString port = Selected(ports);
     FillPorts();
     // The stored file or silent line is never in the list; it stays chosen through a model pick.
+    // Any other port the new list does not offer is dropped, and the dialog says which.
     if (KeepsStoredKind(port))
         SelectOrKeepPort(ports, port);
-    else
-        SelectText(ports, port);
+    else if (!SelectText(ports, port) && !port.empty())
+        ShowPortNote(cutter::DroppedPortText(port, Manufacturer, PlotterName));
+    shownPort = ports->GetSelection();
     UpdateSerialControls(2);
     Layout();
+}
+
+void dlgplotter::ShowPortNote(const wxString& text)
+{
+    auto* note = static_cast<wxStaticText*>(FindWindow(ID_PLOTTER_PORT_NOTE));
+    if (!note || (portNote == text && note->IsShown() == !text.empty()))
+        return;
+    portNote = text;
+    note->SetLabel(text);
+    if (!text.empty())
+        note->Wrap(FindWindow(ID_PLOTTER_PORT)->GetSize().GetWidth());
+    note->Show(!text.empty());
+    if (GetSizer())
+        GetSizer()->SetSizeHints(this);
+    Layout();
+}
+
+wxString dlgplotter::GetPortNote() const
+{
+    const wxWindow* note = FindWindow(ID_PLOTTER_PORT_NOTE);
+    return note && note->IsShown() ? portNote : wxString();
 }
 
 bool dlgplotter::KeepsStoredKind(const wxString& port) const
@@ -619,6 +648,7 @@ void dlgplotter::OnChoice(wxCommandEvent& event)
         ApplyModelDefaults();
         break;
     case ID_PLOTTER_PORT:
+        ShowPortNote(wxString());
         UpdateSerialControls(2);
         // A TCP/IP port without an address stored is no port: leaving the address dialog any other
         // way than OK keeps the port chosen before.

@@ -18,7 +18,7 @@ enum {
     ID_PLOTTER_ROLLBACKY = 3224, ID_PLOTTER_OK = 3238, ID_PLOTTER_CALIBRATE = 3239, ID_PLOTTER_HELP = 3240,
     ID_PLOTTER_CANCEL = 3241, ID_PLOTTER_UNUSED_BUTTON = 3242, ID_PLOTTER_WINDOWS_SETTING = 3243,
     ID_PLOTTER_FEEDDIALOG = 3244, ID_PLOTTER_OPTIMIZE = 3245, ID_PLOTTER_FORCEMOVE = 3246,
-    ID_PLOTTER_RESOLUTION = 3247,
+    ID_PLOTTER_RESOLUTION = 3247, ID_PLOTTER_PORT_NOTE = 3248,
 };
 
 class dlgplotter : public wxDialog {
@@ -48,6 +48,8 @@ public:
     wxString GetPlotterName() const { return PlotterName; }
     void SetSelectionChanged(bool changed) { selectionChanged = changed; }
     static bool IsAvailable() { return true; }
+    // What the note below the port says: empty unless a manufacturer or model pick dropped a port.
+    wxString GetPortNote() const;
 
     // The fields, one per key.
     wxString PortName;
@@ -68,6 +70,8 @@ private:
     void CreateControls();
     void OnButton(wxCommandEvent& event);
     void OnChoice(wxCommandEvent& event);
+    // The note below the port choice; an empty text hides it.
+    void ShowPortNote(const wxString& text);
     cutter::UserValues CurrentUserValues() const;
     void SetUserValues(const cutter::UserValues& v);
 
@@ -76,6 +80,8 @@ private:
     bool selectionChanged = false;
     // The port entry chosen before the last pick.
     int shownPort = wxNOT_FOUND;
+    // What the note below the port choice says (its label holds it wrapped).
+    wxString portNote;
     // The cutter the dialog opened with, its user values then and the defaults now in force.
     wxString openedManufacturer, openedModel;
     cutter::UserValues openedValues, lastDefaults;

@@ -1,0 +1,198 @@
+// A drawing that differs from what was opened or last saved is not dropped without a question:
+// opening another file asks Save / Don't save / Cancel, and only then (a change undone, the
+// selection, the view and a cut leave nothing to ask about). Save writes where the title says;
+// "Save as" names the drawing after its new file.
+#include "cFakeFrame.h"
+#include "cutting/cCut.h"
+#include "cutting/cSegments.h"
+#include "cutting/cWeedlines.h"
+#include "device/cPlotter.h"
+#include "document/cDocument.h"
+#include "TestEnv.h"
+#include "../device/PortTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char kSquaresEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 300 100\n%%EndComments\n"
+    "0 0 0 1 k\n0 0 m\n100 0 l\n100 100 l\n0 100 l\n0 0 l\nf\n"
+    "200 0 m\n300 0 l\n300 100 l\n200 100 l\n200 0 l\nf\n%%EOF\n";
+const char kOtherEps[] =
+    "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 50 50\n%%EndComments\n"
+    "0 0 0 1 k\n0 0 m\n50 0 l\n50 50 l\n0 0 l\nf\n%%EOF\n";
+
+class UnsavedEdits : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        testenv::UseFreshHome();
+        porttest::WriteConfig({{"DeviceType", "6"}, {"Manufacturer", "Generic"}, {"PlotterName", "HP-GL cutter 600 mm"},
+                               {"NumCopies", "1"}, {"ShowFeedDialog", "0"}});
+        doc = std::make_unique<cDocument>();
+        doc->SetFrameFactory([this](cDocument*) { return &frame; });
+        doc->InitDocument();
+        dir = testenv::MakeTempDir("orvane-edits");
+        squares = Write("squares.eps", kSquaresEps);
+        other = Write("other.eps", kOtherEps);
+        // The drawing as the user keeps it: opened, saved as our own file, opened again.
+        ASSERT_EQ(doc->OpenFile(squares), 1);
+        frame.dialogAnswer = dir + "/van.ov";
+        ASSERT_TRUE(doc->SaveAs());
+        ASSERT_EQ(doc->OpenFile(dir + "/van.ov"), 1);
+        frame.questions.clear();
+        frame.calls.clear();
+    }
+    void TearDown() override
+    {
+        doc->SetMainFrame(nullptr);
+        doc->ExitDocument();
+    }
+    wxString Write(const wxString& name, const std::string& content)
+    {
+        wxString path = dir + "/" + name;
+        testenv::WriteFile(path.ToStdString(), content);
+        return path;
+    }
+    // Opening another file: whether it was asked about, and whether it opened.
+    bool OpensOtherAsking(cMainFrameLink::EditsAnswer answer, bool* asked)
+    {
+        frame.editsAnswer = answer;
+        frame.questions.clear();
+        const int opened = doc->OpenFile(other);
+        *asked = !frame.questions.empty();
+        return opened == 1;
+    }
+    void AddWeedLine()
+    {
+        const float* r = doc->GetRange();
+        ASSERT_GT(doc->GetWeedlines()->BuildWeedLines(0, 0, 0, (r[0] + r[2]) / 2), 0);
+    }
+    std::unique_ptr<cDocument> doc;
+    cFakeFrame frame;
+    wxString dir, squares, other;
+};
+
+// What is no edit: opening, the selection, zoom and the view, a preview and a cut, a change undone.
+TEST_F(UnsavedEdits, NothingIsAskedWhenTheDrawingIsAsItWasOpened)
+{
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+    doc->SelectAll();
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "the selection";
+    doc->DeselectAll();
+    const int64_t view[4] = {10, 10, 200, 150};
+    doc->ZoomToRect(view);
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "zoom";
+    {
+        cCut preview(doc.get());
+        preview.GetDevice()->StopOutput();
+        preview.ProcessJob();
+    }
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "a preview";
+    {
+        cCut cut(doc.get());
+        cut.ProcessJob();
+        EXPECT_FALSE(cut.GetDevice()->HasCommError());
+    }
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "a cut";
+    const float w = doc->size[0], h = doc->size[1];
+    doc->SetSize(1000, h * 1000 / w);
+    EXPECT_TRUE(doc->HasUnsavedEdits()) << "a typed width";
+    doc->SetSize(w, h);
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "the width typed back";
+    bool asked = true;
+    EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kCancel, &asked));
+    EXPECT_FALSE(asked);
+}
+
+// An edit: Cancel keeps the drawing (and its name), Don't save drops it, Save writes it to the file
+// the title names before the other file opens.
+TEST_F(UnsavedEdits, OpeningAnotherFileAsksAndDoesWhatTheUserSays)
+{
+    const std::string saved = testenv::ReadFile((dir + "/van.ov").ToStdString());
+    AddWeedLine();
+    ASSERT_TRUE(doc->HasUnsavedEdits());
+    bool asked = false;
+
+    EXPECT_FALSE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kCancel, &asked));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(frame.questions, std::vector<std::string>{"save edits: van.ov"});
+    EXPECT_EQ(doc->GetFileName(), dir + "/van.ov");
+    EXPECT_NE(doc->GetWeedLineList(), nullptr);
+    EXPECT_TRUE(doc->HasUnsavedEdits());
+
+    EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kSave, &asked));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(doc->GetFileName(), other);
+    EXPECT_NE(testenv::ReadFile((dir + "/van.ov").ToStdString()), saved) << "written where the title said";
+    // The file holds the edit: opened again, nothing differs from it.
+    ASSERT_EQ(doc->OpenFile(dir + "/van.ov"), 1);
+    EXPECT_NE(doc->GetWeedLineList(), nullptr);
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+
+    doc->SetSize(doc->size[0] * 2, doc->size[1] * 2);
+    const std::string withWeedLine = testenv::ReadFile((dir + "/van.ov").ToStdString());
+    EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kDontSave, &asked));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(doc->GetFileName(), other);
+    EXPECT_EQ(testenv::ReadFile((dir + "/van.ov").ToStdString()), withWeedLine) << "Don't save writes nothing";
+}
+
+// A drawing read from another format has no file of ours yet: Save asks where, and a save dialog
+// left with Cancel keeps the drawing.
+TEST_F(UnsavedEdits, SavingADrawingOfAnotherFormatAsksForAName)
+{
+    ASSERT_EQ(doc->OpenFile(squares), 1);
+    AddWeedLine();
+    frame.dialogs.clear();
+    frame.dialogAnswer = "";
+    bool asked = false;
+    EXPECT_FALSE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kSave, &asked));
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(frame.dialogs.size(), 1u);
+    EXPECT_EQ(frame.dialogs[0].rfind("save ", 0), 0u);
+    EXPECT_EQ(doc->GetFileName(), squares);
+    EXPECT_EQ(testenv::ReadFile(squares.ToStdString()), kSquaresEps);
+
+    frame.dialogAnswer = dir + "/sticker";
+    EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kSave, &asked));
+    EXPECT_TRUE(wxFileExists(dir + "/sticker.ov"));
+    EXPECT_EQ(doc->GetFileName(), other);
+}
+
+// "Save as" names the drawing after the file it wrote: the title, the next Save and the recent
+// files all follow it.
+TEST_F(UnsavedEdits, SaveAsNamesTheDrawingAfterItsNewFile)
+{
+    ASSERT_EQ(doc->OpenFile(squares), 1);
+    AddWeedLine();
+    frame.calls.clear();
+    frame.dialogAnswer = dir + "/copy.ov";
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(doc->GetFileName(), dir + "/copy.ov");
+    EXPECT_EQ(doc->recFile[0], dir + "/copy.ov");
+    EXPECT_NE(std::find(frame.calls.begin(), frame.calls.end(), "UpdateTitle"), frame.calls.end());
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+    // A save with no ending gets ours.
+    frame.dialogAnswer = dir + "/plain";
+    ASSERT_TRUE(doc->SaveAs());
+    EXPECT_EQ(doc->GetFileName(), dir + "/plain.ov");
+    EXPECT_EQ(doc->recFile[0], dir + "/plain.ov");
+    EXPECT_EQ(doc->recFile[1], dir + "/copy.ov");
+    // Save writes there without a dialog.
+    doc->SetSize(doc->size[0] / 2, doc->size[1] / 2);
+    frame.dialogs.clear();
+    const std::string before = testenv::ReadFile((dir + "/plain.ov").ToStdString());
+    ASSERT_TRUE(doc->SaveDrawing());
+    EXPECT_TRUE(frame.dialogs.empty());
+    EXPECT_NE(testenv::ReadFile((dir + "/plain.ov").ToStdString()), before);
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// Cutters answer in pieces: the media size that Read cutter asks for and the marks a Teneth cutter
+// reads back arrive split after any byte, with the cutter pausing up to a second between the
+// pieces, on a network cutter's connection and on a serial line. What is stored and cut is what the
+// answer in one piece gives. Each run draws its pauses from a new seed, printed; ORVANE_PIECES_SEED
+// gives one back.
+#include "../device/CutterPeer.h"
+#include "CutJobSupport.h"
+#include "LoopbackCutter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+using cutjob::CutFrame;
+using cutjob::Fixture;
+using cutjob::JobKeys;
+using cutjob::Keys;
+
+namespace {
+
+uint32_t DrawSeed(const char* test)
+{
+    const char* given = std::getenv("ORVANE_PIECES_SEED");
+    const uint32_t seed = given ? uint32_t(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::cout << test << ": seed " << seed << " (ORVANE_PIECES_SEED=" << seed << " runs it again)" << std::endl;
+    return seed;
+}
+
+// One way the cutter answers: in one piece (split at its length), or split after `at` bytes with a
+// pause before the rest.
+struct Split {
+    std::size_t at;
+    int pauseMs;
+};
+
+// Every split of the answer, each with a pause of up to a second, and the answer whole first.
+std::vector<Split> EverySplit(std::size_t length, std::mt19937& rng)
+{
+    std::vector<Split> splits = {{length, 0}};
+    for (std::size_t at = 1; at < length; ++at)
+        splits.push_back({at, int(rng() % 1001)});
+    return splits;
+}
+
+struct Link {
+    const char* name;
+    bool network;
+};
+const Link kLinks[] = {{"network", true}, {"serial", false}};
+
+// A cutter on either link that answers the question with the answer, split as asked, as often as it
+// is asked (on a serial line up to `times` times).
+struct AnsweringCutter {
+    AnsweringCutter(bool network, const std::string& question, const std::string& answer, Split split, int times = 1)
+        : listener(loopback::Listener::kReadAll, 0, {{question, answer}}),
+          peer(question, std::vector<plottertest::CutterPeer::Answer>(
+                             std::size_t(times),
+                             {split.at < answer.size()
+                                  ? std::vector<std::string>{answer.substr(0, split.at), answer.substr(split.at)}
+                                  : std::vector<std::string>{answer},
+                              0, split.pauseMs})),
+          network(network)
+    {
+        listener.AnswerInPieces(split.at, split.pauseMs);
+    }
+    Keys Port() const
+    {
+        if (network)
+            return {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                    {"TcpPort", std::to_string(listener.port)}};
+        return {{"DeviceType", "1"}, {"PortName", peer.slave}};
+    }
+    loopback::Listener listener;
+    plottertest::CutterPeer peer;
+    bool network;
+};
+
+Keys With(Keys keys, const Keys& more)
+{
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+}
+
+// ---- Read cutter ----
+
+struct MediaRead {
+    bool read = false;
+    float roll[2] = {0, 0};
+    std::string asked;
+};
+
+// The command's own steps: a Roland GX-300 asked for its media.
+MediaRead ReadMedia(const AnsweringCutter& cutter)
+{
+    Fixture f(JobKeys(With(cutter.Port(), {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-300"}})));
+    f.doc->rollSize[0] = 11;
+    f.doc->rollSize[1] = 22;
+    MediaRead r;
+    {
+        cPlotter device(f.doc.get());
+        device.LoadDriverDefinition("Roland", "Roland GX-300");
+        device.UseUserWaits();
+        device.BeginJob();
+        r.read = device.PollMediaSize();
+        device.FinishJob();
+    }
+    r.roll[0] = f.doc->rollSize[0];
+    r.roll[1] = f.doc->rollSize[1];
+    return r;
+}
+
+TEST(RepliesInPieces, ReadCutterStoresWhatTheWholeAnswerGives)
+{
+    std::mt19937 rng(DrawSeed("ReadCutter"));
+    for (const Link& link : kLinks) {
+        // A line end closes the answer: every split is read to it on the connection it came on.
+        const std::string answer = "0,0,24000,200000\r";
+        for (const Split& s : EverySplit(answer.size(), rng)) {
+            SCOPED_TRACE(std::string(link.name) + ": split after " + std::to_string(s.at) + " bytes, pause " +
+                         std::to_string(s.pauseMs) + " ms");
+            AnsweringCutter cutter(link.network, "OH;", answer, s);
+            const MediaRead r = ReadMedia(cutter);
+            EXPECT_TRUE(r.read);
+            EXPECT_FLOAT_EQ(r.roll[0], 600);
+            EXPECT_FLOAT_EQ(r.roll[1], 5000);
+            // Asked once: the answer was read whole on the connection it came on.
+            if (link.network)
+                EXPECT_EQ(cutjob::Count(cutter.listener.Settled(), "OH;"), 1u);
+            else
+                EXPECT_EQ(cutter.peer.Queries(), 1);
+        }
+        // A cutter that ends its answer with no line end: the answer ends when no more comes.
+        for (int i = 0; i < 3; ++i) {
+            const std::string bare = "0,0,24000,200000";
+            const Split s{1 + rng() % (bare.size() - 1), int(rng() % 1001)};
+            SCOPED_TRACE(std::string(link.name) + ", no line end: split after " + std::to_string(s.at) +
+                         " bytes, pause " + std::to_string(s.pauseMs) + " ms");
+            AnsweringCutter cutter(link.network, "OH;", bare, s);
+            const MediaRead r = ReadMedia(cutter);
+            EXPECT_TRUE(r.read);
+            EXPECT_FLOAT_EQ(r.roll[0], 600);
+            EXPECT_FLOAT_EQ(r.roll[1], 5000);
+        }
+    }
+}
+
+// Answers that give no usable size store nothing: the roll stays as it was and the reply is kept
+// for the message.
+TEST(RepliesInPieces, AnAnswerWithoutAUsableSizeStoresNothing)
+{
+    const char* const answers[] = {"0,0,24000\r",      "0,0,24000,0\r",       "0,0,0,200000\r",  "0,0,24000,-5\r",
+                                   "0,0,24k,200000\r", "a,b,c,d\r",           ",,,\r",           "\r"};
+    for (const char* answer : answers) {
+        SCOPED_TRACE(answer);
+        // Every try gets the same answer.
+        AnsweringCutter cutter(false, "OH;", answer, {std::string(answer).size(), 0}, 5);
+        const MediaRead r = ReadMedia(cutter);
+        EXPECT_FALSE(r.read);
+        EXPECT_FLOAT_EQ(r.roll[0], 11);
+        EXPECT_FLOAT_EQ(r.roll[1], 22);
+    }
+}
+
+// ---- the marks a Teneth cutter reads back ----
+
+// The job a Teneth cutter gets for a sheet with printed marks, its reading answered as the cutter
+// answers it; empty when the job failed.
+std::string TenethJob(const AnsweringCutter& cutter, std::vector<std::string>* messages)
+{
+    Fixture f(JobKeys(With(cutter.Port(), {{"Manufacturer", "Teneth"}, {"PlotterName", "Teneth TN-720"}})));
+    CutFrame frame;
+    frame.answerYes = true;
+    f.doc->SetMainFrame(&frame);
+    f.Start();
+    for (float x : {0.f, 95.f})
+        for (float y : {0.f, 65.f})
+            shapes::Rect(*f.doc, x, y, x + 5, y + 5);
+    shapes::Rect(*f.doc, 25, 20, 75, 50);
+    f.Finish();
+    f.doc->contourCutRequest = 1;
+    bool failed;
+    {
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+        failed = cut.GetDevice()->HasCommError();
+    }
+    *messages = frame.messages;
+    if (failed)
+        return std::string();
+    return cutter.network ? const_cast<loopback::Listener&>(cutter.listener).Settled()
+                          : const_cast<plottertest::CutterPeer&>(cutter.peer).Received();
+}
+
+TEST(RepliesInPieces, TenethCutsWhatTheWholeReadingGives)
+{
+    std::mt19937 rng(DrawSeed("Teneth"));
+    // A sheet printed 1.64 degrees askew.
+    const std::string answer = "P1:400,400;P2:4400,400;P3:4400,3200;P4:480,3200;OVER;";
+    for (const Link& link : kLinks) {
+        std::string whole;
+        for (const Split& s : EverySplit(answer.size(), rng)) {
+            SCOPED_TRACE(std::string(link.name) + ": split after " + std::to_string(s.at) + " bytes, pause " +
+                         std::to_string(s.pauseMs) + " ms");
+            AnsweringCutter cutter(link.network, "GP;", answer, s);
+            std::vector<std::string> messages;
+            const std::string job = TenethJob(cutter, &messages);
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            ASSERT_NE(job.find("GP;"), std::string::npos) << job;
+            ASSERT_NE(job.find("PD"), std::string::npos) << job;
+            if (whole.empty())
+                whole = job;
+            EXPECT_EQ(job, whole) << "the reading in pieces turns and places the job as the whole reading does";
+        }
+    }
+}
+
+} // namespace
