@@ -309,6 +309,14 @@ protected:
         guitest::Pump(200);
     }
     bool FrameGone() const { return guitest::TopWindowOf<cGui>() == nullptr; }
+    // Quit, the question about unsaved changes (if it comes) answered so; true once the window is gone.
+    bool Quit(int answer)
+    {
+        user.editsAnswer = answer;
+        Menu(ID_QUIT);
+        guitest::Pump(2000, [&] { return FrameGone(); });
+        return FrameGone();
+    }
     // A width entered in the side panel's width field.
     void TypeWidth(const char* width)
     {
@@ -354,9 +362,7 @@ TEST_F(Edits, QuitAsksNothingWhenNothingChanged)
     ASSERT_TRUE(doc->HasUnsavedEdits());
     TypeWidth("280");
     EXPECT_FALSE(doc->HasUnsavedEdits()) << "the width typed back";
-    Menu(ID_QUIT);
-    guitest::Pump(2000, [&] { return FrameGone(); });
-    EXPECT_TRUE(FrameGone());
+    EXPECT_TRUE(Quit(wxID_CANCEL));
     EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
 }
 
@@ -378,10 +384,7 @@ TEST_F(Edits, QuitAsksAndCancelKeepsTheWindow)
         EXPECT_EQ(user.editQuestions.size(), 2u);
         EXPECT_FALSE(FrameGone());
     }
-    user.editsAnswer = wxID_NO;
-    Menu(ID_QUIT);
-    guitest::Pump(2000, [&] { return FrameGone(); });
-    EXPECT_TRUE(FrameGone());
+    EXPECT_TRUE(Quit(wxID_NO));
     EXPECT_EQ(guitest::ReadBytes(ovPath), before);
 }
 
@@ -391,10 +394,7 @@ TEST_F(Edits, SaveWritesWhereTheTitleSays)
 {
     EXPECT_NE(frame->GetTitle().Find("van.ov"), wxNOT_FOUND) << frame->GetTitle();
     TypeWidth("1000");
-    user.editsAnswer = wxID_YES;
-    Menu(ID_QUIT);
-    guitest::Pump(2000, [&] { return FrameGone(); });
-    ASSERT_TRUE(FrameGone());
+    ASSERT_TRUE(Quit(wxID_YES));
     doc->SetMainFrame(nullptr);
     doc->ExitDocument();
     doc.reset();
@@ -449,10 +449,7 @@ TEST_F(Edits, SaveAsNamesTheTitleAndTheRecentFiles)
     ASSERT_NE(recent, nullptr);
     EXPECT_NE(recent->GetItemLabelText().Find("renamed.ov"), wxNOT_FOUND) << recent->GetItemLabelText();
     TypeWidth("1000");
-    user.editsAnswer = wxID_YES;
-    Menu(ID_QUIT);
-    guitest::Pump(2000, [&] { return FrameGone(); });
-    ASSERT_TRUE(FrameGone());
+    ASSERT_TRUE(Quit(wxID_YES));
     cDocument check;
     check.InitDocument();
     ASSERT_EQ(check.OpenFile(home + "/renamed.ov"), 1);

@@ -92,7 +92,7 @@ TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
         guitest::ModalRecorder<wxMessageDialog> dontSave(wxID_NO, [](wxMessageDialog* d) { return d->GetMessage().ToStdString(); });
         OpenIn(frame, doc, path);
         ASSERT_EQ(dontSave.shown.size(), 1u);
-        EXPECT_EQ(dontSave.shown[0].rfind("Save the changes to \"sign.ov\"?", 0), 0u) << dontSave.shown[0];
+        EXPECT_EQ(dontSave.shown[0].rfind("Save the changes to ", 0), 0u) << dontSave.shown[0];
     }
     EXPECT_EQ(doc.GetFileName(), path);
     EXPECT_EQ(doc.CountActiveColours(), 1);

@@ -470,8 +470,8 @@ cMainFrameLink::EditsAnswer cGui::AskSaveEdits(const wxString& fileName)
 {
     EditsAnswer answer = EditsAnswer::kCancel;
     OnGuiThread([&] {
-        wxMessageDialog ask(this,
-                            "Save the changes to \"" + fileName + "\"?\n\nWhat you changed is lost if you do not save it.",
+        const wxString drawing = fileName.empty() ? wxString("the drawing") : "\"" + fileName + "\"";
+        wxMessageDialog ask(this, "Save the changes to " + drawing + "?\n\nWhat you changed is lost if you do not save it.",
                             "Orvane", wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_WARNING);
         ask.SetYesNoCancelLabels("&Save", "Do&n't save", "&Cancel");
         switch (ask.ShowModal()) {

@@ -130,6 +130,17 @@ public:
             seg->GetTileFlags()[i] = 0;
         }
     }
+    // A sheet printed for a contour cut: 100 x 70 mm with a mark in each corner, and a 50 x 30 mm
+    // square to cut.
+    void MarkedSheet()
+    {
+        Start();
+        for (float x : {0.f, 95.f})
+            for (float y : {0.f, 65.f})
+                shapes::Rect(*doc, x, y, x + 5, y + 5);
+        shapes::Rect(*doc, 25, 20, 75, 50);
+        Finish();
+    }
     // A range of the given size in millimetres with one rectangle at each corner.
     void Sheet(float w, float h)
     {

@@ -399,7 +399,8 @@ TEST(CutThread, CancelStopsATransferToANetworkCutter)
 }
 
 // A serial cutter whose input is full takes nothing more: Cancel ends the job without waiting for
-// the line, and nothing is said about a failure.
+// the line, and nothing is said about a failure. The job goes out once its pass is over, so the
+// user cancels a transfer that stands still, and hears where the next job starts.
 TEST(CutThread, CancelEndsAJobOnALineThatTakesNothing)
 {
     ptycutter::Pty cutter;
@@ -413,15 +414,16 @@ TEST(CutThread, CancelEndsAJobOnALineThatTakesNothing)
     {
         HangGuard guard;
         cCut cut(f.doc.get());
-        // The user looks at the stalled progress for a while, then cancels.
-        frame.cancelWhen = [&] { return frame.pulses + frame.progressValues.size() > 10; };
+        // The user looks at the stalled transfer for a while, then cancels.
+        frame.cancelWhen = [&] { return frame.progressValues.size() > 10; };
         EXPECT_FALSE(cut.Cut());
         EXPECT_FALSE(cut.GetDevice()->jobOpen);
         EXPECT_FALSE(cut.GetDevice()->GetPort()->HasError());
     }
     cutter.Unclog();
     ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_EQ(frame.messages[0], std::string("Orvane: ") + cCut::kCancelText);
+    ExpectStoppedMessage(frame.messages[0], cCut::kCancelText);
+    EXPECT_EQ(frame.messages[0].find(cCut::kDeviceFailureText), std::string::npos);
 }
 
 TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)

@@ -266,12 +266,7 @@ TEST(HeldSerialLine, TheBrandContourCutGivesUpWithinAUsersWait)
     frame.line = &cutter;
     frame.answerYes = true;
     f.doc->SetMainFrame(&frame);
-    f.Start();
-    for (float x : {0.f, 95.f})
-        for (float y : {0.f, 65.f})
-            shapes::Rect(*f.doc, x, y, x + 5, y + 5);
-    shapes::Rect(*f.doc, 25, 20, 75, 50);
-    f.Finish();
+    f.MarkedSheet();
     f.doc->contourCutRequest = 1;
     const auto start = std::chrono::steady_clock::now();
     bool ok;
