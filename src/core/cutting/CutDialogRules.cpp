@@ -280,7 +280,7 @@ TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& 
 {
     // Nothing could go out: no pattern is placed, no media used.
     if (device.HasNoPort())
-        return false;
+        return TestCutOutcome::kFailed;
     PlaceTestCut(p, columnLength, s.tileDistance);
     // The patterns go where the unused media begins, never over finished work; past the roll
     // only when the user says so.

@@ -97,7 +97,7 @@ TEST_P(NoPort, TestCutsAndProceduresUseNoMedia)
     CutSettings s;
     s.tileDistance = 2;
     TestCutPlace place;
-    EXPECT_FALSE(RunTestCut(p, &place, s, 0, 60));
+    EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kFailed);
     EXPECT_FALSE(place.made);
     EXPECT_EQ(place.row, 0);
     EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "300");
