@@ -19,12 +19,14 @@
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "dialogs/settings/dlgplotter.h"
+#include "settings/cXmlStore.h"
 #include "dialogs/procedures/Jog.h"
 #include "dialogs/procedures/calibcutter.h"
 #include "document/ModeWords.h"
 #include "workarea/ovWorkArea.h"
 
 #include <wx/bookctrl.h>
+#include <wx/choice.h>
 #include <wx/uiaction.h>
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
@@ -292,6 +294,34 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          s.Pump(100);
      }},
     {"cutter-dialog", [](Shots& s) { ShowDialog<dlgplotter>(s, "cutter-dialog", s.doc->GetText(255), s.doc); }},
+    {"cutter-dialog-port-dropped",
+     [](Shots& s) {
+         // The cutter was on a serial line the port list does not offer: another manufacturer drops
+         // it, and the note under the port says which one.
+         cXmlStore st;
+         const wxString config = cXmlStore::GetConfigPath();
+         if (!st.LoadFile(config))
+             return;
+         const wxString name = st.GetValue("PortName"), type = st.GetValue("DeviceType");
+         st.SetString("PortName", "/dev/ttyUSB7");
+         st.SetString("DeviceType", "1");
+         st.Save(config);
+         auto* d = new dlgplotter(s.frame, -1, s.doc->GetText(255), StoreDialogPosition(), wxDefaultSize, wxCAPTION,
+                                  s.doc);
+         d->Show();
+         s.Pump(300);
+         if (auto* makers = dynamic_cast<wxChoice*>(d->FindWindow(ID_PLOTTER_MANUFACTURER))) {
+             makers->SetStringSelection("Graphtec");
+             s.Command(makers, wxEVT_CHOICE, ID_PLOTTER_MANUFACTURER);
+         }
+         s.Pump(300);
+         s.Take("cutter-dialog-port-dropped", d);
+         d->Destroy();
+         s.Pump(100);
+         st.SetString("PortName", name);
+         st.SetString("DeviceType", type);
+         st.Save(config);
+     }},
     {"calibration-dialog",
      [](Shots& s) { ShowDialog<calibcutter>(s, "calibration-dialog", s.doc->GetText(356), s.doc); }},
     {"jog-dialog",
