@@ -647,9 +647,11 @@ void cCut::ProcessJob()
             }
 
             bool cutIt = true;
-            // A drawing with no length along the feed (a lone line across it) is cut all the same.
+            // A drawing with no length along the feed (a lone line across it) is cut all the same,
+            // and so is a tile of "Cut tiles...": it is one colour's (or selected object's) whole
+            // area, which a lone line may be, not a sliver of a grid whose neighbour cuts the rest.
             const double drawingAlong = Rotate90 ? rangeWidth / scaleX : rangeHeight / scaleY;
-            if (E < 0.05 && drawingAlong >= 0.05) {
+            if (E < 0.05 && drawingAlong >= 0.05 && !segmentJob) {
                 // Too short to cut: the slot counts as finished so that its stack group still ends.
                 stepCounters[slot] = -1;
                 cutIt = false;

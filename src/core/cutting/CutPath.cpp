@@ -311,7 +311,9 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
 void cCut::BorderSegments(const CutPointList& points, size_t outline, bool open, std::vector<bool>& own) const
 {
     own.clear();
-    if (selectionOnly || points.size() < 2)
+    // The tiles of "Cut tiles..." are each colour's (or selected object's) own area, no grid: no
+    // neighbour beyond a border cuts what lies on it.
+    if (segmentJob || points.size() < 2)
         return;
     const cSegments* seg = document->GetSegments();
     const float* range = document->GetRange();

@@ -29,29 +29,88 @@ protected:
 
 TEST_P(ColourJob, WeedLinesOfTheColoursShownAreCutOnceAndWhole)
 {
-    SignDoc s(rotate90());
-    ASSERT_TRUE(s.opened);
-    cDocument& d = *s.doc;
-    if (fit())
-        d.ToggleFitArea();
-    s.Only(kBlack);
-    s.Toggle(kRed);
-    // Across the drawing between the letters' bars and the squares, and down through the gap after
-    // the letters.
-    const float* r = d.GetRange();
-    s.Weed(1, r[1] + 0.45 * (r[3] - r[1]));
-    s.Weed(0, r[0] + 0.52 * (r[2] - r[0]));
-    const Lines lines = PathLines(d.GetWeedLineList());
-    ASSERT_FALSE(lines.empty());
-    double weed = 0;
-    for (const Line& l : lines)
-        weed += std::hypot((l.b[0] - l.a[0]) / d.GetScaleX(), (l.b[1] - l.a[1]) / d.GetScaleY());
+    // Where the weed lines run, as fractions of the drawing shown (0 = its left or bottom edge), or
+    // between the letters and the squares, nearer the ones or the others: there the line lies in
+    // neither colour's area, and the nearer colour's tile that takes it ends on it.
+    constexpr double kNearTheLetters = -1, kNearTheSquares = -2;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, double>> lines;   // axis (0 vertical, 1 horizontal), where
+    };
+    const std::vector<Case> cases = {
+        {"across the bars and down the gap after the letters", {{1, 0.45}, {0, 0.52}}},
+        {"down between the letters and the squares, nearer the letters", {{0, kNearTheLetters}}},
+        {"down between the letters and the squares, nearer the squares", {{0, kNearTheSquares}}},
+        {"down nearer the letters and across the letters", {{0, kNearTheLetters}, {1, 0.45}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignDoc s(rotate90());
+        ASSERT_TRUE(s.opened);
+        cDocument& d = *s.doc;
+        if (fit())
+            d.ToggleFitArea();
+        s.Only(kBlack);
+        s.Toggle(kRed);
+        const float* r = d.GetRange();
+        // The letters end left of where the squares begin.
+        float lettersEnd = r[0], squaresStart = r[2];
+        for (const PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject) {
+            if ((o->fillColour & 0xffffff) == kBlack)
+                lettersEnd = std::max(lettersEnd, o->bbox[2]);
+            else if ((o->fillColour & 0xffffff) == kRed)
+                squaresStart = std::min(squaresStart, o->bbox[0]);
+        }
+        ASSERT_LT(lettersEnd, squaresStart);
+        auto pieces = [&d] {
+            int n = 0;
+            for (const PathObject* w = d.GetWeedLineList(); w && w->firstNode; w = w->nextObject)
+                ++n;
+            return n;
+        };
+        for (const auto& [axis, at] : c.lines) {
+            const int before = pieces();
+            s.Weed(axis, at == kNearTheLetters   ? lettersEnd + (squaresStart - lettersEnd) / 3
+                         : at == kNearTheSquares ? squaresStart - (squaresStart - lettersEnd) / 3
+                                                 : r[axis] + at * (r[axis + 2] - r[axis]));
+            ASSERT_GT(pieces(), before) << "a weed line drawn";
+        }
+        const Lines lines = PathLines(d.GetWeedLineList());
+        double weed = 0;
+        for (const Line& l : lines)
+            weed += std::hypot((l.b[0] - l.a[0]) / d.GetScaleX(), (l.b[1] - l.a[1]) / d.GetScaleY());
 
-    const double byColour = CutLength(s, true), overTiles = CutLength(s, false);
-    toolmodes::DeleteAllWeedLines(&d);
-    const double byColourAlone = CutLength(s, true), overTilesAlone = CutLength(s, false);
-    EXPECT_NEAR(overTiles - overTilesAlone, weed, 0.05) << "the tile cut";
-    EXPECT_NEAR(byColour - byColourAlone, weed, 0.05) << "each weed line once, whole";
+        const double byColour = CutLength(s, true), overTiles = CutLength(s, false);
+        toolmodes::DeleteAllWeedLines(&d);
+        const double byColourAlone = CutLength(s, true), overTilesAlone = CutLength(s, false);
+        EXPECT_NEAR(overTiles - overTilesAlone, weed, 0.05) << "the tile cut";
+        EXPECT_NEAR(byColour - byColourAlone, weed, 0.05) << "each weed line once, whole";
+    }
+}
+
+// A colour's open path: a red outline drawn down beside the squares is a colour of its own, whose
+// area is the line itself; with black, the squares and the blue disc shown its tile's edges lie
+// inside the drawing. "Cut tiles..." cuts it all the same, as the cut over the tiles does.
+TEST_P(ColourJob, AnOpenPathThatIsItsColoursWholeAreaIsCut)
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    svg.replace(svg.find("</svg>"), 6, "<path fill='none' stroke='#e02020' stroke-width='0.5' d='M205 20 V90'/></svg>");
+    const wxString path = testenv::MakeTempDir("orvane-colour-job") + "/outline.svg";
+    ASSERT_TRUE(testenv::WriteFile(path.ToStdString(), svg));
+    SignDoc s(rotate90(), path);
+    ASSERT_TRUE(s.opened);
+    if (fit())
+        s.doc->ToggleFitArea();
+    // The outline's entry: the red that stands for the objects' second colour.
+    int outline = -1;
+    for (int i = 0; i < s.doc->GetColourCount(); ++i)
+        if ((s.doc->GetColourEntry(i)->colour & 0xffffff) == kRed && s.doc->GetColourEntry(i)->flags == 9)
+            outline = i;
+    ASSERT_GE(outline, 0);
+    s.ShowEntries({s.Entry(kBlack), s.Entry(kRed), outline, s.Entry(kBlue)});
+    EXPECT_NEAR(CutLength(s, true), CutLength(s, false), 0.05);
+    s.ShowEntries({outline});
+    EXPECT_NEAR(CutLength(s, true), 70, 0.05);
 }
 
 // With no colour shown (Shift-click took the last one away) there is nothing to cut: the user is
