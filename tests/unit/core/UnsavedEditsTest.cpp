@@ -39,8 +39,10 @@ protected:
         doc->SetFrameFactory([this](cDocument*) { return &frame; });
         doc->InitDocument();
         dir = testenv::MakeTempDir("orvane-edits");
-        squares = Write("squares.eps", kSquaresEps);
-        other = Write("other.eps", kOtherEps);
+        squares = dir + "/squares.eps";
+        other = dir + "/other.eps";
+        testenv::WriteFile(squares.ToStdString(), kSquaresEps);
+        testenv::WriteFile(other.ToStdString(), kOtherEps);
         // The drawing as the user keeps it: opened, saved as our own file, opened again.
         ASSERT_EQ(doc->OpenFile(squares), 1);
         frame.dialogAnswer = dir + "/van.ov";
@@ -53,12 +55,6 @@ protected:
     {
         doc->SetMainFrame(nullptr);
         doc->ExitDocument();
-    }
-    wxString Write(const wxString& name, const std::string& content)
-    {
-        wxString path = dir + "/" + name;
-        testenv::WriteFile(path.ToStdString(), content);
-        return path;
     }
     // Opening another file: whether it was asked about, and whether it opened.
     bool OpensOtherAsking(cMainFrameLink::EditsAnswer answer, bool* asked)
