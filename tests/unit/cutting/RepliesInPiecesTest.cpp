@@ -93,16 +93,26 @@ struct MediaRead {
     std::string asked;
 };
 
-// The command's own steps: a Roland GX-300 asked for its media.
-MediaRead ReadMedia(const AnsweringCutter& cutter)
+// A cutter whose media size Read cutter asks for, and its answer for a roll 600 mm across and 5 m
+// along the feed.
+struct MediaFamily {
+    const char* manufacturer;
+    const char* model;
+    std::string answer;
+    bool network;  // the program asks it over TCP/IP too
+};
+
+// The command's own steps: the cutter (a Roland GX-300 unless said) asked for its media.
+MediaRead ReadMedia(const AnsweringCutter& cutter, const char* manufacturer = "Roland",
+                    const char* model = "Roland GX-300")
 {
-    Fixture f(JobKeys(With(cutter.Port(), {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-300"}})));
+    Fixture f(JobKeys(With(cutter.Port(), {{"Manufacturer", manufacturer}, {"PlotterName", model}})));
     f.doc->rollSize[0] = 11;
     f.doc->rollSize[1] = 22;
     MediaRead r;
     {
         cPlotter device(f.doc.get());
-        device.LoadDriverDefinition("Roland", "Roland GX-300");
+        device.LoadDriverDefinition(manufacturer, model);
         device.UseUserWaits();
         device.BeginJob();
         r.read = device.PollMediaSize();
@@ -116,22 +126,29 @@ MediaRead ReadMedia(const AnsweringCutter& cutter)
 TEST(RepliesInPieces, ReadCutterStoresWhatTheWholeAnswerGives)
 {
     std::mt19937 rng(DrawSeed("ReadCutter"));
+    // A line end closes the HP-GL answer, the "%" after its fields a Mutoh Ultima's (which the
+    // program asks on a serial line only).
+    const MediaFamily families[] = {{"Roland", "Roland GX-300", "0,0,24000,200000\r", true},
+                                    {"Mutoh", "Mutoh Ultima SC-1000", "%3 1 24000 200000 7%\r", false}};
     for (const Link& link : kLinks) {
-        // A line end closes the answer: every split is read to it on the connection it came on.
-        const std::string answer = "0,0,24000,200000\r";
-        for (const Split& s : EverySplit(answer.size(), rng)) {
-            SCOPED_TRACE(std::string(link.name) + ": split after " + std::to_string(s.at) + " bytes, pause " +
-                         std::to_string(s.pauseMs) + " ms");
-            AnsweringCutter cutter(link.network, "OH;", answer, s);
-            const MediaRead r = ReadMedia(cutter);
-            EXPECT_TRUE(r.read);
-            EXPECT_FLOAT_EQ(r.roll[0], 600);
-            EXPECT_FLOAT_EQ(r.roll[1], 5000);
-            // Asked once: the answer was read whole on the connection it came on.
-            if (link.network)
-                EXPECT_EQ(cutjob::Count(cutter.listener.Settled(), "OH;"), 1u);
-            else
-                EXPECT_EQ(cutter.peer.Queries(), 1);
+        // Every split is read to the answer's end on the connection it came on.
+        for (const MediaFamily& family : families) {
+            if (link.network && !family.network)
+                continue;
+            for (const Split& s : EverySplit(family.answer.size(), rng)) {
+                SCOPED_TRACE(std::string(link.name) + ", " + family.model + ": split after " + std::to_string(s.at) +
+                             " bytes, pause " + std::to_string(s.pauseMs) + " ms");
+                AnsweringCutter cutter(link.network, "OH;", family.answer, s);
+                const MediaRead r = ReadMedia(cutter, family.manufacturer, family.model);
+                EXPECT_TRUE(r.read);
+                EXPECT_FLOAT_EQ(r.roll[0], 600);
+                EXPECT_FLOAT_EQ(r.roll[1], 5000);
+                // Asked once: the answer was read whole on the connection it came on.
+                if (link.network)
+                    EXPECT_EQ(cutjob::Count(cutter.listener.Settled(), "OH;"), 1u);
+                else
+                    EXPECT_EQ(cutter.peer.Queries(), 1);
+            }
         }
         // A cutter that ends its answer with no line end: the answer ends when no more comes.
         for (int i = 0; i < 3; ++i) {
