@@ -32,6 +32,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -547,10 +548,12 @@ protected:
         cDocument* doc = frame->GetDocument();
         EXPECT_TRUE(Contains(user.Take(), "No cutter has been chosen yet")) << "the first start asks";
         bool noPort = cPort::NoPortStored();
-        if (port == Port::kBlank || port == Port::kSerialDropped || port == Port::kNoCutter)
+        if (port == Port::kBlank || port == Port::kSerialDropped || port == Port::kNoCutter) {
             EXPECT_TRUE(noPort);
-        if (noPort)
+        }
+        if (noPort) {
             EXPECT_TRUE(StatusLine().EndsWith("@ no port")) << StatusLine();
+        }
         ASSERT_EQ(doc->OpenFile(guitest::Fixture(pick(2) ? "pdf/triangle.pdf" : "gui/colours.svg")), 1);
         frame->RefreshAll();
         guitest::Pump(200);
@@ -566,9 +569,20 @@ protected:
             return all;
         };
         std::string before = reached();
-        const int steps = 4 + pick(4);
-        for (int step = 0; step < steps && !HasFailure(); ++step) {
-            const int what = pick(5);
+        // A cut, a test cut, a jog and Read cutter in some order, one of them perhaps again; a
+        // second round follows another model.
+        std::vector<int> plan;
+        for (int round = 0, rounds = 1 + pick(2); round < rounds; ++round) {
+            if (round)
+                plan.push_back(4);
+            std::vector<int> four = {0, 1, 2, 3};
+            std::shuffle(four.begin(), four.end(), rng);
+            plan.insert(plan.end(), four.begin(), four.end());
+            if (pick(2))
+                plan.push_back(pick(4));
+        }
+        for (std::size_t step = 0; step < plan.size() && !HasFailure(); ++step) {
+            const int what = plan[step];
             const char* names[] = {"a cut", "a test cut", "a jog", "Read cutter", "another model"};
             const std::string offsetBefore = guitest::ConfigKey("FolieOffsetX").ToStdString();
             const int feedDialogs = user.Entered<dlgcutstatus>();
@@ -613,8 +627,9 @@ protected:
                 guitest::Pump(300);
                 const bool dropped = !noPort && cPort::NoPortStored();
                 EXPECT_EQ(note.empty(), !dropped) << note;
-                if (dropped)
+                if (dropped) {
                     EXPECT_NE(note.Find(portBefore), wxNOT_FOUND) << note;
+                }
                 noPort = cPort::NoPortStored();
                 EXPECT_EQ(StatusLine().EndsWith("@ no port"), noPort) << StatusLine();
                 story += std::string(", then ") + next.model;
@@ -644,11 +659,11 @@ protected:
                 EXPECT_FALSE(sent);
                 EXPECT_TRUE(Contains(said, "No port is chosen") || Contains(said, "not supported on this device"));
             }
-            if (!sent)
-                EXPECT_EQ(user.Entered<dlgcutstatus>(), feedDialogs) << "a feed dialog says a cut that went nowhere is finished";
             // The offset moves only when bytes went out.
-            if (!sent)
+            if (!sent) {
+                EXPECT_EQ(user.Entered<dlgcutstatus>(), feedDialogs) << "a feed dialog says a cut that went nowhere is finished";
                 EXPECT_EQ(guitest::ConfigKey("FolieOffsetX").ToStdString(), offsetBefore);
+            }
             EXPECT_TRUE(user.editQuestions.empty());
             before = now;
         }
