@@ -105,6 +105,8 @@ void LeaveWorkBehind(cPlotter& device)
         CountWorkAsUsed(device);
         return;
     }
+    // The cutter's page feed takes it past everything its head reached.
+    const double fedTo = std::max({WorkOf(device).alongEnd, HeadAlongFeed(device), device.FarthestHeadAlongFeed()});
     device.SendPageFeed();
     if (device.HasCommError()) {
         CountWorkAsUsed(device);
@@ -112,7 +114,7 @@ void LeaveWorkBehind(cPlotter& device)
     }
     if (device.coordinateMode == 0) {
         UnusedMedia m = UnusedMedia::Stored();
-        m.NewOrigin(std::max(WorkOf(device).alongEnd, HeadAlongFeed(device)));
+        m.NewOrigin(fedTo);
         m.Keep(FrameOf(device));
     }
 }

@@ -568,7 +568,7 @@ void cCut::RecordMediaUse(bool pageFed)
     }
     UnusedMedia m = UnusedMedia::Stored();
     if (pageFed && CutterTakesNewOrigin(*device))
-        m.NewOrigin(JobMediaUse().alongEnd);
+        m.NewOrigin(std::max(JobMediaUse().alongEnd, device->FarthestHeadAlongFeed()));
     else
         m.Used(JobMediaUse());
     m.Keep(frame);

@@ -59,6 +59,7 @@ bool cPlotter::AdvanceOrigin(bool cutPage, double length)
     SendCutoff();
     currentPoint[0] = currentPoint[1] = 0;
     originOffset[0] = originOffset[1] = 0;
+    farthestHead[0] = farthestHead[1] = 0;
     MoveToRaw(0, 0);
     return true;
 }
@@ -73,6 +74,7 @@ void cPlotter::ResetOriginX()
     int axis = rotate90 ? 0 : 1;
     currentPoint[axis] = 0;
     originOffset[axis] = 0;
+    farthestHead[axis] = 0;
 }
 
 void cPlotter::ResetOriginY()
@@ -80,6 +82,7 @@ void cPlotter::ResetOriginY()
     int axis = rotate90 ? 1 : 0;
     currentPoint[axis] = 0;
     originOffset[axis] = 0;
+    farthestHead[axis] = 0;
 }
 
 void cPlotter::FeedForwardAndBack(double length)

@@ -247,6 +247,8 @@ bool cPlotter::MoveToRaw(double x, double y)
         movePosition[1] = float(ay / stepsPerMm[1]);
         a = Trunc(ax);
         b = Trunc(ay);
+        farthestHead[0] = std::max(farthestHead[0], double(a));
+        farthestHead[1] = std::max(farthestHead[1], double(b));
         mode = &cutAbsolute;
     } else {
         // The current point follows the steps actually sent, so truncation never accumulates.
@@ -295,6 +297,8 @@ bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
         currentPoint[1] = sy;
         farthestCut[0] = std::max(farthestCut[0], double(a));
         farthestCut[1] = std::max(farthestCut[1], double(b));
+        farthestHead[0] = std::max(farthestHead[0], double(a));
+        farthestHead[1] = std::max(farthestHead[1], double(b));
     } else {
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
@@ -456,6 +460,12 @@ double cPlotter::FarthestCutAlongFeed() const
 {
     const int axis = FeedAxis();
     return farthestCut[axis] > 0 ? farthestCut[axis] / stepsPerMm[axis] : 0.0;
+}
+
+double cPlotter::FarthestHeadAlongFeed() const
+{
+    const int axis = FeedAxis();
+    return farthestHead[axis] > 0 ? farthestHead[axis] / stepsPerMm[axis] : 0.0;
 }
 
 double cPlotter::FarthestCutAcrossFeed() const

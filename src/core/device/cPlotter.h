@@ -126,6 +126,9 @@ public:
     double FarthestCutAlongFeed() const;
     // The same across the feed.
     double FarthestCutAcrossFeed() const;
+    // The farthest the head went along the feed, tool up or down, millimetres from the cutter's
+    // origin: a page feed gives the cutter its new origin past it.
+    double FarthestHeadAlongFeed() const;
     // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
     void SetOriginAlongFeed(double mm);
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
@@ -252,4 +255,6 @@ private:
     wxString mediaReply;
     // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.
     double farthestCut[2] = {0, 0};
+    // The same for every move and line, since the origin was last set where the head stands.
+    double farthestHead[2] = {0, 0};
 };

@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -221,6 +223,20 @@ std::string PortBytes(cPlotter& p)
     return bytes;
 }
 
+// The farthest the head went along axis (0 or 1) in an HP-GL stream, millimetres (40 steps each).
+double FarthestAlong(const std::string& bytes, int axis)
+{
+    double far = 0;
+    for (std::size_t at = 0; (at = bytes.find_first_of("UD", at)) != std::string::npos; ++at) {
+        if (at == 0 || bytes[at - 1] != 'P')
+            continue;
+        double v[2] = {0, 0};
+        if (std::sscanf(bytes.c_str() + at + 1, "%lf,%lf", &v[0], &v[1]) == 2)
+            far = std::max(far, v[axis] / 40.0);
+    }
+    return far;
+}
+
 TEST(CutDialogRules, TestCutsStackInColumnsAndTheWayPastThemRunsOnce)
 {
     for (const char* rotate : {"1", "0"}) {
@@ -232,23 +248,35 @@ TEST(CutDialogRules, TestCutsStackInColumnsAndTheWayPastThemRunsOnce)
         CutSettings s;
         s.tileDistance = 1;
         TestCutPlace place;
-        // No force command: one pattern of 25 mm each; the column is 60 mm long.
+        // No force command: one pattern of 25 mm each; the column is 60 mm long. Every pattern
+        // is a job of its own.
+        std::string all;
         EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+        all += PortBytes(p);
         EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+        all += PortBytes(p);
         EXPECT_EQ(place.row, 50);
         EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+        all += PortBytes(p);
         EXPECT_EQ(place.column, 0);
         EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
         EXPECT_EQ(place.column, 25);
         EXPECT_EQ(place.row, 25);
         std::string bytes = PortBytes(p);
+        all += bytes;
         // The fourth square pair starts the new column at device x 25 mm: the pattern and the way
         // past it share the cutter's axes whatever "Rotate90" says.
         EXPECT_NE(bytes.find("PU1000,0;PD1000,640;"), std::string::npos) << bytes;
         EXPECT_NE(bytes.find("PU1080,1000;"), std::string::npos) << bytes;
 
         EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
-        EXPECT_EQ(PortBytes(p), "PU2000,0;PG;");
+        const std::string past = PortBytes(p);
+        EXPECT_EQ(past, "PU2000,0;PG;");
+        // The page feed took the cutter's origin past everything its head reached along the feed:
+        // the roll left is counted from there.
+        double fed = -1;
+        wxString(porttest::ReadKey("MediaFedAlong")).ToCDouble(&fed);
+        EXPECT_DOUBLE_EQ(fed, FarthestAlong(all + past, rotate[0] == '1' ? 0 : 1));
         EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
         EXPECT_EQ(PortBytes(p), "");
     }

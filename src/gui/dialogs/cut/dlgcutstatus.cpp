@@ -213,7 +213,7 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
         return;
     bool ok = true;
     // A page feed goes from past the finished job, or from where the head went beyond it.
-    fedFrom = std::max({fedFrom, job.alongEnd, HeadAlongFeed(*device)});
+    fedFrom = std::max({fedFrom, job.alongEnd, HeadAlongFeed(*device), device->FarthestHeadAlongFeed()});
     int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, job.alongEnd);
     // Nothing before the cut is left of the media: the head stands where it was cut.
     if (id == ID_CUTSTATUS_CUTOFF && !CutterTakesNewOrigin(*device))
