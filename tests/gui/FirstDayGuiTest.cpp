@@ -380,11 +380,10 @@ TEST_F(Edits, QuitAsksAndCancelKeepsTheWindow)
     EXPECT_FALSE(FrameGone());
     EXPECT_NEAR(doc->size[0], 1000, 0.01);
     // The close box asks the same.
-    if (guitest::AskToClose(frame)) {
-        guitest::Pump(1000, [&] { return user.editQuestions.size() == 2; });
-        EXPECT_EQ(user.editQuestions.size(), 2u);
-        EXPECT_FALSE(FrameGone());
-    }
+    ASSERT_TRUE(guitest::AskToClose(frame));
+    guitest::Pump(5000, [&] { return user.editQuestions.size() == 2; });
+    EXPECT_EQ(user.editQuestions.size(), 2u);
+    EXPECT_FALSE(FrameGone());
     EXPECT_TRUE(Quit(wxID_NO));
     EXPECT_EQ(guitest::ReadBytes(ovPath), before);
 }
