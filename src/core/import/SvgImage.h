@@ -61,6 +61,7 @@ struct SvgImage {
     bool truncated = false;         // the size limits left out part of the drawing
     bool circular = false;          // a "use" named an element it stands in and was skipped
     bool unusable = false;          // segments whose points overflowed were left out
+    bool endsEarly = false;         // the text stops inside a tag or before the drawing's end tag
     int64_t textElements = 0;       // live text drawn on the page (not imported)
     int64_t markerUses = 0;         // markers (arrowheads) asked for on the page (not drawn)
     std::vector<uint32_t> textColours;     // the fill colours of that text, each once

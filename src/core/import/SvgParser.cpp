@@ -607,6 +607,12 @@ void ParseTag(SvgParser* p, char* t)
     }
     list.push_back(nullptr);
     list.push_back(nullptr);
+    if (std::strcmp(name, "svg") == 0) {
+        if (endTag)
+            --p->openSvgElements;
+        else if (!selfClosing)
+            ++p->openSvgElements;
+    }
     if (!endTag)
         SvgStartElement(p, name, list.data());
     if (endTag || selfClosing)
@@ -640,6 +646,10 @@ void ParseSvgXml(SvgParser* p, char* text)
             ++s;
         }
     }
+    // A file cut short (a copy or a download that stopped) stops inside a tag or before the
+    // drawing's own end tag: what came before it is read, and the user hears that more was meant.
+    if (inTag || p->openSvgElements > 0)
+        p->image->endsEarly = true;
 }
 
 } // namespace

@@ -102,6 +102,7 @@ struct SvgParser {
     std::unordered_map<std::string, std::string> patternLinks;
     std::string skipName;
     bool rootSeen = false;
+    int openSvgElements = 0;   // "svg" elements begun and not yet ended
     std::vector<SvgCssClass> css;
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
     std::string symbolId;

@@ -76,6 +76,10 @@ bool WithinReach(const SvgPath& path)
 const char kUnusablePaths[] =
     "Some paths could not be used: their points lie beyond any size that can be cut. They were left out.";
 
+const char kEndsEarly[] =
+    "The SVG file ends early (it may have been cut short while it was copied or saved): only the part of the "
+    "drawing that comes before its end was read, so parts of the drawing may be missing.";
+
 } // namespace
 
 cSvgImport::cSvgImport(cDocument* d) : doc(d) {}
@@ -116,6 +120,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     bool drawn = false;
     bool truncated = image && image->truncated;
     bool circular = image && image->circular;
+    const bool endsEarly = image && image->endsEarly;
     const bool hasText = image && image->textElements > 0;
     const bool hasMarkers = image && image->markerUses > 0;
     const std::vector<uint32_t> textColours = image ? image->textColours : std::vector<uint32_t>();
@@ -130,10 +135,13 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     if (!HoldsDrawing(doc)) {
         // Paths beyond reach and none else: the file holds nothing to cut.
         Message(wxString("Error, cannot find any vector data.") +
+                (endsEarly ? wxString("\n\n") + kEndsEarly : wxString()) +
                 (hasText ? "\n\nText needs to be converted to paths." : "") +
                 (drawn && dots > 0 ? "\n\nIts dots are too small to cut." : ""));
         return false;
     }
+    if (endsEarly)
+        Message(kEndsEarly);
     if (unusable)
         Message(kUnusablePaths);
     bool oversized = DropOversizedObjects(doc);

@@ -108,6 +108,9 @@ TEST(SvgRealFiles, InkscapeExamplesAndSymbols)
         EXPECT_TRUE(r.finite);
         EXPECT_EQ(r.ok, r.objects > 0);
         withObjects += r.objects > 0;
+        // A whole file never reads as one cut short.
+        for (const std::string& m : r.messages)
+            EXPECT_EQ(m.find("ends early"), std::string::npos) << m;
     }
     EXPECT_GE(withObjects, 25);
 
@@ -155,6 +158,45 @@ bool ReadBox(const std::string& text, const char* key, double b[4])
     std::size_t at = text.find(key);
     return at != std::string::npos &&
            std::sscanf(text.c_str() + at + std::strlen(key), "%lf %lf %lf %lf", &b[0], &b[1], &b[2], &b[3]) == 4;
+}
+
+// A drawing cut short (a copy or a download that stopped) opens with what it holds up to its end,
+// and the user hears that parts may be missing, wherever the cut fell: inside a path's data, between
+// elements, inside the closing tags.
+TEST(SvgRealFiles, ADrawingCutShortSaysSoWhereverItEnds)
+{
+    const std::string packed = "/usr/share/inkscape/examples/car.svgz";
+    if (!wxFileExists(packed))
+        GTEST_SKIP() << "inkscape is not installed";
+    wxString tmp = testenv::MakeTempDir("orvane-svg-cut");
+    const std::string whole = Gunzip(packed, tmp);
+    std::vector<char> text;
+    {
+        FILE* f = std::fopen(whole.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.insert(text.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    const Result full = ImportFile(whole);
+    ASSERT_TRUE(full.ok);
+    const std::size_t size = text.size();
+    for (std::size_t keep : {size / 5, size / 2, size * 4 / 5, size - 20, size - 4, size - 2}) {
+        SCOPED_TRACE(keep);
+        const std::string path = std::string(tmp.utf8_str()) + "/car-" + std::to_string(keep) + ".svg";
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, keep, out);
+        std::fclose(out);
+        const Result r = ImportFile(path);
+        EXPECT_LE(r.objects, full.objects);
+        const bool told = std::any_of(r.messages.begin(), r.messages.end(), [](const std::string& m) {
+            return m.find("The SVG file ends early") != std::string::npos;
+        });
+        EXPECT_TRUE(told) << "objects " << r.objects << " of " << full.objects;
+    }
 }
 
 TEST(SvgRealFiles, AdwaitaOutlinesMatchAnIndependentRenderer)
