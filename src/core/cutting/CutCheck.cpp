@@ -259,10 +259,13 @@ OutlineCheck CheckOutlines(cDocument& doc, const std::vector<Line>& cuts, const 
         const bool open = !closed(i);
         // Points along the lead-in no further apart than `reach`, so that no bar of artwork wider
         // than twice that slips between them; its end (the path's start) left out.
+        // A straight way in is judged as the cutter cuts it: on to where the knife offset puts
+        // the path's start.
+        const std::vector<std::array<double, 2>>& way = !l.alongOutline && l.cut.size() >= 2 ? l.cut : l.points;
         bool inside = false, inOther = false, intoFill = false;
-        const Pt end{l.points.back()[0], l.points.back()[1]};
-        for (std::size_t k = 1; k < l.points.size(); ++k) {
-            const Pt a{l.points[k - 1][0], l.points[k - 1][1]}, b{l.points[k][0], l.points[k][1]};
+        const Pt end{way.back()[0], way.back()[1]};
+        for (std::size_t k = 1; k < way.size(); ++k) {
+            const Pt a{way[k - 1][0], way[k - 1][1]}, b{way[k][0], way[k][1]};
             const double steps = std::hypot(b.x - a.x, b.y - a.y) / reach;
             const int n = std::isfinite(steps) ? int(std::clamp(std::ceil(steps), 4.0, 100000.0)) : 4;
             for (int j = 0; j < n; ++j) {

@@ -188,7 +188,8 @@ LeadInShapes& cCut::JobShapes()
     return s;
 }
 
-bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& p, double ux, double uy)
+bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& p, const CutPoint& cutTo, double ux,
+                               double uy)
 {
     LeadInShapes& s = JobShapes();
     const double sx = document->GetScaleX(), sy = document->GetScaleY();
@@ -196,19 +197,21 @@ bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& 
     const double clearance = kClearanceMm + std::max(0.0, KnifeCompValue);
     auto mm = [&](double x, double y) { return Mm{x / sx, y / sy}; };
     // Up to where it keeps clear of every other outline: all but its last stretch, which ends
-    // where its own path begins.
+    // where its own path begins. That stretch runs on to where the knife offset takes the path's
+    // start (the line the cutter cuts), and only comes near no other outline.
     const double keep = std::max(0.0, L - clearance);
-    const Mm a = mm(q.x, q.y), e{a.x + ux * keep, a.y + uy * keep};
+    const Mm a = mm(q.x, q.y), e{a.x + ux * keep, a.y + uy * keep}, end = mm(cutTo.x, cutTo.y);
     const double grow[2] = {clearance * std::fabs(sx), clearance * std::fabs(sy)};
-    const double box[4] = {std::min(q.x, p.x) - grow[0], std::min(q.y, p.y) - grow[1], std::max(q.x, p.x) + grow[0],
-                           std::max(q.y, p.y) + grow[1]};
+    const double box[4] = {std::min({q.x, p.x, cutTo.x}) - grow[0], std::min({q.y, p.y, cutTo.y}) - grow[1],
+                           std::max({q.x, p.x, cutTo.x}) + grow[0], std::max({q.y, p.y, cutTo.y}) + grow[1]};
     bool blocked = false;
     s.ringGrid.Visit(box, [&](uint32_t id) {
         LeadInShapes::Ring& r = s.rings[id];
         if (blocked || id == own || r.box[0] > box[2] || r.box[2] < box[0] || r.box[1] > box[3] || r.box[3] < box[1])
             return;
         s.PiecesNear(r, box, [&](const CutPoint& c, const CutPoint& d) {
-            blocked = blocked || SegmentDistance(a, e, mm(c.x, c.y), mm(d.x, d.y)) <= clearance;
+            const Mm mc = mm(c.x, c.y), md = mm(d.x, d.y);
+            blocked = blocked || SegmentDistance(a, e, mc, md) <= clearance || SegmentDistance(e, end, mc, md) <= kClearanceMm;
         });
     });
     if (blocked)
@@ -223,7 +226,7 @@ bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& 
     at.assign({0.0, 1.0});
     along.clear();
     if (own < s.rings.size())
-        s.PiecesNear(s.rings[own], box, [&](const CutPoint& c, const CutPoint& d) { Meetings(q, p, c, d, at, along); });
+        s.PiecesNear(s.rings[own], box, [&](const CutPoint& c, const CutPoint& d) { Meetings(q, cutTo, c, d, at, along); });
     // A part along the outline lies on the path's own shape, and outside every other one.
     std::sort(at.begin(), at.end());
     for (std::size_t j = 1; j < at.size(); ++j) {
@@ -235,7 +238,7 @@ bool cCut::StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& 
         });
         const double t = (t0 + t1) / 2;
         bool inOwn = false, inOther = false;
-        const bool inFill = s.InAnyFill(q.x + (p.x - q.x) * t, q.y + (p.y - q.y) * t, own, &inOwn, &inOther);
+        const bool inFill = s.InAnyFill(q.x + (cutTo.x - q.x) * t, q.y + (cutTo.y - q.y) * t, own, &inOwn, &inOther);
         if (onOutline ? inOther : inFill || inOwn)
             return false;
     }
@@ -315,7 +318,15 @@ const cCut::LeadIn& cCut::ChooseLeadIn(PathObject* o, int tileIndex)
         // along it.
         const double ux = (pts[k].x - p.x) / sx, uy = (pts[k].y - p.y) / sy, len = std::hypot(ux, uy);
         const CutPoint q{p.x - ux / len * L * sx, p.y - uy / len * L * sy, kCutPointLine};
-        if (StraightLeadInClear(own, q, p, ux / len, uy / len)) {
+        // The cutter cuts the way in up to where the knife offset puts the path's start.
+        CutPoint cutTo = p;
+        if (!previewMode && KnifeCompValue > 0) {
+            CutPointList knife(pts, pts + n);
+            ApplyKnifeOffset(knife, !IsOpenRing(o), KnifeCompValue, 30.0);
+            if (!knife.empty())
+                cutTo = knife.front();
+        }
+        if (StraightLeadInClear(own, q, p, cutTo, ux / len, uy / len)) {
             li->kind = LeadIn::kStraight;
             li->path = {q, p};
         } else if (!IsOpenRing(o)) {

@@ -279,8 +279,10 @@ public:
     LeadInShapes& JobShapes();
     // Whether the straight lead-in from q to p (u: its direction, a unit in millimetres) starts
     // and runs outside every shape the job cuts, keeps clear of every other outline and meets its
-    // own path (ring `own` of the shapes) only where it runs along it or ends.
-    bool StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& p, double ux, double uy);
+    // own path (ring `own` of the shapes) only where it runs along it or ends. The cutter cuts it
+    // on to cutTo, where the knife offset puts the path's start; that stretch is judged too.
+    bool StraightLeadInClear(uint32_t own, const CutPoint& q, const CutPoint& p, const CutPoint& cutTo, double ux,
+                             double uy);
     // The rectangle a path is clipped to: the entry's, one device step larger on every side.
     void ClipRect(const float rect[4], float out[4]) const;
     void EmitClippedSegment(const float end[2], const float start[2], const float rect[4]);

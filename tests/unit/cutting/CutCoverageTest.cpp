@@ -417,6 +417,16 @@ const CrowdedDrawing kCrowded[] = {
      R"(<path fill="#fff" d="M 90,30 C 90,32.8 87.8,35 85,35 C 82.2,35 80,32.8 80,30 C 80,27.2 82.2,25 85,25 )"
      R"(C 87.8,25 90,27.2 90,30 Z"/></svg>)",
      0},
+    // Two of a drawing's nested black shapes: a square whose start corner lies a quarter of a
+    // millimetre from a smaller one's corner. With a knife offset the cutter cuts the straight way
+    // in on to where the offset puts the square's start, past that corner. A dot far off keeps the
+    // pair inside one of the 2 x 2 tiles.
+    {"a corner beside the start",
+     R"(<svg xmlns="http://www.w3.org/2000/svg" width="50mm" height="50mm" viewBox="0 0 50 50">)"
+     R"(<path fill="#000" d="M 19.436,17.206 15.818,20.870 12.664,17.206 15.818,13.882 Z"/>)"
+     R"(<path fill="#000" d="M 12.780,17.419 3.487,12.867 8.039,3.575 17.331,8.126 Z"/>)"
+     R"(<path fill="#000" d="M 42,42 H 46 V 46 H 42 Z"/></svg>)",
+     0},
 };
 
 // Every way in is cut whole inside the tile that cuts it, starts outside every shape of the job,
