@@ -66,11 +66,17 @@ bool UnusedMedia::Store() const
         st.SetDouble("MediaWorkAcross", workAcross);
     });
     std::lock_guard<std::mutex> lock(keptLock);
-    if (stored)
+    if (stored) {
         kept.reset();
-    else
-        kept = *this;
-    return stored;
+        return true;
+    }
+    // Kept as the file holds it, so that the session goes on from the place the next start reads.
+    UnusedMedia asStored = *this;
+    for (double* v : {&asStored.along, &asStored.across, &asStored.clearAlong, &asStored.fedAlong, &asStored.workAlong,
+                      &asStored.workAcross})
+        *v = cXmlStore::ParseDouble(cXmlStore::FormatDouble(*v));
+    kept = asStored;
+    return false;
 }
 
 bool UnusedMedia::Keep(cMainFrameLink* frame) const

@@ -200,7 +200,19 @@ TEST(UnusedMedia, WhatCannotBeStoredIsKeptForTheSession)
     EXPECT_FALSE(m.Store());
     UnusedMedia::NewSession();
     EXPECT_DOUBLE_EQ(UnusedMedia::Stored().along, 312) << "a new session reads the file";
+    // Kept as the file holds it: a place worked out to more digits than the file keeps is the
+    // same in this session and, once stored, after the next start.
+    m = UnusedMedia::Stored();
+    m.SetByUser(17965.474609375, 10.0002002716064);
+    EXPECT_FALSE(m.Store());
+    const UnusedMedia session = UnusedMedia::Stored();
     ASSERT_TRUE(wxRmdir(dir + "/config.xml.tmp"));
+    UnusedMedia::EndSession();
+    EXPECT_EQ(porttest::ReadKey("FolieOffsetX"), "17965.474609");
+    const UnusedMedia next = UnusedMedia::Stored();
+    EXPECT_EQ(session.along, next.along);
+    EXPECT_EQ(session.across, next.across);
+    EXPECT_EQ(session.clearAlong, next.clearAlong);
 }
 
 TEST(UnusedMedia, SurvivesAsStoredAndSaysWhereTheNextJobStarts)
