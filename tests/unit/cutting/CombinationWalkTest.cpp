@@ -38,6 +38,9 @@ namespace {
 
 using Combination = std::set<uint64_t>;   // the colour values shown
 
+// A step of the walk's cutter (40 to the millimetre), and a float's rounding.
+constexpr double kStep = 1.0 / 40 + 1e-3;
+
 std::string Name(const Combination& c)
 {
     std::ostringstream s;
@@ -931,6 +934,10 @@ public:
                 EXPECT_TRUE(told) << "edited tiles changed without a word: " << Observed() << "\nleft "
                                   << it->second;
                 edits.erase(it);
+            } else if (it != edits.end() && d->GetSegments()->IsFreshTiling()) {
+                // The tiles the user left are what a tiling of the colours gives now (a smaller
+                // sign made the tiles merged into one its only tile): no edit is left to lose.
+                edits.erase(it);
             }
             if (!edits.count(c) && TableHolds()) {
                 EXPECT_TRUE(TilesFit(*d));
@@ -1145,12 +1152,18 @@ public:
                         w->flags = (w->flags & ~kLineModes) | (u->flags & kLineModes);
                         break;
                     }
-            EXPECT_TRUE(SameCut(s->Cut(), f.s.Cut(), 0.02))
+            // Within a step of the cutter: the copy's artwork went through one transform, the user's
+            // through many, so a straight edge drawn as a curve may lie a float's rounding off its
+            // line in one and on it in the other; the flattening then keeps a point in its middle
+            // in one only, and where the edge crosses into a tile the cut point is held on the
+            // tile's edge within a step, off the line by as much.
+            EXPECT_TRUE(SameCut(s->Cut(), f.s.Cut(), kStep))
                 << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
                 << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "
                 << d->CountSelected() << " " << f.d.CountSelected() << "\nmarks " << MarksSaid(*s) << "\nfresh marks "
-                << MarksSaid(f.s) << "\nlines " << LinesSaid(*s) << "\nfresh lines " << LinesSaid(f.s);
+                << MarksSaid(f.s) << "\nlines " << LinesSaid(*s) << "\nfresh lines " << LinesSaid(f.s)
+                << "\npieces " << SameLines(Joined(s->Cut()), Joined(f.s.Cut()), kStep).message();
         }
     }
 
