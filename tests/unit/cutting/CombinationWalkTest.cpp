@@ -16,8 +16,8 @@
 // is and switched, must then cut byte for byte as a second copy of the sign that went through the
 // same steps without being saved. At the end each combination's cut equals the cut of a fresh copy
 // of the sign with the same artwork, weed lines, marks and tiles. The same walk runs on a drawing
-// of more than 64 colours. The seed is printed; ORVANE_COMBINATION_WALK_SEED gives one back, and
-// scripts/combination-walk runs the walk on many new ones.
+// of more than 64 colours. Every run draws a new seed and prints it; ORVANE_COMBINATION_WALK_SEED gives
+// one back, and scripts/combination-walk runs the walk on many new ones.
 #include "SignCombinations.h"
 #include "settings/cXmlStore.h"
 #include "window/PanelModel.h"
@@ -40,6 +40,21 @@ using Combination = std::set<uint64_t>;   // the colour values shown
 
 // A step of the walk's cutter (40 to the millimetre), and a float's rounding.
 constexpr double kStep = 1.0 / 40 + 1e-3;
+
+// A cut without the pieces that stand alone and are shorter than a step: the knife put down and
+// lifted again within one step of the cutter (a line ending a float's rounding past a tile's edge
+// in one copy and before it in the other) cuts nothing.
+Lines WithoutNicks(const Lines& cut)
+{
+    Lines out;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        const Line& l = cut[i];
+        const bool joined = (i > 0 && cut[i - 1].b == l.a) || (i + 1 < cut.size() && cut[i + 1].a == l.b);
+        if (joined || std::hypot(l.b[0] - l.a[0], l.b[1] - l.a[1]) >= kStep)
+            out.push_back(l);
+    }
+    return out;
+}
 
 std::string Name(const Combination& c)
 {
@@ -1156,8 +1171,9 @@ public:
             // through many, so a straight edge drawn as a curve may lie a float's rounding off its
             // line in one and on it in the other; the flattening then keeps a point in its middle
             // in one only, and where the edge crosses into a tile the cut point is held on the
-            // tile's edge within a step, off the line by as much.
-            EXPECT_TRUE(SameCut(s->Cut(), f.s.Cut(), kStep))
+            // tile's edge within a step, off the line by as much; a line ending on a tile's edge
+            // may leave a nick in the tile beyond in one copy only.
+            EXPECT_TRUE(SameCut(WithoutNicks(s->Cut()), WithoutNicks(f.s.Cut()), kStep))
                 << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
                 << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "
@@ -1244,15 +1260,15 @@ void RunWalk(uint32_t seed, bool rotate90, int steps, const wxString& drawing)
         ADD_FAILURE() << "the steps:\n" << w.history;
 }
 
-// The seed of this run: ORVANE_COMBINATION_WALK_SEED gives one, and scripts/combination-walk draws a
-// new one for each run; without it the walks take the seeds from 25 on, which hold. Each walk of a
-// test takes the next seed.
+// The seed of this run: ORVANE_COMBINATION_WALK_SEED when it is given, else a new one for every
+// run. Each walk of a test takes the next seed.
 uint32_t RunSeed()
 {
     static const uint32_t seed = [] {
         wxString given;
         unsigned long v = 0;
-        const uint32_t s = wxGetEnv("ORVANE_COMBINATION_WALK_SEED", &given) && given.ToULong(&v) ? uint32_t(v) : 25u;
+        const uint32_t s = wxGetEnv("ORVANE_COMBINATION_WALK_SEED", &given) && given.ToULong(&v) ? uint32_t(v)
+                                                                                                  : std::random_device()();
         std::printf("combination walk seed %u (ORVANE_COMBINATION_WALK_SEED=%u gives it back)\n", s, s);
         std::fflush(stdout);
         return s;
