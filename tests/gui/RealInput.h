@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/textentry.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -42,7 +43,9 @@ inline void PointAt(wxWindow* w)
 }
 
 // Clicks into a text or spin field near its left end, selects its whole text with the keyboard and
-// types text over it; Enter and Tab are pressed after it when asked.
+// types text over it; Enter and Tab are pressed after it when asked. On a busy machine the keys
+// reach the field late: the field is waited for until it shows the text (a field that refuses some
+// of it is given a few seconds), so nothing done after this acts on a field still being typed in.
 inline void TypeInto(wxWindow* field, const char* text, int keyAfter = 0)
 {
     ClickOn(field, wxPoint(12, field->GetClientSize().y / 2));
@@ -50,7 +53,11 @@ inline void TypeInto(wxWindow* field, const char* text, int keyAfter = 0)
     sim.Char('a', wxMOD_CONTROL);
     Pump(20);
     sim.Text(text);
-    Pump(30);
+    const wxString typed = wxString::FromUTF8(text);
+    if (auto* entry = dynamic_cast<wxTextEntry*>(field))
+        Pump(3000, [entry, &typed] { return entry->GetValue() == typed; });
+    else
+        Pump(30);
     if (keyAfter)
         sim.Char(keyAfter);
     Pump(80);
@@ -65,10 +72,12 @@ inline void PressKey(int key, int modifiers = wxMOD_NONE)
 }
 
 // Clicks a button that should end the modal dialog; ends it with 0 when the click did not, so a
-// test never hangs in a dialog that stayed open.
+// test never hangs in a dialog that stayed open. A click reaches a busy program late: the dialog
+// is given a few seconds to end by it.
 inline void ClickToEnd(wxDialog& dialog, int button)
 {
     ClickOn(dialog.FindWindow(button));
+    Pump(5000, [&dialog] { return !dialog.IsModal(); });
     if (dialog.IsModal())
         dialog.EndModal(0);
 }
