@@ -431,14 +431,28 @@ void cPort::Deliver(const char* bytes, std::size_t length)
     } else if (deviceType == kTcpIp) {
         tcpBuffer.append(bytes, length);
     } else if (deviceType == kFile) {
+        jobOffered += length;
         WriteLink(bytes, length);
     } else {
         WriteInBlocks(bytes, length);
     }
 }
 
+// WriteLink has a link to write on: a file, a USB cutter, a serial line of the kind that sends (any
+// open line for a spool replayed).
+static bool LinkWrites(int32_t deviceType, const SerialHandle* line, bool spooled)
+{
+    return deviceType == cPort::kFile || deviceType == cPort::kUsb ||
+           (line && (deviceType == cPort::kSerial || spooled));
+}
+
 void cPort::WriteInBlocks(const char* bytes, std::size_t length, bool spooled)
 {
+    if (!LinkWrites(deviceType, line, spooled))
+        return;
+    // The whole transfer is offered at once: a link that fails part-way has taken that much of
+    // all of it, not of the blocks handed over so far.
+    jobOffered += length;
     transferTotal = length;
     transferTaken = 0;
     transferring = true;
@@ -455,7 +469,8 @@ void cPort::WriteInBlocks(const char* bytes, std::size_t length, bool spooled)
 
 void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
 {
-    if (length == 0)
+    // What was offered the caller counts; what the link took is counted here.
+    if (length == 0 || !LinkWrites(deviceType, line, spooled))
         return;
     bool written = false;
     if (deviceType == kFile) {
@@ -467,14 +482,11 @@ void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
         written = usb->BulkWrite(reinterpret_cast<const unsigned char*>(bytes), int(length), outPipe, &abortFlag);
         if (!written && !abortFlag)
             SetError();
-    } else if (line && (deviceType == kSerial || spooled)) {
+    } else {
         written = SerialWriteBytes(line, bytes, length);
         if (!written && !abortFlag)
             SetError();
-    } else {
-        return;
     }
-    jobOffered += length;
     if (written)
         jobTaken += length;
 }

@@ -426,6 +426,66 @@ TEST(CutThread, CancelEndsAJobOnALineThatTakesNothing)
     EXPECT_EQ(frame.messages[0].find(cCut::kDeviceFailureText), std::string::npos);
 }
 
+// A serial cutter that stops reading part-way through a long job: once the line has stood still
+// for the stall time-out the job fails, and the user hears how much of the whole job the cutter
+// took, the amount the progress showed, not the part handed to the line before it stopped.
+TEST(CutThread, ALineThatStopsTakingTheJobSaysHowMuchOfTheWholeJobWentOut)
+{
+    const Keys copies = {{"NumCopies", "5"}};
+    std::string job;
+    {
+        Fixture f(JobKeys(copies));
+        CutFrame frame;
+        frame.answerYes = true;
+        f.doc->SetMainFrame(&frame);
+        BigSheet(f, 2000);
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+        job = Fixture::Output(cut);
+    }
+    ASSERT_GT(job.size(), 200u * 1024);
+
+    ptycutter::AnsweringPty cutter({});
+    cutter.HoldAfter(20 * 1024);
+    Keys keys = JobKeys(copies);
+    for (auto& k : keys)
+        if (k.first == "DeviceType")
+            k.second = "1";
+    keys.push_back({"PortName", cutter.Slave()});
+    Fixture f(keys);
+    CutFrame frame;
+    // The job runs past the roll's end; the user cuts it anyway.
+    frame.answerYes = true;
+    f.doc->SetMainFrame(&frame);
+    BigSheet(f, 2000);
+    cPort::Reach reach;
+    {
+        HangGuard guard;
+        cCut cut(f.doc.get());
+        cut.GetDevice()->GetPort()->SetStallTimeout(1000);
+        EXPECT_FALSE(cut.Cut());
+        EXPECT_FALSE(cut.GetDevice()->jobOpen);
+        reach = cut.GetDevice()->GetPort()->JobReach();
+    }
+    const std::string got = cutter.SoFar();
+    cutter.Release();
+    ASSERT_GE(got.size(), 20u * 1024);
+    EXPECT_TRUE(got == job.substr(0, got.size())) << got.size() << " bytes";
+    EXPECT_EQ(reach.offered, job.size());
+    ASSERT_GE(reach.taken, got.size());
+    ASSERT_LT(reach.taken, job.size());
+
+    ASSERT_EQ(frame.messages.size(), 1u);
+    ExpectStoppedMessage(frame.messages[0], cCut::kDeviceFailureText);
+    const std::string took = cSendProgress::Amount(reach.taken, job.size()).ToStdString();
+    EXPECT_NE(frame.messages[0].find("after the cutter had taken " + took + " of the job"), std::string::npos)
+        << frame.messages[0];
+    // The job's size in the message is the one the progress showed while it went out.
+    ASSERT_FALSE(frame.progressMessages.empty());
+    const std::string whole = took.substr(took.find(" of "));
+    EXPECT_NE(frame.progressMessages.back().find(whole), std::string::npos) << frame.progressMessages.back();
+}
+
 TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
 {
     Fixture f(JobKeys({{"ShowFeedDialog", "1"}}));

@@ -632,6 +632,36 @@ TEST_F(FakeBus, AJobHeldWholeShowsItsTransfer)
     EXPECT_FALSE(port.HasError());
 }
 
+// A cutter unplugged while a job held whole goes out: the job fails having reached the cutter in
+// part, and the part is told of the whole job, not of the blocks handed over until then.
+TEST_F(FakeBus, AJobCutShortByTheCutterIsMeasuredAgainstTheWholeJob)
+{
+    state.devices = {{0x1234, 0x0100, {kPrinter}}};
+    for (const bool spooled : {false, true}) {
+        SCOPED_TRACE(spooled ? "spooled" : "held whole");
+        WriteConfig({{"DeviceType", "2"}, {"VendorID", std::to_string(0x1234)},
+                     {"ProductID", std::to_string(0x0100)}, {"UseSpooling", spooled ? "1" : "0"}});
+        state.written.clear();
+        state.transfers = {{0, -1, ""}, {0, -1, ""}, {0, -1, ""}, {LIBUSB_ERROR_NO_DEVICE, 0, ""}};
+        cPort port;
+        port.OpenPort();
+        port.HoldOutput(true, true);
+        std::string job;
+        for (int i = 0; i < 1000; ++i) {
+            const std::string cmd = "PD" + std::to_string(i) + ",1;";
+            port.SendString(cmd);
+            job += cmd;
+        }
+        port.HoldOutput(false);
+        port.EndJob();
+        EXPECT_TRUE(port.HasError());
+        EXPECT_TRUE(port.PartWay());
+        EXPECT_EQ(state.written, job.substr(0, 3 * 1024));
+        EXPECT_EQ(port.JobReach().taken, 3u * 1024);
+        EXPECT_EQ(port.JobReach().offered, job.size());
+    }
+}
+
 struct GraphtecCase {
     int vendor;
     const char* portName;
