@@ -457,6 +457,50 @@ TEST_F(Edits, SaveAsNamesTheTitleAndTheRecentFiles)
     check.ExitDocument();
 }
 
+// A recent file that was moved or deleted since: choosing it says that it cannot be found, as a
+// hand-over of a missing file does, and takes it off the recent files; the drawing stays as it is.
+TEST_F(Edits, ARecentFileThatIsGoneIsNamedAndTakenOffTheList)
+{
+    // The recent-file entries of the File menu, in their order.
+    auto recentEntries = [this] {
+        std::vector<wxString> labels;
+        wxMenuBar* bar = frame->GetMenuBar();
+        for (int id : {10012, 1402, 1403, 1404, 1405})
+            if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr)
+                labels.push_back(item->GetItemLabelText().AfterFirst(' '));
+        return labels;
+    };
+    const wxString gone = home + "/gone/kept.ov";
+    wxFileName::Mkdir(home + "/gone", 0700, wxPATH_MKDIR_FULL);
+    user.filePath = gone;
+    Menu(ID_SAVEAS);
+    ASSERT_TRUE(wxFileExists(gone));
+    ASSERT_EQ(doc->OpenFile(ovPath), 1);
+    std::vector<wxString> before = recentEntries();
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_EQ(before[0], gone);
+    ASSERT_TRUE(wxFileName::Rmdir(home + "/gone", wxPATH_RMDIR_RECURSIVE));
+    user.Take();
+
+    Menu(ID_RECENT1);
+    guitest::Pump(2000, [&] { return !user.said.empty(); });
+    const std::vector<std::string> said = user.Take();
+    ASSERT_EQ(said.size(), 1u) << Joined(said);
+    EXPECT_EQ(said[0], CannotOpenMessage(gone, "No such file or directory.") + "\n\nIt is taken off the recent files.");
+    EXPECT_TRUE(user.editQuestions.empty());
+    EXPECT_EQ(doc->GetFileName(), ovPath);
+    // The entry is gone from the menu; the others moved up.
+    before.erase(before.begin());
+    EXPECT_EQ(recentEntries(), before);
+    // Kept so for the next start.
+    ASSERT_TRUE(Quit(wxID_CANCEL));
+    doc->SetMainFrame(nullptr);
+    doc->ExitDocument();
+    doc.reset();
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(guitest::ConfigKey(wxString::Format("RecFile%d", int(i + 1))), i < before.size() ? before[i] : "");
+}
+
 // ---- the first day ----
 
 enum class Port { kBlank, kNetwork, kSerialKept, kSerialDropped, kFileKept, kNoCutter };

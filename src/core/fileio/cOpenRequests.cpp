@@ -1,6 +1,8 @@
 #include "fileio/cOpenRequests.h"
 #include "document/cDocument.h"
 
+#include <wx/filefn.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,6 +31,31 @@ wxString CannotOpenReason(const wxString& path)
 wxString CannotOpenMessage(const wxString& path, const wxString& reason)
 {
     return "The file cannot be opened:\n" + path + "\n\n" + reason;
+}
+
+int OpenRecentFile(cDocument& document, const wxString& path)
+{
+    const wxString reason = CannotOpenReason(path);
+    if (reason.empty())
+        return document.OpenFile(path);
+    wxString text = CannotOpenMessage(path, reason);
+    cMainFrameLink* frame = document.GetMainFrame();
+    if (!wxFileExists(path)) {
+        // The entry would lead nowhere again: the others move up in their order.
+        wxString* recent = document.recFile;
+        int to = 0;
+        for (int from = 0; from < 5; ++from)
+            if (recent[from] != path)
+                recent[to++] = recent[from];
+        for (; to < 5; ++to)
+            recent[to].clear();
+        if (frame && frame->IsFrameShown())
+            frame->BuildMenuBar();
+        text += "\n\nIt is taken off the recent files.";
+    }
+    if (frame)
+        frame->ShowMessageText(text, "Orvane");
+    return 0;
 }
 
 bool cOpenRequests::DocumentFree() const

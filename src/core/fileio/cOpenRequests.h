@@ -13,6 +13,10 @@ class cDocument;
 wxString CannotOpenReason(const wxString& path);
 // What the user is told about such a file: its name and the reason.
 wxString CannotOpenMessage(const wxString& path, const wxString& reason);
+// A recent-file entry chosen: opened as any file. One that cannot be opened is named with the
+// reason, and one that is no longer there (moved or deleted) leaves the recent files. The result
+// is OpenFile's.
+int OpenRecentFile(cDocument& document, const wxString& path);
 
 class cOpenRequests {
 public:

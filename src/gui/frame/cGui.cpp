@@ -8,6 +8,7 @@
 #include "device/cPlotter.h"
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
+#include "fileio/cOpenRequests.h"
 #include "fileio/cProgress.h"
 #include "settings/cXmlStore.h"
 #include "window/ColourBarModel.h"
@@ -404,7 +405,7 @@ void cGui::OnRecentFile(wxCommandEvent& event)
         return;
     wxString path = doc->recFile[i];
     // The menu is rebuilt by the opening; let this handler end first.
-    CallAfter([this, path] { doc->OpenFile(path); });
+    CallAfter([this, path] { OpenRecentFile(*doc, path); });
 }
 
 void cGui::OnHelp(wxCommandEvent&)
