@@ -448,23 +448,29 @@ namespace roll {
 int CutAsTheProgram(const wxString& file);
 }
 
+// Runs f with wx started as the program starts it, an event loop running; wx ends after it.
+template <class F>
+int WithWx(char* program, F f)
+{
+    int one = 1;
+    char* args[] = {program, nullptr};
+    if (!wxEntryStart(one, args))
+        return 1;
+    wxEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    const int rc = f();
+    wxEntryCleanup();
+    return rc;
+}
+
 int main(int argc, char** argv)
 {
     // Line by line into a pipe too, so a crash still shows which test was running.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // A test's own program in a process of its own, on the test's HOME and display: it cuts a
     // drawing, and the test ends it while the job goes out.
-    if (const char* file = std::getenv("ORVANE_TEST_CUT_FILE")) {
-        int one = 1;
-        char* args[] = {argv[0], nullptr};
-        if (!wxEntryStart(one, args))
-            return 1;
-        wxEventLoop loop;
-        wxEventLoopActivator activate(&loop);
-        const int rc = roll::CutAsTheProgram(wxString::FromUTF8(file));
-        wxEntryCleanup();
-        return rc;
-    }
+    if (const char* file = std::getenv("ORVANE_TEST_CUT_FILE"))
+        return WithWx(argv[0], [file] { return roll::CutAsTheProgram(wxString::FromUTF8(file)); });
     testing::InitGoogleTest(&argc, argv);
     // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
     // read after the ports are gone) goes into one folder of this run, removed at its end.
@@ -476,15 +482,10 @@ int main(int argc, char** argv)
     guitest::FreshHome();
     wxString res = ORVANE_TEST_RESOURCES;
     wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));
-    int one = 1;
-    char* args[] = {argv[0], nullptr};
-    if (!wxEntryStart(one, args))
-        return 1;
-    wxEventLoop loop;
-    wxEventLoopActivator activate(&loop);
-    KeepWindowsPaintedWhilePortsWait();
-    int rc = RUN_ALL_TESTS();
-    wxEntryCleanup();
+    const int rc = WithWx(argv[0], [] {
+        KeepWindowsPaintedWhilePortsWait();
+        return RUN_ALL_TESTS();
+    });
     wxFileName::Rmdir(wxString(run), wxPATH_RMDIR_RECURSIVE);
     return rc;
 }
