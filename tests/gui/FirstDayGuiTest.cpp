@@ -13,6 +13,7 @@
 #include "PtyCutter.h"
 #include "RealInput.h"
 #include "app/OrvaneApp.h"
+#include "cutting/cSegments.h"
 #include "device/cPort.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
@@ -455,6 +456,30 @@ TEST_F(Edits, SaveAsNamesTheTitleAndTheRecentFiles)
     ASSERT_EQ(check.OpenFile(home + "/renamed.ov"), 1);
     EXPECT_NEAR(check.size[0], 1000, 0.01);
     check.ExitDocument();
+}
+
+// The media size entered in the side panel lays the tiles out anew for it: the program's layout,
+// no edit of the drawing, so Quit asks nothing.
+TEST_F(Edits, TheMediaSizeEnteredIsNoEdit)
+{
+    const auto tilesNow = [this] {
+        cSegments* s = doc->GetSegments();
+        return std::vector<float>(&s->GetTileRects()[0][0], &s->GetTileRects()[0][0] + 4 * s->GetTileCount());
+    };
+    const std::vector<float> before = tilesNow();
+    for (int id : {10061, 10060}) {
+        wxTextCtrl* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame));
+        ASSERT_NE(field, nullptr);
+        field->SetValue("150");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, id);
+        enter.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(enter);
+        guitest::Pump(200);
+        EXPECT_FALSE(doc->HasUnsavedEdits()) << id;
+    }
+    EXPECT_NE(tilesNow(), before) << "the tiles follow the media";
+    EXPECT_TRUE(Quit(wxID_CANCEL));
+    EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
 }
 
 // A recent file that was moved or deleted since: choosing it says that it cannot be found, as a

@@ -505,8 +505,11 @@ bool cGui::ApplyTileFields()
         // as it stands, it is the user's word all the same.
         m.Keep(this);
         doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
-        if (doc->TileSizeFollowsMedia())
-            std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);
+        // The tile size of the media's unused part: a setting the drawing follows.
+        doc->FollowSettings([this] {
+            if (doc->TileSizeFollowsMedia())
+                std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);
+        });
     }
     RefreshTileFields();
     return true;
@@ -546,18 +549,21 @@ bool cGui::EnterRollSize()
     if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
         return false;
     // Unless it is locked, the tile size of every colour combination follows the media, and their
-    // tiles are laid out anew for it (the user told where edited ones go).
+    // tiles are laid out anew for it (the user told where edited ones go): no edit of the drawing's,
+    // as for a media size read from the cutter.
     std::function<void(float[2])> tileOf;
     if (!doc->lockedTilesize)
         tileOf = [this](float t[2]) { std::copy(doc->typedTileSize, doc->typedTileSize + 2, t); };
-    doc->RetileEveryCombination(
-        [&] {
-            doc->rollSize[0] = float(width);
-            doc->rollSize[1] = float(length);
-            if (doc->TileSizeFollowsMedia())
-                tileOf(doc->segmSize);
-        },
-        tileOf);
+    doc->FollowSettings([&] {
+        doc->RetileEveryCombination(
+            [&] {
+                doc->rollSize[0] = float(width);
+                doc->rollSize[1] = float(length);
+                if (doc->TileSizeFollowsMedia())
+                    tileOf(doc->segmSize);
+            },
+            tileOf);
+    });
     doc->StoreMediaSizes();
     RefreshPanel();
     RefreshAll();
