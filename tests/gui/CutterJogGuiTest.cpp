@@ -1,6 +1,7 @@
 // The cutter and connection dialog, the calibration dialog and the jog dialog in real windows,
 // with the cutter behind the file port; and the first start that asks for a cutter.
 #include "GuiTestUtil.h"
+#include "LoopbackCutter.h"
 #include "PtyCutter.h"
 #include "RealInput.h"
 #include "app/OrvaneApp.h"
@@ -370,6 +371,47 @@ TEST_F(CutterDialogs, CalibrationCutsTheRectangleAndRefusesBadMeasures)
     // The rectangle of 500 x 300 mm at 40 steps per mm, then the feed of RollBackX past it.
     EXPECT_EQ(out.Bytes(), "IN;SP1;PU0,0;PD20000,0;PD20000,12000;PD0,12000;PD0,0;PU20800,0;PU;SP0;");
 }
+
+// The rectangle lies in the cutter's own axes whatever "Rotate90" says; the move after it goes
+// RollBackX past it along the feed, so the media comes out to be measured: along the first axis
+// with "Rotate90", along the second without (never across the media, past the cutter's width).
+class CalibrationOverTcp : public testing::TestWithParam<bool> {};
+
+TEST_P(CalibrationOverTcp, TheFeedAfterTheRectangleGoesAlongTheMedia)
+{
+    const bool rotate90 = GetParam();
+    loopback::Listener cutter(loopback::Listener::kReadAll);
+    guitest::WriteConfigKeys("<DeviceType>8</DeviceType><PortName>TCPIP</PortName><TcpIp>127.0.0.1</TcpIp><TcpPort>" +
+                             std::to_string(cutter.port) + "</TcpPort><Rotate90>" + (rotate90 ? "1" : "0") +
+                             "</Rotate90><Manufacturer>Generic</Manufacturer><PlotterName>HP-GL cutter 600 mm"
+                             "</PlotterName><OptimizeData>0</OptimizeData><RollBackX>110</RollBackX>"
+                             "<RollSizeX>2000</RollSizeX><RollSizeY>2000</RollSizeY>"
+                             "<CalibrationXratio>0</CalibrationXratio><CalibrationYratio>0</CalibrationYratio>");
+    cDocument doc;
+    doc.InitDocument();
+    // A rectangle wider than the roll is asked about; the user cuts it all the same.
+    guitest::ModalRecorder<wxMessageDialog> asked(wxID_YES,
+                                                  [](wxMessageDialog* box) { return box->GetMessage().ToStdString(); });
+    {
+        calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, &doc);
+        int r = RunModal(d, [&] {
+            Click(&d, ID_CALIB_CUT);
+            Click(&d, ID_CALIB_CANCEL);
+        });
+        EXPECT_EQ(r, 0);
+    }
+    const std::string bytes = cutter.Settled();
+    doc.ExitDocument();
+    // 500 x 300 mm at 40 steps per mm, then 110 mm past its far side along the feed.
+    EXPECT_NE(bytes.find("PD20000,0;PD20000,12000;PD0,12000;PD0,0;"), std::string::npos) << bytes;
+    const std::string past = rotate90 ? "PU24400,0;PG;" : "PU0,16400;PG;";
+    EXPECT_NE(bytes.find(past), std::string::npos) << bytes;
+    for (const std::string& m : asked.shown)
+        EXPECT_EQ(m.find("along the media"), std::string::npos) << "the rectangle fits the roll along: " << m;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, CalibrationOverTcp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 // A serial cutter whose buffer is full: the test rectangle gives up within the wait a user is
 // given (5 s, not a job's 30 s) with the cutter-failure message, and since no rectangle was cut

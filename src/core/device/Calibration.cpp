@@ -42,7 +42,10 @@ bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
     plotter.DrawTo(l, w);
     plotter.DrawTo(0, w);
     plotter.DrawTo(0, 0);
-    plotter.MoveToRaw(l + feedAfter, 0);
+    // Past the rectangle along the feed, whichever of the cutter's axes that is.
+    const int feed = plotter.FeedAxis();
+    const double past = far[feed] + feedAfter;
+    plotter.MoveToRaw(feed == 0 ? past : 0, feed == 0 ? 0 : past);
     LeaveWorkBehind(plotter);
     plotter.FinishJob();
     return true;

@@ -308,7 +308,9 @@ TEST(Calibration, MeasurementsFarFromTheRectangle)
         EXPECT_EQ(calibration::FarFromNominal(c.measured, c.nominal), c.far) << c.measured << " of " << c.nominal;
 }
 
-TEST(Calibration, RectangleStreamIsTheSameWithAndWithoutRotate90)
+// The rectangle is cut in the cutter's own axes in both rotations; the feed after it goes along
+// the feed: the first axis with "Rotate90", the second without.
+TEST(Calibration, RectangleIsTheSameInBothRotationsAndTheFeedAfterItGoesAlong)
 {
     ScopedDriverPackage pkg({{"t.xml", Definition("Test",
         "  <Config><XResolution>0.025</XResolution><YResolution>0.025</YResolution>"
@@ -330,7 +332,8 @@ TEST(Calibration, RectangleStreamIsTheSameWithAndWithoutRotate90)
         calibration::CutRectangle(q, q.GetCalibrationLength(), q.GetCalibrationWidth(), 110.0);
         std::string bytes = testenv::ReadFile(out.ToStdString());
         wxRemoveFile(out);
-        EXPECT_EQ(bytes, "IN;IW;PU0,0;PD16000,0;PD16000,8000;PD0,8000;PD0,0;PU20400,0;PG;SP0;");
+        EXPECT_EQ(bytes, std::string("IN;IW;PU0,0;PD16000,0;PD16000,8000;PD0,8000;PD0,0;") +
+                             (rotate[0] == '1' ? "PU20400,0;" : "PU0,12400;") + "PG;SP0;");
     }
 }
 
