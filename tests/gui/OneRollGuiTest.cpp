@@ -7,6 +7,7 @@
 // clear; the media is read from the bytes the cutter received.
 #include "RollFixture.h"
 #include "cutting/UnusedMedia.h"
+#include "dialogs/cut/dlg_Preview.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
 #include "dialogs/procedures/Jog.h"
@@ -277,6 +278,143 @@ TEST_P(RollsEnd, TestCutsTheRectangleAndTheCrossAskBeforeGoingPastTheRollsEnd)
     EXPECT_GT(model->pieces[0].along1 / 40.0, 5000) << "past the roll's end, as the user said";
 }
 
+// A roll of 500 mm: three jobs of 182 mm, the third cut past the roll's end at the user's word. The
+// fourth finds nothing left of the roll: the user is asked whether new media is loaded, never told
+// that a length is 0 or less. No cuts nothing, a preview neither; Yes starts the roll afresh and
+// the job at its start.
+class UsedUpRoll : public OneRoll {
+protected:
+    double RollAlong() const override { return 500; }
+    // Every message that names a length of 0 or less, of those shown since the last look.
+    static int ZeroLengthTexts(const std::vector<std::string>& said)
+    {
+        int n = 0;
+        for (const std::string& s : said)
+            n += s.find("0 or less") != std::string::npos;
+        return n;
+    }
+};
+
+TEST_P(UsedUpRoll, ARollUsedUpAsksWhetherNewMediaIsLoaded)
+{
+    OpenSheet(180, 100);
+    boxes.cutPastTheMedia = true;
+    for (int job = 1; job <= 3; ++job)
+        Cut("job " + std::to_string(job));
+    ASSERT_EQ(model->pieces.size(), 3u);
+    EXPECT_EQ(boxes.mediaQuestions, 1) << "the third job went past the roll's end at the user's word";
+    boxes.Take();
+
+    // No: nothing is cut, nothing previewed, nothing stored.
+    boxes.newMedia = false;
+    const double fed = Stored("MediaFedAlong"), along = Stored("FolieOffsetX");
+    guitest::ModalRecorder<dlgcut> noDialog(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
+    Menu(ID_CUT);
+    EXPECT_TRUE(noDialog.shown.empty()) << "asked before the job is set up";
+    Menu(ID_PREVIEW);
+    std::vector<std::string> said = boxes.Take();
+    ASSERT_EQ(said.size(), 2u);
+    for (const std::string& s : said) {
+        EXPECT_NE(s.find("Nothing is left of this roll"), std::string::npos) << s;
+        EXPECT_NE(s.find("and it is 500.00 mm long"), std::string::npos) << s;
+        EXPECT_NE(s.find("Is new media loaded?"), std::string::npos) << s;
+    }
+    EXPECT_EQ(ZeroLengthTexts(said), 0);
+    EXPECT_EQ(guitest::TopWindowOf<dlg_Preview>(), nullptr) << "no preview of a job that would not be cut";
+    Piece("after No");
+    EXPECT_EQ(model->pieces.size(), 3u) << "nothing was cut";
+    EXPECT_DOUBLE_EQ(Stored("MediaFedAlong"), fed);
+    EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along);
+
+    // Yes: new media, the job at its start, and only the job counts as used of it.
+    boxes.newMedia = true;
+    const int asked = boxes.newMediaQuestions;
+    model = std::make_unique<media::Model>(Rotated() ? 0 : 1);
+    Cut("the job on the new roll");
+    EXPECT_EQ(boxes.newMediaQuestions, asked + 1) << "asked once";
+    said = boxes.Take();
+    EXPECT_EQ(ZeroLengthTexts(said), 0);
+    ASSERT_EQ(model->pieces.size(), 1u);
+    EXPECT_NEAR((Last().along0 - Last().origin) / 40.0, 0, 1.0) << "at the new roll's start";
+    EXPECT_EQ(boxes.mediaQuestions, 1) << "the job fits the new roll";
+    EXPECT_LT(Stored("MediaFedAlong") + Stored("FolieOffsetX"), 200) << "only this job used the new roll";
+    Cut("the next job on the new roll");
+    ASSERT_EQ(model->pieces.size(), 2u);
+    ExpectOneRoll();
+}
+
+// The cutter reports a roll shorter than what page feeds have used since the roll was loaded: the
+// user is asked at once whether new media is loaded. No keeps the roll counted as it is (the next
+// Cut asks again, never saying a length is 0 or less); Yes starts it afresh, and the next job is cut
+// at its start without a question.
+TEST_P(UsedUpRoll, AMediaSizeReadFromTheCutterAsksWhenItLeavesNothing)
+{
+    ASSERT_TRUE(guitest::SetConfigKeys({{"MediaFedAlong", "2131.6"}, {"RollSizeX", "3000"}, {"RollSizeY", "3000"}}));
+    Restart();
+    OpenSheet(180, 100);
+    for (const bool newMedia : {false, true}) {
+        SCOPED_TRACE(newMedia ? "Yes" : "No");
+        boxes.newMedia = newMedia;
+        boxes.Take();
+        guitest::ClickButton(frame, 10063);
+        EXPECT_FLOAT_EQ(doc->rollSize[Rotated() ? 0 : 1], 500.0f) << "the roll read";
+        std::vector<std::string> said = boxes.Take();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("it is 500.00 mm long"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("Is new media loaded?"), std::string::npos) << said[0];
+        if (!newMedia) {
+            EXPECT_DOUBLE_EQ(Stored("MediaFedAlong"), 2131.6);
+            Menu(ID_CUT);
+            said = boxes.Take();
+            ASSERT_EQ(said.size(), 1u) << "the Cut asks again";
+            EXPECT_NE(said[0].find("Is new media loaded?"), std::string::npos) << said[0];
+            EXPECT_EQ(ZeroLengthTexts(said), 0);
+            EXPECT_TRUE(model->pieces.empty());
+        }
+    }
+    EXPECT_DOUBLE_EQ(Stored("MediaFedAlong"), 0);
+    EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), 0);
+    Cut("the job on the roll read");
+    const std::vector<std::string> said = boxes.Take();
+    EXPECT_TRUE(said.empty()) << said.front();
+    ASSERT_EQ(model->pieces.size(), 1u);
+    EXPECT_NEAR((Last().along0 - Last().origin) / 40.0, 0, 1.0) << "at the roll's start";
+}
+
+// A network cutter switched off (nothing listens, the connection is refused): not a byte of the job
+// left the program, so it gives its media back; the user hears the failure without being told that
+// the media counts as used, and the next job lands where this one would have.
+class RefusedConnection : public OneRoll {};
+
+TEST_P(RefusedConnection, AJobThatNeverLeftGivesItsMediaBack)
+{
+    Cut("the job before");
+    ASSERT_EQ(model->pieces.size(), 1u);
+    const char* keys[] = {"FolieOffsetX", "FolieOffsetY", "MediaClearAlong", "MediaFedAlong", "MediaWorkAlong"};
+    std::vector<double> before;
+    for (const char* k : keys)
+        before.push_back(Stored(k));
+    NewNetworkCutter(loopback::Listener::kReadAll).Close();
+    boxes.Take();
+    {
+        guitest::ModalRecorder<dlgcut> cut(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
+        Menu(ID_CUT);
+        EXPECT_EQ(cut.shown.size(), 1u);
+    }
+    const std::vector<std::string> said = boxes.Take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("Can't communicate"), std::string::npos) << said[0];
+    EXPECT_EQ(said[0].find("counts as used"), std::string::npos) << said[0];
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ(Stored(keys[i]), before[i]) << keys[i];
+
+    NewNetworkCutter(loopback::Listener::kReadAll);
+    Cut("the job once the cutter listens again");
+    ASSERT_EQ(model->pieces.size(), 2u);
+    ExpectOneRoll();
+    EXPECT_LT((Last().along0 - model->pieces[0].along1) / 40.0, 5.0) << "no media left unused for the refused job";
+}
+
 // A banner 1 mm narrower than the roll (the width the cutter cuts): the roll's width entered in the
 // side panel, the program lays the tiles out itself; with the weed frame on, the Cut asks no
 // question and every cut lies on the roll, frame and knife included.
@@ -370,6 +508,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Cutter{"RolandNetwork", "Roland", "Roland GX-24", Link::kNetwork, false},
                     Cutter{"FoisonFileRotate90", "Foison", "Foison C24", Link::kFile, true},
                     Cutter{"FoisonFile", "Foison", "Foison C24", Link::kFile, false}),
+    [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, RefusedConnection,
+    testing::Values(Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false},
+                    Cutter{"RolandNetworkRotate90", "Roland", "Roland GX-24", Link::kNetwork, true}),
+    [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, UsedUpRoll,
+    testing::Values(Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false},
+                    Cutter{"GenericSerialRotate90", "Generic", "HP-GL cutter 600 mm", Link::kSerial, true}),
     [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

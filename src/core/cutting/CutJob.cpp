@@ -286,6 +286,68 @@ bool cCut::ConfirmMedia(const float* roll, const wxString& more)
     return frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
 }
 
+bool cCut::RollUsedUp() const
+{
+    return RollAxes(document->rollSize, Rotate90).along > 0 && !(MediaLength() > 0) &&
+           (!StepbyStepCutting || StepByStepLength > 0) && document->segmSize[0] > 0 && document->segmSize[1] > 0;
+}
+
+namespace {
+
+wxString UsedUpRollText(double used, double length)
+{
+    const wxString roll = wxString::FromCDouble(length, 2);
+    return wxString::Format("Nothing is left of this roll: page feeds and the work cut on it have used %s mm of it, "
+                            "and it is %s mm long.",
+                            wxString::FromCDouble(used, 2), roll);
+}
+
+wxString LongerRollText(double length)
+{
+    return wxString::Format("If this roll is longer than %s mm, type its length as the media length in the side "
+                            "panel's Cutter box.",
+                            wxString::FromCDouble(length, 2));
+}
+
+} // namespace
+
+wxString cCut::LengthRefusalText() const
+{
+    if (!RollUsedUp())
+        return kBadLengthText;
+    const double length = RollAxes(document->rollSize, Rotate90).along;
+    return UsedUpRollText(rollFed + mediaOffsetX, length) +
+           "\n\nWhen new media is loaded, type 0 as the media offset in the side panel (\"Media offset\") and "
+           "answer that new media is loaded. " +
+           LongerRollText(length);
+}
+
+bool cCut::StartUsedUpRoll(bool forJob)
+{
+    if (!RollUsedUp())
+        return true;
+    cMainFrameLink* frame = document->GetMainFrame();
+    if (!frame) {
+        if (forJob)
+            ShowText(LengthRefusalText());
+        return false;
+    }
+    const double length = RollAxes(document->rollSize, Rotate90).along;
+    const wxString question =
+        UsedUpRollText(rollFed + mediaOffsetX, length) +
+        "\n\nIs new media loaded?\n\nYes: the roll starts afresh, and the next job starts at 0.00 mm along, "
+        "0.00 mm across.\nNo: " +
+        (forJob ? "nothing is cut. " + LongerRollText(length)
+                : wxString("the roll stays counted as it is, and the next job asks again."));
+    if (!frame->AskYesNo(question, "Orvane"))
+        return false;
+    UnusedMedia m = UnusedMedia::Stored();
+    m.NewMedia(0, 0);
+    m.Keep(frame);
+    SetStoredMediaOffset();
+    return true;
+}
+
 bool cCut::LengthsUsable() const
 {
     if (!(MediaLength() > 0))
@@ -304,7 +366,7 @@ void cCut::ProcessJob()
     if (!LengthsUsable()) {
         lengthError = true;
         if (!countMode && !threaded)
-            ShowText(kBadLengthText);
+            ShowText(LengthRefusalText());
         if (!countMode && !threaded && !previewMode)
             ResetNumCopies();
         return;
@@ -823,7 +885,7 @@ void cCut::ProcessJob()
     counting = false;
     restoreDocument();
     if (lengthError && !countMode && !threaded)
-        ShowText(kBadLengthText);
+        ShowText(LengthRefusalText());
     // A preview tells it with the rest of what a cut would be told first.
     if (!countMode && !threaded && !previewMode && copiesCut < copiesAsked)
         ShowText(CopiesLimitedText());

@@ -372,9 +372,14 @@ bool cCut::Cut()
         ResetNumCopies();
         return false;
     }
+    // A roll that is used up is started afresh only when new media is loaded.
+    if (!StartUsedUpRoll()) {
+        ResetNumCopies();
+        return false;
+    }
     // A length that cannot end the job refuses it before anything reaches the cutter.
     if (!LengthsUsable()) {
-        ShowText(kBadLengthText);
+        ShowText(LengthRefusalText());
         ResetNumCopies();
         return false;
     }
@@ -489,7 +494,7 @@ bool cCut::Cut()
         RecordMediaUse(endSent.load() && !device->HasCommError());
         std::vector<wxString> texts;
         if (ended && lengthError)
-            texts.push_back(kBadLengthText);
+            texts.push_back(LengthRefusalText());
         if (cancelled)
             texts.push_back(kCancelText);
         // Only the link's failure is the cutter's: a mark reading the user answered No to, or one
@@ -561,7 +566,7 @@ void cCut::RecordMediaUse(bool pageFed)
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
     const std::optional<UnusedMedia> before = mediaBefore;
     mediaBefore.reset();
-    if (device->FarthestCutAlongFeed() <= 0) {
+    if (NothingCut()) {
         if (before)
             before->Keep(frame);
         return;
@@ -574,9 +579,15 @@ void cCut::RecordMediaUse(bool pageFed)
     m.Keep(frame);
 }
 
+bool cCut::NothingCut() const
+{
+    const cPort* port = device->GetPort();
+    return device->FarthestCutAlongFeed() <= 0 || (port && port->NothingLeft());
+}
+
 wxString cCut::NextStartText() const
 {
-    if (device->coordinateMode != 0 || device->FarthestCutAlongFeed() <= 0)
+    if (device->coordinateMode != 0 || NothingCut())
         return wxString();
     return "\n\n" + NextJobStartsText(UnusedMedia::Stored());
 }
@@ -624,6 +635,10 @@ uint64_t cCut::GetDataLength()
 void cCut::OpenPreview()
 {
     cMainFrameLink* frame = document ? document->GetMainFrame() : nullptr;
+    // The preview shows the job where a cut would put it: on a used-up roll only once new media
+    // is loaded.
+    if (!StartUsedUpRoll())
+        return;
     // A sink handed in by the caller wins; otherwise the frame makes the preview window (closing
     // an earlier one first).
     bool own = previewWindow == nullptr;

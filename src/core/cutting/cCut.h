@@ -138,6 +138,15 @@ public:
     bool ConfirmMedia(const float* roll = nullptr, const wxString& more = wxString());
     // The text shown when a pass refuses a media, step or tile length of 0 or less.
     static const char* const kBadLengthText;
+    // Page feeds and the jobs on this roll have used all of it (a job cut past its end at the
+    // user's word, or a shorter roll read from the cutter): nothing is left behind the media offset.
+    bool RollUsedUp() const;
+    // On a used-up roll, asks whether new media is loaded: Yes starts the roll afresh (stored) and
+    // the next job at its start; No, or no frame to ask, false: a job is not cut. True when the
+    // roll is not used up. forJob: a job waits on the answer (else the media size was just read).
+    bool StartUsedUpRoll(bool forJob = true);
+    // Why a pass refuses its lengths: the used-up roll, or a length of 0 or less.
+    wxString LengthRefusalText() const;
     static const char* const kNothingShownText;
     // The drawing has colours and none of them is shown: there is nothing to cut.
     static bool NothingShown(const cDocument* doc);
@@ -169,6 +178,8 @@ private:
     // Counts the job's media as used where the unused media begins. pageFed: the job ended with
     // its page feed, which gave a cutter that takes one a new origin past it.
     void RecordMediaUse(bool pageFed);
+    // The job reached no media: it cut nothing, or not a byte of it left the program.
+    bool NothingCut() const;
     // What a stopped or failed job adds to its message: where the next job starts.
     wxString NextStartText() const;
     // The roll Cut measures the job against (null: the document's own).

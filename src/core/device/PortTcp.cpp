@@ -147,6 +147,7 @@ cPort::TcpOutcome cPort::TcpWrite(int fd, const char* bytes, std::size_t length,
         ssize_t n = send(fd, bytes + done, chunk, MSG_NOSIGNAL);
         if (n > 0) {
             done += std::size_t(n);
+            jobLeft += uint64_t(n);
             transferTaken = acknowledged();
         } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;

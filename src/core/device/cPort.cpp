@@ -268,6 +268,7 @@ void cPort::OpenPort()
     errorFlag = 0;
     jobTaken = 0;
     jobOffered = 0;
+    jobLeft = 0;
     // The port list offers a Graphtec USB cutter under its own name; it is a USB port.
     if (deviceType == kGraphtecUsb)
         IsUsbPort();
@@ -473,6 +474,8 @@ void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
     if (length == 0 || !LinkWrites(deviceType, line, spooled))
         return;
     bool written = false;
+    if (deviceType == kFile || deviceType == kUsb || (line && (deviceType == kSerial || spooled)))
+        jobLeft += length;
     if (deviceType == kFile) {
         written = fileStream && fileStream->Write(bytes, length) == length;
         if (!written)

@@ -121,6 +121,9 @@ public:
     Reach JobReach() const { return {jobTaken.load(), jobOffered.load()}; }
     // The job failed after the cutter took part of it.
     bool PartWay() const { return HasError() && jobTaken.load() > 0; }
+    // The job failed before a byte of it left the program (a network cutter that refused or never
+    // answered the connection): nothing can have been cut.
+    bool NothingLeft() const { return HasError() && jobLeft.load() == 0; }
 
     // The settings name no link to a cutter: no port was chosen (the kind "none", or a kind this
     // program does not know), a serial line without its device, or TCP/IP without an address.
@@ -312,6 +315,9 @@ private:
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
     std::atomic<bool> transferring{false};
     std::atomic<uint64_t> jobTaken{0}, jobOffered{0};
+    // The bytes of the job that left the program: put on a network connection, or handed to any
+    // other link (a write that fails may have put part of them on the line).
+    std::atomic<uint64_t> jobLeft{0};
     std::atomic<uint64_t> transferTaken{0}, transferTotal{0};
     // Texts not yet handed to the link.
     struct Pending {

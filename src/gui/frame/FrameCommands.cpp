@@ -155,6 +155,19 @@ void cGui::RunCutCommand(bool segmentJob)
                 RefreshAll();
             }
         }
+    {
+        // A used-up roll is asked about first: the dialog measures the job on the media left.
+        cCut probe(doc);
+        if (segmentJob)
+            probe.SetSegmentJob();
+        probe.SetStoredMediaOffset();
+        const bool started = probe.StartUsedUpRoll();
+        LoadFrameSettings();
+        if (!started) {
+            RefreshPanel();
+            return;
+        }
+    }
     const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
     // Test cuts may have moved where the unused media begins.
     LoadFrameSettings();
@@ -426,6 +439,15 @@ void cGui::OnReadCutter(wxCommandEvent&)
         if (cSegments* seg = doc->GetSegments())
             seg->RedrawTiles();
     });
+    {
+        // A roll read shorter than what page feeds and work have used of it since it was loaded is
+        // most likely new media: the user says so, or it stays counted as it is.
+        cCut probe(doc);
+        probe.SetSegmentJob();
+        probe.SetStoredMediaOffset();
+        probe.StartUsedUpRoll(false);
+        LoadFrameSettings();
+    }
     RefreshPanel();
     RefreshAll();
     Refresh();
