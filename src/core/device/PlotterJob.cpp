@@ -125,11 +125,7 @@ void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, doub
             DrawTo(x, yi);
         }
     }
-    // The patterns are in the cutter's own axes; the way past them goes along the feed: its first
-    // axis with "Rotate90", its second without (never across, out over the media's edge).
-    if (FeedAxis() == 0)
-        MoveToRaw(gap + extra + x, y + count * pitch);
-    else
-        MoveToRaw(x, y + count * pitch + extra);
+    // The patterns are in the cutter's own axes; so is the way past them, whatever "Rotate90" says.
+    MoveToRaw(gap + extra + x, y + count * pitch);
     FinishJob();
 }

@@ -227,22 +227,6 @@ TEST(PlotterJob, TestCutPattern)
             EXPECT_EQ(bytes, std::string("ST;IN;VS7;") + c.forces + c.finalMove + "EN;");
         }
     }
-    // Without "Rotate90" the feed runs along the second axis: the way past the patterns goes along
-    // it, past the last level, never across the media.
-    for (const char* forceCmd : {"FS", ""}) {
-        SCOPED_TRACE(forceCmd);
-        WriteFilePortConfig({{"Rotate90", "0"}});
-        cPlotter p(nullptr);
-        p.ResetDriverDefaults();
-        p.forceCmd = forceCmd;
-        p.CutTestPattern(1, 20, 7, gap, extra, x, y);
-        wxString path = p.GetPort()->GetTempPath();
-        const std::string bytes = testenv::ReadFile(path.ToStdString());
-        wxRemoveFile(path);
-        const std::string past = *forceCmd ? "PU400,4120;" : "PU400,2040;";
-        EXPECT_NE(bytes.find(past), std::string::npos) << bytes;
-        EXPECT_EQ(bytes.find("PU680,"), std::string::npos) << bytes;
-    }
     // The squares of the second level sit one pitch higher.
     WriteFilePortConfig();
     cPlotter p(nullptr);
