@@ -206,11 +206,15 @@ public:
 private:
     void Serve()
     {
-        // A connection already made is served even when the test has asked to stop.
+        // A connection already made is served even when the test has asked to stop. The stop is
+        // read before the wait, not after it: a connection made before the test asked to stop is
+        // queued by then, and the last wait (which does not block) finds it, however long this
+        // thread was held up after an earlier wait that found nothing.
         for (;;) {
+            const bool stopping = stop;
             struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) {
-                if (stop)
+            if (poll(&p, 1, stopping ? 0 : 20) <= 0) {
+                if (stopping)
                     return;
                 continue;
             }
