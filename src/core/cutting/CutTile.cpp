@@ -1,6 +1,7 @@
 // Cutting one tile entry: which objects, in which order, how many laps; marks and frames.
 #include "cutting/cCut.h"
 #include "cutting/cRegMarks.h"
+#include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
@@ -132,6 +133,34 @@ bool cCut::OutsideEntry(const PathObject* o, const float rect[4]) const
     return !RectsIntersect(box, rect) && !(selectionOnly && RectsIntersect(box, currentTile));
 }
 
+bool cCut::OnlyTouchesTile(const float box[4], int tileIndex) const
+{
+    // The tiles of "Cut tiles..." are each colour's (or selected object's) own area: no neighbour.
+    if (segmentJob)
+        return false;
+    // The tile with the overlaps the user gave it: what lies in them is this tile's too.
+    float t[4] = {currentTile[0], currentTile[1], currentTile[2], currentTile[3]};
+    if (const cSegments* seg = document->GetSegments(); seg && tileIndex >= 0 && tileIndex < kMaxTiles) {
+        t[0] -= seg->GetOverlapXMin(tileIndex);
+        t[1] -= seg->GetOverlapYMin(tileIndex);
+        t[2] += seg->GetOverlapX(tileIndex);
+        t[3] += seg->GetOverlapY(tileIndex);
+    }
+    float grown[4];
+    ClipRect(t, grown);
+    // A shape in the tile (a line on its border too) is this tile's.
+    if (RectInRect(box, grown))
+        return false;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float step = std::max(t[axis] - grown[axis], 1e-6f);
+        const float lo = std::max(box[axis], t[axis]), hi = std::min(box[axis + 2], t[axis + 2]);
+        // A box without width on an axis (a line across the border) reaches in along the other.
+        if (box[axis + 2] - box[axis] > step && !(hi - lo > step))
+            return true;
+    }
+    return false;
+}
+
 int64_t cCut::ListPlace(const PathObject* o)
 {
     if (listPlaces.empty()) {
@@ -196,7 +225,7 @@ int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int til
             continue;
         if (!ObjectQualifies(o))
             continue;
-        if (OutsideEntry(o, rect)) {
+        if (OutsideEntry(o, rect) || OnlyTouchesTile(o->bbox, tileIndex)) {
             penUp = true;   // all the object's laps would do: none of its segments reaches the tile
             continue;
         }
@@ -206,6 +235,9 @@ int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int til
     ForEachObject(document->GetMarks(), [&](PathObject* m) {
         currentObject = m;
         if (document->GetRegMarks() && document->GetRegMarks()->InActiveColor(m))
+            return;
+        // A mark beside this tile is its neighbour's.
+        if (OnlyTouchesTile(m->bbox, tileIndex))
             return;
         int flag;
         PathNode* start = UsePerfectCut ? m->firstNode : ChooseStartNode(m->firstNode, rect, &flag);

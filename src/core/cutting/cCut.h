@@ -370,6 +370,10 @@ public:
     std::unordered_map<const PathObject*, int64_t> listPlaces;   // of the pass, made when first asked
     // True when no part of the object's cut can reach the entry: it is passed over unwalked.
     bool OutsideEntry(const PathObject* o, const float rect[4]) const;
+    // True when a box lies beside the tile and reaches no farther into it than its border (a device
+    // step): the shape is cut, whole, by the tiles it lies in. The entry grows by the knife offset,
+    // which would otherwise cut a sliver of it here too.
+    bool OnlyTouchesTile(const float box[4], int tileIndex) const;
 
     // ==== fields shared by every area ====================================================
     // Fields in the order of the controller's table. Lengths are millimetres unless stated.
