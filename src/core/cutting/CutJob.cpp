@@ -379,6 +379,12 @@ void cCut::ProcessJob()
     beforeMarks.Forget();
     if (readsMarks)
         beforeMarks.Take(document, true);
+    // The marks the drawing's tiles do not hold, as the Cut command named them to the user.
+    marksLeftOut.clear();
+    if (const cRegMarks* marks = document->GetRegMarks())
+        for (const PathObject* m = document->GetMarks(); m; m = m->nextObject)
+            if (marks->LiesOutsideTiles(m))
+                marksLeftOut.push_back(m);
     CalibrateDocument();
     savedObjects = document->GetObjects();
     workingObjects = nullptr;

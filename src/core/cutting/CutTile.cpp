@@ -236,8 +236,10 @@ int cCut::CutTile(PathObject* list, int64_t enabledCount, float rect[4], int til
         currentObject = m;
         if (document->GetRegMarks() && document->GetRegMarks()->InActiveColor(m))
             return;
-        // A mark beside this tile is its neighbour's.
-        if (OnlyTouchesTile(m->bbox, tileIndex))
+        // A mark is cut whole or not at all: one the tiles do not hold is left out (the user was
+        // asked before the cut), one beside this tile is its neighbour's.
+        if (std::find(marksLeftOut.begin(), marksLeftOut.end(), m) != marksLeftOut.end() ||
+            OnlyTouchesTile(m->bbox, tileIndex))
             return;
         int flag;
         PathNode* start = UsePerfectCut ? m->firstNode : ChooseStartNode(m->firstNode, rect, &flag);

@@ -89,18 +89,22 @@ void cRegMarks::SyncMarkFlags() const
         SetOffFlag(m);
 }
 
-int cRegMarks::CountMarksOutsideTiles() const
+bool cRegMarks::LiesOutsideTiles(const PathObject* m) const
 {
     const cSegments* seg = doc->GetSegments();
-    if (!seg || seg->GetTileCount() < 1)
-        return 0;
+    if (!m || !m->firstNode || !seg || seg->GetTileCount() < 1)
+        return false;
     float t[4];
     seg->TilesExtent(t);
     const float tol = cSegments::kMinExtent;
+    return m->bbox[0] < t[0] - tol || m->bbox[1] < t[1] - tol || m->bbox[2] > t[2] + tol || m->bbox[3] > t[3] + tol;
+}
+
+int cRegMarks::CountMarksOutsideTiles() const
+{
     int n = 0;
     for (const PathObject* m = doc->GetMarks(); m; m = m->nextObject)
-        if (m->firstNode && !InActiveColor(m) &&
-            (m->bbox[0] < t[0] - tol || m->bbox[1] < t[1] - tol || m->bbox[2] > t[2] + tol || m->bbox[3] > t[3] + tol))
+        if (!InActiveColor(m) && LiesOutsideTiles(m))
             ++n;
     return n;
 }

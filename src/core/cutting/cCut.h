@@ -374,6 +374,9 @@ public:
     // step): the shape is cut, whole, by the tiles it lies in. The entry grows by the knife offset,
     // which would otherwise cut a sliver of it here too.
     bool OnlyTouchesTile(const float box[4], int tileIndex) const;
+    // The registration marks the drawing's tiles do not hold whole, taken at the pass start: the
+    // pass leaves them out.
+    std::vector<const PathObject*> marksLeftOut;
 
     // ==== fields shared by every area ====================================================
     // Fields in the order of the controller's table. Lengths are millimetres unless stated.

@@ -47,8 +47,10 @@ public:
     // combination: the bit decides, the flag repeats it for the drawing file.
     void SetOffFlag(PathObject* mark) const;
     void SyncMarkFlags() const;
-    // Marks on for the active colours that reach outside the tiles: the cut cuts each tile's part
-    // of the drawing only, so these are not cut (or not whole).
+    // A mark that reaches outside the drawing's tiles: the tiles could cut no more than a piece of
+    // it, so the cut leaves it out whole (a piece of a mark is a stray cut in the vinyl).
+    bool LiesOutsideTiles(const PathObject* mark) const;
+    // Marks on for the active colours that reach outside the tiles, which the cut leaves out.
     int CountMarksOutsideTiles() const;
     // The question before a cut when some are. Without the fit area Yes cuts without them; with
     // it, Yes lays the tiles out anew over them first (TakeMarksIntoTiles).

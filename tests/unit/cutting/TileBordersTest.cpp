@@ -247,3 +247,53 @@ TEST(TileBorders, AShapeTouchingATileBorderIsCutOnceWholeInItsTile)
 }
 
 } // namespace
+
+namespace {
+
+// "Cut without them?" answered Yes for a registration mark hanging over the drawing's lower edge
+// (placed with the free mark tool between the square and the circle): the mark is left out whole,
+// not cut as the pieces the tiles hold of it. A mark snapped into the upper right corner, inside
+// the tiles, is cut whole; so is every shape of the drawing.
+TEST(TileBorders, AMarkOutsideTheTilesIsLeftOutWhole)
+{
+    for (bool rotate90 : {true, false})
+        for (const char* knife : {"0.25", "0"}) {
+            SCOPED_TRACE(std::string("Rotate90 ") + (rotate90 ? "1" : "0") + ", knife offset " + knife);
+            SignDoc s(rotate90, WriteSvg("logo.svg", kLogo));
+            ASSERT_TRUE(s.opened);
+            porttest::WriteConfig(cutjob::JobKeys({{"Rotate90", rotate90 ? "1" : "0"}, {"KnifeCompValue", knife}}));
+            cDocument* d = s.doc;
+            const double mm = d->GetScaleX();
+            const float* r = d->GetRange();
+            const PathObject* square = d->GetObjects();
+            const PathObject* circle = square->nextObject;
+            ASSERT_TRUE(circle && circle->firstNode);
+            const PathObject* outside = s.Mark((square->bbox[2] + circle->bbox[0]) / 2, r[1] - 1 * mm);
+            ASSERT_TRUE(outside);
+            d->SetModeWord2(0);   // the snapping mark tool, at the upper right corner
+            d->GetRegMarks()->AddMarkAt(s.PixelX(r[2] - 2 * mm), s.PixelY(r[3] - 2 * mm));
+            const PathObject* corner = outside->nextObject;
+            ASSERT_TRUE(corner && corner->firstNode);
+            ASSERT_LT(outside->bbox[1], r[1]) << "the mark hangs over the lower edge";
+            ASSERT_GT(outside->bbox[3], r[1]);
+            ASSERT_EQ(d->GetRegMarks()->CountMarksOutsideTiles(), 1) << "the Cut command asks about one mark";
+
+            const std::vector<TileCut> cuts = CutByTile(d);
+            std::vector<std::vector<Pt>> outlines = Outlines(*d);
+            const int outsideIndex = int(outlines.size()), cornerIndex = outsideIndex + 1;
+            outlines.push_back(Outline(outside));
+            outlines.push_back(Outline(corner));
+            std::ostringstream pieces;
+            for (const TileCut& c : cuts)
+                if (ShapesOfCut(c.line, outlines, mm).shape == outsideIndex)
+                    pieces << " (" << c.line.a.x / mm << ", " << c.line.a.y / mm << ")-(" << c.line.b.x / mm << ", "
+                           << c.line.b.y / mm << ") mm;";
+            EXPECT_EQ(pieces.str(), "") << "pieces of the mark outside the tiles are cut";
+            EXPECT_TRUE(CutOnceAndWhole(*d, corner, cornerIndex, outlines, cuts, "the mark in the corner"));
+            int n = 0;
+            for (const PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++n)
+                EXPECT_TRUE(CutOnceAndWhole(*d, o, n, outlines, cuts, ("shape " + std::to_string(n)).c_str()));
+        }
+}
+
+} // namespace
