@@ -40,10 +40,10 @@ Keys SerialKeys(const std::string& path, Keys more = {})
 
 // The first serial test on purpose: a line that raises SIGIO on input ends a Linux process.
 // The job's end writes more than the line buffers, so the far end reads at the same time.
-std::string EndJobWhileReading(cPort& port, const Pty& pty)
+std::string EndJobWhileReading(cPort& port, const Pty& pty, const std::string& tail)
 {
     std::string got;
-    std::thread reader([&] { got = pty.Read(300); });
+    std::thread reader([&] { got = pty.ReadUntil(tail); });
     port.EndJob();
     reader.join();
     return got;
@@ -60,7 +60,7 @@ TEST(PortSerial, SurvivesTheCutterSpeakingFirst)
     pty.Write("\x13status\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     port.SendString("IN;");
-    EXPECT_EQ(pty.Read(), "IN;");
+    EXPECT_EQ(pty.ReadUntil("IN;"), "IN;");
     pty.Write("0,0,12000,9000\r\n");
     EXPECT_TRUE(port.ReadReply().StartsWith("\x13status\r\n"));
     port.EndJob();
@@ -174,7 +174,7 @@ TEST(PortSerial, JobBytesArriveWhole)
     }
     port.SendString(wxString::FromUTF8("LB\xC3\xA4;"));
     expected += "LB_;";
-    EXPECT_EQ(EndJobWhileReading(port, pty), expected);
+    EXPECT_EQ(EndJobWhileReading(port, pty, expected), expected);
     EXPECT_FALSE(port.HasError());
 }
 
@@ -186,7 +186,7 @@ TEST(PortSerial, TextOutsideAJobOpensWritesAndCloses)
     port.SendString("!PG;");
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.HasError());
-    EXPECT_EQ(pty.Read(), "!PG;");
+    EXPECT_EQ(pty.ReadUntil("!PG;"), "!PG;");
 }
 
 // Jobs sent back to back, before the cutter has read the first: opening the line for the next
@@ -212,7 +212,7 @@ TEST(PortSerial, BackToBackJobsAllArrive)
     }
     cPort outside;
     outside.SendString("SP0;");
-    EXPECT_EQ(pty.Read(), "TB99,1;IN;PU0,0;PD40,40;SP0;");
+    EXPECT_EQ(pty.ReadUntil("TB99,1;IN;PU0,0;PD40,40;SP0;"), "TB99,1;IN;PU0,0;PD40,40;SP0;");
 }
 
 TEST(PortSerial, SilentKindOpensTheLineAndWritesNothing)
@@ -482,7 +482,7 @@ TEST(PortSerialSpool, JobGoesOutWholeWhenItEnds)
     expected += std::string("A\0B;", 4);
     ASSERT_EQ(SpoolFiles().size(), 1u);
     EXPECT_EQ(pty.Read(100), "");   // nothing before the end of the job
-    EXPECT_EQ(EndJobWhileReading(port, pty), expected);
+    EXPECT_EQ(EndJobWhileReading(port, pty, expected), expected);
     EXPECT_FALSE(port.HasError());
     EXPECT_TRUE(SpoolFiles().empty());
 }
@@ -508,12 +508,12 @@ TEST(PortSerialSpool, SendNowWritesTheSpoolThrough)
     port.OpenPort();
     port.SendString("IN;PU0,0;");
     port.SendNow();
-    EXPECT_EQ(pty.Read(), "IN;PU0,0;") << "a watched move goes out while the job is open";
+    EXPECT_EQ(pty.ReadUntil("IN;PU0,0;"), "IN;PU0,0;") << "a watched move goes out while the job is open";
     port.SendString("PU400,0;");
     port.SendNow();
-    EXPECT_EQ(pty.Read(), "PU400,0;") << "each move once";
+    EXPECT_EQ(pty.ReadUntil("PU400,0;"), "PU400,0;") << "each move once";
     port.SendString("PU;SP0;");
-    EXPECT_EQ(EndJobWhileReading(port, pty), "PU;SP0;");
+    EXPECT_EQ(EndJobWhileReading(port, pty, "PU;SP0;"), "PU;SP0;");
     EXPECT_FALSE(port.HasError());
     EXPECT_TRUE(SpoolFiles().empty());
 }
@@ -524,7 +524,7 @@ TEST(PortSerialSpool, TextOutsideAJobIsSpooledAndSent)
     WriteConfig(SerialKeys(pty.slave, {{"UseSpooling", "1"}}));
     cPort port;
     port.SendString("!PG;");
-    EXPECT_EQ(pty.Read(), "!PG;");
+    EXPECT_EQ(pty.ReadUntil("!PG;"), "!PG;");
     EXPECT_TRUE(SpoolFiles().empty());
 }
 
@@ -565,7 +565,7 @@ TEST(PortSerialLineOps, OnAnOpenLine)
     EXPECT_EQ(second->next, h);   // newest first
     port.SerialClose(second);
     port.SerialWrite(h, "PU0,0;");
-    EXPECT_EQ(pty.Read(), "PU0,0;");
+    EXPECT_EQ(pty.ReadUntil("PU0,0;"), "PU0,0;");
     port.SerialWrite(h, "");
     EXPECT_TRUE(port.HasError());   // a write of nothing
     pty.Write("12");
