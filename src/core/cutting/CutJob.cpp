@@ -205,10 +205,19 @@ void cCut::EndMoves()
     } else {
         PenUpMove(endPosition, 0);
     }
+    // The feed goes out as a text of its own: where it ends in what the port accepted tells, once
+    // the job is over, whether the cutter took it (FeedReachedCutter).
+    feedPutEnd = 0;
+    device->FlushTerminator();
+    cPort* port = device->GetPort();
+    const uint64_t before = port ? port->JobPut() : 0;
     if (device->HasFeedLength())
         device->SendPageFeedLength(endPosition);
     else
         device->SendPageFeed();
+    const uint64_t after = port ? port->JobPut() : 0;
+    if (after > before)
+        feedPutEnd = after;
     device->SendAfterCut();
 }
 
@@ -899,6 +908,6 @@ void cCut::ProcessJob()
         return;
     EndMoves();
     device->FinishJob();
-    RecordMediaUse(!abort.load() && !lengthError && !device->HasCommError());
+    RecordMediaUse(FeedReachedCutter());
     ResetNumCopies();
 }

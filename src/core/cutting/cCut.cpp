@@ -276,9 +276,8 @@ wxThread::ExitCode cCut::Entry()
             } else {
                 EndMoves();
                 device->FinishJob();
-                // Cancel stops the transfer where it stands (it is asked for before the port is
-                // stopped): the job went out whole only when nothing stopped it.
-                endSent = !abort.load() && !device->HasCommError();
+                if (afterJobEnd)
+                    afterJobEnd();
             }
         }
     }
@@ -400,7 +399,7 @@ bool cCut::Cut()
 
     FinishWorker();
     workerDone = false;
-    endSent = false;
+    feedPutEnd = 0;
     abort = false;
     lengthError = false;
     if (CreateThread(wxTHREAD_JOINABLE) != wxTHREAD_NO_ERROR) {
@@ -480,7 +479,7 @@ bool cCut::Cut()
         // Without the dialog the worker sent the end moves: a page feed that went out gave the
         // cutter its new origin.
         if (!taken)
-            RecordMediaUse(!ShowFeedDialog && !failed);
+            RecordMediaUse(FeedReachedCutter());
         if (!ok)
             ShowText(DeviceFailureText() + NextStartText());
         else if (failed && !feedFailureTold)
@@ -489,9 +488,11 @@ bool cCut::Cut()
         if (frame)
             frame->ProgressEnd();
         // Whatever of a stopped or failed job reached the cutter, its media counts as used to the
-        // job's whole extent; a job stopped only once the worker had sent it whole, its page feed
-        // with it, gave the cutter its new origin.
-        RecordMediaUse(endSent.load() && !device->HasCommError());
+        // job's whole extent. A job stopped or failed only after its page feed reached the cutter
+        // (a Cancel that came while the end went out, a link that failed after taking it) gave the
+        // cutter its new origin all the same: what counts is what the port says the cutter took,
+        // not whether the worker got round to saying it had finished.
+        RecordMediaUse(FeedReachedCutter());
         std::vector<wxString> texts;
         if (ended && lengthError)
             texts.push_back(LengthRefusalText());
@@ -583,6 +584,13 @@ bool cCut::NothingCut() const
 {
     const cPort* port = device->GetPort();
     return device->FarthestCutAlongFeed() <= 0 || (port && port->NothingLeft());
+}
+
+bool cCut::FeedReachedCutter() const
+{
+    const uint64_t end = feedPutEnd.load();
+    const cPort* port = device->GetPort();
+    return end > 0 && port && port->JobReach().taken >= end;
 }
 
 wxString cCut::NextStartText() const

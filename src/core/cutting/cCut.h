@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -180,6 +181,9 @@ private:
     void RecordMediaUse(bool pageFed);
     // The job reached no media: it cut nothing, or not a byte of it left the program.
     bool NothingCut() const;
+    // The port says the cutter took the job's page feed: it has its new origin, however the job
+    // ended (stopped, or its link failed, after the feed went out).
+    bool FeedReachedCutter() const;
     // What a stopped or failed job adds to its message: where the next job starts.
     wxString NextStartText() const;
     // The roll Cut measures the job against (null: the document's own).
@@ -202,6 +206,9 @@ public:
     std::vector<EntryRecord>* entryLog = nullptr;
     // When set, every move and cut a pass sends to the device is also handed here (tools).
     cPreviewSink* outputTap = nullptr;
+    // When set, the worker runs it once it has handed the end of the job to the port, before it
+    // ends (tests stop the job there).
+    std::function<void()> afterJobEnd;
     // When set, every lead-in of the perfect cut that a tile entry cuts is appended here: the
     // object's place in the pass's list (0 first), the lead-in's points in document units with the
     // path's start last, the end of the path's first piece, whether the lead-in runs along the
@@ -483,6 +490,7 @@ public:
     std::mutex workerMutex;
     std::condition_variable workerEnded;
     bool workerDone = false;
-    // The worker sent the job's end moves and ended the device job: the job went out whole.
-    std::atomic<bool> endSent{false};
+    // Where the job's page feed ends in what the port accepted of the job (JobPut just after it);
+    // 0 while no feed was accepted.
+    std::atomic<uint64_t> feedPutEnd{0};
 };

@@ -269,6 +269,7 @@ void cPort::OpenPort()
     jobTaken = 0;
     jobOffered = 0;
     jobLeft = 0;
+    jobPut = 0;
     // The port list offers a Graphtec USB cutter under its own name; it is a USB port.
     if (deviceType == kGraphtecUsb)
         IsUsbPort();
@@ -389,6 +390,7 @@ void cPort::Put(const char* bytes, std::size_t length, bool openedHere)
         if (length > 0) {
             std::memcpy(outBuffer.Room(length), bytes, length);
             outBuffer.length += length;
+            jobPut += length;
         }
         if (!holding || openedHere || outBuffer.length >= BlockSize())
             FlushOutput();

@@ -67,6 +67,7 @@ public:
     void CommitHeld(std::size_t length)
     {
         outBuffer.length += length;
+        jobPut += length;
         // No block is smaller than kSmallestBlock (BlockSize).
         if (outBuffer.length >= kSmallestBlock && outBuffer.length >= BlockSize())
             FlushOutput();
@@ -119,6 +120,10 @@ public:
         uint64_t offered = 0;
     };
     Reach JobReach() const { return {jobTaken.load(), jobOffered.load()}; }
+    // The bytes of the job the port has accepted so far (sent while it had not failed). They reach
+    // the link in this order, so a text of the job has reached the cutter once JobReach().taken is
+    // as large as this count was just after the text was sent. Safe to ask from another thread.
+    uint64_t JobPut() const { return jobPut.load(); }
     // The job failed after the cutter took part of it.
     bool PartWay() const { return HasError() && jobTaken.load() > 0; }
     // The job failed before a byte of it left the program (a network cutter that refused or never
@@ -314,7 +319,7 @@ private:
     wxString tcpPort = "9100";
     std::string tcpBuffer;          // a TCP/IP job, sent whole when it ends
     std::atomic<bool> transferring{false};
-    std::atomic<uint64_t> jobTaken{0}, jobOffered{0};
+    std::atomic<uint64_t> jobTaken{0}, jobOffered{0}, jobPut{0};
     // The bytes of the job that left the program: put on a network connection, or handed to any
     // other link (a write that fails may have put part of them on the line).
     std::atomic<uint64_t> jobLeft{0};

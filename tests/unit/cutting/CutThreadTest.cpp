@@ -486,6 +486,80 @@ TEST(CutThread, ALineThatStopsTakingTheJobSaysHowMuchOfTheWholeJobWentOut)
     EXPECT_NE(frame.progressMessages.back().find(whole), std::string::npos) << frame.progressMessages.back();
 }
 
+// A Cancel that comes while the end of the job goes out, once the worker has handed its page feed
+// to the port: the cutter has the whole job and takes its new origin past it, so the roll counts as
+// it does for the same job run to its end (the feed counted, the next job at the new origin).
+// The worker is held right after the end until the Cancel has stopped the job, on the file port and
+// on a network cutter, "Rotate90" set or clear.
+TEST(CutThread, ACancelOnceThePageFeedWentOutCountsTheFeed)
+{
+    const struct {
+        const char* name;
+        bool network;
+        const char* rotate;
+    } cases[] = {{"file", false, "0"}, {"file Rotate90", false, "1"}, {"network", true, "0"},
+                 {"network Rotate90", true, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            std::string sent, fed, offset;
+            std::vector<std::string> messages;
+        };
+        auto run = [&c](bool stopAtTheEnd) {
+            HangGuard guard;
+            loopback::Listener cutter(loopback::Listener::kReadAll);
+            const Keys extra = {{"Rotate90", c.rotate}};
+            Fixture f(c.network ? TcpKeys(cutter.port, extra) : JobKeys(extra));
+            CutFrame frame;
+            f.doc->SetMainFrame(&frame);
+            f.Sheet(100, 120);
+            Outcome o;
+            std::mutex m;
+            bool endHandedOver = false;
+            {
+                cCut cut(f.doc.get());
+                if (stopAtTheEnd) {
+                    cut.afterJobEnd = [&] {
+                        {
+                            std::lock_guard<std::mutex> lock(m);
+                            endHandedOver = true;
+                        }
+                        // Held until the window has taken the Cancel and stopped the job.
+                        while (!cut.abort.load())
+                            std::this_thread::yield();
+                    };
+                    frame.cancelWhen = [&] {
+                        std::lock_guard<std::mutex> lock(m);
+                        return endHandedOver;
+                    };
+                }
+                EXPECT_EQ(cut.Cut(), !stopAtTheEnd);
+                EXPECT_EQ(cut.abort.load(), stopAtTheEnd);
+                o.sent = c.network ? cutter.Received() : Fixture::Output(cut);
+            }
+            o.fed = porttest::ReadKey("MediaFedAlong").ToStdString();
+            o.offset = porttest::ReadKey("FolieOffsetX").ToStdString();
+            o.messages = frame.messages;
+            return o;
+        };
+        const Outcome whole = run(false);
+        const Outcome stopped = run(true);
+        EXPECT_NE(whole.sent.find("PG;"), std::string::npos) << whole.sent;
+        EXPECT_TRUE(whole.messages.empty());
+        // The cutter got the same bytes, its page feed with them.
+        EXPECT_EQ(stopped.sent, whole.sent);
+        double fed = 0;
+        EXPECT_TRUE(wxString(whole.fed).ToCDouble(&fed)) << whole.fed;
+        // The sheet is 100 mm across and 120 mm along the feed, 100 along it with "Rotate90" set.
+        EXPECT_GE(fed, c.rotate[0] == '1' ? 100 : 120);
+        EXPECT_EQ(stopped.fed, whole.fed);
+        EXPECT_EQ(stopped.offset, whole.offset);
+        ASSERT_EQ(stopped.messages.size(), 1u);
+        EXPECT_EQ(stopped.messages[0].rfind(std::string("Orvane: ") + cCut::kCancelText, 0), 0u)
+            << stopped.messages[0];
+    }
+}
+
 TEST(CutThread, TheFeedDialogTakesTheEndOfTheJob)
 {
     Fixture f(JobKeys({{"ShowFeedDialog", "1"}}));
