@@ -242,14 +242,10 @@ TEST_P(FeedDialogOverTcp, ACutterThatCannotBeReachedGetsNoFeedDialog)
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(dialogs, 0);
-    // The job counts as used to its whole extent, which ends before where the unused media begins:
-    // the user is told the next job starts there all the same.
+    // No byte left the program: the job's media is given back and nothing is said to be used.
     ASSERT_EQ(hook.shown.size(), 1u);
     EXPECT_EQ(hook.shown[0].rfind(cCut::kDeviceFailureText, 0), 0u) << hook.shown[0];
-    EXPECT_NE(hook.shown[0].find("The next job starts 7.00 mm along the media from the cutter's origin, 8.00 mm "
-                                 "across."),
-              std::string::npos)
-        << hook.shown[0];
+    EXPECT_EQ(hook.shown[0].find("counts as used"), std::string::npos) << hook.shown[0];
     EXPECT_EQ(porttest::ReadKey("FolieOffsetX").ToStdString(), "7.000000");
     EXPECT_EQ(porttest::ReadKey("FolieOffsetY").ToStdString(), "8.000000");
 }

@@ -281,14 +281,19 @@ TEST_P(CutToNetworkCutter, TheJobArrivesOnceOrTheUserHearsHowFarItGot)
         EXPECT_TRUE(got == job.substr(0, got.size())) << got.size() << " bytes";
         break;
     }
-    case NetworkCutterCase::kNothing:
+    case NetworkCutterCase::kNothing: {
         EXPECT_FALSE(ok);
         ASSERT_EQ(frame.messages.size(), 1u);
-        // The failure and where the next job starts; nothing of a part taken.
-        ExpectStoppedMessage(frame.messages[0], cCut::kDeviceFailureText);
+        // The failure, nothing of a part taken; no byte left the program, so the job's media is
+        // given back and the next job starts where this one was to start.
+        const std::string head = std::string("Orvane: ") + cCut::kDeviceFailureText;
+        EXPECT_EQ(frame.messages[0].compare(0, head.size(), head), 0) << frame.messages[0];
         EXPECT_EQ(frame.messages[0].find("after the cutter had taken"), std::string::npos) << frame.messages[0];
+        EXPECT_EQ(frame.messages[0].find("counts as used"), std::string::npos) << frame.messages[0];
+        EXPECT_EQ(porttest::ReadKey("FolieOffsetX").ToStdString(), "0.000000");
         EXPECT_EQ(got, "");
         break;
+    }
     }
     EXPECT_EQ(cutter.connections, c.connections);
 }
