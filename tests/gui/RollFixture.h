@@ -77,6 +77,8 @@ public:
             return wxID_NONE;
         const std::string text = box->GetMessage().ToStdString();
         shown.push_back(text);
+        if (text.find("Nothing is left of this roll") != std::string::npos)
+            ++usedUpQuestions;
         if (text.find("Make sure your design contains 4 corner") != std::string::npos)
             return wxID_OK;
         if (!(box->GetMessageDialogStyle() & wxYES_NO))
@@ -106,6 +108,7 @@ public:
     bool newMedia = false;
     int mediaQuestions = 0;
     int newMediaQuestions = 0;
+    int usedUpQuestions = 0;   // the roll counted as used up, asked before any job goes out
     std::vector<std::string> shown;
 };
 

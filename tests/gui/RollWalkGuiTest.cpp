@@ -166,8 +166,11 @@ protected:
                 d.EndModal(0);
         });
         const int questions = boxes.mediaQuestions;
+        const int usedUp = boxes.usedUpQuestions;
         Command(command == 2 ? 1416 : ID_CUT, command == 0);
-        EXPECT_EQ(cut.entered, 1) << what;
+        // A roll the program counts as used up is asked about before the dialog; No cuts nothing.
+        const bool askedUsedUp = boxes.usedUpQuestions > usedUp;
+        EXPECT_EQ(cut.entered, askedUsedUp ? 0 : 1) << what;
         if (status.entered)
             what += ", the feed dialog: " + std::string(buttons[button]);
         Piece(what);
@@ -175,7 +178,7 @@ protected:
         const bool stored = std::none_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& t) {
             return t.find("The settings could not be stored") != std::string::npos;
         });
-        if (boxes.mediaQuestions == questions && stored)
+        if (boxes.mediaQuestions == questions && !askedUsedUp && stored)
             placed = std::max(placed, start + length + 2);
         return what;
     }
@@ -187,8 +190,9 @@ protected:
                 guitest::ClickButton(&d, ID_CUT_TESTCUT);
             End(d, ID_CUT_CLOSE);
         });
+        const int usedUp = boxes.usedUpQuestions;
         Menu(Chance(50) ? ID_CUT : 1416);
-        EXPECT_EQ(cut.entered, 1);
+        EXPECT_EQ(cut.entered, boxes.usedUpQuestions > usedUp ? 0 : 1);
         Piece("test cuts");
         return std::to_string(count) + " test cuts";
     }
@@ -365,7 +369,7 @@ protected:
         const double end = RollAlong() - model->Origin() / 40.0;
         TypeOffset(std::floor(end) - 4 - Pick(8), 0);
         placed = OnTheMedia(Stored("FolieOffsetX"));
-        const int questions = boxes.mediaQuestions;
+        const int questions = boxes.mediaQuestions + boxes.usedUpQuestions;
         const int which = Pick(3);
         switch (which) {
         case 0: TestCuts(); break;
@@ -378,7 +382,7 @@ protected:
             break;
         }
         }
-        EXPECT_GT(boxes.mediaQuestions, questions) << "asked before going past the roll's end";
+        EXPECT_GT(boxes.mediaQuestions + boxes.usedUpQuestions, questions) << "asked before going past the roll's end";
         return std::string(which == 0 ? "test cuts" : which == 1 ? "the calibration rectangle" : "the laser cross") +
                " at the roll's end, " + Mm(Stored("FolieOffsetX")) + " mm along";
     }
@@ -509,7 +513,7 @@ TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
     for (int step = 0; step < count && !HasFailure(); ++step) {
         SCOPED_TRACE("the walk:" + done + "\n  " + std::to_string(step) + ": the step that failed");
         const std::size_t before = model->pieces.size();
-        const int questions = boxes.mediaQuestions;
+        const int questions = boxes.mediaQuestions + boxes.usedUpQuestions;
         std::string what;
         const int roll = Pick(100);
         // A program started again loses what its session kept when "config.xml" cannot be
@@ -549,7 +553,7 @@ TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
             what = Job();
         if (what.compare(0, 4, "quit") == 0 || what.compare(0, 11, "the program") == 0)
             notStoredTold = 0;
-        refused = boxes.mediaQuestions > questions;
+        refused = boxes.mediaQuestions + boxes.usedUpQuestions > questions;
         done += "\n  " + std::to_string(step) + ": " + what;
         SCOPED_TRACE("after step " + std::to_string(step) + ": " + what);
         Check(before);
