@@ -596,6 +596,18 @@ TEST_F(FakeBus, SpooledJobIsReplayedInChunks)
     EXPECT_EQ(state.log.back(), "close");
 }
 
+// A job of 1000 small moves, given to a port that holds it whole; what the cutter should receive.
+static std::string SendHeldJob(cPort& port)
+{
+    std::string job;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string cmd = "PD" + std::to_string(i) + ",1;";
+        port.SendString(cmd);
+        job += cmd;
+    }
+    return job;
+}
+
 // A cut holds its job whole and sends it in blocks of 1 KB once the pass is over: while it goes out
 // the port says how much of it the cutter has taken, so the cut's progress shows the amount and
 // the time left for a USB cutter as for a network one.
@@ -606,12 +618,7 @@ TEST_F(FakeBus, AJobHeldWholeShowsItsTransfer)
     cPort port;
     port.OpenPort();
     port.HoldOutput(true, true);
-    std::string job;
-    for (int i = 0; i < 1000; ++i) {
-        const std::string cmd = "PD" + std::to_string(i) + ",1;";
-        port.SendString(cmd);
-        job += cmd;
-    }
+    const std::string job = SendHeldJob(port);
     EXPECT_EQ(state.written, "") << "nothing goes out while the pass runs";
     std::vector<std::pair<uint64_t, uint64_t>> seen;
     state.onTransfer = [&] {
@@ -646,12 +653,7 @@ TEST_F(FakeBus, AJobCutShortByTheCutterIsMeasuredAgainstTheWholeJob)
         cPort port;
         port.OpenPort();
         port.HoldOutput(true, true);
-        std::string job;
-        for (int i = 0; i < 1000; ++i) {
-            const std::string cmd = "PD" + std::to_string(i) + ",1;";
-            port.SendString(cmd);
-            job += cmd;
-        }
+        const std::string job = SendHeldJob(port);
         port.HoldOutput(false);
         port.EndJob();
         EXPECT_TRUE(port.HasError());
