@@ -476,8 +476,7 @@ void cPort::WriteLink(const char* bytes, std::size_t length, bool spooled)
     if (length == 0 || !LinkWrites(deviceType, line, spooled))
         return;
     bool written = false;
-    if (deviceType == kFile || deviceType == kUsb || (line && (deviceType == kSerial || spooled)))
-        jobLeft += length;
+    jobLeft += length;
     if (deviceType == kFile) {
         written = fileStream && fileStream->Write(bytes, length) == length;
         if (!written)
