@@ -285,7 +285,10 @@ TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& 
     // The patterns go where the unused media begins, never over finished work; past the roll
     // only when the user says so.
     const int levels = device.HasForceCmd() ? 3 : 1;
-    const double far[2] = {p->column + 16.0, p->row + (levels - 1) * (24.0 + s.tileDistance) + 16.0};
+    // Columns follow one another along the feed; in a column the patterns stack across the media.
+    const double along = p->column + 16.0, across = p->row + (levels - 1) * (24.0 + s.tileDistance) + 16.0;
+    const int feed = device.FeedAxis();
+    const double far[2] = {feed == 0 ? along : across, feed == 0 ? across : along};
     if (!ConfirmProcedureMedia(device, "The test pattern", far))
         return TestCutOutcome::kStopped;
     StartAtUnusedMedia(device);
@@ -304,8 +307,12 @@ bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance)
         return true;
     p->made = false;
     device.BeginJob();
-    // The patterns were cut in the cutter's own axes, so the way past them is in those axes too.
-    device.MoveToRaw(tileDistance + 24.0 + p->column, 0.0);
+    // Past the last column along the feed, whichever of the cutter's axes that is.
+    const double past = tileDistance + 24.0 + p->column;
+    if (device.FeedAxis() == 0)
+        device.MoveToRaw(past, 0.0);
+    else
+        device.MoveToRaw(0.0, past);
     // The next job starts past them: a new origin where the page feed takes it, else the media
     // offset past the farthest pattern.
     LeaveWorkBehind(device);

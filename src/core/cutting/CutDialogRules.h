@@ -108,8 +108,8 @@ int32_t RoundCopiesUpToRows(int32_t copies, int32_t perRow);
 int32_t CopiesOneRowFewer(int32_t copies, int32_t perRow);
 
 // ---- test cuts ----
-// Where the next test cut goes, in the cutter's own axes: column along the first axis, row along
-// the second. Both start at 0 when the dialog opens.
+// Where the next test cut goes on the media: the column along the feed, the row across it. Both
+// start at 0 when the dialog opens.
 struct TestCutPlace {
     double column = 0;
     double row = 0;
@@ -124,6 +124,5 @@ void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool ma
 enum class TestCutOutcome { kCut, kStopped, kFailed };
 TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
                           double columnLength);
-// After test cuts, once: the head leaves the patterns behind along the first axis and the page
-// is fed. Returns false when the device reported a failure.
+// After test cuts, once: the head leaves the patterns behind along the feed and the page is fed. Returns false when the device reported a failure.
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance);

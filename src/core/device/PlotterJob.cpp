@@ -94,7 +94,7 @@ void cPlotter::FeedForwardAndBack(double length)
     FinishJob();
 }
 
-void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y)
+void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, double extra, double along, double across)
 {
     BeginJob();
     SendInitialise();
@@ -108,24 +108,28 @@ void cPlotter::CutTestPattern(int passes, int force, int speed, double gap, doub
     } else {
         levels[count++] = force;
     }
+    // The patterns stack across the media and the way past them runs along the feed, whichever
+    // of the cutter's axes that is.
+    const bool feedFirst = FeedAxis() == 0;
+    auto move = [&](double a, double c) { feedFirst ? MoveToRaw(a, c) : MoveToRaw(c, a); };
+    auto draw = [&](double a, double c) { feedFirst ? DrawTo(a, c) : DrawTo(c, a); };
     const double pitch = gap + 24.0;
     for (int i = 0; i < count; ++i) {
-        double yi = y + i * pitch;
+        const double x = along, yi = across + i * pitch;
         SendForce(levels[i]);
         for (int p = 0; p < passes; ++p) {
-            MoveToRaw(x + 3, yi + 3);
-            DrawTo(x + 3, yi + 13);
-            DrawTo(x + 13, yi + 13);
-            DrawTo(x + 13, yi + 3);
-            DrawTo(x + 3, yi + 3);
-            MoveToRaw(x, yi);
-            DrawTo(x, yi + 16);
-            DrawTo(x + 16, yi + 16);
-            DrawTo(x + 16, yi);
-            DrawTo(x, yi);
+            move(x + 3, yi + 3);
+            draw(x + 3, yi + 13);
+            draw(x + 13, yi + 13);
+            draw(x + 13, yi + 3);
+            draw(x + 3, yi + 3);
+            move(x, yi);
+            draw(x, yi + 16);
+            draw(x + 16, yi + 16);
+            draw(x + 16, yi);
+            draw(x, yi);
         }
     }
-    // The patterns are in the cutter's own axes; so is the way past them, whatever "Rotate90" says.
-    MoveToRaw(gap + extra + x, y + count * pitch);
+    move(gap + extra + along, across + count * pitch);
     FinishJob();
 }

@@ -131,7 +131,8 @@ public:
     double FarthestHeadAlongFeed() const;
     // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
     void SetOriginAlongFeed(double mm);
-    void CutTestPattern(int passes, int force, int speed, double gap, double extra, double x, double y);
+    // The patterns from (along, across) the media, millimetres from the origin.
+    void CutTestPattern(int passes, int force, int speed, double gap, double extra, double along, double across);
 
     // ---- registration-mark readings by brand ----
     void ContourCutFoison();

@@ -3,6 +3,8 @@
 #include "cutting/CutDialogRules.h"
 #include "../device/PlotterTestSupport.h"
 #include "ConfigKeys.h"
+#include "cutting/UnusedMedia.h"
+#include "LoopbackCutter.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -237,48 +241,111 @@ double FarthestAlong(const std::string& bytes, int axis)
     return far;
 }
 
+// An HP-GL point at (along, across) the media in mm, in the cutter's axes: the feed is the first
+// axis with "Rotate90", the second without.
+std::string Point(bool rotate90, double along, double across)
+{
+    const long a = std::lround(along * 40), c = std::lround(across * 40);
+    return rotate90 ? std::to_string(a) + "," + std::to_string(c) : std::to_string(c) + "," + std::to_string(a);
+}
+
+// Test cuts on the file port and on a cutter at 127.0.0.1, both rotations: the patterns stack
+// across the media in a column, a full column starts the next one further along the feed, and the
+// way past them runs along the feed, once. Where the unused media begins is where the head went.
 TEST(CutDialogRules, TestCutsStackInColumnsAndTheWayPastThemRunsOnce)
 {
-    for (const char* rotate : {"1", "0"}) {
-        SCOPED_TRACE(rotate);
-        plottertest::WriteFilePortConfig({{"Rotate90", rotate}});
+    for (const bool network : {false, true}) {
+        for (const bool rotate90 : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (network ? "tcp " : "file ") << (rotate90 ? "Rotate90" : "no Rotate90"));
+            std::unique_ptr<loopback::Listener> cutter;
+            std::size_t taken = 0;
+            if (network) {
+                cutter = std::make_unique<loopback::Listener>(loopback::Listener::kReadAll);
+                plottertest::WriteConfig({{"PortName", "TCPIP"}, {"DeviceType", "8"}, {"TcpIp", "127.0.0.1"},
+                                          {"TcpPort", std::to_string(cutter->port)},
+                                          {"Rotate90", rotate90 ? "1" : "0"}});
+            } else {
+                plottertest::WriteFilePortConfig({{"Rotate90", rotate90 ? "1" : "0"}});
+            }
+            cPlotter p(nullptr);
+            p.ResetDriverDefaults();
+            p.pageFeed = "PG";
+            // What the cutter took since the last look.
+            auto sent = [&] {
+                if (!network)
+                    return PortBytes(p);
+                const std::string all = cutter->Settled();
+                const std::string since = all.substr(std::min(taken, all.size()));
+                taken = all.size();
+                return since;
+            };
+            CutSettings s;
+            s.tileDistance = 1;
+            TestCutPlace place;
+            // No force command: one pattern of 25 mm each; the column is 60 mm across. Every
+            // pattern is a job of its own.
+            std::string all;
+            EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+            all += sent();
+            EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+            all += sent();
+            EXPECT_EQ(place.row, 50);
+            EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+            all += sent();
+            EXPECT_EQ(place.column, 0);
+            EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+            EXPECT_EQ(place.column, 25);
+            EXPECT_EQ(place.row, 25);
+            std::string bytes = sent();
+            all += bytes;
+            // The fourth square pair starts the new column 25 mm along the feed, at the roll's
+            // edge; the head then waits beside it.
+            EXPECT_NE(bytes.find("PU" + Point(rotate90, 25, 0) + ";PD" + Point(rotate90, 25, 16) + ";"),
+                      std::string::npos)
+                << bytes;
+            EXPECT_NE(bytes.find("PU" + Point(rotate90, 27, 25) + ";"), std::string::npos) << bytes;
+            // No pattern reaches further across than the column.
+            EXPECT_LE(FarthestAlong(all, rotate90 ? 1 : 0), 60 + 16);
+
+            EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
+            const std::string past = sent();
+            EXPECT_EQ(past, "PU" + Point(rotate90, 50, 0) + ";PG;");
+            // The page feed took the cutter's origin past everything its head reached along the
+            // feed: the roll left is counted from there.
+            double fed = -1;
+            wxString(porttest::ReadKey("MediaFedAlong")).ToCDouble(&fed);
+            EXPECT_DOUBLE_EQ(fed, FarthestAlong(all + past, rotate90 ? 0 : 1));
+            EXPECT_DOUBLE_EQ(fed, 50);
+            EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
+            EXPECT_EQ(sent(), "");
+        }
+    }
+}
+
+// A cutter without a page feed: two patterns stacked across the media use 16 mm of it along the
+// feed, and the next job starts past them and the gap between jobs.
+TEST(CutDialogRules, WithoutAPageFeedTheNextJobStartsPastTheTestCutsAlongTheFeed)
+{
+    for (const bool rotate90 : {true, false}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90" : "no Rotate90");
+        plottertest::WriteFilePortConfig({{"Rotate90", rotate90 ? "1" : "0"}, {"TileDistance", "1"}});
         cPlotter p(nullptr);
         p.ResetDriverDefaults();
-        p.pageFeed = "PG";
+        p.pageFeed = "";
         CutSettings s;
         s.tileDistance = 1;
         TestCutPlace place;
-        // No force command: one pattern of 25 mm each; the column is 60 mm long. Every pattern
-        // is a job of its own.
-        std::string all;
+        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
+        std::string all = PortBytes(p);
         EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
         all += PortBytes(p);
-        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
-        all += PortBytes(p);
-        EXPECT_EQ(place.row, 50);
-        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
-        all += PortBytes(p);
-        EXPECT_EQ(place.column, 0);
-        EXPECT_EQ(RunTestCut(p, &place, s, 0, 60), TestCutOutcome::kCut);
-        EXPECT_EQ(place.column, 25);
-        EXPECT_EQ(place.row, 25);
-        std::string bytes = PortBytes(p);
-        all += bytes;
-        // The fourth square pair starts the new column at device x 25 mm: the pattern and the way
-        // past it share the cutter's axes whatever "Rotate90" says.
-        EXPECT_NE(bytes.find("PU1000,0;PD1000,640;"), std::string::npos) << bytes;
-        EXPECT_NE(bytes.find("PU1080,1000;"), std::string::npos) << bytes;
-
+        EXPECT_EQ(FarthestAlong(all, rotate90 ? 0 : 1), 16) << "the patterns lie side by side across the media";
         EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
-        const std::string past = PortBytes(p);
-        EXPECT_EQ(past, "PU2000,0;PG;");
-        // The page feed took the cutter's origin past everything its head reached along the feed:
-        // the roll left is counted from there.
-        double fed = -1;
-        wxString(porttest::ReadKey("MediaFedAlong")).ToCDouble(&fed);
-        EXPECT_DOUBLE_EQ(fed, FarthestAlong(all + past, rotate[0] == '1' ? 0 : 1));
-        EXPECT_TRUE(LeaveTestCuts(p, &place, s.tileDistance));
-        EXPECT_EQ(PortBytes(p), "");
+        EXPECT_EQ(PortBytes(p), "PU" + Point(rotate90, 25, 0) + ";");
+        double workAlong = -1;
+        wxString(porttest::ReadKey("MediaWorkAlong")).ToCDouble(&workAlong);
+        EXPECT_DOUBLE_EQ(workAlong, 16 + 1);
+        EXPECT_DOUBLE_EQ(UnusedMedia::Stored().EdgeAlong(), 16 + 1);
     }
 }
 
