@@ -4,6 +4,7 @@
 #include "document/cMainFrameLink.h"
 #include "settings/DialogSettings.h"
 #include "device/cPlotter.h"
+#include "device/cPort.h"
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
 
@@ -95,6 +96,13 @@ void CountWorkAsUsed(cPlotter& device)
     UnusedMedia m = UnusedMedia::Stored();
     m.Used(WorkOf(device));
     m.Keep(FrameOf(device));
+}
+
+void GiveMediaBackWhenNothingLeft(const cPlotter& device, const UnusedMedia& before)
+{
+    const cPort* port = device.GetPort();
+    if (port && port->NothingLeft() && !device.HasNoPort())
+        before.Keep(FrameOf(device));
 }
 
 void LeaveWorkBehind(cPlotter& device)

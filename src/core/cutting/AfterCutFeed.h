@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class cPlotter;
+struct UnusedMedia;
 
 enum AfterCutButton {
     kFeedSetOriginAndFeed = 2406,
@@ -41,6 +42,9 @@ bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const d
 void LeaveWorkBehind(cPlotter& device);
 // Counts the device's work as used media without a page feed (work stopped part-way).
 void CountWorkAsUsed(cPlotter& device);
+// After a procedure's job: a job of which not a byte left (a connection refused) cut nothing, and
+// where the unused media began before it (before) holds again.
+void GiveMediaBackWhenNothingLeft(const cPlotter& device, const UnusedMedia& before);
 
 // Sends the button's sequence. Returns the dialog's result (1, or 0 for kFeedClose), or -1 for an id
 // that ends nothing. *deviceOk is false when the device reported a failure. The media is never

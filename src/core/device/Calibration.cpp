@@ -1,5 +1,6 @@
 #include "device/Calibration.h"
 #include "cutting/AfterCutFeed.h"
+#include "cutting/UnusedMedia.h"
 #include "window/TypedNumber.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -34,6 +35,7 @@ bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
     if (!ConfirmProcedureMedia(plotter, "The calibration rectangle", far))
         return false;
     StartAtUnusedMedia(plotter);
+    const UnusedMedia before = UnusedMedia::Stored();
     plotter.BeginJob();
     plotter.SetLongReadTimeout();
     plotter.SendInitialise();
@@ -48,6 +50,7 @@ bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
     plotter.MoveToRaw(feed == 0 ? past : 0, feed == 0 ? 0 : past);
     LeaveWorkBehind(plotter);
     plotter.FinishJob();
+    GiveMediaBackWhenNothingLeft(plotter, before);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "device/LaserCalibration.h"
 #include "cutting/AfterCutFeed.h"
+#include "cutting/UnusedMedia.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
@@ -34,6 +35,7 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
         steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString());
     // The cross goes where the unused media begins; the jog measures from the same origin.
     StartAtUnusedMedia(p);
+    const UnusedMedia before = UnusedMedia::Stored();
     p.BeginJob();
     p.SendInitialise();
     p.SendLaserEnable(1);
@@ -54,6 +56,7 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     if (p.HasCommError()) {
         CountWorkAsUsed(p);
         p.FinishJob();
+        GiveMediaBackWhenNothingLeft(p, before);
         r.deviceFailed = true;
         return r;
     }
@@ -84,6 +87,7 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     if (failed || p.HasCommError()) {
         // The page feed may not have given the cutter its new origin: the cross counts as used.
         CountWorkAsUsed(p);
+        GiveMediaBackWhenNothingLeft(p, before);
         r.deviceFailed = true;
         return r;
     }
