@@ -263,6 +263,49 @@ bool SegmentTouches(const PixelRect& clip, const Mapping& map, double x0, double
 
 }  // namespace
 
+PreviewViewStart PreviewViewOnJob(const PreviewModel& m, double zoom, int64_t virtualWidth, int64_t virtualHeight,
+                                  int clientWidth, int clientHeight)
+{
+    if (!(zoom > 0.0) || !std::isfinite(zoom))
+        zoom = 1.0;
+    const int64_t lastX = std::max<int64_t>(0, virtualWidth - clientWidth);
+    const int64_t lastY = std::max<int64_t>(0, virtualHeight - clientHeight);
+    const PreviewViewStart origin{0, lastY};
+    // The cuts' box in scroll-area pixels.
+    const Mapping map{zoom, double(PreviewDrawHeight(virtualHeight, zoom))};
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    for (size_t i = 1; i < m.PointCount(); ++i) {
+        if (!m.IsCut(i))
+            continue;
+        for (size_t k : {i - 1, i}) {
+            const double px = map.px(m.X(k)), py = map.py(m.Y(k));
+            x0 = any ? std::min(x0, px) : px;
+            x1 = any ? std::max(x1, px) : px;
+            y0 = any ? std::min(y0, py) : py;
+            y1 = any ? std::max(y1, py) : py;
+            any = true;
+        }
+    }
+    if (!any || !std::isfinite(x0 + x1 + y0 + y1))
+        return origin;
+    auto inView = [](double a, double b, int64_t start, int size) { return a >= start && b < double(start + size); };
+    if (inView(x0, x1, origin.x, clientWidth) && inView(y0, y1, origin.y, clientHeight))
+        return origin;
+    // A few pixels of media around the job where it fits.
+    constexpr double kMargin = 10.0;
+    auto along = [&](double a, double b, int size, bool fromLow, int64_t last) {
+        double start;
+        if (b - a + 2 * kMargin <= size)
+            start = (a + b - size) / 2.0;
+        else
+            start = fromLow ? a - kMargin : b + kMargin - size;
+        return std::clamp<int64_t>(int64_t(std::llround(std::clamp(start, -1e15, 1e15))), 0, last);
+    };
+    // The origin lies at the left and at the bottom.
+    return {along(x0, x1, clientWidth, true, lastX), along(y0, y1, clientHeight, false, lastY)};
+}
+
 void PaintPreview(const PreviewModel& m, const PreviewPaintInput& in, PreviewPainter& p)
 {
     const double zoom = in.zoom > 0.0 && std::isfinite(in.zoom) ? in.zoom : 1.0;

@@ -131,6 +131,14 @@ struct PreviewPaintInput {
 
 // Drawing height in millimetres at this zoom.
 int64_t PreviewDrawHeight(int64_t virtualHeight, double zoom);
+// Where the view of the scroll area starts (pixels) so that the user sees the job's cuts: at the
+// origin's corner (left, bottom) when they are in view from there; else centred on them, and when
+// they are larger than the view along an axis, from their side nearest the origin.
+struct PreviewViewStart {
+    int64_t x, y;
+};
+PreviewViewStart PreviewViewOnJob(const PreviewModel& m, double zoom, int64_t virtualWidth, int64_t virtualHeight,
+                                  int clientWidth, int clientHeight);
 // Paints the frame; items entirely outside the clip are left out.
 void PaintPreview(const PreviewModel& m, const PreviewPaintInput& in, PreviewPainter& p);
 // The scroll-area pixels that differ between two frames (both knife pictures, the segments between

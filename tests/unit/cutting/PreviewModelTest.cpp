@@ -125,6 +125,46 @@ TEST(PreviewModel, ZoomStepsAndFits)
     EXPECT_EQ(FitZoom(kZoomFitMediaLength, in), 1.0);
 }
 
+// The view the preview opens on: a 100 x 60 mm rectangle cut from (x, y) on a 600 x 5000 mm
+// media area (virtual 607 x 5007 pixels at 1 pixel per mm), seen through 400 x 300 pixels.
+TEST(PreviewModel, TheViewGoesToTheJobWhereverItLies)
+{
+    struct Row {
+        double x, y, zoom;
+        int64_t viewX, viewY;
+    };
+    const Row rows[] = {
+        // In view from the origin's corner (left, bottom): the view stays there.
+        {10, 10, 1.0, 0, 5007 - 300},
+        // Far along y: centred on the job (its pixels y from 5006 - 3060 to 5006 - 3000).
+        {10, 3000, 1.0, 0, 5006 - 3030 - 150},
+        // Far along x and y: centred both ways, within the area.
+        {450, 3000, 1.0, 607 - 400, 5006 - 3030 - 150},
+        // At 10 pixels per mm the job (1000 x 600 pixels) is larger than the view: its corner
+        // nearest the origin at the view's, 10 pixels in.
+        {200, 2000, 10.0, 2000 - 10, (5006 - 2000) * 10 + 10 - 300},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << " at " << r.zoom);
+        PreviewModel m;
+        m.AddMove(r.x, r.y);
+        m.AddCut(r.x + 100, r.y);
+        m.AddCut(r.x + 100, r.y + 60);
+        m.AddCut(r.x, r.y + 60);
+        m.AddCut(r.x, r.y);
+        m.AddMove(0, 0);
+        const int64_t w = int64_t(607 * r.zoom), h = int64_t(5007 * r.zoom);
+        const PreviewViewStart v = PreviewViewOnJob(m, r.zoom, w, h, 400, 300);
+        EXPECT_EQ(v.x, r.viewX);
+        EXPECT_EQ(v.y, r.viewY);
+    }
+    // No cuts at all: the origin's corner.
+    PreviewModel empty;
+    const PreviewViewStart v = PreviewViewOnJob(empty, 1.0, 607, 5007, 400, 300);
+    EXPECT_EQ(v.x, 0);
+    EXPECT_EQ(v.y, 5007 - 300);
+}
+
 TEST(PreviewModel, WindowGeometry)
 {
     struct { int64_t x, y, w, h; int rx, ry, rw, rh; bool max, centre; } cases[] = {

@@ -131,7 +131,11 @@ void PreviewCanvas::ResetView()
     const int w = int((owner->GetMediaSizeX() + 7.0) * zoom);
     const int h = int((owner->GetMediaSizeY() + 7.0) * zoom);
     SetScrollbars(1, 1, std::max(w, 1), std::max(h, 1), 0, 0);
-    Scroll(0, h);
+    // The origin's corner, unless the job lies elsewhere on the media (past earlier jobs): then
+    // the view goes to the job.
+    const wxSize area = GetVirtualSize(), client = GetClientSize();
+    const PreviewViewStart start = PreviewViewOnJob(owner->GetPoints(), zoom, area.x, area.y, client.x, client.y);
+    Scroll(int(start.x), int(start.y));
     Refresh();
 }
 
