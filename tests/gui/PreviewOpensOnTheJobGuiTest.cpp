@@ -44,39 +44,49 @@ TEST_P(PreviewOpensOnTheJob, TheJobsCutsAreInViewAndPainted)
     auto* preview = guitest::TopWindowOf<dlg_Preview>();
     ASSERT_NE(preview, nullptr);
     PreviewCanvas* canvas = preview->GetCanvas();
-    guitest::Pump(300);
     const PreviewModel& m = preview->GetPoints();
     ASSERT_GT(m.PointCount(), 2u);
 
-    // Where the canvas draws a point, as its paint does, against the part of it in view.
-    const double zoom = canvas->GetZoom();
-    const double h = double(PreviewDrawHeight(canvas->GetVirtualSize().y, zoom));
-    const wxPoint view = canvas->GetViewStart();
-    const wxSize client = canvas->GetClientSize();
-    ASSERT_GT(client.x, 100);
-    ASSERT_GT(client.y, 100);
-    int cuts = 0, inView = 0;
-    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
-    for (std::size_t i = 1; i < m.PointCount(); ++i) {
-        if (!m.IsCut(i))
-            continue;
-        ++cuts;
-        const double px = m.X(i) * zoom - view.x, py = (h - m.Y(i)) * zoom - view.y;
-        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
-        if (px >= 0 && py >= 0 && px < client.x && py < client.y)
-            ++inView;
-    }
-    EXPECT_EQ(inView, cuts) << "the job lies at pixels " << x0 << ".." << x1 << " x " << y0 << ".." << y1
-                            << " of a view of " << client.x << " x " << client.y << " at zoom " << zoom;
-
-    // And painted: the job's black lines are on the screen, where the job lies.
-    const wxImage shot = guitest::WindowShot(canvas);
-    int dark = 0;
-    for (int y = std::max(0, int(y0) - 2); y <= std::min(shot.GetHeight() - 1, int(y1) + 2); ++y)
-        for (int x = std::max(0, int(x0) - 2); x <= std::min(shot.GetWidth() - 1, int(x1) + 2); ++x)
-            if (shot.GetRed(x, y) < 60 && shot.GetGreen(x, y) < 60 && shot.GetBlue(x, y) < 60)
-                ++dark;
-    EXPECT_GE(dark, 10) << "the job's lines are painted";
+    // Where the canvas draws the job's cuts, as its paint does, against the part of it in view, and
+    // the dark pixels of the job's lines there on the screen. Measured once the window shows them
+    // (a window still being mapped or resized under load shows nothing yet).
+    struct Seen {
+        int cuts = 0, inView = 0, dark = 0;
+        double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+        wxSize client;
+        double zoom = 0;
+    };
+    auto look = [&] {
+        Seen s;
+        const wxImage shot = guitest::WindowShot(canvas);
+        s.zoom = canvas->GetZoom();
+        const double h = double(PreviewDrawHeight(canvas->GetVirtualSize().y, s.zoom));
+        const wxPoint view = canvas->GetViewStart();
+        s.client = canvas->GetClientSize();
+        for (std::size_t i = 1; i < m.PointCount(); ++i) {
+            if (!m.IsCut(i))
+                continue;
+            ++s.cuts;
+            const double px = m.X(i) * s.zoom - view.x, py = (h - m.Y(i)) * s.zoom - view.y;
+            s.x0 = std::min(s.x0, px), s.y0 = std::min(s.y0, py), s.x1 = std::max(s.x1, px), s.y1 = std::max(s.y1, py);
+            if (px >= 0 && py >= 0 && px < s.client.x && py < s.client.y)
+                ++s.inView;
+        }
+        if (s.inView == s.cuts && s.client.x == shot.GetWidth() && s.client.y == shot.GetHeight())
+            for (int y = std::max(0, int(s.y0) - 2); y <= std::min(shot.GetHeight() - 1, int(s.y1) + 2); ++y)
+                for (int x = std::max(0, int(s.x0) - 2); x <= std::min(shot.GetWidth() - 1, int(s.x1) + 2); ++x)
+                    if (shot.GetRed(x, y) < 60 && shot.GetGreen(x, y) < 60 && shot.GetBlue(x, y) < 60)
+                        ++s.dark;
+        return s;
+    };
+    Seen seen = look();
+    guitest::Pump(10000, [&] { return (seen = look()).dark >= 10; });
+    ASSERT_GT(seen.client.x, 100);
+    ASSERT_GT(seen.client.y, 100);
+    EXPECT_EQ(seen.inView, seen.cuts) << "the job lies at pixels " << seen.x0 << ".." << seen.x1 << " x " << seen.y0
+                                      << ".." << seen.y1 << " of a view of " << seen.client.x << " x "
+                                      << seen.client.y << " at zoom " << seen.zoom;
+    EXPECT_GE(seen.dark, 10) << "the job's lines are painted";
     preview->Close();
     guitest::Pump(200);
 }
