@@ -18,6 +18,7 @@
 #include <wx/checkbox.h>
 #include <wx/filefn.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -498,6 +499,45 @@ TEST_P(OneRoll, AJobKilledWhileItGoesOutCountsAsUsed)
     ASSERT_EQ(model->pieces.size(), 2u);
     ExpectOneRoll();
     EXPECT_GE(Last().along0 / 40.0, 717 + length - 0.5) << "past the whole of the killed job";
+}
+
+// Ten copies whose link fails part-way, then one copy beside them: a cutter that feeds pages takes
+// the media past everything its head reached since its last feed, the stopped job's part among it.
+// Test cuts a few millimetres before the roll's end, as the cutter has the roll, are asked about or
+// stay on the roll; nothing lies over the stopped job.
+TEST_P(OneRoll, AJobBesideAStoppedOneLeavesTheRollCountedPastBoth)
+{
+    if (GetParam().link == Link::kFile)
+        GTEST_SKIP() << "the file port takes a job at once: no link to fail";
+    ASSERT_TRUE(guitest::SetConfigKeys({{"NumCopies", "10"}, {"ShowFeedDialog", "0"}}));
+    const JobStop stop = StopAJob(false, 8000, ID_CUT);
+    Piece("ten copies, the link failed");
+    ASSERT_TRUE(stop.stopped);
+    ASSERT_EQ(model->pieces.size(), 1u);
+
+    TypeOffset(0, std::ceil(model->pieces[0].across1 / 40.0) + 5);
+    ASSERT_TRUE(guitest::SetConfigKeys({{"NumCopies", "1"}}));
+    Cut("one copy beside them");
+    ASSERT_EQ(model->pieces.size(), 2u);
+    ExpectOneRoll();
+
+    const double left = RollAlong() - model->Origin() / 40.0;
+    TypeOffset(std::floor(left) - 5, 0);
+    boxes.Take();
+    guitest::InModal<dlgcut> testCut([&](dlgcut& d) {
+        guitest::ClickButton(&d, ID_CUT_TESTCUT);
+        guitest::ClickToEnd(d, ID_CUT_CLOSE);
+    });
+    Menu(ID_CUT);
+    Piece("a test pattern at the roll's end");
+    const std::vector<std::string> said = boxes.Take();
+    const bool asked = std::any_of(said.begin(), said.end(), [](const std::string& t) {
+        return t.find("The test pattern reaches") != std::string::npos;
+    });
+    for (const media::Piece& p : model->pieces)
+        EXPECT_TRUE(asked || p.along1 / 40.0 <= RollAlong() + 0.5)
+            << p.what << " reaches " << p.along1 / 40.0 << " mm on a " << RollAlong() << " mm roll without a question";
+    ExpectOneRoll();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -77,6 +77,8 @@ public:
             return wxID_NONE;
         const std::string text = box->GetMessage().ToStdString();
         shown.push_back(text);
+        if (std::getenv("ORVANE_ROLL_DEBUG"))
+            std::fprintf(stderr, "    shown: %s\n", text.c_str());
         if (text.find("Nothing is left of this roll") != std::string::npos)
             ++usedUpQuestions;
         if (text.find("Make sure your design contains 4 corner") != std::string::npos)
@@ -394,10 +396,9 @@ protected:
         model->Read(got, what);
         if (std::getenv("ORVANE_ROLL_DEBUG"))
             std::fprintf(stderr, "%s: %zu bytes, the cutter's origin %.2f mm, stored %s x %s (clear %s, fed %s): %s ... %s\n",
-                         what.c_str(), got.size(), model->Origin() / 40, guitest::ConfigKey("FolieOffsetX").c_str().AsChar(),
-                         guitest::ConfigKey("FolieOffsetY").c_str().AsChar(),
-                         guitest::ConfigKey("MediaClearAlong").c_str().AsChar(),
-                         guitest::ConfigKey("MediaFedAlong").c_str().AsChar(), got.substr(0, 200).c_str(),
+                         what.c_str(), got.size(), model->Origin() / 40, std::to_string(Stored("FolieOffsetX")).c_str(),
+                         std::to_string(Stored("FolieOffsetY")).c_str(), std::to_string(Stored("MediaClearAlong")).c_str(),
+                         std::to_string(Stored("MediaFedAlong")).c_str(), got.substr(0, 200).c_str(),
                          got.size() > 200 ? got.substr(got.size() - 200).c_str() : "");
         return got;
     }

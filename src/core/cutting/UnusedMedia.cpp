@@ -162,7 +162,9 @@ void UnusedMedia::Used(const MediaUse& work)
 
 void UnusedMedia::NewOrigin(double fedTo)
 {
-    fedAlong += std::max(0.0, fedTo);
+    // A page feed takes the media past everything the head reached since the last one, the work of
+    // a job stopped part-way included: none of the work counted since then lies past the new origin.
+    fedAlong += std::max({0.0, fedTo, workAlong});
     along = 0;
     clearAlong = 0;
     // The work lies behind the new origin.

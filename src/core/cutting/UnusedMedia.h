@@ -68,7 +68,8 @@ struct UnusedMedia {
     // leaves the place beside free.
     void Used(const MediaUse& work);
     // The cutter fed a page from `fedTo` (mm from its origin, past all its work): its new origin
-    // lies there. The offset across stays.
+    // lies there, and never before the work counted since the last feed (a stopped job's whole
+    // extent among it). The offset across stays.
     void NewOrigin(double fedTo);
     // The next job is to start `acrossMm` across the media after the finished job (counted in
     // already): beside it, level with its start, when it clears it; behind it otherwise.

@@ -48,6 +48,8 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     if (CutterTakesNewOrigin(p)) {
         p.ResetOriginX();
         p.ResetOriginY();
+        // The feed after the jog goes past where the head went, not past the cross again.
+        p.CutsFedPast();
     }
     p.SendAfterCut();
     // The cross is cut while the user waits, on every link.

@@ -478,3 +478,8 @@ void cPlotter::SetOriginAlongFeed(double mm)
 {
     originOffset[FeedAxis()] = RoundTo2(mm * stepsPerMm[FeedAxis()]);
 }
+
+void cPlotter::CutsFedPast()
+{
+    farthestCut[FeedAxis()] = 0;
+}

@@ -131,6 +131,8 @@ public:
     double FarthestHeadAlongFeed() const;
     // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
     void SetOriginAlongFeed(double mm);
+    // A page feed has taken the media past the cuts made so far: they lie behind the new origin.
+    void CutsFedPast();
     // The patterns from (along, across) the media, millimetres from the origin.
     void CutTestPattern(int passes, int force, int speed, double gap, double extra, double along, double across);
 

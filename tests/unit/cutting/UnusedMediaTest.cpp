@@ -101,6 +101,26 @@ TEST(UnusedMedia, PageFeedsUseUpTheRollUntilNewMedia)
     EXPECT_FALSE(m.PlaceAt(0, 0).Asks());
 }
 
+// A job stopped part-way counts as used to its whole extent; a job beside it ends with a page feed,
+// which takes the media past everything the head reached since the last feed: the stopped job's
+// part among it. The roll is counted from past both, never from past the job beside alone.
+TEST(UnusedMedia, APageFeedAfterAStoppedJobGoesPastItToo)
+{
+    UnusedMedia m;
+    m.Used(Job(0, 0, 8102, 200));
+    m.NextAt(202, Job(0, 0, 8102, 200));
+    ASSERT_DOUBLE_EQ(m.along, 0) << "beside the stopped job";
+    m.Used(Job(0, 202, 166));
+    m.NewOrigin(166);
+    EXPECT_DOUBLE_EQ(m.fedAlong, 8102);
+    EXPECT_DOUBLE_EQ(m.along, 0);
+    EXPECT_DOUBLE_EQ(m.across, 202);
+    // Work past the feed's own reach counts; work behind it changes nothing.
+    m.Used(Job(0, 0, 300));
+    m.NewOrigin(450);
+    EXPECT_DOUBLE_EQ(m.fedAlong, 8552);
+}
+
 // Where the user may place the next job without a question: past all work, beside and behind the
 // offset, beyond the work across. Anywhere else the work it would lie over is named, and the place
 // past it at that offset across.

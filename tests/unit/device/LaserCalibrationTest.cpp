@@ -1,6 +1,7 @@
 // The laser calibration: the cross, the jog and the offsets, byte for byte through the file port.
 #include "LoopbackCutter.h"
 #include "PlotterTestSupport.h"
+#include "MediaModel.h"
 #include "device/LaserCalibration.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,10 @@ void LaserCutter(cPlotter& p)
 
 // The user jogs the head to (headX, headY) as the jog dialog shows it.
 CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8,
-                         const char* rotate = "1")
+                         const char* rotate = "1", Keys keys = {})
 {
-    WriteFilePortConfig({{"Rotate90", rotate}});
+    keys.push_back({"Rotate90", rotate});
+    WriteFilePortConfig(keys);
     cPlotter p(nullptr);
     LaserCutter(p);
     CalibrationRun run;
@@ -74,6 +76,31 @@ TEST(LaserCalibration, CutsTheCrossTwiceAndMeasuresTheOffset)
         EXPECT_EQ(run.waited, 3000);
         ASSERT_EQ(run.told.size(), 2u);
         EXPECT_EQ(run.told[1], "If required, enable laser now and click Ok to start calibrating.");
+    }
+}
+
+// The cross goes where the unused media begins; a cutter that feeds pages takes a new origin past
+// it, and another past where the head went while the user jogged. The roll counts as used what the
+// two feeds moved (with the gap jobs keep), never the cross twice.
+TEST(LaserCalibration, TheRollCountsWhatItsTwoFeedsMoved)
+{
+    for (bool rotate : {true, false}) {
+        SCOPED_TRACE(rotate);
+        const Keys unused = {{"FolieOffsetX", "400"}, {"FolieOffsetY", "0"}, {"MediaClearAlong", "400"},
+                             {"MediaFedAlong", "0"}, {"TileDistance", "2"}};
+        CalibrationRun run = rotate ? Calibrate(22.5, 31, 7, 8, "1", unused) : Calibrate(31, 22.5, 7, 8, "0", unused);
+        EXPECT_TRUE(run.result.measured);
+        media::Model cutter(rotate ? 0 : 1);
+        cutter.Read(run.bytes, "the cross");
+        ASSERT_EQ(cutter.pieces.size(), 1u);
+        EXPECT_DOUBLE_EQ(cutter.pieces[0].along0 / 40, 400 + (rotate ? 15 : 25)) << "at the unused media";
+        double fed = 0;
+        ASSERT_TRUE(ReadConfigKey("MediaFedAlong").ToCDouble(&fed));
+        EXPECT_GE(fed, cutter.Origin() / 40);
+        EXPECT_LE(fed, cutter.Origin() / 40 + 2) << run.bytes;
+        double along = -1;
+        ASSERT_TRUE(ReadConfigKey("FolieOffsetX").ToCDouble(&along));
+        EXPECT_DOUBLE_EQ(along, 0) << "the next job starts at the new origin";
     }
 }
 
