@@ -482,6 +482,26 @@ TEST_F(Edits, TheMediaSizeEnteredIsNoEdit)
     EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
 }
 
+// The document the program opens when it starts without a file is its own: it never becomes a
+// recent file of the user's.
+TEST_F(Edits, TheStartDocumentIsNoRecentFile)
+{
+    const wxString start = doc->GetBundlePath() + "/Resources/ov.ai";
+    ASSERT_TRUE(wxFileExists(start)) << start;
+    ASSERT_EQ(doc->OpenFile(start), 1);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    for (int id : {10012, 1402, 1403, 1404, 1405})
+        if (wxMenuItem* item = bar->FindItem(id))
+            EXPECT_EQ(item->GetItemLabelText().Find("ov.ai"), wxNOT_FOUND) << item->GetItemLabelText();
+    ASSERT_TRUE(Quit(wxID_NO));
+    doc->SetMainFrame(nullptr);
+    doc->ExitDocument();
+    doc.reset();
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(guitest::ConfigKey(wxString::Format("RecFile%d", i)).Find("ov.ai"), wxNOT_FOUND);
+}
+
 // A recent file that was moved or deleted since: choosing it says that it cannot be found, as a
 // hand-over of a missing file does, and takes it off the recent files; the drawing stays as it is.
 TEST_F(Edits, ARecentFileThatIsGoneIsNamedAndTakenOffTheList)

@@ -466,6 +466,9 @@ bool cDocument::SaveDrawing()
 
 void cDocument::AddRecentFile()
 {
+    // The program's own start document is no file of the user's.
+    if (fileName == GetBundlePath() + "/Resources/ov.ai")
+        return;
     for (const wxString& r : recFile)
         if (r == fileName)
             return;
