@@ -48,11 +48,17 @@ public:
             return wxID_NONE;
         if (box->GetMessage().StartsWith("Replace your length calibration"))
             return replace ? wxID_YES : wxID_NO;
-        unexpected.push_back(box->GetMessage().ToStdString());
+        if (!expected.empty() && box->GetMessage().StartsWith(expected))
+            expectedShown.push_back(box->GetMessage().ToStdString());
+        else
+            unexpected.push_back(box->GetMessage().ToStdString());
         return wxID_OK;
     }
     void Exit(wxDialog*) override {}
     std::vector<std::string> unexpected;
+    // A box the step expects, by the start of its text, and those of it that came.
+    wxString expected;
+    std::vector<std::string> expectedShown;
 
 private:
     bool replace;
@@ -77,6 +83,8 @@ public:
     }
     // The narrowest roll across the cutter that a model of the walk or a typed roll can have.
     static constexpr double kNarrowest = 584;
+    // The message boxes of the step under way.
+    StepMessages* stepMessages = nullptr;
 
     std::vector<Model> Models() const
     {
@@ -350,6 +358,14 @@ public:
         static const char* const ways[] = {"Enter", "Tab", "a click on the drawing", "a menu command"};
         std::string what = "typed " + Typed(mm).ToStdString() + " into " + std::to_string(field) + ", left by " +
                            ways[how];
+        // A roll wider than the cutter takes is refused, with the model's widest media named.
+        const bool tooWide = pair == 3 && (field == 10061) != rot && frame->cutterMaxWidth > 0 &&
+                             TypedMm(mm) > frame->cutterMaxWidth + 0.05;
+        const float rollBefore[2] = {doc.rollSize[0], doc.rollSize[1]};
+        if (tooWide) {
+            stepMessages->expected = "The cutter \"" + frame->plotterName + "\" takes media no wider than";
+            what += " (wider than the cutter)";
+        }
         const float sizeBefore[2] = {doc.size[0], doc.size[1]};
         const float measuredBefore = doc.measuredSize[field == 10044 ? 1 : 0];
         TypeInto(Field(field), Typed(mm).utf8_str());
@@ -386,6 +402,12 @@ public:
             EXPECT_NEAR(doc.segmSize[height ? 1 : 0], typed, 1e-3) << what;
             break;
         default:
+            if (tooWide) {
+                EXPECT_EQ(stepMessages->expectedShown.size(), 1u) << what;
+                EXPECT_EQ(doc.rollSize[0], rollBefore[0]) << what;
+                EXPECT_EQ(doc.rollSize[1], rollBefore[1]) << what;
+                break;
+            }
             EXPECT_NEAR(doc.rollSize[field == 10061 ? 0 : 1], typed, 1e-3) << what;
             if (!doc.lockedTilesize) {
                 // To a tenth of a millimetre, with room for the weed frame on both sides.
@@ -418,7 +440,9 @@ TEST_P(SettingsWalk, ThePanelTheTilesTheCutAndTheStoredSettingsAgree)
         std::string what;
         {
             StepMessages messages(Chance(50));
+            stepMessages = &messages;
             what = (this->*steps[Pick(int(std::size(steps)))])(may);
+            stepMessages = nullptr;
             EXPECT_TRUE(messages.unexpected.empty()) << what << ": told " << messages.unexpected.front();
         }
         done += "\n  " + std::to_string(step) + ": " + what;

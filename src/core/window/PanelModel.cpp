@@ -259,12 +259,20 @@ bool IsDrawingSize(const std::array<double, 2>& size)
     return size[0] > 0 || size[1] > 0;
 }
 
+namespace {
+
+wxString ShownLength(double mm, int unit, int decimals)
+{
+    return FormatLength(mm, unit, decimals) + " " + (unit == 2 ? "inch" : unit == 1 ? "cm" : "mm");
+}
+
+}  // namespace
+
 wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
                            bool* alongPast)
 {
     const double length = rotate90 ? roll[0] : roll[1], width = rotate90 ? roll[1] : roll[0];
-    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
-    auto shown = [&](double mm) { return FormatLength(mm, unit, decimals) + " " + name; };
+    auto shown = [&](double mm) { return ShownLength(mm, unit, decimals); };
     *alongPast = along > length;
     if (*alongPast)
         return wxString::Format("A media offset of %s along the feed lies past the roll's end: the roll is %s long. "
@@ -275,6 +283,17 @@ wxString OffsetPastTheRoll(double along, double across, const float roll[2], boo
                                 "The media offset stays as it was.",
                                 shown(across), shown(width));
     return wxString();
+}
+
+wxString RollWiderThanTheCutter(double width, double maxWidth, const wxString& model, int unit, int decimals)
+{
+    // A width typed in another unit and rounded to its decimals may come out a hair past it.
+    if (model.empty() || !(maxWidth > 0) || !(width > maxWidth + 0.05))
+        return wxString();
+    const wxString widest = ShownLength(maxWidth, unit, decimals);
+    return wxString::Format("The cutter \"%s\" takes media no wider than %s: a roll %s wide does not fit it. "
+                            "Type a width of up to %s. The media size stays as it was.",
+                            model, widest, ShownLength(width, unit, decimals), widest);
 }
 
 }  // namespace orvane

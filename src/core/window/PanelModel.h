@@ -111,5 +111,10 @@ bool IsDrawingSize(const std::array<double, 2>& size);
 wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
                            bool* alongPast);
 
+// A roll width typed into the side panel (across the feed, mm) that the cutter cannot take: wider
+// than the model's widest media (maxWidth, mm; 0 when not known). What the user is told, or empty
+// (also when no model is chosen).
+wxString RollWiderThanTheCutter(double width, double maxWidth, const wxString& model, int unit, int decimals);
+
 }  // namespace orvane
 

@@ -545,6 +545,18 @@ bool cGui::EnterRollSize()
     if (!TakePanelLength(10060, LengthRule::Size, doc->rollSize[1], &length) ||
         !TakePanelLength(10061, LengthRule::Size, doc->rollSize[0], &width))
         return false;
+    // The width across the feed: Y with "Rotate90", X without. A newly typed one the cutter cannot
+    // take is refused with the model's widest media.
+    const bool r = rotate90 != 0;
+    const double across = r ? length : width;
+    if (across != doc->rollSize[r ? 1 : 0]) {
+        const wxString tooWide = RollWiderThanTheCutter(across, cutterMaxWidth, plotterName, doc->GetUnit(),
+                                                        doc->decimals);
+        if (!tooWide.empty()) {
+            RefusePanelField(r ? 10060 : 10061, tooWide);
+            return false;
+        }
+    }
     // The media size becomes the tile size unless that is locked: its tiles must fit the table.
     if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
         return false;
