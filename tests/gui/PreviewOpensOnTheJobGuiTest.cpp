@@ -79,14 +79,20 @@ TEST_P(PreviewOpensOnTheJob, TheJobsCutsAreInViewAndPainted)
                         ++s.dark;
         return s;
     };
+    // Windows of the program left from earlier steps may lie over it on the screen.
+    preview->Raise();
     Seen seen = look();
-    guitest::Pump(10000, [&] { return (seen = look()).dark >= 10; });
+    guitest::Pump(10000, [&] {
+        preview->Raise();
+        return (seen = look()).dark >= 10;
+    });
     ASSERT_GT(seen.client.x, 100);
     ASSERT_GT(seen.client.y, 100);
     EXPECT_EQ(seen.inView, seen.cuts) << "the job lies at pixels " << seen.x0 << ".." << seen.x1 << " x " << seen.y0
                                       << ".." << seen.y1 << " of a view of " << seen.client.x << " x "
                                       << seen.client.y << " at zoom " << seen.zoom;
-    EXPECT_GE(seen.dark, 10) << "the job's lines are painted";
+    EXPECT_GE(seen.dark, 10) << "the job's lines are painted at pixels " << seen.x0 << ".." << seen.x1 << " x "
+                             << seen.y0 << ".." << seen.y1;
     preview->Close();
     guitest::Pump(200);
 }
