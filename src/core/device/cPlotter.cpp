@@ -254,10 +254,11 @@ bool cPlotter::MoveToRaw(double x, double y)
         // The current point follows the steps actually sent, so truncation never accumulates.
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
-        movePosition[0] = float(double(a) / stepsPerMm[0]);
-        movePosition[1] = float(double(b) / stepsPerMm[1]);
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
+        // What is sent is the step; what is reported is where the head stands, as in absolute mode.
+        movePosition[0] = float((currentPoint[0] + originOffset[0]) / stepsPerMm[0]);
+        movePosition[1] = float((currentPoint[1] + originOffset[1]) / stepsPerMm[1]);
         mode = &cutRelative;
     }
     // A stopped device (a preview) only follows the positions.
@@ -304,10 +305,10 @@ bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
         b = Trunc(sy - currentPoint[1]);
         if (onlyIfMoving && a == 0 && b == 0)
             return false;
-        drawPosition[0] = float(double(a) / stepsPerMm[0]);
-        drawPosition[1] = float(double(b) / stepsPerMm[1]);
         currentPoint[0] += double(a);
         currentPoint[1] += double(b);
+        drawPosition[0] = float((currentPoint[0] + originOffset[0]) / stepsPerMm[0]);
+        drawPosition[1] = float((currentPoint[1] + originOffset[1]) / stepsPerMm[1]);
     }
     terminatorPending = 1;
     if (!outputStopped && port)

@@ -211,12 +211,23 @@ TEST(PlotterStream, ReportedPositions)
     r.ResetDriverDefaults();
     r.coordinateMode = 1;
     r.currentPoint[0] = 400;
-    Capture(r, [&](cPlotter& d) {
+    // Relative steps are sent, but the positions reported are where the head stands.
+    const std::string relative = Capture(r, [&](cPlotter& d) {
         d.MoveToRaw(20, 5);
         d.GetMovePosition(&x, &y);
-        EXPECT_FLOAT_EQ(x, 10);
+        EXPECT_FLOAT_EQ(x, 20);
         EXPECT_FLOAT_EQ(y, 5);
+        d.DrawTo(21, 7);
+        d.GetDrawPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, 21);
+        EXPECT_FLOAT_EQ(y, 7);
+        d.DrawTo(21, 7.5);
+        d.GetDrawPosition(&x, &y);
+        EXPECT_FLOAT_EQ(x, 21);
+        EXPECT_FLOAT_EQ(y, 7.5);
     });
+    EXPECT_NE(relative.find("400,200"), std::string::npos) << relative;
+    EXPECT_NE(relative.find("40,80"), std::string::npos) << relative;
 }
 
 TEST(PlotterStream, SpeedAndForceMapping)
