@@ -605,6 +605,8 @@ wxString cCut::DeviceFailureText() const
     const cPort* port = device ? device->GetPort() : nullptr;
     if (port && port->HasNoPort())
         return cPort::kNoPortText;
+    if (port && !port->FileFailure().empty())
+        return port->FileFailure();
     if (!port || !port->PartWay())
         return kDeviceFailureText;
     const cPort::Reach reach = port->JobReach();

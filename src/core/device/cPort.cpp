@@ -260,12 +260,79 @@ bool cPort::OpenSpool()
     return true;
 }
 
+namespace {
+wxString FileFailureText(const wxString& path, const wxString& reason)
+{
+    return "The job could not be written to the file \"" + path + "\": " + reason +
+           ". Nothing was cut.\n\nChoose a file in a folder you may write to as the cutter's port in Settings > "
+           "Cutter, then try again.";
+}
+}  // namespace
+
+bool cPort::NamesFile(const wxString& portName)
+{
+    return portName.StartsWith("/") && !portName.StartsWith("/dev/") && !portName.EndsWith("/");
+}
+
+wxString cPort::OpenBeside(const wxString& path, wxFile* file)
+{
+    const wxFileName named(path);
+    const wxString folder = named.GetPath();
+    if (!wxDirExists(folder)) {
+        fileFailure = FileFailureText(path, "the folder \"" + folder + "\" does not exist");
+        return wxString();
+    }
+    if (wxDirExists(path)) {
+        fileFailure = FileFailureText(path, "it is a folder");
+        return wxString();
+    }
+    // A hidden file in the same folder: the rename that replaces the named file stays on one disk.
+    const wxString beside = wxFileName::CreateTempFileName(folder + "/." + named.GetFullName() + ".", file);
+    if (beside.empty() || !file->IsOpened())
+        fileFailure = FileFailureText(path, std::strerror(errno));
+    return beside;
+}
+
+void cPort::ReplaceNamedFile()
+{
+    if (tempPath.empty())
+        return;
+    const wxString part = tempPath;
+    tempPath.clear();
+    // A stopped or failed job leaves the named file as it was: never half a job in it.
+    if (abortFlag || errorFlag != 0) {
+        wxRemoveFile(part);
+        jobTaken = 0;
+        jobLeft = 0;
+        return;
+    }
+    // The job's file gets the mode a file made here would get, or that of the file it replaces.
+    struct stat old;
+    mode_t mode;
+    if (stat(portName.fn_str(), &old) == 0)
+        mode = old.st_mode & 07777;
+    else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    chmod(part.fn_str(), mode);
+    if (std::rename(part.fn_str(), portName.fn_str()) != 0) {
+        fileFailure = FileFailureText(portName, std::strerror(errno));
+        wxRemoveFile(part);
+        SetError();
+        jobTaken = 0;
+        jobLeft = 0;
+    }
+}
+
 void cPort::OpenPort()
 {
     if (openFlag)
         return;
     wxLogNull noLog;
     errorFlag = 0;
+    fileFailure.clear();
     jobTaken = 0;
     jobOffered = 0;
     jobLeft = 0;
@@ -308,7 +375,10 @@ void cPort::OpenPort()
     case kFile: {
         RemovePortFile(tempPath);
         auto file = std::make_unique<wxFile>();
-        tempPath = wxFileName::CreateTempFileName("ov", file.get());
+        if (NamesFile(portName))
+            tempPath = OpenBeside(portName, file.get());
+        else
+            tempPath = wxFileName::CreateTempFileName("ov", file.get());
         if (tempPath.empty() || !file->IsOpened())
             SetError();
         else
@@ -554,10 +624,14 @@ void cPort::EndJob()
         connected = false;
         break;
     case kFile:
-        if (fileStream && !fileStream->Close())
+        if (fileStream && !fileStream->Close()) {
             SetError();
+            fileFailure = FileFailureText(portName, std::strerror(errno));
+        }
         fileStream.reset();
         connected = false;
+        if (NamesFile(portName))
+            ReplaceNamedFile();
         break;
     default:
         break;

@@ -223,6 +223,12 @@ public:
     // the port is gone (the inspect tool, tests); it then removes them itself.
     const wxString& GetTempPath() const { return tempPath; }
     static void KeepFiles(bool keep);
+    // A file-stream port whose PortName is a file's full path writes each job to that file: into
+    // a file beside it first, which replaces the named file once the job ended whole, so the named
+    // file is never half-written. Any other name leaves the job in the temporary file above.
+    static bool NamesFile(const wxString& portName);
+    // Why the named file could not be written; empty while it could.
+    const wxString& FileFailure() const { return fileFailure; }
 
     // Called once per serial port by ListSerialPorts.
     void (*portListCallback)(const wxString& path) = nullptr;
@@ -230,6 +236,11 @@ public:
 private:
     // Runs the wait hook once.
     static void Waiting();
+    // Opens a new file beside the named file for a job; returns its path, empty (with the reason
+    // in fileFailure) when the named file's folder takes none.
+    wxString OpenBeside(const wxString& path, wxFile* file);
+    // At the end of a job: the file beside replaces the named file, or is dropped.
+    void ReplaceNamedFile();
     // The 17 keys as saved, in saving order.
     std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
@@ -310,6 +321,7 @@ private:
     wxString spoolPath;
     wxString portName;
     wxString tempPath;
+    wxString fileFailure;
     SerialHandle* line = nullptr;   // current line of the serial kinds
     bool connected = false;         // the connection of the other kinds was opened
     int32_t deviceType = kNone;
