@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -223,7 +224,12 @@ void cCut::EndMoves()
 
 double cCut::MediaLength() const
 {
-    return RollAxes(document->rollSize, Rotate90).along - rollFed - mediaOffsetX + 0.5;
+    return RollAxes(document->rollSize, Rotate90).along - RollUsedBefore(mediaOffsetX) + 0.5;
+}
+
+double cCut::RollUsedBefore(double along) const
+{
+    return device->coordinateMode != 0 ? 0.0 : rollFed + along;
 }
 
 bool cCut::FeedCarriesMediaOffset() const
@@ -265,7 +271,7 @@ wxString cCut::MediaText(double along, const float* roll) const
     }
     const double length = axes.along;
     // From the roll's start: page feeds have moved the cutter's origin along it.
-    const double from = rollFed + along;
+    const double from = RollUsedBefore(along);
     if (from + jobFeed > length + 0.5)
         add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
                              from != 0 ? wxString::Format(" from %s mm on", mm(from)) : wxString(), mm(length)));
@@ -280,6 +286,7 @@ wxString cCut::MediaText(double along, const float* roll) const
 
 bool cCut::ConfirmMedia(const float* roll, const wxString& more)
 {
+    cutPastRoll = false;
     const double along = mediaOffsetX;
     GetCutLength();
     wxString text = MediaText(along, roll);
@@ -292,7 +299,10 @@ bool cCut::ConfirmMedia(const float* roll, const wxString& more)
         ShowText(text);
         return true;
     }
-    return frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
+    if (!frame->AskYesNo(text + "\n\nCut anyway?", "Orvane"))
+        return false;
+    cutPastRoll = true;
+    return true;
 }
 
 bool cCut::RollUsedUp() const
@@ -325,7 +335,7 @@ wxString cCut::LengthRefusalText() const
     if (!RollUsedUp())
         return kBadLengthText;
     const double length = RollAxes(document->rollSize, Rotate90).along;
-    return UsedUpRollText(rollFed + mediaOffsetX, length) +
+    return UsedUpRollText(RollUsedBefore(mediaOffsetX), length) +
            "\n\nWhen new media is loaded, type 0 as the media offset in the side panel (\"Media offset\") and "
            "answer that new media is loaded. " +
            LongerRollText(length);
@@ -343,7 +353,7 @@ bool cCut::StartUsedUpRoll(bool forJob)
     }
     const double length = RollAxes(document->rollSize, Rotate90).along;
     const wxString question =
-        UsedUpRollText(rollFed + mediaOffsetX, length) +
+        UsedUpRollText(RollUsedBefore(mediaOffsetX), length) +
         "\n\nIs new media loaded?\n\nYes: the roll starts afresh, and the next job starts at 0.00 mm along, "
         "0.00 mm across.\nNo: " +
         (forJob ? "nothing is cut. " + LongerRollText(length)
@@ -697,7 +707,8 @@ void cCut::ProcessJob()
                 entryOrigin[1] -= seg->GetOverlapYMin(int32_t(t));
             }
             E = Rotate90 ? (R[2] - R[0]) / scaleX : (R[3] - R[1]) / scaleY;
-            const double M = MediaLength();
+            // Past the roll's end at the user's word, a tile is no longer than the media left.
+            const double M = cutPastRoll ? std::numeric_limits<double>::infinity() : MediaLength();
             double L = M;
             if (!countMode && StepbyStepCutting && StepByStepLength > 0 && StepByStepLength <= M)
                 L = StepByStepLength;

@@ -193,6 +193,13 @@ private:
     // The media left along the feed behind the media offset (media offset x lies along the feed,
     // y across it, with "Rotate90" set or clear).
     double MediaLength() const;
+    // How far along the roll a job starts at media offset `along`: what page feeds and earlier
+    // work have used of it, and the offset. A cutter with relative coordinates starts where its
+    // head stands, which the program does not know: what was counted for it says nothing (0).
+    double RollUsedBefore(double along) const;
+    // The user answered that the job is cut although it feeds past the roll's end: it is cut as it
+    // stands, not in pieces as long as the media the program counts as left.
+    bool cutPastRoll = false;
     // The feed after a group adds the media offset along the feed (absolute coordinates only).
     bool FeedCarriesMediaOffset() const;
     void FinishWorker();
