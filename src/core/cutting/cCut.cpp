@@ -656,6 +656,9 @@ void cCut::OpenPreview()
         previewWindow = frame->CreatePreview(previewParent, document->rollSize[1], document->rollSize[0]);
     device->StopOutput();
     const double along = mediaOffsetX;
+    // A job past the roll's end is cut only at the user's word, and then as it stands: the
+    // preview shows it so.
+    cutPastRoll = true;
     previewMode = true;
     ProcessJob();
     previewMode = false;

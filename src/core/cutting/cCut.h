@@ -198,7 +198,7 @@ private:
     // head stands, which the program does not know: what was counted for it says nothing (0).
     double RollUsedBefore(double along) const;
     // The user answered that the job is cut although it feeds past the roll's end: it is cut as it
-    // stands, not in pieces as long as the media the program counts as left.
+    // stands, not in pieces as long as the media the program counts as left (a preview shows it so).
     bool cutPastRoll = false;
     // The feed after a group adds the media offset along the feed (absolute coordinates only).
     bool FeedCarriesMediaOffset() const;
