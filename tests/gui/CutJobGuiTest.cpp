@@ -151,9 +151,14 @@ TEST_F(CutJobGui, CancelInTheProgressDialogStopsTheJob)
     }
     guitest::Pump(50);
     EXPECT_EQ(FindProgress(), nullptr);
-    EXPECT_EQ(hook.shown, std::vector<std::string>{cCut::kCancelText});
     std::string sent = ReadAll(out);
     wxRemoveFile(out);
+    // The Cancel lands wherever the worker is: once cuts of the job went out, the message also says
+    // that its media counts as used and where the next job starts.
+    ASSERT_EQ(hook.shown.size(), 1u);
+    EXPECT_EQ(hook.shown[0].rfind(cCut::kCancelText, 0), 0u) << hook.shown[0];
+    if (sent.find("PD") != std::string::npos)
+        EXPECT_NE(hook.shown[0].find("The next job starts"), std::string::npos) << hook.shown[0];
     EXPECT_EQ(sent.find("PG;"), std::string::npos);
     EXPECT_EQ(porttest::ReadKey("NumCopies"), "1");
 }
