@@ -7,6 +7,7 @@
 // clear; the media is read from the bytes the cutter received.
 #include "RollFixture.h"
 #include "cutting/UnusedMedia.h"
+#include "device/cPort.h"
 #include "dialogs/cut/dlg_Preview.h"
 #include "dialogs/cut/dlgcut.h"
 #include "dialogs/cut/dlgcutstatus.h"
@@ -579,11 +580,28 @@ namespace roll {
 // with Yes); the test ends it while the job goes out.
 int CutAsTheProgram(const wxString& file)
 {
+    // With ORVANE_TEST_TEST_CUTS the cut dialog makes that many test cuts and then stays open,
+    // as the user leaves it; the test ends the program then (the file named by ORVANE_TEST_DONE
+    // tells it the test cuts are made). The file port's jobs stay for the test to read.
+    const char* cuts = std::getenv("ORVANE_TEST_TEST_CUTS");
+    const int testCuts = cuts ? std::atoi(cuts) : 0;
+    if (testCuts > 0)
+        cPort::KeepFiles(true);
     struct Answers : wxModalDialogHook {
-        Answers() { Register(); }
+        explicit Answers(int testCuts) : testCuts(testCuts) { Register(); }
         ~Answers() override { Unregister(); }
         int Enter(wxDialog* d) override
         {
+            if (auto* cut = dynamic_cast<dlgcut*>(d); cut && testCuts > 0) {
+                cut->CallAfter([cut, n = testCuts] {
+                    guitest::Pump(300);
+                    for (int i = 0; i < n; ++i)
+                        guitest::ClickButton(cut, ID_CUT_TESTCUT);
+                    if (const char* done = std::getenv("ORVANE_TEST_DONE"))
+                        std::ofstream(done) << n << "\n";
+                });
+                return wxID_NONE;
+            }
             if (dynamic_cast<dlgcut*>(d))
                 return ID_CUT_CUT;
             auto* box = dynamic_cast<wxMessageDialog*>(d);
@@ -594,7 +612,8 @@ int CutAsTheProgram(const wxString& file)
             return box->GetMessage().Contains("Cut anyway?") ? wxID_NO : wxID_YES;
         }
         void Exit(wxDialog*) override {}
-    } answers;
+        int testCuts;
+    } answers(testCuts);
     cDocument doc;
     doc.InitDocument();
     auto* frame = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),

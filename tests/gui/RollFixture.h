@@ -507,6 +507,45 @@ protected:
         return reached;
     }
 
+    // The program killed with the Cut dialog open after `testCuts` test cuts (a crash, a power cut
+    // while the user looks at the patterns): this test's program is quit, the program is started
+    // again in a process of its own on the same settings, opens the Cut dialog (File > Cut), makes
+    // the test cuts and is killed while the dialog stays open. The test starts its own program
+    // again when it wants it. False when the test cuts were not made.
+    bool KillWithTheCutDialogOpen(int testCuts)
+    {
+        Quit();
+        const std::string done = std::string(home.utf8_str()) + "/test-cuts-made";
+        std::remove(done.c_str());
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("ORVANE_TEST_CUT_FILE=" + std::string(Drawing().utf8_str()));
+        env.push_back("ORVANE_TEST_TEST_CUTS=" + std::to_string(testCuts));
+        env.push_back("ORVANE_TEST_DONE=" + done);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        char* argv[] = {&self[0], nullptr};
+        pid_t program = -1;
+        if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return false;
+        bool made = false, ended = false;
+        int status = 0;
+        guitest::Pump(60000, [&] {
+            made = wxFileExists(wxString::FromUTF8(done));
+            ended = !made && waitpid(program, &status, WNOHANG) == program;
+            return made || ended;
+        });
+        if (!ended) {
+            kill(program, SIGKILL);
+            waitpid(program, &status, 0);
+        }
+        return made;
+    }
+
     // The part of a stopped job's message that says where the next job starts.
     std::string NextStartSaid()
     {

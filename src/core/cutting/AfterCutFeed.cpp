@@ -58,19 +58,27 @@ void StartAtUnusedMedia(cPlotter& device)
         device.SetOriginAlongFeed(UnusedMedia::Stored().EdgeAlong());
 }
 
-bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2])
+double CuttableWidth(const cPlotter& device)
+{
+    if (!device.document)
+        return 0;
+    const double across = RollAxes(device.document->rollSize, device.IsRotated90()).across;
+    const double model = device.GetMaxWidth();
+    return model > 0 && model < across ? model : std::max(0.0, across);
+}
+
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong)
 {
     // A cutter with relative coordinates cuts where its head stands, which the program does not know.
     if (!device.document || device.coordinateMode != 0)
         return true;
     const RollOnCutter roll = RollAxes(device.document->rollSize, device.IsRotated90());
-    const double model = device.GetMaxWidth();
-    const double width = model > 0 && model < roll.across ? model : roll.across;
+    const double width = CuttableWidth(device);
     const int feed = device.FeedAxis();
     const double along = far[feed], across = far[1 - feed];
     // From the roll's start: page feeds have moved the cutter's origin along it.
     const UnusedMedia m = UnusedMedia::Stored();
-    const double from = m.fedAlong + m.EdgeAlong();
+    const double from = m.fedAlong + (fromAlong >= 0 ? fromAlong : m.EdgeAlong());
     auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
     wxString text;
     if (roll.along > 0 && from + along > roll.along + 0.5)
@@ -85,6 +93,20 @@ bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const d
         return true;
     cMainFrameLink* frame = FrameOf(device);
     return !frame || frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
+}
+
+void CountBeforeItGoesOut(const cPlotter& device, const double far[2])
+{
+    // A cutter with relative coordinates starts where its head stands; without a port nothing goes out.
+    if (device.coordinateMode != 0 || device.HasNoPort())
+        return;
+    double gap = 2.0;
+    LoadDialogSettings([&gap](const cXmlStore& st) { st.GetDouble("TileDistance", &gap); });
+    const int feed = device.FeedAxis();
+    const double origin = OriginAlongFeed(device);
+    UnusedMedia m = UnusedMedia::Stored();
+    m.Used({origin, origin + std::max(0.0, far[feed]) + std::max(0.0, gap), 0.0, std::max(0.0, far[1 - feed])});
+    m.Keep(FrameOf(device));
 }
 
 void CountWorkAsUsed(cPlotter& device)

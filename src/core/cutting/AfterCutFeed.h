@@ -35,7 +35,16 @@ void StartAtUnusedMedia(cPlotter& device);
 // cross): work that reaches past the roll's end or its far edge is told, as a job's is, and the
 // user may stop it. what names the work ("The test pattern"); far is its farthest cut in the
 // cutter's own axes, mm from where it starts. False when the user stops it.
-bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2]);
+// fromAlong: where along the feed the work starts (mm from the cutter's origin); below 0, where the
+// unused media begins at the roll's edge.
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong = -1);
+// How far across the media the device may cut: the roll's width, or the model's cutting width where
+// that is less; 0 when neither is known.
+double CuttableWidth(const cPlotter& device);
+// Before a procedure's first byte goes out, the media its work takes (far: its farthest cut in the
+// cutter's own axes, mm from the device's origin, and the gap jobs keep) counts as used, as a job's
+// does: a program that ends while it goes out (a crash, a power cut) leaves it counted.
+void CountBeforeItGoesOut(const cPlotter& device, const double far[2]);
 // Leaves the device's finished work behind for the next job: a cutter that takes a new origin
 // gets its page feed; on one that cannot, where the unused media begins moves past the farthest
 // cut, with the gap jobs keep between them ("TileDistance").

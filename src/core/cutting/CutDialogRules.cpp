@@ -1,5 +1,6 @@
 #include "cutting/CutDialogRules.h"
 #include "cutting/AfterCutFeed.h"
+#include "cutting/UnusedMedia.h"
 #include "device/cPlotter.h"
 #include "settings/cXmlStore.h"
 
@@ -260,11 +261,13 @@ int32_t CopiesOneRowFewer(int32_t copies, int32_t perRow)
     return c > 0 ? int32_t(c) : 1;
 }
 
-void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance)
+void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance, int levels, double mediaAcross)
 {
-    if (p->row >= columnLength) {
+    const double pitch = 24.0 + tileDistance;
+    const double reach = p->row + (std::max(levels, 1) - 1) * pitch + 16.0;
+    if (p->row > 0 && (p->row >= columnLength || (mediaAcross > 0 && reach > mediaAcross + 0.05))) {
         p->row = 0;
-        p->column += 24.0 + tileDistance;
+        p->column += pitch;
     }
 }
 
@@ -281,19 +284,27 @@ TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& 
     // Nothing could go out: no pattern is placed, no media used.
     if (device.HasNoPort())
         return TestCutOutcome::kFailed;
-    PlaceTestCut(p, columnLength, s.tileDistance);
-    // The patterns go where the unused media begins, never over finished work; past the roll
-    // only when the user says so.
     const int levels = device.HasForceCmd() ? 3 : 1;
+    // A new column starts before a pattern would reach past the media.
+    PlaceTestCut(p, columnLength, s.tileDistance, levels, CuttableWidth(device));
     // Columns follow one another along the feed; in a column the patterns stack across the media.
     const double along = p->column + 16.0, across = p->row + (levels - 1) * (24.0 + s.tileDistance) + 16.0;
     const int feed = device.FeedAxis();
     const double far[2] = {feed == 0 ? along : across, feed == 0 ? across : along};
-    if (!ConfirmProcedureMedia(device, "The test pattern", far))
+    // The patterns go where the unused media began at the first of them, never over finished work
+    // (the patterns before them included); past the roll only when the user says so.
+    const bool absolute = device.coordinateMode == 0;
+    const double origin = p->origin >= 0 ? p->origin : absolute ? UnusedMedia::Stored().EdgeAlong() : 0.0;
+    if (!ConfirmProcedureMedia(device, "The test pattern", far, origin))
         return TestCutOutcome::kStopped;
-    StartAtUnusedMedia(device);
+    p->origin = origin;
+    if (absolute)
+        device.SetOriginAlongFeed(origin);
+    const UnusedMedia before = UnusedMedia::Stored();
+    CountBeforeItGoesOut(device, far);
     device.CutTestPattern(s.numLaps, s.cutPressure, s.cutSpeed, s.tileDistance, rollBackX + s.tileDistance,
                           p->column, p->row);
+    GiveMediaBackWhenNothingLeft(device, before);
     // A test cut that failed may have left part of a pattern: the next one goes beside it. Only
     // one that reached the cutter needs the move past it.
     const bool ok = !device.HasCommError();

@@ -109,18 +109,22 @@ int32_t CopiesOneRowFewer(int32_t copies, int32_t perRow);
 
 // ---- test cuts ----
 // Where the next test cut goes on the media: the column along the feed, the row across it. Both
-// start at 0 when the dialog opens.
+// start at 0 when the dialog opens. The patterns of one dialog share one origin along the feed:
+// where the unused media began at the first of them (below 0 until then).
 struct TestCutPlace {
     double column = 0;
     double row = 0;
     bool made = false;
+    double origin = -1;
 };
-// Before a test cut: a column that has reached columnLength starts a new one. After it: the row
-// advances by one pattern, or three when the model sends force levels; made when the cutter took it.
-void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance);
+// Before a test cut: a column that has reached columnLength starts a new one, and so does one where
+// the next pattern (levels patterns stacked across) would reach past mediaAcross, the width the
+// cutter may cut (0 when not known). After it: the row advances by one pattern, or three when the
+// model sends force levels; made when the cutter took it.
+void PlaceTestCut(TestCutPlace* p, double columnLength, double tileDistance, int levels = 1, double mediaAcross = 0);
 void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool made = true);
 // Runs the test cut on the device at the place, once the user said yes to one that reaches past
-// the roll.
+// the roll. Its media counts as used before its first byte goes out.
 enum class TestCutOutcome { kCut, kStopped, kFailed };
 TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
                           double columnLength);

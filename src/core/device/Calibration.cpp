@@ -36,6 +36,7 @@ bool CutRectangle(cPlotter& plotter, double nominalLength, double nominalWidth, 
         return false;
     StartAtUnusedMedia(plotter);
     const UnusedMedia before = UnusedMedia::Stored();
+    CountBeforeItGoesOut(plotter, far);
     plotter.BeginJob();
     plotter.SetLongReadTimeout();
     plotter.SendInitialise();

@@ -36,6 +36,7 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     // The cross goes where the unused media begins; the jog measures from the same origin.
     StartAtUnusedMedia(p);
     const UnusedMedia before = UnusedMedia::Stored();
+    CountBeforeItGoesOut(p, far);
     p.BeginJob();
     p.SendInitialise();
     p.SendLaserEnable(1);
