@@ -159,6 +159,40 @@ void BM_SyntheticPdfPage(benchmark::State& state)
     Import(state, path);
 }
 
+// One path of n rings that cairo fills and then strokes in the same colour, as it writes a shape
+// filled and outlined (lettering converted to paths): each outline is found among the fills by
+// its box, so the path costs about what it costs filled once.
+std::string RingsFilledAndStroked(int rings)
+{
+    std::string path = TempDir() + "/rings-" + std::to_string(rings) + ".eps";
+    if (FileSize(path) > 0)
+        return path;
+    std::string body;
+    char line[160];
+    for (int i = 0; i < rings; ++i) {
+        const double x = (i % 400) * 10.0, y = (i / 400) * 10.0;
+        std::snprintf(line, sizeof line, "%.1f %.1f m %.1f %.1f l %.1f %.1f l %.1f %.1f l h\n", x, y, x + 6, y, x + 6,
+                      y + 6, x, y + 6);
+        body += line;
+    }
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                             "%%BoundingBox: 0 0 4000 2500\n%%EndComments\n%%EndPageSetup\n0.75 0 0 rg\n" +
+                             body + "f\n" + body + "S\n%%EOF\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+void BM_RingsFilledAndStroked(benchmark::State& state)
+{
+    const std::string path = RingsFilledAndStroked(int(state.range(0)));
+    Import(state, path);
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_InkscapeCairoDrawing(benchmark::State& state)
 {
     Import(state, std::string(ORVANE_SOURCE_DIR) + "/tests/fixtures/eps/cairo/art-nouveau-P3.eps");
@@ -213,6 +247,7 @@ void BM_PictureData(benchmark::State& state)
 
 BENCHMARK(BM_SyntheticPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyntheticPdfPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingsFilledAndStroked)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_InkscapeCairoDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TkIllustratorLogo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeDrawingWithPictures)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr uint64_t kBlack = 0x02000000;
 constexpr uint64_t kNone = 0x08000000;
 constexpr uint64_t kNoCustomColour = ~uint64_t(0);
+// PostScript's "rotate", which no operator table names: an operation of the reader's own.
+constexpr int64_t kRotate = 63;
 // Coordinates handed to the document stay finite and far inside float range.
 constexpr float kCoordLimit = 1e9f;
 
@@ -86,6 +88,9 @@ void cEpsImport::MultiplyMatrix(double target[3][3], const double operand[3][3])
             r[i][j] = operand[i][0] * target[0][j] + operand[i][1] * target[1][j] + operand[i][2] * target[2][j];
     std::memcpy(target, r, sizeof r);
 }
+
+// A fill closes its path (defined with the cairo painting below).
+static void CloseRingForFill(cDocument* document, PathObject* o);
 
 // ---- the builder ----
 
@@ -190,6 +195,12 @@ void cEpsImport::EndOpenPath(uint64_t fill, uint64_t stroke)
             builderOpen = false;
             pathState = 1;
         }
+        for (PathObject* o : pathSubpaths) {
+            ringBoxes.erase(o);
+            document->DeleteObject(o, &document->objects);
+        }
+        pathSubpaths.clear();
+        ++pathsConsumed;
         return;
     }
     if (pathState != 0 || !HasPendingNodes())
@@ -199,17 +210,150 @@ void cEpsImport::EndOpenPath(uint64_t fill, uint64_t stroke)
     BuilderClose(fill, stroke);
 }
 
-// A painting operator ends the open path: a fill, or an outline, of the path painted just before
-// in the same colour adds nothing.
+// A painting operator paints the whole path: the subpaths a moveto ended and the one the builder
+// holds. A fill, or an outline, of a path painted before in the same colour adds nothing.
 void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
 {
+    std::vector<PathObject*> painted;
+    PaintSubpaths(fill, stroke, filled, painted);
     PathObject* o = document->GetCurrentObject();
     const bool open = pathState == 0 && HasPendingNodes() && !clipPathOpen;
     EndOpenPath(fill, stroke);
-    if (open && o && o->firstNode && ((filled ? o->fillColour : o->strokeColour) >> 24 & 0xFF) == COLOUR_GIVEN)
-        Repainted({o}, filled);
-    else
-        repainted.Forget();
+    if (open && o && o->firstNode)
+        painted.push_back(o);
+    restoredPath = false;
+    if (painted.empty())
+        return;
+    ++pathsConsumed;
+    painted.erase(std::remove_if(painted.begin(), painted.end(),
+                                 [filled](const PathObject* p) {
+                                     return ((filled ? p->fillColour : p->strokeColour) >> 24 & 0xFF) != COLOUR_GIVEN;
+                                 }),
+                  painted.end());
+    Repainted(painted, filled);
+}
+
+// The subpaths a moveto ended take the painting's colours; a fill closes them.
+void cEpsImport::PaintSubpaths(uint64_t fill, uint64_t stroke, bool filled, std::vector<PathObject*>& painted)
+{
+    for (PathObject* o : pathSubpaths) {
+        if (!o->firstNode)
+            continue;
+        if (filled)
+            CloseRingForFill(document, o);
+        o->fillColour = fill;
+        o->strokeColour = stroke;
+        painted.push_back(o);
+    }
+    pathSubpaths.clear();
+}
+
+// ---- PostScript's path across gsave and grestore ----
+
+// gsave keeps the colours and the path being built (in the drawing's coordinates, where the
+// builder holds it), whatever is painted before the grestore.
+void cEpsImport::SavePath(SavedState& state)
+{
+    state.fill = fillColour;
+    state.stroke = strokeColour;
+    state.custom = currentCustomColour;
+    state.consumed = pathsConsumed;
+    const bool pending = pathState == 0 && HasPendingNodes() && !clipPathOpen;
+    state.pathOpen = dialect != EPS_DIALECT_CAIRO && (pending || !pathSubpaths.empty());
+    if (!state.pathOpen)
+        return;
+    auto segment = [](const PathNode* n, const float* firstControl) {
+        SavedSegment g;
+        g.straight = (n->flags & NODE_STRAIGHT) != 0;
+        const float p[6] = {firstControl[0], firstControl[1], n->incoming[0], n->incoming[1], n->end[0], n->end[1]};
+        std::copy(p, p + 6, g.p);
+        return g;
+    };
+    for (const PathObject* o : pathSubpaths) {
+        const PathNode* first = o->firstNode;
+        if (!first || !first->prev)
+            continue;
+        SavedSubpath sub;
+        std::copy(first->prev->end, first->prev->end + 2, sub.start);
+        const PathNode* n = first;
+        do {
+            // The closing segment the builder added to an open ring is no segment of the path.
+            const bool added = n->prev && (n->flags & NODE_OPEN_END) && (n->prev->flags & NODE_OPEN_END);
+            if (!added)
+                sub.segments.push_back(segment(n, n->prev->outgoing));
+            n = n->next;
+        } while (n && n != first);
+        state.ended.push_back(std::move(sub));
+    }
+    state.pending.segments.clear();
+    if (pending) {
+        std::copy(document->pathStart, document->pathStart + 2, state.pending.start);
+        const PathNode* first = document->GetCurrentObject()->firstNode;
+        const PathNode* prev = nullptr;
+        for (const PathNode* n = first; n; n = n->next == first ? nullptr : n->next) {
+            state.pending.segments.push_back(segment(n, prev ? prev->outgoing : document->startControl));
+            prev = n;
+        }
+    }
+    std::copy(currentPoint, currentPoint + 2, state.currentPoint);
+    std::copy(subpathStart, subpathStart + 2, state.subpathStart);
+    state.segmentCount = segmentCount;
+}
+
+// grestore brings back the colours and the path gsave kept: what was built since goes, the path
+// kept stands again to be painted.
+void cEpsImport::RestorePath(const SavedState& state)
+{
+    if (dialect == EPS_DIALECT_CAIRO)
+        return;
+    fillColour = state.fill;
+    strokeColour = state.stroke;
+    currentCustomColour = state.custom;
+    if (!state.pathOpen)
+        return;
+    DropRestoredPath();
+    auto build = [this](const SavedSubpath& sub) {
+        document->PathMoveTo(sub.start[0], sub.start[1]);
+        for (const SavedSegment& g : sub.segments) {
+            if (g.straight)
+                document->PathLineTo(g.p[4], g.p[5]);
+            else
+                document->PathCurveTo(g.p[0], g.p[1], g.p[2], g.p[3], g.p[4], g.p[5]);
+        }
+    };
+    for (const SavedSubpath& sub : state.ended) {
+        if (sub.segments.empty())
+            continue;
+        build(sub);
+        PathObject* o = document->GetCurrentObject();
+        BuilderClose(fillColour, strokeColour);
+        if (o && o->firstNode)
+            pathSubpaths.push_back(o);
+    }
+    if (!state.pending.segments.empty()) {
+        build(state.pending);
+        builderOpen = true;
+    }
+    pathState = 0;
+    std::copy(state.currentPoint, state.currentPoint + 2, currentPoint);
+    std::copy(state.subpathStart, state.subpathStart + 2, subpathStart);
+    segmentCount = state.segmentCount;
+    restoredPath = state.consumed != pathsConsumed;
+}
+
+// The path that stands since grestore (or was built since gsave) is not painted: it goes.
+void cEpsImport::DropRestoredPath()
+{
+    DiscardPendingNodes();
+    builderOpen = false;
+    for (PathObject* o : pathSubpaths) {
+        ringBoxes.erase(o);
+        document->DeleteObject(o, &document->objects);
+    }
+    pathSubpaths.clear();
+    clipPathOpen = false;
+    pathState = 1;
+    restoredPath = false;
 }
 
 void cEpsImport::ClosingSegment()
@@ -236,7 +380,9 @@ void cEpsImport::RestartDocument()
     movetoSeen = true;
     // Subpaths recorded before the clip went with the document.
     cairoSubpaths.clear();
-    repainted.Forget();
+    repainted.Clear();
+    pathSubpaths.clear();
+    restoredPath = false;
     clipPathOpen = false;
 }
 
@@ -782,7 +928,6 @@ bool cEpsImport::CairoPaintClip(CairoClipPaint how)
     }
     if (repeated) {
         chosen->outline.clear();
-        repainted.Forget();
     } else {
         cairoPaintedOutlines.push_back(chosen->outline);
         Repainted(chosen->outline, true);
@@ -827,7 +972,10 @@ void cEpsImport::Perform(int64_t op)
     }
     // The matrix before the moves that place a file in the drawing ("BeginEPSF 300 60 translate
     // 2 2 scale %%BeginDocument"): the drawing goes on with it behind the placed file.
-    if (op != 12 && op != 13 && op != 14 && op != 16 && op != 17 && op != 43 && op != 57) {
+    if (op == 0 && dialect != EPS_DIALECT_CAIRO && !skipping && !bareOperator && currentToken &&
+        std::strcmp(currentToken, "rotate") == 0)
+        op = kRotate;
+    if (op != 12 && op != 13 && op != 14 && op != 16 && op != 17 && op != 43 && op != 57 && op != kRotate) {
         std::memcpy(matrixBeforePlacing, matrix, sizeof matrix);
         matrixInUseBeforePlacing = matrixInUse;
     }
@@ -852,7 +1000,7 @@ void cEpsImport::Perform(int64_t op)
         }
         break;
     case 6:
-        if (segmentCount != 0 && !skipping) {
+        if ((segmentCount != 0 || !pathSubpaths.empty()) && !skipping) {
             clipPathOpen = false;
             if (strokeColour == kBlack || strokeColour == 0)
                 ClosingSegment();
@@ -863,6 +1011,7 @@ void cEpsImport::Perform(int64_t op)
     case 7:
     case 55:
         if (!skipping && !bareOperator) {
+            restoredPath = false;
             float x1 = Operand(5), y1 = Operand(4), x2 = Operand(3), y2 = Operand(2);
             float x3 = Operand(1), y3 = Operand(0);
             Remove(6);
@@ -876,6 +1025,7 @@ void cEpsImport::Perform(int64_t op)
     case 8:
     case 54:
         if (!skipping && !bareOperator) {
+            restoredPath = false;
             float y = Operand(0), x = Operand(1);
             Remove(2);
             if (x == currentPoint[0] && y == currentPoint[1])
@@ -889,13 +1039,23 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 9:
         if (!skipping && !bareOperator) {
-            EndOpenPath(fillColour, strokeColour);
+            if (restoredPath) {
+                DropRestoredPath();
+            } else {
+                // The subpath ends; it belongs to the path that the next painting paints.
+                PathObject* o = document->GetCurrentObject();
+                const bool open = pathState == 0 && HasPendingNodes() && !clipPathOpen;
+                EndOpenPath(fillColour, strokeColour);
+                if (open && o && o->firstNode && dialect != EPS_DIALECT_CAIRO)
+                    pathSubpaths.push_back(o);
+            }
             pathState = 0;
             DoMoveTo();
         }
         break;
     case 10:
         if (!skipping && !bareOperator) {
+            restoredPath = false;
             float x1 = Operand(3), y1 = Operand(2), x3 = Operand(1), y3 = Operand(0);
             Remove(4);
             BuilderCurveTo(x1, y1, x3, y3, x3, y3);
@@ -908,6 +1068,7 @@ void cEpsImport::Perform(int64_t op)
     case 11:
     case 42:
         if (!skipping && !bareOperator) {
+            restoredPath = false;
             float x2 = Operand(3), y2 = Operand(2), x3 = Operand(1), y3 = Operand(0);
             Remove(4);
             BuilderCurveTo(currentPoint[0], currentPoint[1], x2, y2, x3, y3);
@@ -953,8 +1114,24 @@ void cEpsImport::Perform(int64_t op)
         }
         break;
     case 15:
+        if (!skipping)
+            restoredPath = false;
         DoArc();
         break;
+    case kRotate: {
+        // PostScript's "angle rotate": a turn counterclockwise by that many degrees.
+        const double a = double(Operand(0)) * kPi / 180.0;
+        Remove(1);
+        double m[3][3];
+        std::memcpy(m, document->initialMatrix, sizeof m);
+        m[0][0] = std::cos(a);
+        m[0][1] = std::sin(a);
+        m[1][0] = -std::sin(a);
+        m[1][1] = std::cos(a);
+        MultiplyMatrix(matrix, m);
+        matrixInUse = 1;
+        break;
+    }
     case 17:
         if (!skipping) {
             std::memcpy(matrix, document->initialMatrix, sizeof matrix);
@@ -963,7 +1140,7 @@ void cEpsImport::Perform(int64_t op)
         }
         break;
     case 18:
-        if (segmentCount != 0 && !skipping) {
+        if ((segmentCount != 0 || !pathSubpaths.empty()) && !skipping) {
             clipPathOpen = false;
             if (fillColour == 0)
                 ClosingSegment();
@@ -998,6 +1175,10 @@ void cEpsImport::Perform(int64_t op)
     case 24: case 25: case 26: case 27: case 30: case 31: case 32: case 33: case 34: case 35:
     case 39: case 40: case 41:
         DoColour(op);
+        // PostScript's own word sets the one colour PostScript has, for fills and strokes alike:
+        // no stroke colour of its own is left in force.
+        if (op == 27 && !skipping && currentToken && std::strcmp(currentToken, "setrgbcolor") == 0)
+            strokeColour = 0;
         break;
     case 28:
     case 46:
@@ -1007,6 +1188,8 @@ void cEpsImport::Perform(int64_t op)
             if (saveDepth < kMatrixStackDepth) {
                 std::memcpy(savedMatrices[saveDepth], matrix, sizeof matrix);
                 ++saveDepth;
+                savedStates.resize(size_t(saveDepth));
+                SavePath(savedStates.back());
             }
         }
         break;
@@ -1016,6 +1199,11 @@ void cEpsImport::Perform(int64_t op)
             if (saveDepth > 0) {
                 --saveDepth;
                 std::memcpy(matrix, savedMatrices[saveDepth], sizeof matrix);
+                if (size_t(saveDepth) < savedStates.size()) {
+                    if (op == 29)
+                        RestorePath(savedStates[size_t(saveDepth)]);
+                    savedStates.resize(size_t(saveDepth));
+                }
             }
             if (op == 47) {
                 --groupDepth;
@@ -1029,7 +1217,9 @@ void cEpsImport::Perform(int64_t op)
             EndOpenPath(fillColour, strokeColour);
             PathObject* cur = document->GetCurrentObject();
             if (cur && cur->prevObject) {
-                repainted.Forget();
+                repainted.Forget(cur->prevObject);
+                pathSubpaths.erase(std::remove(pathSubpaths.begin(), pathSubpaths.end(), cur->prevObject),
+                                   pathSubpaths.end());
                 document->DeleteObject(cur->prevObject, &document->objects);
             }
         }

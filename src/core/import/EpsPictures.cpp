@@ -45,13 +45,27 @@ bool cEpsImport::PerformNamed()
         return true;
     }
     // PostScript's own colour words, where the producer's table does not have them (pstoedit
-    // writes its colours so), with their numbers in front.
+    // writes its colours so), with their numbers in front: PostScript has one colour, for fills
+    // and strokes alike, so no stroke colour of its own is left in force.
     if (!cairo && !bareOperator && std::strcmp(t, "setcmykcolor") == 0) {
         DoColour(26);
+        strokeColour = 0;
         return true;
     }
     if (!cairo && !bareOperator && std::strcmp(t, "setgray") == 0) {
         DoColour(31);
+        strokeColour = 0;
+        return true;
+    }
+    // "newpath" ends the path: a path nobody painted stays as the next moveto would leave it,
+    // and a path grestore brought back after it was painted goes.
+    if (!cairo && std::strcmp(t, "newpath") == 0) {
+        if (restoredPath) {
+            DropRestoredPath();
+        } else {
+            EndOpenPath(fillColour, strokeColour);
+            pathSubpaths.clear();
+        }
         return true;
     }
     switch (t[0]) {

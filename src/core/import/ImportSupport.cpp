@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
@@ -247,6 +248,24 @@ bool SameSegment(const RingSegment& a, const RingSegment& b, bool reversed, doub
     return true;
 }
 
+// A straight segment, or a curve whose controls lie on the line between its ends.
+bool LiesOnItsChord(const RingSegment& s, double tolerance)
+{
+    if (s.straight)
+        return true;
+    const double dx = s.p[3][0] - s.p[0][0], dy = s.p[3][1] - s.p[0][1];
+    const double length = std::hypot(dx, dy);
+    for (int i = 1; i < 3; ++i) {
+        const double ex = s.p[i][0] - s.p[0][0], ey = s.p[i][1] - s.p[0][1];
+        const double off = length > 0 ? std::fabs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+        // Within the line, and between its ends.
+        const double along = length > 0 ? (ex * dx + ey * dy) / length : 0;
+        if (off > tolerance || along < -tolerance || along > length + tolerance)
+            return false;
+    }
+    return true;
+}
+
 bool RingIsOpen(const PathObject* o)
 {
     const PathNode* n = o->firstNode;
@@ -308,49 +327,109 @@ bool SameOutline(const PathObject* filled, const PathObject* outline, double tol
                     break;
             if (k < s.size())
                 continue;
-            // The segment the outline leaves out is the straight one that closes the fill.
-            if (!lacksOne || f[(start + n + size_t(dir) * k) % n].straight)
+            // The segment the outline leaves out is the straight one that closes the fill (which
+            // an SVG path's "Z" writes as a curve whose controls lie on its line).
+            if (!lacksOne || LiesOnItsChord(f[(start + n + size_t(dir) * k) % n], tolerance))
                 return true;
         }
     return false;
 }
 
+namespace {
+
+// Rings of the same outline have boxes within a point of each other on every side: cells of two
+// points hold each corner, and a ring's twin lies in its cell or a neighbour.
+constexpr float kBoxTolerance = 1.0f;
+constexpr float kCell = 2 * kBoxTolerance;
+// Paths are written again under another matrix rounded to a thousandth or so of a point.
+constexpr double kOutlineTolerance = 0.05;
+
+int32_t CellOf(float v)
+{
+    const float c = std::floor(v / kCell);
+    return c >= 2e9f ? INT32_MAX : c <= -2e9f ? INT32_MIN : int32_t(c);
+}
+
+bool SameBox(const PathObject* a, const PathObject* b)
+{
+    for (int k = 0; k < 4; ++k)
+        if (!(std::fabs(a->bbox[k] - b->bbox[k]) <= kBoxTolerance))
+            return false;
+    return true;
+}
+
+} // namespace
+
+cRepaintedPaths::Key cRepaintedPaths::KeyOf(const PathObject* o, bool filled)
+{
+    return {PaintedColour(o, filled), filled, CellOf(o->bbox[0]), CellOf(o->bbox[1])};
+}
+
 std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>& objects, bool filled)
 {
-    // Paths are written again under another matrix rounded to a thousandth or so of a point.
-    constexpr double kTolerance = 0.05;
-    std::vector<PathObject*> repeated, now;
-    for (PathObject* o : objects)
-        if (o && o->firstNode)
-            now.push_back(o);
-    if (!previous.empty() && previousFilled != filled) {
-        std::vector<PathObject*>& fills = filled ? now : previous;
-        std::vector<PathObject*>& outlines = filled ? previous : now;
-        std::vector<bool> taken(fills.size(), false);
-        // Rings of the same outline have the same box: only those are compared node by node
-        // (lettering painted twice holds thousands of rings).
-        auto sameBox = [](const PathObject* a, const PathObject* b) {
-            for (int k = 0; k < 4; ++k)
-                if (!(std::fabs(a->bbox[k] - b->bbox[k]) <= 1.0f))
-                    return false;
-            return true;
-        };
-        for (PathObject*& o : outlines) {
-            for (size_t i = 0; i < fills.size(); ++i) {
-                if (taken[i] || PaintedColour(fills[i], true) != PaintedColour(o, false) || !sameBox(fills[i], o) ||
-                    !SameOutline(fills[i], o, kTolerance))
+    std::vector<PathObject*> repeated;
+    for (PathObject* o : objects) {
+        if (!o || !o->firstNode)
+            continue;
+        const Key key = KeyOf(o, filled);
+        bool held = false;
+        // The paintings of the other kind in the same colour whose box is this one's: in the
+        // corner's cell, or in the neighbour on the side the corner lies nearer.
+        const int32_t sideX = o->bbox[0] - float(key.x) * kCell < kBoxTolerance ? -1 : 1;
+        const int32_t sideY = o->bbox[1] - float(key.y) * kCell < kBoxTolerance ? -1 : 1;
+        for (int32_t dx : {0, sideX})
+            for (int32_t dy : {0, sideY}) {
+                if ((dx < 0 && key.x == INT32_MIN) || (dx > 0 && key.x == INT32_MAX) ||
+                    (dy < 0 && key.y == INT32_MIN) || (dy > 0 && key.y == INT32_MAX))
                     continue;
-                taken[i] = true;
-                repeated.push_back(o);
-                o = nullptr;
-                break;
+                auto cell = filed.find({key.colour, !filled, key.x + dx, key.y + dy});
+                if (cell == filed.end())
+                    continue;
+                std::vector<PathObject*>& others = cell->second;
+                for (size_t i = 0; i < others.size() && !(held && !filled);) {
+                    PathObject* other = others[i];
+                    if (!SameBox(o, other) ||
+                        !(filled ? SameOutline(o, other, kOutlineTolerance) : SameOutline(other, o, kOutlineTolerance))) {
+                        ++i;
+                        continue;
+                    }
+                    held = true;
+                    if (!filled)
+                        break;
+                    // An earlier outline of this fill: it goes.
+                    repeated.push_back(other);
+                    others[i] = others.back();
+                    others.pop_back();
+                }
+                if (others.empty())
+                    filed.erase(cell);
             }
-        }
-        now.erase(std::remove(now.begin(), now.end(), nullptr), now.end());
+        if (held && !filled)
+            repeated.push_back(o);
+        else
+            filed[key].push_back(o);
     }
-    previous = now;
-    previousFilled = filled;
     return repeated;
+}
+
+void cRepaintedPaths::Forget(PathObject* o)
+{
+    if (!o || filed.empty())
+        return;
+    for (bool filled : {true, false}) {
+        auto cell = filed.find(KeyOf(o, filled));
+        if (cell == filed.end())
+            continue;
+        std::vector<PathObject*>& v = cell->second;
+        v.erase(std::remove(v.begin(), v.end(), o), v.end());
+        if (v.empty())
+            filed.erase(cell);
+    }
+}
+
+void cRepaintedPaths::Clear()
+{
+    filed.clear();
 }
 
 void LeftOutLayers::Add(uint64_t colourWord, bool filled, double points)

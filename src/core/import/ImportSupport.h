@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -93,18 +94,45 @@ bool SameOutline(const PathObject* filled, const PathObject* outline, double tol
 
 // One path painted twice, a fill and an outline in either order (from any start point, in either
 // direction), is one object in each colour it is painted in: painted twice in one colour, the
-// outline repeats the filled object and goes. A reader hands over each painting in turn.
+// outline repeats the filled object and goes, wherever in the drawing the two paintings stand (line
+// art drawn over its flat fills in a group of its own). A reader hands over each painting in turn.
+// The paintings are filed by colour and box, so a drawing of many rings costs little.
 class cRepaintedPaths {
 public:
     // The objects a painting just made, one per subpath, with their colours set (filled: by a
-    // fill; otherwise by an outline). Returns the objects that repeat an object of the painting
-    // just before in its own colour: the outlines, whichever came first. The reader takes them
-    // out of the drawing.
+    // fill; otherwise by an outline). Returns the outlines that repeat a filled object of their
+    // colour, whichever was painted first: this painting's outlines that an earlier fill holds,
+    // or earlier outlines that this painting's fills hold. The reader takes them out of the
+    // drawing.
     std::vector<PathObject*> Painted(const std::vector<PathObject*>& objects, bool filled);
-    // Something else was painted, or the objects went: the next painting follows nothing.
-    void Forget() { previous.clear(); }
+    // The reader took the object out of the drawing.
+    void Forget(PathObject* o);
+    // Every object went.
+    void Clear();
 
 private:
-    std::vector<PathObject*> previous;
-    bool previousFilled = false;
+    struct Key {
+        uint32_t colour;
+        bool filled;
+        int32_t x, y;
+        bool operator==(const Key& k) const
+        {
+            return colour == k.colour && filled == k.filled && x == k.x && y == k.y;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            auto mix = [](uint64_t z) {
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+                return z ^ (z >> 31);
+            };
+            return std::size_t(mix(mix(uint64_t(k.colour) << 1 | uint64_t(k.filled)) ^
+                                   (uint64_t(uint32_t(k.x)) << 32 | uint32_t(k.y))));
+        }
+    };
+    static Key KeyOf(const PathObject* o, bool filled);
+    std::unordered_map<Key, std::vector<PathObject*>, KeyHash> filed;
 };
+

@@ -508,7 +508,11 @@ void cEpsImport::ParseBody()
     cairoSubpaths.clear();
     cairoClips.clear();
     cairoPaintedOutlines.clear();
-    repainted.Forget();
+    repainted.Clear();
+    pathSubpaths.clear();
+    savedStates.assign(size_t(std::max(saveDepth, 0)), SavedState());
+    restoredPath = false;
+    pathsConsumed = 0;
     placedFiles.clear();
     clipPathOpen = false;
     std::memcpy(matrixBeforePlacing, matrix, sizeof matrix);
@@ -711,6 +715,8 @@ void cEpsImport::PlaceDocument()
     placedFile.end = end;
     placedFile.dialect = dialect;
     placedFile.colour = currentCustomColour;
+    placedFile.fill = fillColour;
+    placedFile.stroke = strokeColour;
     placedFile.saveDepth = saveDepth;
     placedFile.matrixInUse = matrixInUseBeforePlacing;
     std::memcpy(placedFile.matrix, matrixBeforePlacing, sizeof matrix);
@@ -733,7 +739,6 @@ void cEpsImport::PlaceDocument()
     cairoIdle = 1;
     cairoClosed = 0;
     cairoSubpaths.clear();
-    repainted.Forget();
     readPos = body;
     eofFlag = false;
 }
@@ -748,13 +753,16 @@ void cEpsImport::LeavePlacedDocument()
     if (dialect == EPS_DIALECT_CAIRO && placedFile.dialect != EPS_DIALECT_CAIRO) {
         CairoEndClips(placedFile.saveDepth);
         cairoSubpaths.clear();
-        repainted.Forget();
         DiscardPendingNodes();
         builderOpen = false;
     }
     dialect = placedFile.dialect;
     currentCustomColour = placedFile.colour;
+    fillColour = placedFile.fill;
+    strokeColour = placedFile.stroke;
     saveDepth = placedFile.saveDepth;
+    if (savedStates.size() > size_t(std::max(saveDepth, 0)))
+        savedStates.resize(size_t(std::max(saveDepth, 0)));
     matrixInUse = placedFile.matrixInUse;
     std::memcpy(matrix, placedFile.matrix, sizeof matrix);
 }
@@ -921,6 +929,9 @@ bool cEpsImport::Import(const wxString& path)
 
             if (clipPathOpen)
                 EndOpenPath(0, 0);
+            // A path grestore brought back after it was painted is no shape of its own.
+            if (restoredPath)
+                DropRestoredPath();
             if (producerMarker == 0 && pathState == 0 && HasPendingNodes()) {
                 pathState = 1;
                 ApplyDash();

@@ -189,8 +189,39 @@ private:
     uint8_t cairoIdle = 1;
     uint8_t cairoClosed = 0;
     std::vector<PathObject*> cairoSubpaths;
-    // The latest painting, for a path painted again.
+    // The paintings so far, for a path painted again.
     cRepaintedPaths repainted;
+    // PostScript's current path besides the subpath the builder holds: the subpaths a moveto ended
+    // that nothing has painted yet. The painting that comes paints them all.
+    std::vector<PathObject*> pathSubpaths;
+    // A path as gsave keeps it: its subpaths in the drawing's coordinates.
+    struct SavedSegment {
+        bool straight;
+        float p[6];                 // first control, second control, end
+    };
+    struct SavedSubpath {
+        float start[2];
+        std::vector<SavedSegment> segments;
+    };
+    // What gsave keeps besides the matrix, and grestore brings back: the colours and the path.
+    struct SavedState {
+        uint64_t fill, stroke, custom;
+        bool pathOpen = false;      // a path was being built
+        std::vector<SavedSubpath> ended;
+        SavedSubpath pending;       // the subpath the builder held (no segments: none)
+        float currentPoint[2], subpathStart[2];
+        int32_t segmentCount = 0;
+        int64_t consumed = 0;       // the count of paths painted or clipped when it was kept
+    };
+    std::vector<SavedState> savedStates;
+    int64_t pathsConsumed = 0;
+    // The path grestore brought back after something painted it: a painting paints it again, a
+    // new path takes its place.
+    bool restoredPath = false;
+    void SavePath(SavedState& state);
+    void RestorePath(const SavedState& state);
+    void DropRestoredPath();
+    void PaintSubpaths(uint64_t fill, uint64_t stroke, bool filled, std::vector<PathObject*>& painted);
     void Repainted(const std::vector<PathObject*>& objects, bool filled);
     // The box of each ring the builder closed, from its nodes alone: no operation moves a node of
     // a finished ring, so it stays the object's box once the reading is done.
@@ -217,6 +248,7 @@ private:
         size_t end;
         int32_t dialect;
         uint64_t colour;
+        uint64_t fill, stroke;
         int32_t saveDepth;
         int32_t matrixInUse;
         double matrix[3][3];

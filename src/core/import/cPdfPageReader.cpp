@@ -1328,8 +1328,6 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
         Painted(Emit(path, gs.fill.word, kNone, true, false), true);
     if (stroke && !(fill && (gs.fill.word & 0xFFFFFF) == (gs.stroke.word & 0xFFFFFF)))
         Painted(Emit(path, kNone, gs.stroke.word, close, true), false);
-    else if (!fill)
-        repainted.Forget();
     EndPath();
 }
 

@@ -88,6 +88,9 @@ bool cPltImport::BeginsCommand(int c) const
 {
     if (c <= 0)
         return false;
+    // HP-GL's polygon words: FP and EP.
+    if (dialect == kHpgl && (c == 'F' || c == 'E'))
+        return true;
     return c == (unsigned char)penUpWord[0] || c == (unsigned char)penDownWord[0] ||
            c == (unsigned char)absoluteWord[0] || c == (unsigned char)relativeWord[0] ||
            c == (unsigned char)selectPenWord[0];
@@ -151,6 +154,10 @@ bool cPltImport::ImportBytes(const std::string& bytes)
 
     coordinateMode = 1;
     penState = 3;
+    polygonMode = false;
+    polygonPainted = false;
+    polygon.clear();
+    repainted.Clear();
 
     document->ClearDocument();
     document->ResetCurrentObject();
@@ -210,6 +217,10 @@ bool cPltImport::ImportBytes(const std::string& bytes)
                 }
                 penIndex = n < 1 ? 0 : int(n - 1);
                 ParseCommand(in);
+            } else if (dialect == kHpgl && std::strcmp(word, "PM") == 0) {
+                PolygonMode(in);
+            } else if (dialect == kHpgl && (std::strcmp(word, "FP") == 0 || std::strcmp(word, "EP") == 0)) {
+                PaintPolygon();
             }
         }
         SkipToCommand(in);
@@ -227,8 +238,78 @@ void cPltImport::EndStroke()
     if (!pathOpen)
         return;
     uint64_t colour = PenColour(penIndex);
-    document->PathClose(colour, colour);
+    PathObject* o = document->PathClose(colour, colour);
     pathOpen = false;
+    // A stroke along a shape of its pen cuts nothing the shape does not.
+    for (PathObject* same : repainted.Painted({o}, false))
+        document->DeleteMainObject(same);
+}
+
+// "PM0" begins a polygon at the pen, "PM1" closes its ring and begins the next, "PM2" closes it and
+// ends the polygon mode.
+void cPltImport::PolygonMode(InputStream& in)
+{
+    while (in.Peek() == ' ')
+        in.Get();
+    int n = 0;
+    if (in.Peek() >= '0' && in.Peek() <= '9')
+        n = in.Get() - '0';
+    if (n == 0) {
+        EndStroke();
+        penUpPending = false;
+        polygonMode = true;
+        polygonPainted = false;
+        polygon.assign(1, {{currentPoint[0], currentPoint[1]}});
+    } else if (polygonMode) {
+        polygon.push_back({{currentPoint[0], currentPoint[1]}});
+        if (n == 2) {
+            polygonMode = false;
+            // The next pen-down stroke starts where the pen stands.
+            penUpPending = true;
+            startPoint[0] = currentPoint[0];
+            startPoint[1] = currentPoint[1];
+        }
+    }
+}
+
+// A pen move inside the polygon: down extends its ring, up begins the next ring there.
+void cPltImport::PolygonMove(const float before[2], bool penDown)
+{
+    std::vector<std::pair<float, float>>& ring = polygon.back();
+    if (penDown) {
+        if (ring.empty())
+            ring.push_back({before[0], before[1]});
+        ring.push_back({currentPoint[0], currentPoint[1]});
+    } else if (ring.size() <= 1) {
+        ring.assign(1, {currentPoint[0], currentPoint[1]});
+    } else {
+        polygon.push_back({{currentPoint[0], currentPoint[1]}});
+    }
+}
+
+// FP fills the polygon, EP draws its edges: either makes each ring a shape of the selected pen,
+// once.
+void cPltImport::PaintPolygon()
+{
+    if (polygonPainted || polygon.empty())
+        return;
+    EndStroke();
+    polygonPainted = true;
+    const uint64_t colour = PenColour(penIndex);
+    std::vector<PathObject*> made;
+    for (const auto& ring : polygon) {
+        if (ring.size() < 2)
+            continue;
+        document->PathMoveTo(ring[0].first, ring[0].second);
+        for (size_t i = 1; i < ring.size(); ++i)
+            document->PathLineTo(ring[i].first, ring[i].second);
+        if (ring.back() != ring.front())
+            document->PathLineTo(ring[0].first, ring[0].second);
+        if (PathObject* o = document->PathClose(colour, colour))
+            made.push_back(o);
+    }
+    for (PathObject* same : repainted.Painted(made, true))
+        document->DeleteMainObject(same);
 }
 
 void cPltImport::ClosePath() { EndStroke(); }
@@ -259,7 +340,9 @@ void cPltImport::ParseCommand(InputStream& in)
             currentPoint[0] += x;
             currentPoint[1] += y;
         }
-        if (penState == 4) {
+        if (polygonMode) {
+            PolygonMove(before, penState == 4);
+        } else if (penState == 4) {
             if (penUpPending) {
                 penUpPending = false;
                 EndStroke();

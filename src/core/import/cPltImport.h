@@ -1,12 +1,17 @@
 // Reader of HPGL and DMPL plot files: every pen-down stroke becomes one path object of the main
-// list, coloured by the selected pen. Only pen moves, coordinate modes and pen selection are
-// understood; everything else is skipped.
+// list, coloured by the selected pen; an HP-GL polygon (the pen moves between PM0 and PM2) that FP
+// or EP paints is one shape, and a stroke that draws it again in its pen adds nothing. Only pen
+// moves, coordinate modes, polygons and pen selection are understood; everything else is skipped.
 #pragma once
+
+#include "import/ImportSupport.h"
 
 #include <wx/string.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class cDocument;
 
@@ -59,6 +64,10 @@ private:
     bool DetectDialectText(const std::string& bytes, size_t start);
     bool BeginsCommand(int c) const;
     void EndStroke();
+    // Polygon mode: PM0, PM1 and PM2; FP and EP paint the polygon.
+    void PolygonMode(InputStream& in);
+    void PaintPolygon();
+    void PolygonMove(const float before[2], bool penDown);
     float ToDocument(double plotValue) const;
 
     cDocument* document;
@@ -79,4 +88,9 @@ private:
     float startPoint[2] = {0, 0};
     float currentPoint[2] = {0, 0};
     double scale = 40.0;
+    bool polygonMode = false;
+    bool polygonPainted = false;
+    // The rings of the polygon, in points; each begins where the pen stood.
+    std::vector<std::vector<std::pair<float, float>>> polygon;
+    cRepaintedPaths repainted;
 };

@@ -83,10 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{15, 7}, {15, 17}, {5, 7}}}, {}},
         PathCase{"GrestoreBringsBackTheMatrix", "t.ai", "", "gsave 2 2 scale grestore 10 10 m 20 10 l S\n",
                  {{{20, 10}, {10, 10}}}, {}},
+        // The second moveto ends the first subpath into an object, and the fill paints both, as
+        // PostScript fills every subpath of the path.
         PathCase{"SecondMovetoEndsFirstPath", "t.ai", "",
                  "0 0 1 setrgbcolor 0 0 m 10 0 l 10 10 l 20 20 m 30 20 l 30 30 l f\n",
                  {{{10, 0}, {10, 10}, {0, 0}}, {{30, 20}, {30, 30}, {20, 20}}},
-                 {{MakeColourWord(0, 0, 255, COLOUR_NO_FILL), kBlack}, {Rgb(0, 0, 255), 0}}},
+                 {{Rgb(0, 0, 255), 0}, {Rgb(0, 0, 255), 0}}},
         PathCase{"CurveOperators", "t.ai", "", "0 0 m 1 1 2 2 3 0 c 4 1 5 0 y 6 1 7 0 V 0 0 l f\n",
                  {{{3, 0}, {5, 0}, {7, 0}, {0, 0}}}, {}},
         PathCase{"ClosepathThenFill", "t.ai", "", "0 0 m 10 0 l 10 10 l closepath 1 0 0 0 K f\n",

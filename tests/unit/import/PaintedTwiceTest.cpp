@@ -137,29 +137,153 @@ bool HaveConverters()
     return HaveTool(Tool::Inkscape) && HaveTool(Tool::Rsvg);
 }
 
-// Every version of every drawing opens with one object per colour a path is painted in, and cuts
-// as long as the SVG does once the outlines the SVG leaves out are counted.
+// The drawing's SVG opens as the drawing says, and every version the converters write opens with
+// one object per colour a path is painted in and cuts as long as the SVG once the outlines the SVG
+// leaves out are counted.
+void ExpectEveryVersion(const Drawing& d)
+{
+    SCOPED_TRACE(d.name);
+    Imported svg;
+    Open(svg, WriteTemp("drawing.svg", d.svg));
+    EXPECT_EQ(LayersOf(svg), d.svgItself);
+    const double svgLength = CutLength(svg.doc);
+    for (const Version& v : kVersions) {
+        SCOPED_TRACE(std::string(ToolName(v.tool)) + " " + v.format);
+        std::string file = Convert(v.tool, d.svg, v.format);
+        ASSERT_FALSE(file.empty());
+        Imported im;
+        Open(im, file);
+        EXPECT_EQ(LayersOf(im), d.versions);
+        if (d.versions == d.svgItself) {
+            EXPECT_NEAR(CutLength(im.doc), svgLength, 0.01 * svgLength);
+        }
+    }
+}
+
+// Every version of every drawing opens with one object per colour a path is painted in.
 TEST(PaintedTwice, OnePathIsCutOnceInEachColourItIsPaintedIn)
 {
     if (!HaveConverters())
         GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
-    for (const Drawing& d : Drawings()) {
-        SCOPED_TRACE(d.name);
-        Imported svg;
-        Open(svg, WriteTemp("drawing.svg", d.svg));
-        EXPECT_EQ(LayersOf(svg), d.svgItself);
-        const double svgLength = CutLength(svg.doc);
-        for (const Version& v : kVersions) {
-            SCOPED_TRACE(std::string(ToolName(v.tool)) + " " + v.format);
-            std::string file = Convert(v.tool, d.svg, v.format);
-            ASSERT_FALSE(file.empty());
-            Imported im;
-            Open(im, file);
-            EXPECT_EQ(LayersOf(im), d.versions);
-            if (d.versions == d.svgItself) {
-                EXPECT_NEAR(CutLength(im.doc), svgLength, 0.01 * svgLength);
-            }
-        }
+    for (const Drawing& d : Drawings())
+        ExpectEveryVersion(d);
+}
+
+const uint32_t kRed = Colour(0xc0, 0, 0), kBlue = Colour(0, 0, 0xc0), kGreen = Colour(0, 0xa0, 0),
+               kYellow = Colour(0xff, 0xcc, 0);
+
+// Clip art: the flat fills in one group, the line art over them in another, each outline in its
+// fill's colour (from another corner, the other way round) and one in black. Every shape is cut
+// once in each colour, in every format, however far apart its two paintings stand.
+TEST(PaintedTwice, LineArtInALaterGroupIsCutOnceWithItsFills)
+{
+    if (!HaveConverters())
+        GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
+    const std::string star = "M50 5 L61 39 L97 39 L68 60 L79 95 L50 74 L21 95 L32 60 L3 39 L39 39 Z";
+    ExpectEveryVersion({"LineArtOverFlatFills",
+                        Svg(kSize, "<g id='fills'><path d='M10 10 H60 V60 H10 Z' fill='#c00000'/>"
+                                   "<path d='" + star + "' transform='translate(70 0)' fill='#0000c0'/>"
+                                   "<circle cx='170' cy='50' r='20' fill='#00a000'/></g>"
+                                   "<g id='lines'><path d='M60 60 V10 H10 V60 Z' fill='none' stroke='#c00000' "
+                                   "stroke-width='2'/>"
+                                   "<path d='" + star + "' transform='translate(70 0)' fill='none' stroke='#0000c0'/>"
+                                   "<circle cx='170' cy='50' r='20' fill='none' stroke='#000000'/></g>"),
+                        {{kRed, true}, {kBlue, true}, {kGreen, true}, {0, false}},
+                        {{kRed, true}, {kBlue, true}, {kGreen, true}, {0, false}}});
+}
+
+// An open outline over the fill of the same path, where the fill's path ends with "Z": the side
+// the outline leaves out is the fill's closing one, drawn as a curve like every SVG segment. In
+// the fill's colour it is cut once, in black as the open outline it is, as its EPS and PDF cut it.
+TEST(PaintedTwice, AnOpenOutlineOverAFillClosedWithZ)
+{
+    if (!HaveConverters())
+        GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
+    ExpectEveryVersion({"OpenOutlineOverAFillClosedWithZ",
+                        Svg(kSize, "<path d='M10 10 H90 V80 H10 Z' fill='#ffcc00'/>"
+                                   "<path d='M10 10 H90 V80 H10' fill='none' stroke='#000000' stroke-width='2'/>"
+                                   "<path d='M110 10 H190 V80 H110 Z' fill='#c00000'/>"
+                                   "<path d='M110 10 H190 V80 H110' fill='none' stroke='#c00000'/>"),
+                        {{kYellow, true}, {0, false}, {kRed, true}},
+                        {{kYellow, true}, {0, false}, {kRed, true}}});
+}
+
+// pstoedit's PostScript ends each path with a "moveto" back to its start before "fill" or
+// "stroke": the whole path is painted all the same, so a fill and an outline of it in one colour
+// are one object, a ring with a hole stays one shape, and a stroke in black after a red one is
+// black. It opens as the SVG it was made from, object for object.
+TEST(PaintedTwice, PstoeditsPostScriptOpensAsItsSvg)
+{
+    if (!wxFileExists("/usr/bin/pstoedit") || !HaveTool(Tool::Inkscape))
+        GTEST_SKIP() << "pstoedit or Inkscape is not installed";
+    const std::string svg =
+        Svg(kSize, "<circle cx='40' cy='50' r='30' fill='#c00000' stroke='#c00000' stroke-width='3'/>"
+                   "<path d='M80 20 h60 v60 h-60 Z M95 35 v30 h30 v-30 Z' fill='#0000c0' stroke='#0000c0'/>"
+                   "<circle cx='170' cy='30' r='15' fill='none' stroke='#c00000' stroke-width='2'/>"
+                   "<path d='M150 60 L190 60 L190 90' fill='none' stroke='#000000'/>");
+    Imported drawn;
+    Open(drawn, WriteTemp("drawing.svg", svg));
+    ASSERT_EQ(LayersOf(drawn), (Layers{{kRed, true}, {kBlue, true}, {kBlue, true}, {kRed, false}, {0, false}}));
+    const std::string eps = Convert(Tool::Inkscape, svg, "eps");
+    ASSERT_FALSE(eps.empty());
+    const std::string ps = WriteTemp("drawing.ps", "");
+    ASSERT_EQ(std::system(("pstoedit -q -f ps '" + eps + "' '" + ps + "' >/dev/null 2>&1").c_str()), 0);
+    Imported im;
+    Open(im, ps);
+    EXPECT_EQ(LayersOf(im), LayersOf(drawn));
+    EXPECT_NEAR(CutLength(im.doc), CutLength(drawn.doc), 0.01 * CutLength(drawn.doc));
+}
+
+// ---- PostScript's path kept across gsave and grestore ----
+
+// A PostScript file written by hand as PostScript programs paint a shape twice: the path is kept
+// across "gsave" and "grestore" (and so is the colour), so the second painting paints the same
+// path. Each opens as Ghostscript's eps2write of it opens: one object in each colour the path is
+// painted in.
+TEST(PostScriptSavedPath, GsaveKeepsThePathForTheSecondPainting)
+{
+    const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 400 200\n%%EndComments\n";
+    const std::string square = "newpath 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto closepath\n";
+    const std::string frame = "newpath 200 10 moveto 300 10 lineto 300 110 lineto 200 110 lineto closepath\n";
+    const uint32_t red = Colour(255, 0, 0), blue = Colour(0, 0, 255);
+    struct Case {
+        const char* name;
+        std::string body;
+        Layers layers;
+        double points;     // what the knife cuts
+    };
+    const Case cases[] = {
+        {"fill, then stroke in black", "1 0 0 setrgbcolor " + square + "gsave fill grestore 0 setgray stroke\n",
+         {{red, true}, {0, false}}, 800},
+        {"stroke in black, then the fill in the colour grestore brings back",
+         "1 0 0 setrgbcolor " + square + "gsave 0 setgray stroke grestore fill\n", {{red, true}, {0, false}}, 800},
+        {"fill and stroke in one colour", "1 0 0 setrgbcolor " + square + "gsave fill grestore stroke\n",
+         {{red, true}}, 400},
+        {"stroke first in one colour", "0 0 1 setrgbcolor " + square + "gsave stroke grestore fill\n",
+         {{blue, true}}, 400},
+        // The frame clips a band and is stroked once the clip is undone.
+        {"a clip path stroked after grestore",
+         "0 0 1 setrgbcolor " + frame + "gsave clip 1 0 0 setrgbcolor newpath 220 50 moveto 280 50 lineto 280 70 "
+         "lineto 220 70 lineto closepath fill grestore stroke\n",
+         {{red, true}, {blue, false}}, 400 + 160},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string eps = WriteTemp("painted.eps", head + c.body + "showpage\n%%EOF\n");
+        Imported im;
+        im.Run(eps);
+        EXPECT_EQ(LayersOf(im), c.layers);
+        EXPECT_NEAR(CutLength(im.doc), c.points, 0.5);
+        if (!wxFileExists("/usr/bin/gs"))
+            continue;
+        const std::string drawn = WriteTemp("ghostscript.eps", "");
+        ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=eps2write -sOutputFile='" + drawn + "' '" +
+                               eps + "' >/dev/null 2>&1").c_str()),
+                  0);
+        Imported byGhostscript;
+        byGhostscript.Run(drawn);
+        EXPECT_EQ(LayersOf(byGhostscript), c.layers);
+        EXPECT_NEAR(CutLength(byGhostscript.doc), c.points, 0.5);
     }
 }
 
@@ -230,6 +354,20 @@ TEST(PaintedTwice, TheSameOutlineFromAnyStartInEitherDirection)
     EXPECT_FALSE(SameOutline(filled, otherCorner, 0.05));
     EXPECT_FALSE(SameOutline(filled, fewerSides, 0.05));
     EXPECT_FALSE(SameOutline(otherCorner, filled, 0.05));
+    // A fill whose closing side is a curve along its line (an SVG path's "Z") is closed by the side
+    // the open outline leaves out; a closing side that bows out is a cut of its own.
+    auto closedByCurve = [&](float bow) {
+        doc.PathMoveTo(0, 0);
+        doc.PathLineTo(10, 0);
+        doc.PathLineTo(10, 10);
+        doc.PathLineTo(0, 10);
+        doc.PathCurveTo(bow, 10 - 10.0f / 3, bow, 10.0f / 3, 0, 0);
+        return doc.PathClose(fill, none);
+    };
+    PathObject* zClosed = closedByCurve(0);
+    PathObject* bowed = closedByCurve(3);
+    EXPECT_TRUE(SameOutline(zClosed, openWithoutClosing, 0.05));
+    EXPECT_FALSE(SameOutline(bowed, openWithoutClosing, 0.05));
 }
 
 // ---- drawings placed inside another program's EPS ----
@@ -294,6 +432,50 @@ TEST(PlacedDrawings, OpenWhereAFileWithoutPageSetUpPlacesThem)
                 EXPECT_NEAR(o.bbox[3], 80, 0.01);
             }
         EXPECT_TRUE(im.frame.messages.empty());
+    }
+}
+
+// The outer file's colour and turn around a placed drawing: the colour it set before the placed
+// file holds again behind it (the placed file's colours are its own), and a placement that turns
+// the file with "rotate" turns it, as Ghostscript draws the whole.
+TEST(PlacedDrawings, TheOuterFileKeepsItsColourAndTurnsThePlacedFile)
+{
+    if (!HaveConverters())
+        GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
+    const std::string logo = Svg("width='40mm' height='20mm' viewBox='0 0 40 20'",
+                                 "<rect x='1' y='1' width='38' height='18' fill='#0000c0'/>"
+                                 "<circle cx='20' cy='10' r='6' fill='#00a000'/>");
+    auto placing = [](const std::string& placed, const std::string& moves) {
+        std::ifstream in(placed, std::ios::binary);
+        std::stringstream body;
+        body << in.rdbuf();
+        return "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Sign shop layout 2.1\n%%BoundingBox: 0 0 560 320\n"
+               "%%EndComments\n%%BeginProlog\n/BeginEPSF { /b4_Inc_state save def userdict begin /showpage { } def "
+               "0 setgray newpath } bind def\n/EndEPSF { end b4_Inc_state restore } bind def\n%%EndProlog\n"
+               "1 0 0 setrgbcolor\nBeginEPSF\n" + moves + "\n%%BeginDocument: logo.eps\n" + body.str() +
+               "\n%%EndDocument\nEndEPSF\nnewpath 40 40 moveto 120 40 lineto 120 80 lineto 40 80 lineto closepath "
+               "fill\nshowpage\n%%EOF\n";
+    };
+    for (Tool tool : {Tool::Rsvg, Tool::Inkscape}) {
+        SCOPED_TRACE(ToolName(tool));
+        const std::string placed = Convert(tool, logo, "eps");
+        ASSERT_FALSE(placed.empty());
+        for (const char* moves : {"300 100 translate", "400 100 translate 90 rotate"}) {
+            SCOPED_TRACE(moves);
+            const std::string outer = WriteTemp("layout.eps", placing(placed, moves));
+            Imported im;
+            im.Run(outer);
+            EXPECT_EQ(LayersOf(im), (Layers{{Colour(0, 0, 0xc0), true}, {Colour(0, 0xa0, 0), true},
+                                            {Colour(255, 0, 0), true}}));
+            ExpectGhostscriptBox(im, outer, 0.5);
+            // The placed plate: 38 x 18 mm, turned on its side by the rotation.
+            const bool turned = std::string(moves).find("rotate") != std::string::npos;
+            for (const Obj& o : im.objects)
+                if ((o.fill & 0xFFFFFF) == Colour(0, 0, 0xc0)) {
+                    EXPECT_NEAR((o.bbox[2] - o.bbox[0]) * 25.4 / 72, turned ? 18 : 38, 0.1);
+                    EXPECT_NEAR((o.bbox[3] - o.bbox[1]) * 25.4 / 72, turned ? 38 : 18, 0.1);
+                }
+        }
     }
 }
 

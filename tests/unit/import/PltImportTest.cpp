@@ -372,3 +372,46 @@ TEST(PltImport, UnusedOperationsKeepTheirMeaning)
     imp.ClosePath();
     EXPECT_EQ(Objects(doc).size(), 1u);
 }
+
+// Polygon mode: the pen moves between PM0 and PM2 build an outline, not cuts; FP (fill) and EP
+// (edge) make it a shape of the selected pen, once however often they paint it; an outline the
+// file then draws again along it in the same pen is the same cut. pstoedit writes every filled
+// shape so ("PM0;…PM2;FP;EP;" and the outline once more).
+TEST(PltImport, PolygonModeBuildsOneShape)
+{
+    const std::string square = "PU40,3205;PD1639,3205;PD1639,1605;PD40,1605;PD40,3205;";
+    const std::vector<std::pair<double, double>> ring = {{40, 3205}, {1639, 3205}, {1639, 1605}, {40, 1605},
+                                                         {40, 3205}};
+    const PlotCase cases[] = {
+        {"pstoedit's filled square drawn again in its pen",
+         "IN;SC;PU;SP1;LT;PU40,3205;FT1;PM0;PW0;" + square + "PM2;FP;EP;PW5.66929;" + square + "PU;SP;",
+         {{ring, kBlack, false}}},
+        {"outlined in another pen", "IN;SP1;PU40,3205;PM0;" + square + "PM2;FP;EP;SP2;" + square,
+         {{ring, kBlack, false}, {ring, kBlue, false}}},
+        {"the outline drawn again from another corner, the other way round",
+         "IN;SP3;PU40,3205;PM0;" + square + "PM2;FP;PU1639,1605;PD1639,3205;PD40,3205;PD40,1605;PD1639,1605;",
+         {{ring, kRed, false}}},
+        {"edged only", "IN;SP2;PM0;" + square + "PM2;EP;", {{ring, kBlue, false}}},
+        {"filled twice", "IN;PM0;" + square + "PM2;FP;FP;EP;", {{ring, kBlack, false}}},
+        {"defined but never painted", "IN;PM0;" + square + "PM2;PU0,0;PD100,0;",
+         {{{{0, 0}, {100, 0}}, kBlack, true}}},
+        // A pen-up move or PM1 starts the next ring of the shape (a letter's hole); the polygon
+        // closes each ring.
+        {"a ring with a hole", "IN;PU0,0;PM0;PD400,0,400,400,0,400;PM1;PU100,100;PD100,300,300,300,300,100;PM2;FP;",
+         {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false},
+          {{{100, 100}, {100, 300}, {300, 300}, {300, 100}, {100, 100}}, kBlack, false}}},
+        {"rings started by a pen-up move", "IN;PU0,0;PM0;PD400,0,400,400,0,400,0,0;PU100,100;PD100,300,300,300,"
+                                           "300,100,100,100;PM2;FP;",
+         {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false},
+          {{{100, 100}, {100, 300}, {300, 300}, {300, 100}, {100, 100}}, kBlack, false}}},
+        {"relative moves", "IN;PU0,0;PM0;PR;PD400,0,0,400,-400,0;PM2;PA;FP;",
+         {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false}}},
+    };
+    for (const PlotCase& c : cases) {
+        cDocument doc;
+        bool ok = false;
+        std::vector<Drawn> got = ImportText(doc, c.input, &ok);
+        EXPECT_TRUE(ok) << c.name;
+        ExpectStrokes(got, c.strokes, c.name);
+    }
+}

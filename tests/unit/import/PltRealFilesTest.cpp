@@ -5,6 +5,7 @@
 #include "import/cContourReader.h"
 #include "import/cPltImport.h"
 
+#include "LayerCheck.h"
 #include "PltTestSupport.h"
 #include "TestEnv.h"
 #include "document/cDocument.h"
@@ -309,4 +310,47 @@ TEST(PltRealFiles, InkscapeAndPstoeditOutputsImport)
         EXPECT_EQ(imp.GetDialect(), cPltImport::kHpgl) << f;
         EXPECT_GT(Objects(doc).size(), 3u) << f;
     }
+}
+
+// pstoedit's HP-GL of filled drawings, each shape defined in polygon mode and drawn again as its
+// outline, all in one pen as pstoedit writes without a pen table: every shape is cut once, as long
+// as its SVG cuts it (the plate's black outline is the plate's cut in that pen); with a pen for
+// each colour, each pen cuts what its colour cuts, the black outline too.
+TEST(PltRealFiles, PstoeditFilledDrawingsAreCutOnce)
+{
+    if (!epstest::Have("pstoedit") || !epstest::Have("inkscape"))
+        GTEST_SKIP() << "pstoedit or Inkscape is not installed";
+    const std::string svg = epstest::Svg(
+        "width='200mm' height='100mm' viewBox='0 0 200 100'",
+        "<path d='M20 90 C20 40 60 10 100 10 C140 10 180 40 180 90 L150 90 C150 60 130 40 100 40 C70 40 50 60 "
+        "50 90 Z' fill='#6b3a10'/>"
+        "<circle cx='100' cy='70' r='15' fill='#ffcc00' stroke='#ffcc00' stroke-width='2'/>"
+        "<path d='M10 10 h40 v30 h-40 Z M20 20 v10 h20 v-10 Z' fill='#c00000'/>"
+        "<rect x='150' y='10' width='40' height='20' fill='#0000c0' stroke='#000000' stroke-width='2'/>");
+    const std::string path = epstest::WriteSvg("eagle", svg);
+    epstest::Imported drawn;
+    epstest::OpenAny(drawn, path);
+    const epstest::LayerMm layers = epstest::LayersMm(drawn.doc);
+    // The SVG cuts the plate as its fill and says how long its black outline is.
+    const double outline = 120.0;
+    const double total = epstest::TotalMm(layers);
+    const std::vector<epstest::Versions> made = epstest::ConvertAll({path});
+    ASSERT_TRUE(made[0].count("pstoedit.hpgl"));
+    const std::string base = path.substr(0, path.size() - 4);
+    ASSERT_TRUE(epstest::Run("pstoedit -q -f hpgl '" + made[0].at("inkscape.eps") + "' '" + base + ".one-pen.hpgl'"));
+
+    epstest::Imported onePen;
+    epstest::OpenAny(onePen, base + ".one-pen.hpgl");
+    const epstest::LayerMm single = epstest::LayersMm(onePen.doc);
+    ASSERT_EQ(single.size(), 1u) << epstest::Describe(single);
+    EXPECT_NEAR(single.begin()->second, total, 0.02 * total) << epstest::Describe(layers);
+    // One object per ring: the arch, the badge, the frame's two rings and the plate.
+    EXPECT_EQ(onePen.objects.size(), 5u);
+
+    epstest::Imported pens;
+    epstest::OpenAny(pens, made[0].at("pstoedit.hpgl"));
+    epstest::LayerMm expected = layers;
+    expected[0] += outline;
+    EXPECT_TRUE(epstest::UnexplainedDifferences(expected, epstest::LayersMm(pens.doc), {}, true).empty())
+        << epstest::Describe(expected) << "\nHP-GL: " << epstest::Describe(epstest::LayersMm(pens.doc));
 }
