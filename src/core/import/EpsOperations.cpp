@@ -851,10 +851,17 @@ uint64_t cEpsImport::CairoPatternColour() const
     const size_t type = made == std::string::npos ? made : last(made, "/PatternType");
     if (type == std::string::npos || FindText(text, type, std::min(made, type + 16), "2") == std::string::npos)
         return patternColour;
-    // The function stands in front of the pattern or inside its shading.
-    const size_t before = last(type, "setpattern");
     uint64_t word = 0;
-    return CairoStartColour(before == std::string::npos ? from : before, made, &word) ? word : patternColour;
+    // The function stands inside the pattern's shading, or its shading names the function that
+    // was defined last in front of it ("/CairoFunction << ... >> def"), not any other shading's:
+    // the function that holds the last colour stop in front of the pattern, from its first stop.
+    if (CairoStartColour(type, made, &word))
+        return word;
+    const size_t stop = last(type, "/C0");
+    if (stop == std::string::npos)
+        return patternColour;
+    const size_t defined = last(stop, "/CairoFunction");
+    return CairoStartColour(defined == std::string::npos ? stop : defined, type, &word) ? word : patternColour;
 }
 
 // A cairo clip: cairo paints gradients, pictures (blurs, shadows, photos) and fills that cover a

@@ -42,6 +42,8 @@ public:
     virtual bool Damaged() const = 0;
     // Objects of layers the file keeps hidden, left out.
     virtual int64_t HiddenObjects() const = 0;
+    // Outlines painted as rows of pixels along no shape, left out: their layers and lengths.
+    virtual wxString RowsLeftOut() const = 0;
 };
 
 // A page reader for the document, the module loaded on first use. Null when the module is missing

@@ -23,6 +23,7 @@ public:
     bool ClippedAway() const override { return reader.ClippedAway(); }
     bool Damaged() const override { return reader.Damaged(); }
     int64_t HiddenObjects() const override { return reader.HiddenObjects(); }
+    wxString RowsLeftOut() const override { return reader.RowsLeftOut(); }
 
 private:
     cPdfPageReader reader;

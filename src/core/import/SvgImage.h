@@ -53,6 +53,13 @@ struct SvgShape {
     float bounds[4] = {0, 0, 0, 0};
     std::vector<SvgPath> paths;     // last subpath first
     bool hidden = false;            // "display:none" or "visibility:hidden": drawn nowhere
+    // Where in the stack of elements it stands, and the levels at which "display:none" and the
+    // visibility in force were said (-1: nowhere): a copy of an element around it is hidden only
+    // by what is said from that element on.
+    int level = 0;
+    int noneLevel = -1;
+    int visibilityLevel = -1;
+    bool invisible = false;
     SvgPaint heldStroke;            // a plain outline given beside the fill, not drawn (kind 1 or none)
 };
 

@@ -205,8 +205,13 @@ bool InvertTransform(float m[6])
 }
 
 void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, const std::string& useId,
-                const float level[6], int32_t group, bool hidden)
+                const float level[6], int32_t group, const SvgUseState& use)
 {
+    // A copy stands in the use's place: what hides the element it copies from outside (a hidden
+    // layer that keeps originals for their clones) does not hide it; what the element or an
+    // element inside it says does, and so does what hides the use.
+    auto named = p->levelOf.find(ref);
+    const int from = named == p->levelOf.end() ? 0 : named->second;
     // The shapes are stored where they were drawn: they are first taken back into the coordinates
     // of the level the named element stands in, then placed by the use element's level. (Mapping
     // them through the use's level alone would apply a transformed group's transform twice.)
@@ -250,7 +255,13 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.dash[1] = src.dash[1];
         copy.dashScale = src.dashScale * scale;
         copy.paths = src.paths;
-        copy.hidden = src.hidden || hidden;
+        const bool noneInside = src.noneLevel >= from;
+        const bool visibilityInside = src.visibilityLevel >= from;
+        copy.level = use.level;
+        copy.noneLevel = noneInside ? use.level : use.noneLevel;
+        copy.visibilityLevel = visibilityInside ? use.level : use.visibilityLevel;
+        copy.invisible = visibilityInside ? src.invisible : use.invisible;
+        copy.hidden = copy.noneLevel >= 0 || copy.invisible;
         for (SvgPath& path : copy.paths)
             for (SvgPoint& pt : path.points)
                 TransformPoint(xform, pt);
@@ -288,9 +299,9 @@ void CopyLaterUses(SvgParser* p)
         std::vector<SvgParser::LaterUse> still;
         for (const SvgParser::LaterUse& u : waiting) {
             if (p->shapeIds.count(u.ref))
-                CopyShapes(p, false, u.ref, u.useId, u.xform.data(), u.group, u.hidden);
+                CopyShapes(p, false, u.ref, u.useId, u.xform.data(), u.group, u.state);
             else if (p->definitionIds.count(u.ref))
-                CopyShapes(p, true, u.ref, u.useId, u.xform.data(), u.group, u.hidden);
+                CopyShapes(p, true, u.ref, u.useId, u.xform.data(), u.group, u.state);
             else {
                 still.push_back(u);
                 continue;
@@ -381,8 +392,9 @@ bool FitSymbol(SvgParser* p, const char** attrs, const std::string& ref)
 void ParseSvgUse(SvgParser* p, const char** attrs)
 {
     p->Push();
-    // A use hidden itself, or in a hidden layer, draws its copies nowhere.
-    for (const char* name : {"display", "visibility"})
+    // A use hidden itself (by an attribute, its style or a style sheet's class), or in a hidden
+    // layer, draws its copies nowhere.
+    for (const char* name : {"class", "display", "visibility", "style"})
         if (const char* v = FindAttr(attrs, name))
             ParseSvgAttribute(p, name, v);
     const char* href = FindAttr(attrs, "xlink:href");
@@ -411,15 +423,19 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             // A symbol given no room draws nothing.
         } else if (!ref.empty()) {
             const SvgAttrib& a = p->Top();
-            const bool hidden = !a.visible || a.invisible;
+            SvgUseState use;
+            use.level = p->top;
+            use.noneLevel = a.noneLevel;
+            use.visibilityLevel = a.visibilityLevel;
+            use.invisible = a.invisible != 0;
             if (p->shapeIds.count(ref))
-                CopyShapes(p, false, ref, useId, a.xform, a.group, hidden);
+                CopyShapes(p, false, ref, useId, a.xform, a.group, use);
             else if (p->definitionIds.count(ref))
-                CopyShapes(p, true, ref, useId, a.xform, a.group, hidden);
+                CopyShapes(p, true, ref, useId, a.xform, a.group, use);
             else if (p->laterUses.size() < kSvgMaxIdEntries) {
                 std::array<float, 6> level;
                 std::memcpy(level.data(), a.xform, sizeof(float) * 6);
-                p->laterUses.push_back({ref, useId, level, a.group, hidden});
+                p->laterUses.push_back({ref, useId, level, a.group, use});
             }
         }
     }
@@ -447,6 +463,9 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
             std::array<float, 6> level;
             std::memcpy(level.data(), p->Top().xform, sizeof(float) * 6);
             p->placeOf.emplace(std::string(id, std::min(std::strlen(id), kSvgIdChars)), level);
+            // Its attributes stand on the level it pushes.
+            p->levelOf.emplace(std::string(id, std::min(std::strlen(id), kSvgIdChars)),
+                               std::min(p->top + 1, kSvgStackLevels - 1));
         }
     }
     if (std::strcmp(name, "symbol") == 0) {
@@ -670,6 +689,8 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.fillKind = 1;
     root.strokeKind = 0;
     root.visible = 1;
+    root.noneLevel = -1;
+    root.visibilityLevel = -1;
     root.group = -1;
     p->dpi = dpi;
     ParseSvgXml(p, text);

@@ -39,10 +39,24 @@ struct SvgAttrib {
     uint8_t strokeHeld;        // a stroke colour given while a fill was in force
     uint8_t visible;           // 0: "display:none" here or on an enclosing element
     uint8_t invisible;         // "visibility:hidden" in force (an element may show itself again)
+    // The level of the innermost element that says "display:none", and of the one that set the
+    // visibility in force (-1: none). A copy that "use" makes is hidden only by what the element
+    // it copies, or an element inside it, says.
+    int16_t noneLevel;
+    int16_t visibilityLevel;
     uint8_t marked;            // markers asked for (inherited, "none" takes them away)
     float dash[2];
     uint8_t editor;
     int32_t group;             // innermost enclosing element with an id (-1: none)
+};
+
+// What a "use" element passes on to its copies: its level of the stack and whether it, or an
+// element around it, hides them.
+struct SvgUseState {
+    int level = 0;
+    int16_t noneLevel = -1;
+    int16_t visibilityLevel = -1;
+    bool invisible = false;
 };
 
 // An element with an id that encloses shapes: a "use" that names it copies them all.
@@ -66,6 +80,9 @@ struct SvgCssClass {
     uint32_t strokeSet = 0, fillSet = 0;   // strokeSet 2: "stroke:none"
     uint32_t fillColour = 0, strokeColour = 0;
     float dash[2] = {0, 0};
+    bool paints = false;                   // the rule gives paints or a dash
+    uint8_t display = 0;                   // 1: "display:none"
+    uint8_t visibility = 0;                // 1: "visibility:hidden", 2: "visible"
 };
 
 // How a view box fits its viewport ("preserveAspectRatio").
@@ -111,6 +128,8 @@ struct SvgParser {
     // The transform of the level each named element stands in (the first element of a name): a
     // copy made by "use" starts from the element's own coordinates, not from where it was drawn.
     std::unordered_map<std::string, std::array<float, 6>> placeOf;
+    // The level of the stack the attributes of each named element stand at.
+    std::unordered_map<std::string, int> levelOf;
     std::size_t idEntries = 0;
     std::vector<SvgGroupNode> groups;
     std::size_t totalPoints = 0;
@@ -121,7 +140,7 @@ struct SvgParser {
         std::string ref, useId;
         std::array<float, 6> xform;
         int32_t group;
-        bool hidden;
+        SvgUseState state;
     };
     std::vector<LaterUse> laterUses;
 

@@ -325,6 +325,10 @@ void AddSvgShape(SvgParser* p)
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
     shape.hidden = !a.visible || a.invisible;
+    shape.level = p->top;
+    shape.noneLevel = a.noneLevel;
+    shape.visibilityLevel = a.visibilityLevel;
+    shape.invisible = a.invisible != 0;
     if (a.marked && !p->defsFlag && !shape.hidden) {
         const uint32_t c = (shape.stroke.kind == SVG_PAINT_COLOUR ? shape.stroke.colour : shape.fill.colour) & 0xFFFFFF;
         if (std::find(img.markedColours.begin(), img.markedColours.end(), c) == img.markedColours.end())

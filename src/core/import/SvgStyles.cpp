@@ -154,8 +154,18 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
     }
 }
 
-void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c)
+void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c, int level)
 {
+    if (c.display == 1) {
+        a.visible = 0;
+        a.noneLevel = int16_t(level);
+    }
+    if (c.visibility != 0) {
+        a.invisible = c.visibility == 1;
+        a.visibilityLevel = int16_t(level);
+    }
+    if (!c.paints)
+        return;
     if (c.fillSet == 1) {
         a.fillColour = c.fillColour;
         a.fillKind = 1;
@@ -194,16 +204,18 @@ void ApplySvgClasses(SvgParser* p, const char* value)
             ++s;
         found[names++] = FindCssClass(p, b, std::size_t(s - b));
     }
-    // Without a matching rule the paints already given stay as they are.
+    // Without a matching rule of paints the paints already given stay as they are.
     if (!found[0] && !found[1])
         return;
     SvgAttrib& a = p->Top();
-    a.fillKind = 0;
-    a.strokeKind = 0;
-    a.strokeHeld = 0;
+    if ((found[0] && found[0]->paints) || (found[1] && found[1]->paints)) {
+        a.fillKind = 0;
+        a.strokeKind = 0;
+        a.strokeHeld = 0;
+    }
     for (const SvgCssClass* c : found)
         if (c)
-            ApplyCssRule(a, *c);
+            ApplyCssRule(a, *c, p->top);
     if (a.fillKind == 1 && a.strokeKind == 1) {
         a.strokeKind = 0;
         a.strokeHeld = 1;
@@ -338,15 +350,20 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
     // What "display:none" hides stays hidden whatever its children say; "visibility" is passed
     // on, and a child may show itself again.
     if (std::strcmp(name, "display") == 0) {
-        if (std::strcmp(value, "none") == 0)
+        if (std::strcmp(value, "none") == 0) {
             a.visible = 0;
+            a.noneLevel = int16_t(p->top);
+        }
         return 1;
     }
     if (std::strcmp(name, "visibility") == 0) {
-        if (std::strcmp(value, "hidden") == 0 || std::strcmp(value, "collapse") == 0)
+        if (std::strcmp(value, "hidden") == 0 || std::strcmp(value, "collapse") == 0) {
             a.invisible = 1;
-        else if (std::strcmp(value, "visible") == 0)
+            a.visibilityLevel = int16_t(p->top);
+        } else if (std::strcmp(value, "visible") == 0) {
             a.invisible = 0;
+            a.visibilityLevel = int16_t(p->top);
+        }
         return 1;
     }
     if (std::strcmp(name, "fill") == 0) {
@@ -481,6 +498,18 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         if (valueOf("stroke-dasharray:", v)) {
             ReadDashArray(v.c_str(), v.c_str() + v.size(), rule.dash);
             stored = true;
+        }
+        rule.paints = stored;
+        // What the rule hides: elements of its class are not drawn.
+        if (valueOf("display:", v) && v.find("none") != std::string::npos) {
+            rule.display = 1;
+            stored = true;
+        }
+        if (valueOf("visibility:", v)) {
+            rule.visibility = v.find("hidden") != std::string::npos || v.find("collapse") != std::string::npos ? 1
+                              : v.find("visible") != std::string::npos                                          ? 2
+                                                                                                                  : 0;
+            stored = stored || rule.visibility != 0;
         }
         if (!stored)
             continue;

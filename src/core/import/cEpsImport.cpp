@@ -35,7 +35,10 @@ const char kClippedAway[] =
     "They were imported whole and will be cut whole.";
 const char kOnlyPictures[] = "\n\nThe drawing holds pictures, which cannot be cut.";
 const char kPicturesLeftOut[] = "The drawing holds pictures, which cannot be cut; they were left out.";
-const char kDotsLeftOut[] = "Dots of the drawing too small to cut were left out.";
+const char kDotsLeftOut[] = "Dots of the drawing too small to cut were left out (%s).";
+const char kRowsLeftOut[] =
+    "Outlines that the file paints as rows of dots (as Ghostscript writes an outline painted with a gradient) run "
+    "along no shape of the drawing; they were left out (%s).";
 // Shapes of a PDF page no wider than a dot (in points) and no longer than a speck are dots: no
 // knife cuts them as drawn.
 constexpr float kDotSize = 0.2f;
@@ -622,12 +625,20 @@ void cEpsImport::TidyObjects()
             } while (n != first);
         }
         if (drop) {
+            const bool filled = ColourKind(o->fillColour) == COLOUR_GIVEN;
+            dotLayers.Add(filled ? o->fillColour : o->strokeColour, filled, CutLength(o));
             document->DeleteObject(o, &document->objects);
             ++dotsLeftOut;
         }
         o = next;
     }
     FinishRings();
+}
+
+void cEpsImport::AddRowsLeftOut(const wxString& layers)
+{
+    if (!layers.empty())
+        rowsLeftOut += (rowsLeftOut.empty() ? "" : "; ") + layers;
 }
 
 void cEpsImport::StartDocument()
@@ -806,6 +817,7 @@ bool cEpsImport::PlaceGhostscriptDocument(size_t from, size_t end)
         drawnCount += reader->Segments();
         textObjects += reader->TextBlocks();
         pictureCount += reader->Pictures();
+        AddRowsLeftOut(reader->RowsLeftOut());
         truncated = truncated || reader->Truncated();
         clippedAway = clippedAway || reader->ClippedAway();
         pdfDamaged = pdfDamaged || reader->Damaged();
@@ -849,6 +861,7 @@ bool cEpsImport::ReadPage(bool scan)
     clippedAway = reader->ClippedAway();
     pageCount = reader->Pages();
     pictureCount = reader->Pictures();
+    AddRowsLeftOut(reader->RowsLeftOut());
     pdfDamaged = rescued || reader->Damaged();
     hiddenObjects = reader->HiddenObjects();
     return true;
@@ -1006,9 +1019,11 @@ bool cEpsImport::Import(const wxString& path)
             note(wxString::Format(kHiddenLeftOut, (long long)hiddenObjects));
         if (anything && clippedAway)
             note(kClippedAway);
+        if (anything && !rowsLeftOut.empty())
+            note(wxString::Format(kRowsLeftOut, rowsLeftOut));
         // A PDF page draws its dots as strokes of (nearly) no length, which no knife can cut.
         if (anything && dialect == EPS_DIALECT_PDF && dotsLeftOut > 0)
-            note(kDotsLeftOut);
+            note(wxString::Format(kDotsLeftOut, dotLayers.Describe()));
         if (anything && pageCount > 1)
             note(wxString::Format(kFirstPageOnly, pageCount));
         if (!notes.empty())

@@ -300,8 +300,11 @@ private:
     wxString pdfModuleMissing;                    // why the PDF reader could not be loaded
     int64_t pictureCount = 0;                     // pictures left out (no shape clips them)
     int64_t dotsLeftOut = 0;                      // rings too small to cut, taken out
+    LeftOutLayers dotLayers;                      // their colours and lengths
     bool pdfDamaged = false;                      // a PDF read only as far as it could be repaired
     int64_t placedLeftOut = 0;                    // files placed in the drawing that could not be read
     int64_t hiddenObjects = 0;                    // objects of layers a PDF keeps hidden, left out
+    wxString rowsLeftOut;                         // outlines painted as rows of pixels, left out
+    void AddRowsLeftOut(const wxString& layers);
 
 };

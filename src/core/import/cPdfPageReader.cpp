@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -234,6 +235,7 @@ void cPdfPageReader::ReadPage()
     hiddenLevels = 0;
     SetUpPage();
     Run(content, resources, 0, true);
+    EndRows();
 }
 
 // The page as a viewer shows it: its media box's corner at the origin, its user unit (the size of
@@ -472,6 +474,7 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             if (!path.empty() && path.back().segments.empty())
                 path.pop_back();
             path.push_back(Subpath{Map(v[0], v[1]), {}, true});
+            path.back().pixels = std::all_of(v, v + 4, [](double x) { return x == std::floor(x); });
             afterClose = false;
             LineTo(Map(v[0] + v[2], v[1]));
             LineTo(Map(v[0] + v[2], v[1] + v[3]));
@@ -496,9 +499,13 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
             gs.fill.space = Space();
             gs.fill.word = Rgb(v[0], v[0], v[0]);
         } else if (n == 2 && op[1] == 's') {
-            // Line widths, dashes and opacities of a named state: only a dash changes the cut.
+            // Line widths, dashes and opacities of a named state: only a dash changes the cut (the
+            // width tells how long an outline painted as rows of pixels is).
             const std::string* name = LastName();
             PdfObject state = Resource(resources, "ExtGState", name);
+            double width = 0;
+            if (cPdfFile::Number(cPdfFile::Entry(state, "LW"), &width))
+                gs.lineWidth = width;
             PdfObject dash = cPdfFile::Entry(state, "D");
             if (dash.isArray() && dash.getArrayNItems() > 0) {
                 std::vector<double> a = cPdfFile::Numbers(dash.getArrayItem(0));
@@ -586,6 +593,10 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
     case 'W':
         if (n == 1 || (n == 2 && op[1] == '*'))
             clipPending = true;
+        return;
+    case 'w':
+        if (n == 1 && Numbers(1, v))
+            gs.lineWidth = v[0];
         return;
     case 'q':
         if (n == 1 && stack.size() < kMaxSaveDepth)
@@ -1319,6 +1330,12 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
     // The colorant "None" puts no ink anywhere, nor does a fill of a path without area.
     fill = fill && !gs.fill.space.none && !NoArea(path);
     stroke = stroke && !gs.stroke.space.none;
+    // A row of pixels waits for the rows that come after it.
+    if (fill && !stroke && GatherRow(path)) {
+        EndPath();
+        return;
+    }
+    EndRows();
     if (fill || stroke)
         CheckClip(path);
     // A path filled and outlined is one object in each colour it is painted in, whether one
@@ -1331,11 +1348,159 @@ void cPdfPageReader::PaintPath(bool fill, bool stroke, bool close)
     EndPath();
 }
 
-// An outline that repeats a filled object of the painting before in its colour goes.
+// An outline that repeats a filled object of its colour goes. The latest fills are kept for the
+// rows of pixels that may run along them.
 void cPdfPageReader::Painted(const std::vector<PathObject*>& objects, bool filled)
 {
     for (PathObject* o : repainted.Painted(objects, filled))
         document->DeleteMainObject(o);
+    if (filled && !objects.empty()) {
+        if (recentFills.size() >= kRecentFills)
+            recentFills.erase(recentFills.begin());
+        recentFills.push_back(objects);
+    }
+}
+
+namespace {
+
+// The box of a rectangle that lies along the page's axes; false for any other path.
+bool AxisBox(const std::vector<std::pair<double, double>>& corners, double box[4])
+{
+    box[0] = box[2] = corners[0].first;
+    box[1] = box[3] = corners[0].second;
+    for (const auto& c : corners) {
+        box[0] = std::min(box[0], c.first);
+        box[1] = std::min(box[1], c.second);
+        box[2] = std::max(box[2], c.first);
+        box[3] = std::max(box[3], c.second);
+    }
+    for (const auto& c : corners)
+        if ((std::fabs(c.first - box[0]) > 1e-6 && std::fabs(c.first - box[2]) > 1e-6) ||
+            (std::fabs(c.second - box[1]) > 1e-6 && std::fabs(c.second - box[3]) > 1e-6))
+            return false;
+    return true;
+}
+
+// A point of a cubic segment.
+std::pair<double, double> CurvePoint(const float* a, const float* b, const float* c, const float* d, double t)
+{
+    const double u = 1 - t;
+    const double w[4] = {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+    return {w[0] * a[0] + w[1] * b[0] + w[2] * c[0] + w[3] * d[0], w[0] * a[1] + w[1] * b[1] + w[2] * c[1] + w[3] * d[1]};
+}
+
+} // namespace
+
+// A rectangle of whole units filled on a page of Ghostscript's along the page's axes may be pixels
+// (a row of one colour, or a block of them): it is kept for the rectangles after it.
+bool cPdfPageReader::GatherRow(const Path& p)
+{
+    if (!scanned || hiddenLevels > 0 || p.size() != 1 || !p[0].pixels || !IsRectangle(p[0]))
+        return false;
+    std::vector<std::pair<double, double>> corners{{p[0].start.x, p[0].start.y}};
+    for (const Segment& g : p[0].segments)
+        corners.emplace_back(g.p[0].x, g.p[0].y);
+    Row row;
+    if (!AxisBox(corners, row.box))
+        return false;
+    row.thin = std::min(row.box[2] - row.box[0], row.box[3] - row.box[1]) <= kRowHeight;
+    CheckClip(p);
+    if (rows.empty())
+        rowsWidth = gs.lineWidth * std::sqrt(std::fabs(gs.m[0] * gs.m[3] - gs.m[1] * gs.m[2]));
+    row.word = gs.fill.word;
+    rows.push_back(row);
+    return true;
+}
+
+// The rows gathered so far, now that something else is painted. A few are shapes of the drawing;
+// many are an outline painted as pixels, as wide as the line width in force: the outline of the
+// latest fill whose rings run inside them all along and are as long as they are, in the colour of
+// the first row. Rows that run along no fill are left out, and the user hears their colour and
+// length.
+void cPdfPageReader::EndRows()
+{
+    if (rows.empty())
+        return;
+    std::vector<Row> done;
+    done.swap(rows);
+    auto rectangle = [](const Row& r) {
+        Subpath s{{r.box[0], r.box[1]}, {}, true};
+        for (const Pt& q : {Pt{r.box[2], r.box[1]}, Pt{r.box[2], r.box[3]}, Pt{r.box[0], r.box[3]}})
+            s.segments.push_back({false, {q, q, q}});
+        return Path{s};
+    };
+    const size_t thin = size_t(std::count_if(done.begin(), done.end(), [](const Row& r) { return r.thin; }));
+    if (done.size() < kMinRows || 2 * thin < done.size()) {
+        for (const Row& r : done)
+            Painted(Emit(rectangle(r), r.word, kNone, true, false), true);
+        return;
+    }
+    // The page's cells of a point that the rows cover.
+    auto key = [](double x, double y) {
+        return uint64_t(uint32_t(int32_t(std::floor(x)))) << 32 | uint32_t(int32_t(std::floor(y)));
+    };
+    std::unordered_set<uint64_t> covered;
+    double area = 0, thinnest = 1e300;
+    for (const Row& r : done) {
+        const double w = r.box[2] - r.box[0], h = r.box[3] - r.box[1];
+        area += w * h;
+        if (w > 0 && h > 0)
+            thinnest = std::min(thinnest, std::min(w, h));
+        for (double x = std::floor(r.box[0]); x <= r.box[2]; x += 1)
+            for (double y = std::floor(r.box[1]); y <= r.box[3]; y += 1)
+                covered.insert(key(x, y));
+    }
+    auto inside = [&](const std::pair<double, double>& q) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (covered.count(key(q.first + dx, q.second + dy)))
+                    return true;
+        return false;
+    };
+    // Pixels reach past the outline's edges by up to a row's height.
+    const double width = (rowsWidth > 0 ? rowsWidth : 0) + thinnest;
+    const double length = area / std::max(width, 1e-6);
+    const uint64_t colour = (done.front().word & 0xFFFFFF) | kBlack;
+    for (auto it = recentFills.rbegin(); it != recentFills.rend(); ++it) {
+        double ringLength = 0;
+        bool along = true;
+        for (const PathObject* o : *it) {
+            if (!o->firstNode)
+                continue;
+            ringLength += CutLength(o);
+            const PathNode* n = o->firstNode;
+            do {
+                const PathNode* prev = n->prev;
+                for (double t : {0.0, 0.25, 0.5, 0.75})
+                    along = along && inside(CurvePoint(prev->end, prev->outgoing, n->incoming, n->end, t));
+                n = n->next;
+            } while (along && n && n != o->firstNode);
+        }
+        if (!along || !(std::fabs(ringLength - length) <= 0.25 * std::max(ringLength, length)))
+            continue;
+        // Its rings again, as the outline.
+        Path outline;
+        for (const PathObject* o : *it) {
+            if (!o->firstNode)
+                continue;
+            Subpath s{{o->firstNode->prev->end[0], o->firstNode->prev->end[1]}, {}, true};
+            const PathNode* n = o->firstNode;
+            do {
+                const PathNode* prev = n->prev;
+                const Pt end{n->end[0], n->end[1]};
+                if (n->flags & NODE_STRAIGHT)
+                    s.segments.push_back({false, {end, end, end}});
+                else
+                    s.segments.push_back(
+                        {true, {{prev->outgoing[0], prev->outgoing[1]}, {n->incoming[0], n->incoming[1]}, end}});
+                n = n->next;
+            } while (n && n != o->firstNode);
+            outline.push_back(std::move(s));
+        }
+        Painted(Emit(outline, kNone, colour, true, false), false);
+        return;
+    }
+    rowsLeftOut.Add(colour, false, length);
 }
 
 bool cPdfPageReader::NoArea(const Path& p)
@@ -1401,6 +1566,7 @@ std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint
 bool cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
                                    const std::function<bool(const Pt*, uint64_t*)>& ownColour)
 {
+    EndRows();
     std::vector<std::shared_ptr<Clip>> shapes;     // the clips that are shapes, innermost first
     for (auto it = gs.clips.rbegin(); it != gs.clips.rend(); ++it)
         if (!(*it)->frame)
@@ -1437,16 +1603,18 @@ bool cPdfPageReader::PaintIntoClip(bool shading, uint64_t word,
     size_t count = 0;
     for (const Subpath& s : chosen->path)
         count += s.segments.size();
-    // The same outline clipped to again (every part of a clipped group) is cut once.
-    for (const auto& u : usedClipOutlines)
-        if (u[4] == double(count) && Near(u.data(), chosen->box[0], chosen->box[1]) &&
-            Near(u.data() + 2, chosen->box[2], chosen->box[3]))
-            return true;
-    usedClipOutlines.push_back({chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3], double(count)});
-    CheckClip(chosen->path);
     const Pt middle{(chosen->box[0] + chosen->box[2]) / 2, (chosen->box[1] + chosen->box[3]) / 2};
     if (ownColour)
         ownColour(rings ? &middle : nullptr, &word);
+    // The same outline clipped to again in the same colour (every part of a clipped group) is cut
+    // once; painted in another colour (a second gradient over the first) it is a layer of its own.
+    const uint32_t colour = uint32_t(word & 0xFFFFFF);
+    for (const UsedClip& u : usedClipOutlines)
+        if (u.count == count && u.colour == colour && Near(u.box, chosen->box[0], chosen->box[1]) &&
+            Near(u.box + 2, chosen->box[2], chosen->box[3]))
+            return true;
+    usedClipOutlines.push_back({{chosen->box[0], chosen->box[1], chosen->box[2], chosen->box[3]}, count, colour});
+    CheckClip(chosen->path);
     Painted(Emit(chosen->path, (word & 0xFFFFFF) | kBlack, kNone, true, false), true);
     return true;
 }

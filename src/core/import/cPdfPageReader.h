@@ -65,12 +65,20 @@ public:
     bool Damaged() const { return damaged || file.Damaged(); }
     // Objects of layers the file keeps hidden (optional content off by default), left out.
     int64_t HiddenObjects() const { return hiddenObjects; }
+    // Outlines painted as rows of pixels that no shape of the drawing runs along, left out: each
+    // layer with its length ("#10a010 outline 120.5 mm"), empty when there were none.
+    wxString RowsLeftOut() const { return rowsLeftOut.Empty() ? wxString() : rowsLeftOut.Describe(); }
 
     // Operators one page may run at most (forms painting forms can multiply); the reading stops
     // there as it does at the segment limit.
     static constexpr int64_t kMaxOperators = 100000000;
     // Bytes of a picture decoded at most to find the colour of one of its pixels.
     static constexpr size_t kMaxPictureLookup = size_t(1) << 24;
+    // Rectangles of whole units filled one after the other are pixels when many come in a row and
+    // most of them are rows no higher (or wider) than this, in points; fewer are shapes of their own.
+    static constexpr double kRowHeight = 0.5;
+    static constexpr size_t kMinRows = 16;
+    static constexpr size_t kRecentFills = 16;
 
 private:
     struct Pt {
@@ -84,6 +92,7 @@ private:
         Pt start;
         std::vector<Segment> segments;
         bool closed = false;
+        bool pixels = false;   // a rectangle of whole units ("re"), as a painter of pixels writes it
     };
     using Path = std::vector<Subpath>;
 
@@ -116,6 +125,7 @@ private:
         std::vector<std::shared_ptr<Clip>> clips;
         double dash[2] = {0, 0};
         bool dashed = false;
+        double lineWidth = 1;
     };
     struct Operand {
         enum Kind : uint8_t { Number, Name, Value } kind;
@@ -144,6 +154,11 @@ private:
     // when an outline stands for what was painted.
     bool PaintIntoClip(bool shading, uint64_t word, const std::function<bool(const Pt*, uint64_t*)>& ownColour = {});
     void CheckClip(const Path& path);
+    // Rows of pixels: Ghostscript paints a gradient outline as small rectangles filled one after
+    // the other, a row of one colour each. They are gathered while they come and, once something
+    // else is painted, cut as the outline of the shape they run along.
+    bool GatherRow(const Path& path);
+    void EndRows();
     void AddFrame(PdfObject box);
 
     Space ReadSpace(PdfObject v, PdfObject resources, int depth);
@@ -191,7 +206,13 @@ private:
     std::vector<PdfValue> values;
     // The forms being painted (or looked into for a colour), outermost first.
     std::vector<PdfObject> forms;
-    std::vector<std::array<double, 5>> usedClipOutlines;   // box and segment count of each
+    // The clip outlines painted so far: box, segment count and colour of each.
+    struct UsedClip {
+        double box[4];
+        size_t count;
+        uint32_t colour;
+    };
+    std::vector<UsedClip> usedClipOutlines;
     // "Q" restores no state saved outside the content being run (a form's own content).
     size_t saveFloor = 0;
     // Optional content: the groups off by default, and for each marked-content sequence open
@@ -202,6 +223,16 @@ private:
     int hiddenLevels = 0;
     int64_t hiddenObjects = 0;
     bool damaged = false;
+    struct Row {
+        double box[4];
+        uint64_t word;
+        bool thin;
+    };
+    std::vector<Row> rows;
+    double rowsWidth = 0;           // the line width the rows stand for, on the page
+    // The latest fills, newest last, each the objects of one painting: the shapes rows may run along.
+    std::vector<std::vector<PathObject*>> recentFills;
+    LeftOutLayers rowsLeftOut;
     int64_t segments = 0;
     int64_t segmentLimit = INT64_MAX;
     int64_t operators = 0;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,6 +41,34 @@ inline void OpenAny(Imported& im, const std::string& path)
     } else {
         im.Run(path);
     }
+}
+
+// The objects a drawing opens as: the colour of each (its fill's, or its outline's when it is not
+// filled) and whether it is filled.
+using Layers = std::multiset<std::pair<uint32_t, bool>>;
+
+inline Layers LayersOf(const Imported& im)
+{
+    Layers out;
+    for (const Obj& o : im.objects) {
+        const bool filled = ((o.fill >> 24) & 0xff) == COLOUR_GIVEN;
+        out.insert({uint32_t((filled ? o.fill : o.stroke) & 0xFFFFFF), filled});
+    }
+    return out;
+}
+
+// The length of every ring the drawing cuts, in points.
+inline double CutLength(const cDocument& doc)
+{
+    double length = 0;
+    for (PathObject* o = const_cast<cDocument&>(doc).GetObjects(); o; o = o->nextObject)
+        length += ::CutLength(o);
+    return length;
+}
+
+constexpr uint32_t Colour(unsigned r, unsigned g, unsigned b)
+{
+    return r | (g << 8) | (b << 16);
 }
 
 // The millimetres each colour cuts (a fill and an outline in one colour are one layer: the knife

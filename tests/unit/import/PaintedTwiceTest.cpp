@@ -3,9 +3,7 @@
 // draws it as one element or two and whichever program wrote its EPS or PDF. Also what only some
 // formats say: a drawing placed inside another program's EPS, clip paths nothing paints, the
 // layers an SVG hides and PostScript written with PostScript's own words.
-#include "ConvertedDrawings.h"
-
-#include "import/cSvgImport.h"
+#include "LayerCheck.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
@@ -23,46 +21,6 @@
 using namespace epstest;
 
 namespace {
-
-// The objects a drawing opens as: the colour of each (its fill's, or its outline's when it is not
-// filled) and whether it is filled.
-using Layers = std::multiset<std::pair<uint32_t, bool>>;
-
-Layers LayersOf(const Imported& im)
-{
-    Layers out;
-    for (const Obj& o : im.objects) {
-        const bool filled = ((o.fill >> 24) & 0xff) == COLOUR_GIVEN;
-        out.insert({uint32_t((filled ? o.fill : o.stroke) & 0xFFFFFF), filled});
-    }
-    return out;
-}
-
-// Opens any drawing the way the program picks its reader by the file's ending.
-void Open(Imported& im, const std::string& path)
-{
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0) {
-        cSvgImport imp(&im.doc);
-        imp.Import(wxString::FromUTF8(path));
-        im.Collect();
-    } else {
-        im.Run(path);
-    }
-}
-
-// The length of every ring the drawing cuts, in points.
-double CutLength(const cDocument& doc)
-{
-    double length = 0;
-    for (PathObject* o = const_cast<cDocument&>(doc).GetObjects(); o; o = o->nextObject)
-        length += ::CutLength(o);
-    return length;
-}
-
-constexpr uint32_t Colour(unsigned r, unsigned g, unsigned b)
-{
-    return r | (g << 8) | (b << 16);
-}
 
 struct Drawing {
     const char* name;
@@ -144,7 +102,7 @@ void ExpectEveryVersion(const Drawing& d)
 {
     SCOPED_TRACE(d.name);
     Imported svg;
-    Open(svg, WriteTemp("drawing.svg", d.svg));
+    OpenAny(svg, WriteTemp("drawing.svg", d.svg));
     EXPECT_EQ(LayersOf(svg), d.svgItself);
     const double svgLength = CutLength(svg.doc);
     for (const Version& v : kVersions) {
@@ -152,7 +110,7 @@ void ExpectEveryVersion(const Drawing& d)
         std::string file = Convert(v.tool, d.svg, v.format);
         ASSERT_FALSE(file.empty());
         Imported im;
-        Open(im, file);
+        OpenAny(im, file);
         EXPECT_EQ(LayersOf(im), d.versions);
         if (d.versions == d.svgItself) {
             EXPECT_NEAR(CutLength(im.doc), svgLength, 0.01 * svgLength);
@@ -222,14 +180,14 @@ TEST(PaintedTwice, PstoeditsPostScriptOpensAsItsSvg)
                    "<circle cx='170' cy='30' r='15' fill='none' stroke='#c00000' stroke-width='2'/>"
                    "<path d='M150 60 L190 60 L190 90' fill='none' stroke='#000000'/>");
     Imported drawn;
-    Open(drawn, WriteTemp("drawing.svg", svg));
+    OpenAny(drawn, WriteTemp("drawing.svg", svg));
     ASSERT_EQ(LayersOf(drawn), (Layers{{kRed, true}, {kBlue, true}, {kBlue, true}, {kRed, false}, {0, false}}));
     const std::string eps = Convert(Tool::Inkscape, svg, "eps");
     ASSERT_FALSE(eps.empty());
     const std::string ps = WriteTemp("drawing.ps", "");
     ASSERT_EQ(std::system(("pstoedit -q -f ps '" + eps + "' '" + ps + "' >/dev/null 2>&1").c_str()), 0);
     Imported im;
-    Open(im, ps);
+    OpenAny(im, ps);
     EXPECT_EQ(LayersOf(im), LayersOf(drawn));
     EXPECT_NEAR(CutLength(im.doc), CutLength(drawn.doc), 0.01 * CutLength(drawn.doc));
 }
@@ -309,7 +267,7 @@ TEST(PaintedTwice, PostScriptOfOtherProducersAlike)
 TEST(PaintedTwice, AnSvgElementOutlinedInAnotherColourSaysItsOutlineIsLeftOut)
 {
     Imported svg;
-    Open(svg, WriteTemp("drawing.svg", Svg(kSize, "<rect x='20' y='20' width='60' height='40' fill='#c00000' "
+    OpenAny(svg, WriteTemp("drawing.svg", Svg(kSize, "<rect x='20' y='20' width='60' height='40' fill='#c00000' "
                                                   "stroke='#000000'/><rect x='120' y='20' width='10' height='10' "
                                                   "fill='#0000c0' stroke='#0000c0'/>")));
     ASSERT_EQ(svg.objects.size(), 2u);
@@ -537,7 +495,7 @@ TEST(HiddenSvgContent, IsLeftOutAndCounted)
         "<circle cx='170' cy='80' r='5' fill='#00a000' style='visibility:visible'/></g></g></svg>";
     const std::string path = WriteTemp("hidden.svg", svg);
     Imported im;
-    Open(im, path);
+    OpenAny(im, path);
     EXPECT_EQ(LayersOf(im), (Layers{{Colour(0xc0, 0, 0), true}, {Colour(0, 0xa0, 0), true}}));
     ASSERT_EQ(im.frame.messages.size(), 1u);
     EXPECT_EQ(im.frame.messages[0].rfind("Message: 7 objects lie on layers or in elements that the drawing keeps "
@@ -554,6 +512,92 @@ TEST(HiddenSvgContent, IsLeftOutAndCounted)
     Imported drawn;
     drawn.Run(pdf);
     EXPECT_EQ(LayersOf(drawn), LayersOf(im));
+}
+
+// Clones of originals kept on a hidden layer (an Inkscape habit): the clones show, so they are cut
+// where they stand, in their originals' colours, as rsvg-convert's and Inkscape's PDFs cut them;
+// the originals are left out and counted. A drawing made only of such clones opens.
+TEST(HiddenSvgContent, ClonesOfHiddenOriginalsAreCut)
+{
+    const std::string ns = "xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' ";
+    const std::string originals =
+        "<g inkscape:groupmode='layer' id='originals' style='display:none'>"
+        "<path id='leaf' d='M0 0 C20 -20 40 -20 60 0 C40 20 20 20 0 0 Z' fill='#00a000'/>"
+        "<g id='badge'><circle r='15' fill='#c00000'/><rect x='-6' y='-6' width='12' height='12' fill='#0000c0' "
+        "style='display:inline'/></g>"
+        "<rect id='gone' x='0' y='0' width='10' height='10' fill='#ffcc00' style='display:none'/></g>";
+    const std::string svg =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + ns + kSize + ">" +
+        originals +
+        "<g inkscape:groupmode='layer' id='shown'>"
+        "<use xlink:href='#leaf' transform='translate(10 25)'/>"
+        "<use xlink:href='#leaf' transform='translate(10 70)'/>"
+        "<use xlink:href='#badge' transform='translate(120 50)'/>"
+        "<use xlink:href='#gone' transform='translate(150 10)'/>"
+        "<rect x='170' y='70' width='20' height='20' fill='#000000'/></g></svg>";
+    const Layers shown = {{kGreen, true}, {kGreen, true}, {kRed, true}, {kBlue, true}, {0, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("clones.svg", svg));
+    EXPECT_EQ(LayersOf(im), shown);
+    // The leaf, the badge's two shapes and the hidden square, and the square's clone, which is
+    // hidden by the square's own style.
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0].rfind("Message: 5 objects lie on layers or in elements that the drawing keeps "
+                                         "hidden",
+                                         0),
+              0u)
+        << im.frame.messages[0];
+
+    const std::string onlyClones =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + ns + kSize + ">" +
+        originals + "<use xlink:href='#leaf' transform='translate(10 25)'/></svg>";
+    Imported clones;
+    OpenAny(clones, WriteTemp("clones.svg", onlyClones));
+    EXPECT_EQ(LayersOf(clones), (Layers{{kGreen, true}}));
+    EXPECT_FALSE(clones.NothingFound());
+
+    for (Tool tool : {Tool::Rsvg, Tool::Inkscape}) {
+        if (!HaveTool(tool))
+            continue;
+        SCOPED_TRACE(ToolName(tool));
+        Imported drawn;
+        drawn.Run(Convert(tool, svg, "pdf"));
+        EXPECT_EQ(LayersOf(drawn), shown);
+        EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc), 0.01 * CutLength(im.doc));
+    }
+}
+
+// What a viewer hides is not cut, however the drawing hides it: a use hidden by its own style or
+// by a style sheet's class, elements and groups a style sheet hides. Each is left out and counted,
+// as rsvg-convert's PDF leaves it out.
+TEST(HiddenSvgContent, StylesAndStyleSheetsHideUsesAndElements)
+{
+    const std::string svg =
+        Svg(kSize, "<style><![CDATA[.gone{display:none} .ghost{visibility:hidden} .blue{fill:#0000c0}]]></style>"
+                   "<rect id='plate' x='10' y='10' width='50' height='30' fill='#c00000'/>"
+                   "<use xlink:href='#plate' transform='translate(60 0)' style='display:none'/>"
+                   "<use xlink:href='#plate' transform='translate(120 0)' style='visibility:hidden'/>"
+                   "<use xlink:href='#plate' transform='translate(0 50)' class='gone'/>"
+                   "<use xlink:href='#plate' transform='translate(60 50)'/>"
+                   "<rect class='gone' x='130' y='50' width='20' height='20' fill='#00a000'/>"
+                   "<circle class='ghost' cx='170' cy='80' r='10' fill='#000000'/>"
+                   "<g class='gone'><rect x='160' y='10' width='20' height='20' fill='#ffcc00'/></g>"
+                   "<rect class='blue' x='130' y='10' width='20' height='20'/>");
+    const Layers shown = {{kRed, true}, {kRed, true}, {kBlue, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("hidden.svg", svg));
+    EXPECT_EQ(LayersOf(im), shown);
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0].rfind("Message: 6 objects lie on layers or in elements that the drawing keeps "
+                                         "hidden",
+                                         0),
+              0u)
+        << im.frame.messages[0];
+    if (!HaveTool(Tool::Rsvg))
+        return;
+    Imported drawn;
+    drawn.Run(Convert(Tool::Rsvg, svg, "pdf"));
+    EXPECT_EQ(LayersOf(drawn), shown);
 }
 
 // ---- PostScript in PostScript's own words ----

@@ -213,7 +213,7 @@ TEST(PdfPainting, AnExtraRestoreInAFormKeepsThePageState)
 
 // A fill of a path without area (a line) paints nothing: "B" on a line opens as its outline,
 // cut once and open; "f" on a line opens as nothing. A gradient's stroke that Ghostscript paints
-// in rows of pixels is dots too small to cut: left out, and said.
+// in rows of pixels is dots too small to cut: left out, and said with their colours and lengths.
 TEST(PdfPainting, FillsWithoutAreaAndRowsOfPixels)
 {
     std::string rows;
@@ -236,7 +236,8 @@ TEST(PdfPainting, FillsWithoutAreaAndRowsOfPixels)
             open = IsOpenRing(o);
     EXPECT_TRUE(open) << "the line is cut once, not there and back";
     ASSERT_EQ(im.frame.messages.size(), 1u);
-    EXPECT_NE(im.frame.messages[0].find("Dots of the drawing too small to cut were left out."), std::string::npos);
+    EXPECT_NE(im.frame.messages[0].find("Dots of the drawing too small to cut were left out (#"), std::string::npos)
+        << im.frame.messages[0];
 }
 
 }
