@@ -475,6 +475,17 @@ TEST(ClipPaths, AClipNothingPaintsIsNotCutInAnyPostScript)
 
 // ---- what an SVG hides ----
 
+// The user is told, once, how many objects the drawing hides.
+void ExpectHiddenCounted(const Imported& im, int count)
+{
+    ASSERT_EQ(im.frame.messages.size(), 1u);
+    EXPECT_EQ(im.frame.messages[0].rfind("Message: " + std::to_string(count) +
+                                             " objects lie on layers or in elements that the drawing keeps hidden",
+                                         0),
+              0u)
+        << im.frame.messages[0];
+}
+
 // Hidden layers and elements are left out and counted, with a clone on a hidden layer; what a
 // hidden group's child shows again (visibility) is cut; text on a hidden layer needs no word.
 TEST(HiddenSvgContent, IsLeftOutAndCounted)
@@ -541,12 +552,7 @@ TEST(HiddenSvgContent, ClonesOfHiddenOriginalsAreCut)
     EXPECT_EQ(LayersOf(im), shown);
     // The leaf, the badge's two shapes and the hidden square, and the square's clone, which is
     // hidden by the square's own style.
-    ASSERT_EQ(im.frame.messages.size(), 1u);
-    EXPECT_EQ(im.frame.messages[0].rfind("Message: 5 objects lie on layers or in elements that the drawing keeps "
-                                         "hidden",
-                                         0),
-              0u)
-        << im.frame.messages[0];
+    ExpectHiddenCounted(im, 5);
 
     const std::string onlyClones =
         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + ns + kSize + ">" +
@@ -587,12 +593,7 @@ TEST(HiddenSvgContent, StylesAndStyleSheetsHideUsesAndElements)
     Imported im;
     OpenAny(im, WriteTemp("hidden.svg", svg));
     EXPECT_EQ(LayersOf(im), shown);
-    ASSERT_EQ(im.frame.messages.size(), 1u);
-    EXPECT_EQ(im.frame.messages[0].rfind("Message: 6 objects lie on layers or in elements that the drawing keeps "
-                                         "hidden",
-                                         0),
-              0u)
-        << im.frame.messages[0];
+    ExpectHiddenCounted(im, 6);
     if (!HaveTool(Tool::Rsvg))
         return;
     Imported drawn;

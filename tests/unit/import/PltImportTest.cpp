@@ -65,6 +65,19 @@ std::vector<Drawn> ImportText(cDocument& doc, const std::string& text, bool* res
 
 const std::string kSquare = "IN;PU0,0;PD400,0,400,400,0,400,0,0;";
 
+// Each case's input is read and draws its strokes.
+template <size_t N>
+void ExpectEachCase(const PlotCase (&cases)[N])
+{
+    for (const PlotCase& c : cases) {
+        cDocument doc;
+        bool ok = false;
+        std::vector<Drawn> got = ImportText(doc, c.input, &ok);
+        EXPECT_TRUE(ok) << c.name;
+        ExpectStrokes(got, c.strokes, c.name);
+    }
+}
+
 } // namespace
 
 TEST(PltImport, StrokesFromHpglCommands)
@@ -116,13 +129,7 @@ TEST(PltImport, StrokesFromHpglCommands)
         {"pen-up only draws nothing", "IN;PU0,0;PU100,100;", {}},
         {"points of a lone pen-down at the end", "IN;PU0,0;PD", {}},
     };
-    for (const PlotCase& c : cases) {
-        cDocument doc;
-        bool ok = false;
-        std::vector<Drawn> got = ImportText(doc, c.input, &ok);
-        EXPECT_TRUE(ok) << c.name;
-        ExpectStrokes(got, c.strokes, c.name);
-    }
+    ExpectEachCase(cases);
 }
 
 TEST(PltImport, PenColoursOfTheTable)
@@ -407,11 +414,5 @@ TEST(PltImport, PolygonModeBuildsOneShape)
         {"relative moves", "IN;PU0,0;PM0;PR;PD400,0,0,400,-400,0;PM2;PA;FP;",
          {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false}}},
     };
-    for (const PlotCase& c : cases) {
-        cDocument doc;
-        bool ok = false;
-        std::vector<Drawn> got = ImportText(doc, c.input, &ok);
-        EXPECT_TRUE(ok) << c.name;
-        ExpectStrokes(got, c.strokes, c.name);
-    }
+    ExpectEachCase(cases);
 }
