@@ -45,14 +45,20 @@ public:
     }
     void ProgressEnd() override { progress.push_back("end"); }
     void GetViewRect(int64_t r[4]) override { for (int i = 0; i < 4; ++i) r[i] = viewRect[i]; }
-    wxString FileDialog(bool save, const wxString& folder, const wxString&, const wxString& wildcard,
+    wxString FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
                         int* filterIndex) override
     {
         dialogs.push_back(std::string(save ? "save " : "open ") + folder.ToStdString() + " | " + wildcard.ToStdString());
+        dialogNames.push_back(file.ToStdString());
         if (filterIndex) *filterIndex = dialogFilter;
         return dialogAnswer;
     }
     bool IsFrameShown() const override { return shown; }
+    bool AskReplaceFile(const wxString& path) override
+    {
+        questions.push_back("replace: " + path.ToStdString());
+        return replaceAnswer;
+    }
     EditsAnswer AskSaveEdits(const wxString& fileName) override
     {
         questions.push_back("save edits: " + fileName.ToStdString());
@@ -60,6 +66,9 @@ public:
     }
 
     std::vector<std::string> calls, messages, questions, progress, dialogs, progressMessages;
+    // The file name each file dialog was started with.
+    std::vector<std::string> dialogNames;
+    bool replaceAnswer = true;
     wxString dialogAnswer;
     int dialogFilter = 0;
     bool shown = true;

@@ -25,6 +25,9 @@ class cResourcePackage;
 namespace ovfile {
 struct Writer;
 }
+namespace orvane {
+struct DialogStart;
+}
 
 // Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
 double ParseNumber(const char* text);
@@ -484,6 +487,9 @@ public:
     void MarkCompoundPaths();
     wxString OpenFileDialog(const wxString& wildcard);
     bool SaveAs();
+    // The save dialog started in this folder with this name; the drawing is written where the user
+    // says, a file of ours replaced only with the user's yes.
+    bool SaveAsFrom(orvane::DialogStart start);
     void AddRecentFile();
     void OpenUrl(const wxString& url);
     void OpenWithDefaultApp(const wxString& path);

@@ -46,6 +46,13 @@ public:
         (void)fileName;
         return EditsAnswer::kDontSave;
     }
+    // A file of this name is there already (the program adds its ending to the name the user typed):
+    // true when the user says to replace it.
+    virtual bool AskReplaceFile(const wxString& path)
+    {
+        (void)path;
+        return false;
+    }
     // Colour dialog: true when the user chose a colour (0xBBGGRR in *chosen).
     virtual bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
     { (void)initial; (void)custom; (void)customCount; (void)chosen; return false; }
@@ -65,7 +72,8 @@ public:
     // Handles the pending events once and returns, so windows stay painted in long operations.
     virtual void RunEventLoopOnce() {}
 
-    // File dialogs: the chosen path, or empty when cancelled. *filterIndex is preselected and
+    // File dialogs: the chosen path, or empty when cancelled. The dialog starts in the folder with
+    // the file name (no folder in it) filled in or selected. *filterIndex is preselected and
     // receives the chosen filter.
     virtual wxString FileDialog(bool save, const wxString& folder, const wxString& file,
                                 const wxString& wildcard, int* filterIndex)

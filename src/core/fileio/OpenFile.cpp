@@ -2,6 +2,7 @@
 // import, the hot folder, the open and save dialogs and the recent files.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "fileio/DialogPaths.h"
 #include "import/ImportSupport.h"
 #include "import/cEpsImport.h"
 #include "import/cSvgImport.h"
@@ -383,7 +384,9 @@ wxString cDocument::OpenFileDialog(const wxString& wildcard)
     if (!mainFrame)
         return wxString();
     int index = openFilterIndex;
-    wxString chosen = mainFrame->FileDialog(false, recentPath, recentPath, wildcard, &index);
+    // The stored path names the file last chosen: the dialog opens in its folder with it selected.
+    const orvane::DialogStart start = orvane::DialogStartFor(recentPath);
+    wxString chosen = mainFrame->FileDialog(false, start.folder, start.name, wildcard, &index);
     if (chosen.empty())
         return chosen;
     openFilterIndex = index;
@@ -395,21 +398,40 @@ wxString cDocument::OpenFileDialog(const wxString& wildcard)
 
 bool cDocument::SaveAs()
 {
-    wxString folder = constantSaveFilePath.length() >= 2 ? constantSaveFilePath : recentPath;
+    const wxString folder = constantSaveFilePath.length() >= 2 ? constantSaveFilePath : recentPath;
+    orvane::DialogStart start;
+    start.folder = orvane::DialogStartFor(folder).folder;
+    return SaveAsFrom(start);
+}
+
+bool cDocument::SaveAsFrom(orvane::DialogStart start)
+{
     if (!mainFrame)
         return false;
-    int index = 0;
-    wxString chosen = mainFrame->FileDialog(true, folder, wxString(), kSaveFilter, &index);
-    if (chosen.empty())
-        return false;
-    if (!WriteDocument(chosen)) {
+    wxString path;
+    for (;;) {
+        int index = 0;
+        const wxString chosen = mainFrame->FileDialog(true, start.folder, start.name, kSaveFilter, &index);
+        if (chosen.empty())
+            return false;
+        path = orvane::DrawingFilePath(chosen);
+        // The dialog asked about the name as it was typed; a file that has the name with our ending
+        // is replaced only when the user says so. Otherwise the dialog comes back with the name.
+        if (path == chosen || !wxFileExists(path) || mainFrame->AskReplaceFile(path))
+            break;
+        const wxFileName typed(chosen);
+        start.folder = typed.GetPath();
+        start.name = typed.GetFullName();
+    }
+    if (!WriteDocument(path)) {
         // The previous file, if any, is untouched: the writer only replaces it after a full write.
-        mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", chosen), "Orvane");
+        mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", path), "Orvane");
         return false;
     }
-    // The drawing is the file it was saved as now: the title names it, the next Save writes it,
-    // and it stands in the recent files.
-    fileName = chosen.Lower().EndsWith(".ov") ? chosen : chosen + ".ov";
+    // The drawing is the file it was saved as now: the title names it, the next Save writes it, it
+    // stands in the recent files, and the file dialogs start in its folder.
+    fileName = path;
+    recentPath = path;
     AddRecentFile();
     mainFrame->UpdateTitle();
     NoteDrawingSaved();
@@ -451,9 +473,17 @@ bool cDocument::ConfirmDropEdits()
 
 bool cDocument::SaveDrawing()
 {
-    // Only our own file is written in place; a drawing read from another format gets a name of its own.
-    if (!fileName.Lower().EndsWith(".ov"))
-        return SaveAs();
+    // Only our own file is written in place; a drawing read from another format gets a name of its
+    // own, offered as its name with our ending, beside it.
+    if (!fileName.Lower().EndsWith(".ov")) {
+        if (fileName.empty() || fileName == GetBundlePath() + "/Resources/ov.ai")
+            return SaveAs();
+        const wxFileName from(fileName);
+        orvane::DialogStart start;
+        start.folder = orvane::DialogStartFor(from.GetPath()).folder;
+        start.name = from.GetName() + ".ov";
+        return SaveAsFrom(start);
+    }
     if (!WriteDocument(fileName)) {
         if (mainFrame)
             mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", fileName), "Orvane");

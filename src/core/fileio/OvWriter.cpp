@@ -4,6 +4,7 @@
 // when every byte reached the disk, so a failed save never destroys the previous file.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "fileio/DialogPaths.h"
 #include "fileio/OvFormat.h"
 #include "fileio/cProgress.h"
 #include "platform/CLocale.h"
@@ -265,9 +266,7 @@ void cDocument::WriteObjectEps(PathObject* o, FILE* f)
 
 int cDocument::WriteDocument(const wxString& requested)
 {
-    wxString path = requested;
-    if (!path.Lower().EndsWith(".ov"))
-        path += ".ov";
+    const wxString path = orvane::DrawingFilePath(requested);
 
     // Written beside the target first; the rename makes the new file appear whole or not at all.
     wxString tmp = path + ".saving";

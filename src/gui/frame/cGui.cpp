@@ -27,6 +27,7 @@
 #include <wx/html/helpfrm.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/filename.h>
 #include <wx/panel.h>
 #include <wx/progdlg.h>
 #include <wx/scrolwin.h>
@@ -484,6 +485,22 @@ cMainFrameLink::EditsAnswer cGui::AskSaveEdits(const wxString& fileName)
     return answer;
 }
 
+bool cGui::AskReplaceFile(const wxString& path)
+{
+    bool replace = false;
+    OnGuiThread([&] {
+        const wxFileName file(path);
+        wxMessageDialog ask(this,
+                            "A file named \"" + file.GetFullName() + "\" already exists. Do you want to replace it?",
+                            "Orvane", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
+        ask.SetExtendedMessage("The file already exists in \"" + wxFileName(file.GetPath()).GetFullName() +
+                               "\". Replacing it will overwrite its contents.");
+        ask.SetOKCancelLabels("&Replace", "&Cancel");
+        replace = ask.ShowModal() == wxID_OK;
+    });
+    return replace;
+}
+
 bool cGui::ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen)
 {
     wxColourData data;
@@ -752,8 +769,20 @@ wxString cGui::FileDialog(bool save, const wxString& folder, const wxString& fil
                           int* filterIndex)
 {
     long style = save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : wxFD_OPEN;
-    wxFileDialog dlg(this, wxString(), folder, file, wildcard, style, wxDefaultPosition, wxDefaultSize, "filedlg");
-    if (filterIndex)
+    // The toolkit takes the folder and the name apart and refuses a name that holds a folder.
+    wxString startFolder = folder, startName = file;
+    if (startName.Contains(wxFileName::GetPathSeparator())) {
+        const wxFileName named(startName);
+        if (startFolder.empty())
+            startFolder = named.GetPath();
+        startName = named.GetFullName();
+    }
+    wxFileDialog dlg(this, wxString(), startFolder, startName, wildcard, style, wxDefaultPosition, wxDefaultSize,
+                     "filedlg");
+    // The kind picked in another dialog may be one this dialog does not list.
+    wxArrayString descriptions, patterns;
+    const int kinds = int(wxParseCommonDialogsFilter(wildcard, descriptions, patterns));
+    if (filterIndex && *filterIndex >= 0 && *filterIndex < kinds)
         dlg.SetFilterIndex(*filterIndex);
     if (dlg.ShowModal() != wxID_OK)
         return wxString();

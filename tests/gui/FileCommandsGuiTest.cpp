@@ -1,0 +1,360 @@
+// File > Open and File > Save as through the toolkit's file dialog as a user works it, a path typed
+// and Enter, in the program as it starts: twice in a session, again after a restart that read the
+// folder of the last file back from "config.xml", in a fresh home and in one with its settings.
+// The dialogs start in the folder of the last file, no toolkit assertion stops the program, and no
+// saved drawing is replaced without the user's yes, whether the name was typed with the ending or
+// without it.
+#include "CutterFrameTest.h"
+#include "FileChooser.h"
+#include "app/OrvaneApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Message boxes answered as the test says: the first start's question with No, the question about
+// unsaved changes and the one about replacing a file with the answers set; every text is kept.
+class Boxes : public wxModalDialogHook {
+public:
+    Boxes() { Register(); }
+    ~Boxes() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        const std::string text = box->GetMessage().utf8_string();
+        said.push_back(text);
+        if (text.find("No cutter has been chosen yet") != std::string::npos)
+            return wxID_NO;
+        if (text.find("Save the changes to") != std::string::npos)
+            return editsAnswer;
+        if (text.find("already exists") != std::string::npos) {
+            replaceQuestions.push_back(text);
+            return replaceAnswer;
+        }
+        return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    int editsAnswer = wxID_CANCEL;
+    int replaceAnswer = wxID_CANCEL;
+    std::vector<std::string> said, replaceQuestions;
+};
+
+enum class Home { kFresh, kStored };
+
+class FileCommands : public testing::TestWithParam<Home> {
+protected:
+    void SetUp() override
+    {
+        wxGetEnv("TMPDIR", &oldTmp);
+        if (GetParam() == Home::kFresh) {
+            data = guitest::FreshHome();
+        } else {
+            // A user of some weeks: a cutter chosen, the window placed, files opened before.
+            data = guitest::CutterHome({{"RecFile1", "/nowhere/old.ov"}});
+            // As the first start made it.
+            wxFileName::Mkdir(data + "/Import", 0700, wxPATH_MKDIR_FULL);
+        }
+        // The user's own folder of drawings, beside the program's data folder.
+        folder = wxFileName(data).GetPath() + "/drawings";
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+        jobs = folder + "/jobs";
+        wxFileName::Mkdir(jobs, 0700, wxPATH_MKDIR_FULL);
+        van = folder + "/van.svg";
+        logo = folder + "/logo.pdf";
+        ASSERT_TRUE(wxCopyFile(guitest::Fixture("svg/letters-colours.svg"), van));
+        ASSERT_TRUE(wxCopyFile(guitest::Fixture("pdf/triangle.pdf"), logo));
+    }
+    void TearDown() override
+    {
+        if (cGui* f = guitest::TopWindowOf<cGui>())
+            f->Destroy();
+        guitest::Pump(100);
+        if (started)
+            wxGetApp().OnExit();
+        wxSetEnv("TMPDIR", oldTmp);
+    }
+    // The program started as the user starts it, without a file.
+    void Start()
+    {
+        ASSERT_TRUE(wxGetApp().CallOnInit());
+        started = true;
+        guitest::Pump(300);
+        frame = guitest::TopWindowOf<cGui>();
+        ASSERT_NE(frame, nullptr);
+        doc = frame->GetDocument();
+    }
+    // File > Quit, the question about unsaved changes (if it comes) answered so; the program ends.
+    void Quit(int answer = wxID_NO)
+    {
+        boxes.editsAnswer = answer;
+        Menu(ID_QUIT);
+        guitest::Pump(10000, [] { return guitest::TopWindowOf<cGui>() == nullptr; });
+        ASSERT_EQ(guitest::TopWindowOf<cGui>(), nullptr) << "the program did not end";
+        guitest::Pump(100);
+        wxGetApp().OnExit();
+        started = false;
+        frame = nullptr;
+        doc = nullptr;
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // File > Open with the path typed; true once the drawing is open under that name.
+    bool OpenTyped(const wxString& path)
+    {
+        chooser.Add({path});
+        Menu(ID_OPEN);
+        guitest::Pump(20000, [&] { return doc->GetFileName() == path && !doc->IsOpening(); });
+        guitest::Pump(100);
+        return doc->GetFileName() == path && frame->GetTitle().EndsWith(path);
+    }
+    // File > Save as, the dialog worked through these steps.
+    void SaveAs(const std::vector<guitest::ChooserStep>& steps)
+    {
+        for (const auto& s : steps)
+            chooser.Add(s);
+        Menu(ID_SAVEAS);
+        guitest::Pump(300);
+    }
+    // An edit of the drawing: a quarter turn with Tab on the work area.
+    void Turn()
+    {
+        wxWindow* area = frame->GetWorkArea();
+        guitest::PointAt(area);
+        area->SetFocus();
+        guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
+        guitest::PressKey(WXK_TAB);
+        ASSERT_TRUE(doc->HasUnsavedEdits());
+    }
+    // The drawing a file holds, as a fresh program opens it: artwork count and size.
+    static std::pair<long, std::pair<float, float>> Holds(const wxString& path)
+    {
+        cDocument d;
+        d.InitDocument();
+        long count = 0;
+        if (d.OpenFile(path) == 1)
+            for (PathObject* o = d.GetObjects(); o; o = o->nextObject)
+                count += o->firstNode ? 1 : 0;
+        const auto size = std::make_pair(d.size[0], d.size[1]);
+        d.ExitDocument();
+        return {count, size};
+    }
+    // A drawing of the user's saved as our own file.
+    void SaveDrawing(const wxString& from, const wxString& to)
+    {
+        cDocument d;
+        d.InitDocument();
+        ASSERT_EQ(d.OpenFile(from), 1);
+        ASSERT_TRUE(d.WriteDocument(to));
+        d.ExitDocument();
+    }
+
+    guitest::AssertsFailTheTest asserts;
+    Boxes boxes;
+    guitest::FileChooserUser chooser;
+    wxString data, folder, jobs, van, logo, oldTmp;
+    bool started = false;
+    cGui* frame = nullptr;
+    cDocument* doc = nullptr;
+};
+
+// File > Open twice in one session, and once more after a restart that read the last file back
+// from "config.xml": each dialog comes up in the folder of the file opened last, without the
+// toolkit's assertion box, and opens what is typed.
+TEST_P(FileCommands, OpenTwiceAndAfterARestart)
+{
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    ASSERT_TRUE(OpenTyped(logo)) << doc->GetFileName();
+    ASSERT_EQ(chooser.seen.size(), 2u);
+    EXPECT_EQ(chooser.seen[1].folder, folder.utf8_string()) << "the second Open starts where the first file was";
+    Quit();
+    EXPECT_EQ(guitest::ConfigKey("RecentPath"), logo);
+
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    ASSERT_EQ(chooser.seen.size(), 3u);
+    EXPECT_EQ(chooser.seen[2].folder, folder.utf8_string()) << "after a restart too";
+    ASSERT_TRUE(OpenTyped(logo));
+    Quit();
+}
+
+// "Save as" onto a saved job: the program asks before it replaces it whether the name was typed
+// with our ending (the dialog asks) or without it (the program adds the ending, and asks itself);
+// Cancel keeps the job whole and the drawing under its name. Replace then writes the drawing there.
+TEST_P(FileCommands, SaveAsOntoAnExistingJobAsksWithAndWithoutTheEnding)
+{
+    const wxString other = jobs + "/other.ov";
+    SaveDrawing(logo, other);
+    const std::string job = guitest::ReadBytes(other);
+    const auto logoHeld = Holds(other);
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    const auto vanHeld = Holds(van);
+    ASSERT_NE(vanHeld, logoHeld);
+
+    // Typed without the ending: asked; Cancel brings the dialog back with the name, Escape there.
+    boxes.replaceAnswer = wxID_CANCEL;
+    SaveAs({{jobs + "/other"}, {""}});
+    ASSERT_EQ(boxes.replaceQuestions.size(), 1u);
+    EXPECT_NE(boxes.replaceQuestions[0].find("\"other.ov\" already exists"), std::string::npos)
+        << boxes.replaceQuestions[0];
+    ASSERT_EQ(chooser.seen.size(), 3u);
+    EXPECT_EQ(chooser.seen[2].folder, jobs.utf8_string()) << "the dialog comes back where the name was typed";
+    EXPECT_EQ(chooser.seen[2].name, "other.ov") << "the toolkit gives the name the ending of the filter";
+    EXPECT_EQ(guitest::ReadBytes(other), job) << "the saved job is kept whole";
+    EXPECT_EQ(doc->GetFileName(), van);
+    EXPECT_TRUE(frame->GetTitle().EndsWith(van)) << frame->GetTitle();
+
+    // Typed with the ending: the dialog asks; Cancel, then Escape.
+    SaveAs({{other, wxID_CANCEL}});
+    ASSERT_EQ(chooser.seen.size(), 4u);
+    EXPECT_TRUE(chooser.seen[3].gtkAsked);
+    EXPECT_EQ(boxes.replaceQuestions.size(), 1u) << "asked once, by the dialog";
+    EXPECT_EQ(guitest::ReadBytes(other), job);
+    EXPECT_EQ(doc->GetFileName(), van);
+
+    // Replace, said to the program's question: the job holds the drawing now, as the title says.
+    boxes.replaceAnswer = wxID_OK;
+    SaveAs({{jobs + "/other"}});
+    EXPECT_EQ(boxes.replaceQuestions.size(), 2u);
+    EXPECT_EQ(doc->GetFileName(), other);
+    EXPECT_TRUE(frame->GetTitle().EndsWith(other)) << frame->GetTitle();
+    EXPECT_EQ(Holds(other), vanHeld);
+    EXPECT_FALSE(wxFileExists(jobs + "/other")) << "nothing is written under the name without the ending";
+    Quit();
+    EXPECT_TRUE(std::none_of(boxes.said.begin(), boxes.said.end(),
+                             [](const std::string& t) { return t.find("Save the changes") != std::string::npos; }));
+}
+
+// "Save as" onto new names twice in a row, a turn before each: no question, each file holds the
+// drawing as it was then, the title names the last, and every dialog starts in a folder (the one of
+// the drawing opened, then the one saved into), after a restart too.
+TEST_P(FileCommands, SaveAsOntoNewNamesTwiceInARow)
+{
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    Turn();
+    SaveAs({{jobs + "/first"}});
+    Turn();
+    SaveAs({{jobs + "/second.ov"}});
+    ASSERT_EQ(chooser.seen.size(), 3u);
+    EXPECT_EQ(chooser.seen[1].folder, folder.utf8_string()) << "the first Save as starts where the drawing is";
+    EXPECT_EQ(chooser.seen[2].folder, jobs.utf8_string()) << "the second where the first was saved";
+    EXPECT_TRUE(boxes.replaceQuestions.empty());
+    EXPECT_FALSE(chooser.seen[1].gtkAsked || chooser.seen[2].gtkAsked);
+    EXPECT_EQ(doc->GetFileName(), jobs + "/second.ov");
+    EXPECT_TRUE(frame->GetTitle().EndsWith(jobs + "/second.ov")) << frame->GetTitle();
+    const auto first = Holds(jobs + "/first.ov"), second = Holds(jobs + "/second.ov");
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_NEAR(first.second.first, second.second.second, 0.01) << "turned once more";
+    EXPECT_NEAR(first.second.second, second.second.first, 0.01);
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+    Quit(wxID_CANCEL);
+
+    Start();
+    ASSERT_TRUE(OpenTyped(jobs + "/first.ov"));
+    EXPECT_EQ(chooser.seen[3].folder, jobs.utf8_string());
+    Quit(wxID_CANCEL);
+}
+
+// The question about unsaved changes of a drawing read from another format: Save offers the
+// drawing's own name with our ending in its folder. Taken, it is written there; the next time the
+// dialog asks before it replaces that file, and Cancel there keeps the program and the drawing.
+TEST_P(FileCommands, TheSaveQuestionOffersTheDrawingsOwnName)
+{
+    const wxString saved = folder + "/van.ov";
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    Turn();
+    chooser.Add({"", 0, true});
+    Quit(wxID_YES);
+    ASSERT_EQ(chooser.seen.size(), 2u);
+    EXPECT_EQ(chooser.seen[1].folder, folder.utf8_string());
+    EXPECT_EQ(chooser.seen[1].name, "van.ov");
+    ASSERT_TRUE(wxFileExists(saved));
+    const auto turned = Holds(saved);
+    EXPECT_NEAR(turned.second.first, Holds(van).second.second, 0.01);
+
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+    Turn();
+    Turn();
+    // Cancel in the dialog's question, then Escape: the save did not happen, the program stays.
+    chooser.Add({"", wxID_CANCEL, true});
+    boxes.editsAnswer = wxID_YES;
+    Menu(ID_QUIT);
+    guitest::Pump(1000);
+    ASSERT_EQ(chooser.seen.size(), 4u);
+    EXPECT_TRUE(chooser.seen[3].gtkAsked);
+    ASSERT_NE(guitest::TopWindowOf<cGui>(), nullptr) << "the program ended without saving";
+    EXPECT_EQ(Holds(saved), turned);
+    // Replace: written, and the program ends.
+    chooser.Add({"", wxID_YES, true});
+    Quit(wxID_YES);
+    EXPECT_TRUE(chooser.seen[4].gtkAsked);
+    const auto twice = Holds(saved), plain = Holds(van);
+    EXPECT_EQ(twice.first, plain.first);
+    EXPECT_NEAR(twice.second.first, plain.second.first, 0.01) << "turned twice: as the drawing file";
+    EXPECT_NEAR(twice.second.second, plain.second.second, 0.01);
+}
+
+// A file kind picked in the open dialog is kept for the next one, and the import dialog (Shift with
+// Import), which lists one kind only, starts on that one without the toolkit's assertion box.
+TEST_P(FileCommands, AFileKindPickedInOpenLeavesTheImportDialogWhole)
+{
+    Start();
+    guitest::ChooserStep eps{logo};
+    eps.filter = 3;
+    chooser.Add(eps);
+    Menu(ID_OPEN);
+    guitest::Pump(20000, [&] { return doc->GetFileName() == logo && !doc->IsOpening(); });
+    ASSERT_EQ(chooser.seen.size(), 1u);
+    ASSERT_GT(chooser.seen[0].filters, 3);
+    ASSERT_EQ(doc->GetFileName(), logo);
+
+    // Shift held on the work area, then the Import button.
+    wxWindow* area = frame->GetWorkArea();
+    guitest::PointAt(area);
+    area->SetFocus();
+    guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_SHIFT);
+    guitest::Pump(200);
+    chooser.Add({""});
+    // Shift is let go once the button is clicked, while the dialog comes up.
+    wxWindow* import = wxWindow::FindWindowById(10039, frame);
+    const wxPoint on = import->ClientToScreen(wxPoint(import->GetClientSize().x / 2, import->GetClientSize().y / 2));
+    sim.MouseMove(on);
+    guitest::Pump(3000, [&] { return wxGetMousePosition() == on; });
+    sim.MouseDown();
+    sim.MouseUp();
+    sim.KeyUp(WXK_SHIFT);
+    guitest::Pump(3000, [&] { return chooser.seen.size() == 2; });
+    guitest::Pump(300);
+    ASSERT_EQ(chooser.seen.size(), 2u) << "no import dialog";
+    EXPECT_EQ(chooser.seen[1].filters, 1);
+    EXPECT_EQ(chooser.seen[1].folder, (data + "/Import").utf8_string());
+    EXPECT_EQ(doc->GetFileName(), logo);
+    Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, FileCommands, testing::Values(Home::kFresh, Home::kStored),
+                         [](const testing::TestParamInfo<Home>& i) {
+                             return i.param == Home::kFresh ? "FreshHome" : "StoredConfig";
+                         });
+
+}  // namespace
