@@ -27,18 +27,17 @@ bool SetConfigKeys(const std::vector<std::pair<wxString, wxString>>& keys);
 // Sends a button-click event to the control with this id inside window.
 void ClickButton(wxWindow* window, int id);
 
+// A failed assertion in the tests: the program's own handler writes it to the log as in the
+// shipped program, and the test that was running fails. Every window test runs with it (main).
+void FailTheTest(const wxString& file, int line, const wxString& function, const wxString& cond,
+                 const wxString& msg);
+
 // While it lives, a failed assertion (a dialog the test expected that never came, one nobody
 // expected) is a failure of the test, not an assertion box nobody answers. As a member of a fixture
 // it holds from before SetUp to after TearDown.
 class AssertsFailTheTest {
 public:
-    AssertsFailTheTest()
-        : previous(wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
-                                         const wxString& msg) {
-              ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
-          }))
-    {
-    }
+    AssertsFailTheTest() : previous(wxSetAssertHandler(FailTheTest)) {}
     ~AssertsFailTheTest() { wxSetAssertHandler(previous); }
     AssertsFailTheTest(const AssertsFailTheTest&) = delete;
     AssertsFailTheTest& operator=(const AssertsFailTheTest&) = delete;

@@ -36,6 +36,13 @@ extern char** environ;
 
 namespace guitest {
 
+void FailTheTest(const wxString& file, int line, const wxString& function, const wxString& cond,
+                 const wxString& msg)
+{
+    OrvaneApp::LogFailedAssertion(file, line, function, cond, msg);
+    ADD_FAILURE_AT(file.utf8_str(), line) << cond << ": " << msg;
+}
+
 wxString FreshHome()
 {
     std::string tmpl = (wxFileName::GetTempDir() + "/orvane-gui-XXXXXX").ToStdString();
@@ -442,6 +449,11 @@ bool PressKeyIn(const std::string& display, const TopWindow& w, const char* key)
 }
 }
 
+namespace failedcheck {
+// The program with a drawing, a check of the toolkit's failing (FailedCheckGuiTest.cpp).
+int RunAsTheProgram();
+}
+
 namespace roll {
 // The program as a user starts it on the settings of the HOME it is given, cutting `file` once
 // (File > Cut), answering every question with Yes (OneRollGuiTest.cpp).
@@ -471,6 +483,10 @@ int main(int argc, char** argv)
     // drawing, and the test ends it while the job goes out.
     if (const char* file = std::getenv("ORVANE_TEST_CUT_FILE"))
         return WithWx(argv[0], [file] { return roll::CutAsTheProgram(wxString::FromUTF8(file)); });
+    // The program in a process of its own, on the test's HOME and display, with its own handler of
+    // failed checks.
+    if (std::getenv("ORVANE_TEST_FAILED_CHECK"))
+        return WithWx(argv[0], [] { return failedcheck::RunAsTheProgram(); });
     testing::InitGoogleTest(&argc, argv);
     // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
     // read after the ports are gone) goes into one folder of this run, removed at its end.
@@ -484,6 +500,8 @@ int main(int argc, char** argv)
     wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));
     const int rc = WithWx(argv[0], [] {
         KeepWindowsPaintedWhilePortsWait();
+        // Over the program's own handler, which it still calls.
+        wxSetAssertHandler(guitest::FailTheTest);
         return RUN_ALL_TESTS();
     });
     wxFileName::Rmdir(wxString(run), wxPATH_RMDIR_RECURSIVE);

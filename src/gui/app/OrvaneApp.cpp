@@ -166,8 +166,20 @@ OrvaneApp::Handover OrvaneApp::ForwardToRunningInstance(const wxString& service,
     return answer && size >= 1 && answer[0] == '1' ? Handover::Done : Handover::Failed;
 }
 
+void OrvaneApp::LogFailedAssertion(const wxString& file, int line, const wxString& function,
+                                    const wxString& condition, const wxString& message)
+{
+    std::fprintf(stderr, "Orvane: a check failed in %s (%s:%d): %s%s%s\n", function.utf8_str().data(),
+                 file.utf8_str().data(), line, condition.utf8_str().data(), message.empty() ? "" : ": ",
+                 message.utf8_str().data());
+    std::fflush(stderr);
+}
+
 OrvaneApp::OrvaneApp()
 {
+    // The toolkit's own box for a failed check offers to stop the program at once, without the
+    // question about unsaved changes: the check goes to the log instead, and the work goes on.
+    wxSetAssertHandler(LogFailedAssertion);
     // From the start, so that the count sees every dialog (hooks registered later are asked first).
     modalDialogs.Register();
 }

@@ -81,6 +81,10 @@ public:
     // answer; a program that does not answer in time ends this start with status 1.
     static Handover ForwardToRunningInstance(const wxString& service, const wxString& commandLine);
     static constexpr int kHandoverSeconds = 10;
+    // What the program does with a failed check of the toolkit's or its own: it writes it to the
+    // log (standard error) and goes on.
+    static void LogFailedAssertion(const wxString& file, int line, const wxString& function,
+                                   const wxString& condition, const wxString& message);
     // True once start-up is over and no modal dialog is open: open requests run only then.
     bool TakesRequests() const { return startedUp && modalDialogs.Open() == 0; }
     static wxString RequestService(const wxString& dataFolder);
