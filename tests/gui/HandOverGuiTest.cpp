@@ -12,11 +12,14 @@
 #include <wx/aui/aui.h>
 #include <wx/ffile.h>
 #include <wx/filefn.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 
 #include <csignal>
+#include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,3 +284,86 @@ TEST(StartUp, AFileThatCannotBeOpenedIsNamedAndTheWindowIsBuilt)
 }
 
 }
+
+namespace {
+
+// A drawing changed, then File > Quit: while its question about the changes stands, a second start
+// of the program hands a file over. The second start is told the file was taken only when it is
+// opened: the program answers "Don't save" by opening the file handed over, and stays.
+TEST(HandOverDuringQuit, TheFileHandedOverOpensOnceTheQuestionIsAnswered)
+{
+    guitest::AssertsFailTheTest asserts;
+    const wxString data = guitest::WriteConfigKeys("<Manufacturer>Generic</Manufacturer>"
+                                                   "<PlotterName>HP-GL cutter 600 mm</PlotterName>");
+    const std::string van = (data + "/van.svg").ToStdString(), logo = (data + "/logo.pdf").ToStdString();
+    ASSERT_TRUE(wxCopyFile(wxString(ORVANE_TEST_FIXTURES) + "/svg/letters-colours.svg", van));
+    ASSERT_TRUE(wxCopyFile(wxString(ORVANE_TEST_FIXTURES) + "/pdf/triangle.pdf", logo));
+    OrvaneApp& app = wxGetApp();
+    ASSERT_TRUE(app.CallOnInit());
+    cGui* frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+    ASSERT_NE(frame, nullptr);
+    cDocument* doc = frame->GetDocument();
+    ASSERT_EQ(doc->OpenFile(van), 1);
+    doc->RotateQuarterCommand();
+    frame->RefreshAll();
+    ASSERT_TRUE(doc->HasUnsavedEdits());
+
+    // The question is shown as the user sees it; the second start comes while it stands, and the
+    // user answers "Don't save" after that.
+    int questions = 0, status = -1;
+    bool secondEnded = false;
+    struct Question : wxModalDialogHook {
+        std::function<void(wxMessageDialog*)> act;
+        int Enter(wxDialog* d) override
+        {
+            if (auto* box = dynamic_cast<wxMessageDialog*>(d))
+                if (box->GetMessage().StartsWith("Save the changes"))
+                    box->CallAfter([this, box] { act(box); });
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {}
+    } question;
+    question.act = [&](wxMessageDialog* box) {
+        ++questions;
+        const pid_t second = guitest::Spawn({ORVANE_BIN, logo});
+        secondEnded = guitest::WaitForExit(second, 20000, &status);
+        if (!secondEnded)
+            guitest::Kill(second);
+        // "Don't save", as its button answers.
+        if (auto respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response")))
+            respond(box->GetHandle(), -9);
+    };
+    question.Register();
+    wxCommandEvent quit(wxEVT_MENU, ID_QUIT);
+    quit.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(quit);
+    question.Unregister();
+    ASSERT_EQ(questions, 1);
+    ASSERT_TRUE(secondEnded) << "the second start hangs";
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) {
+        // Taken: the program stays and opens it.
+        guitest::Pump(20000, [&] {
+            cGui* f = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+            return !f || f->GetDocument()->GetFileName() == wxString(logo);
+        });
+        frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+        ASSERT_NE(frame, nullptr) << "the second start was told the file was taken, and the program ended";
+        EXPECT_EQ(frame->GetDocument()->GetFileName(), wxString(logo));
+        EXPECT_TRUE(frame->GetTitle().EndsWith(logo)) << frame->GetTitle();
+        EXPECT_FALSE(frame->GetDocument()->HasUnsavedEdits());
+    }
+    // Quit again: nothing to ask, the window goes. A file handed over while the program ends is not
+    // taken, and the second start says so.
+    frame->GetEventHandler()->ProcessEvent(quit);
+    guitest::Pump(5000, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
+    ASSERT_EQ(wxWindow::FindWindowById(ID_MAINFRAME), nullptr) << "the program stays";
+    const std::string said = (data + "/second.txt").ToStdString();
+    const pid_t late = guitest::Spawn({ORVANE_BIN, van}, said);
+    ASSERT_TRUE(guitest::WaitForExit(late, 20000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "told the file was taken by a program that ends";
+    EXPECT_NE(ReadText(said).find("did not take " + van), std::string::npos) << ReadText(said);
+    app.OnExit();
+}
+
+}  // namespace

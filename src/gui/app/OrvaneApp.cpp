@@ -213,6 +213,12 @@ bool OrvaneApp::OnInit()
         // Scripts and the plug-in judge the launch by the exit status: 0 when the running
         // program took the file.
         handedOver = handover == Handover::Done ? 0 : 1;
+        if (handover == Handover::Failed) {
+            std::fprintf(stderr, "Orvane is running but did not take %s: it is ending. Start it again once it has "
+                                 "ended.\n",
+                         commandLine.length() >= 3 ? commandLine.utf8_str().data() : "the request");
+            std::fflush(stderr);
+        }
         orvane::AnswerStarter(starterFd, false);
         starterFd = -1;
         return true;
@@ -239,6 +245,12 @@ bool OrvaneApp::OnInit()
         starterFd = -1;
         return false;
     }
+    frame->SetStayForWaitingFiles([this] {
+        if (!requests || !requests->HasPending())
+            return false;
+        CallAfter([this] { RunPendingRequests(); });
+        return true;
+    });
 
     // Only the first program listens; a stale socket of a crashed run is replaced.
     if (PathExists(serviceName))
@@ -361,7 +373,9 @@ void OrvaneApp::MacOpenFile(const wxString& path)
 
 bool OrvaneApp::HandleRequest(const wxString& item)
 {
-    if (!requests)
+    // A program that is ending would take the file and never open it: the caller hears so.
+    cGui* frame = document ? dynamic_cast<cGui*>(document->GetMainFrame()) : nullptr;
+    if (!requests || !frame || frame->IsClosing())
         return false;
     // Run outside the socket callback, and only when the document is free.
     requests->Add(item);

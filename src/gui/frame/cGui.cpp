@@ -754,6 +754,13 @@ void cGui::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    // A file handed over while the question stood was taken: it is opened instead of ending the
+    // program, over the drawing whose changes the user has just saved or given up.
+    if (event.CanVeto() && stayForWaitingFiles && stayForWaitingFiles()) {
+        doc->NoteDrawingSaved();
+        event.Veto();
+        return;
+    }
     closing = true;
     StoreGeometry();
     SaveFrameSettings();

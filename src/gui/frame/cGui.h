@@ -127,6 +127,11 @@ public:
     wxString FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
                         int* filterIndex) override;
     bool IsFrameShown() const override { return IsShown(); }
+    // Quit or the close box is under way: the window is going.
+    bool IsClosing() const { return closing; }
+    // Asked when Quit or the close box has dealt with the user's changes: true when the program must
+    // stay because a file handed over meanwhile waits to be opened.
+    void SetStayForWaitingFiles(std::function<bool()> stay) { stayForWaitingFiles = std::move(stay); }
     void OpenUrl(const wxString& url) override { wxLaunchDefaultBrowser(url, 0); }
     void LoadFrameSettings() override;
     // The document's tile-size lock and sign-module switch, stored with the frame's keys: read at
@@ -371,6 +376,7 @@ private:
     wxProgressDialog* progress = nullptr;
     int progressMax = 0;
     bool closing = false;
+    std::function<bool()> stayForWaitingFiles;
     bool enteringTypedFields = false;
     int lastTypedField = 0;  // the side-panel field the user typed into last
 
