@@ -11,9 +11,9 @@ struct DialogStart {
     wxString name;
 };
 
-// For a stored path (the file last chosen, or a folder): its folder, or the nearest folder above
-// it that still exists, and the file's name when the file is still there.
-DialogStart DialogStartFor(const wxString& stored);
+// The folder a file dialog starts in for a stored path (the file last chosen, or a folder): the
+// path's folder, or the nearest folder above it that still exists; empty for an empty path.
+wxString DialogFolderFor(const wxString& stored);
 
 // The file a drawing typed as this name is written to: the name with our ending, added unless
 // the name has it (in any case).

@@ -384,9 +384,8 @@ wxString cDocument::OpenFileDialog(const wxString& wildcard)
     if (!mainFrame)
         return wxString();
     int index = openFilterIndex;
-    // The stored path names the file last chosen: the dialog opens in its folder with it selected.
-    const orvane::DialogStart start = orvane::DialogStartFor(recentPath);
-    wxString chosen = mainFrame->FileDialog(false, start.folder, start.name, wildcard, &index);
+    // The stored path names the file last chosen: the dialog opens in its folder.
+    wxString chosen = mainFrame->FileDialog(false, orvane::DialogFolderFor(recentPath), wxString(), wildcard, &index);
     if (chosen.empty())
         return chosen;
     openFilterIndex = index;
@@ -400,7 +399,7 @@ bool cDocument::SaveAs()
 {
     const wxString folder = constantSaveFilePath.length() >= 2 ? constantSaveFilePath : recentPath;
     orvane::DialogStart start;
-    start.folder = orvane::DialogStartFor(folder).folder;
+    start.folder = orvane::DialogFolderFor(folder);
     return SaveAsFrom(start);
 }
 
@@ -480,7 +479,7 @@ bool cDocument::SaveDrawing()
             return SaveAs();
         const wxFileName from(fileName);
         orvane::DialogStart start;
-        start.folder = orvane::DialogStartFor(from.GetPath()).folder;
+        start.folder = orvane::DialogFolderFor(from.GetPath());
         start.name = from.GetName() + ".ov";
         return SaveAsFrom(start);
     }

@@ -42,4 +42,10 @@ void OwnWindowGroup(wxWindow* topLevel)
     unref(group);
 }
 
+bool ShowsFileKind(wxWindow* fileDialog)
+{
+    static auto filterOf = Function<void* (*)(void*)>("gtk_file_chooser_get_filter");
+    return filterOf && fileDialog && fileDialog->GetHandle() && filterOf(fileDialog->GetHandle()) != nullptr;
+}
+
 }  // namespace gtkcalls

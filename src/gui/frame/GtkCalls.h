@@ -13,5 +13,8 @@ double SpinValue(const wxWindow* spin);
 // Puts a top-level window into a window group of its own, so that the grab of a modal dialog
 // shown elsewhere does not take its mouse and keyboard.
 void OwnWindowGroup(wxWindow* topLevel);
+// Whether a file dialog shows one of its file kinds (GTK shows none while it lists a file that the
+// kind shown would hide).
+bool ShowsFileKind(wxWindow* fileDialog);
 
 }  // namespace gtkcalls

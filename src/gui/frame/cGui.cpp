@@ -1,4 +1,5 @@
 #include "frame/cGui.h"
+#include "frame/GtkCalls.h"
 #include "cutting/UnusedMedia.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
@@ -793,7 +794,7 @@ wxString cGui::FileDialog(bool save, const wxString& folder, const wxString& fil
         dlg.SetFilterIndex(*filterIndex);
     if (dlg.ShowModal() != wxID_OK)
         return wxString();
-    if (filterIndex)
+    if (filterIndex && gtkcalls::ShowsFileKind(&dlg))
         *filterIndex = dlg.GetFilterIndex();
     return dlg.GetPath();
 }

@@ -8,33 +8,30 @@
 
 namespace {
 
-TEST(DialogPaths, AStoredPathGivesAFolderAndANameApart)
+TEST(DialogPaths, AStoredPathGivesTheFolderThatIsThere)
 {
     const wxString dir = testenv::MakeTempDir("orvane-dialog-paths");
     wxFileName::Mkdir(dir + "/jobs", 0700, wxPATH_MKDIR_FULL);
     ASSERT_TRUE(testenv::WriteFile((dir + "/jobs/van.ov").ToStdString(), "x"));
-    const wxString home = wxGetHomeDir();
     struct Case {
-        wxString stored, folder, name;
+        wxString stored, folder;
     } cases[] = {
-        {"", "", ""},
-        {dir + "/jobs", dir + "/jobs", ""},
-        {dir + "/jobs/", dir + "/jobs", ""},
-        {dir + "/jobs/van.ov", dir + "/jobs", "van.ov"},
-        // A file gone since: its folder, no name.
-        {dir + "/jobs/gone.ov", dir + "/jobs", ""},
+        {"", ""},
+        {dir + "/jobs", dir + "/jobs"},
+        {dir + "/jobs/", dir + "/jobs"},
+        {dir + "/jobs/van.ov", dir + "/jobs"},
+        // A file gone since: its folder.
+        {dir + "/jobs/gone.ov", dir + "/jobs"},
         // Its folder gone too: what is left of the path.
-        {dir + "/jobs/old/older/van.ov", dir + "/jobs", ""},
-        {dir + "/jobs/./../jobs/van.ov", dir + "/jobs", "van.ov"},
-        {"/", "/", ""},
-        {"~", home, ""},
+        {dir + "/jobs/old/older/van.ov", dir + "/jobs"},
+        {dir + "/jobs/./../jobs/van.ov", dir + "/jobs"},
+        {"/", "/"},
+        {"/van.ov", "/"},
+        {"~", wxGetHomeDir()},
+        {"~/", wxGetHomeDir()},
     };
-    for (const Case& c : cases) {
-        const orvane::DialogStart s = orvane::DialogStartFor(c.stored);
-        EXPECT_EQ(s.folder, c.folder) << c.stored;
-        EXPECT_EQ(s.name, c.name) << c.stored;
-        EXPECT_FALSE(s.name.Contains("/")) << c.stored;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(orvane::DialogFolderFor(c.stored), c.folder) << c.stored;
 }
 
 TEST(DialogPaths, ASavedDrawingAlwaysHasOurEnding)
