@@ -319,6 +319,25 @@ protected:
         guitest::Pump(2000, [&] { return FrameGone(); });
         return FrameGone();
     }
+    // Tab (a quarter turn) or Ctrl+Tab (a mirror) on the work area; waits until the artwork moved.
+    // A key pressed before the keyboard reached the window is lost: the user presses it again.
+    void TurnOrMirror(int modifiers)
+    {
+        wxWindow* area = frame->GetWorkArea();
+        guitest::PointAt(area);
+        area->SetFocus();
+        guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
+        const PathNode* n = doc->GetObjects()->firstNode;
+        const float at[2] = {n->end[0], n->end[1]};
+        auto moved = [&] { return n->end[0] != at[0] || n->end[1] != at[1]; };
+        wxUIActionSimulator sim;
+        for (int i = 0; i < 3 && !moved(); ++i) {
+            sim.Char(WXK_TAB, modifiers);
+            guitest::Pump(5000, moved);
+        }
+        EXPECT_TRUE(moved()) << "the key did nothing";
+        guitest::Pump(100);
+    }
     // A width entered in the side panel's width field.
     void TypeWidth(const char* width)
     {
@@ -456,6 +475,29 @@ TEST_F(Edits, SaveAsNamesTheTitleAndTheRecentFiles)
     ASSERT_EQ(check.OpenFile(home + "/renamed.ov"), 1);
     EXPECT_NEAR(check.size[0], 1000, 0.01);
     check.ExitDocument();
+}
+
+// Four quarter turns (Tab) and two mirrors (Ctrl+Tab) on the work area bring the drawing back to
+// the one saved: Quit asks nothing. One turn more is a change, and Quit asks.
+TEST_F(Edits, TurnsAndMirrorsUndoneAskNothing)
+{
+    for (int i = 0; i < 4; ++i)
+        TurnOrMirror(wxMOD_NONE);
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "turned round";
+    for (int i = 0; i < 2; ++i)
+        TurnOrMirror(wxMOD_CONTROL);
+    EXPECT_FALSE(doc->HasUnsavedEdits()) << "mirrored back";
+    EXPECT_TRUE(Quit(wxID_CANCEL));
+    EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
+}
+
+// One turn is a change: Quit asks.
+TEST_F(Edits, OneTurnAsks)
+{
+    TurnOrMirror(wxMOD_NONE);
+    EXPECT_FALSE(Quit(wxID_CANCEL));
+    EXPECT_EQ(user.editQuestions.size(), 1u);
+    EXPECT_TRUE(Quit(wxID_NO));
 }
 
 // The media size entered in the side panel lays the tiles out anew for it: the program's layout,

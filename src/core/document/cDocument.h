@@ -28,6 +28,7 @@ struct Writer;
 namespace orvane {
 struct DialogStart;
 }
+struct DrawingPrint;
 
 // Reads a number with "," or "." as decimal separator, whatever the locale. 0.0 when none.
 double ParseNumber(const char* text);
@@ -501,11 +502,10 @@ public:
     int RescueSave();
 
     // ---- unsaved edits ----
-    // A fingerprint of what the drawing file keeps (artwork, marks, weed lines, size, scale, turn,
-    // tiles, the tiles of every colour combination, colours), without the selection and what a
-    // pass of a cut leaves behind: equal fingerprints, equal drawings.
-    uint64_t DrawingDigest();
-    // The drawing differs from what was opened or last saved (a change undone is none).
+    // The drawing differs from what was opened or last saved (a change undone is none): what the
+    // drawing file keeps (artwork, marks, weed lines, size, turn, tiles, the tiles of every colour
+    // combination, colours), without the selection and what a pass of a cut leaves behind
+    // (DrawingPrint.h).
     bool HasUnsavedEdits();
     // The drawing as it is now is what was opened or saved.
     void NoteDrawingSaved();
@@ -529,10 +529,10 @@ public:
     void WriteObjectEps(PathObject* o, FILE* f);
     FILE* saveFile = nullptr;
     bool saveFailed = false;
-    // The drawing file's bytes into w; without progress a digest's (DrawingDigest).
+    // The drawing file's bytes into w.
     bool WriteDrawing(ovfile::Writer& w, const std::function<void(int)>& progress);
-    uint64_t savedDigest = 0;
-    bool digestKnown = false;
+    // The drawing as it was opened or last saved, in its two parts; empty before.
+    std::shared_ptr<const DrawingPrint> savedArtwork, savedRest;
 
 public:
     // Fields are public on purpose: the model's areas and the windows share this record.

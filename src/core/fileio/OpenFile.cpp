@@ -2,6 +2,7 @@
 // import, the hot folder, the open and save dialogs and the recent files.
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
+#include "document/DrawingPrint.h"
 #include "fileio/DialogPaths.h"
 #include "import/ImportSupport.h"
 #include "import/cEpsImport.h"
@@ -439,21 +440,32 @@ bool cDocument::SaveAsFrom(orvane::DialogStart start)
 
 bool cDocument::HasUnsavedEdits()
 {
-    return IsLoaded() && digestKnown && DrawingDigest() != savedDigest;
+    using drawingprint::Part;
+    if (!IsLoaded() || !savedArtwork || !savedRest)
+        return false;
+    // The small part first: most edits show there, and it costs little.
+    return !drawingprint::Matches(*this, Part::kRest, *savedRest) ||
+           !drawingprint::Matches(*this, Part::kArtwork, *savedArtwork);
 }
 
 void cDocument::NoteDrawingSaved()
 {
-    savedDigest = DrawingDigest();
-    digestKnown = true;
+    using drawingprint::Part;
+    savedArtwork = std::make_shared<const DrawingPrint>(
+        drawingprint::Take(*this, Part::kArtwork, savedArtwork ? savedArtwork->numbers.size() : 0));
+    savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
 }
 
 void cDocument::FollowSettings(const std::function<void()>& change)
 {
-    const bool unchanged = digestKnown && !HasUnsavedEdits();
+    using drawingprint::Part;
+    // The settings lay out tiles and sizes anew and leave the artwork as it is: only the rest is
+    // looked at. Where it was as saved, it is as saved after the change too; the artwork keeps its
+    // own state, changed or not.
+    const bool restAsSaved = savedRest && drawingprint::Matches(*this, Part::kRest, *savedRest);
     change();
-    if (unchanged)
-        NoteDrawingSaved();
+    if (restAsSaved)
+        savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
 }
 
 bool cDocument::ConfirmDropEdits()

@@ -29,11 +29,9 @@ int FormatC(char* buf, size_t size, const char* format, va_list args);
 // C, M, Y, K of a colour word as the EPS part writes them.
 void CmykOf(uint64_t word, float out[4]);
 
-// Little-endian writer that remembers the first failed write. Made with a hash, it writes nothing
-// and folds every byte into the hash instead (64-bit FNV-1a).
+// Little-endian writer that remembers the first failed write.
 struct Writer {
     explicit Writer(FILE* f) : file(f) {}
-    explicit Writer(uint64_t* h) : hash(h) {}
     void Bytes(const void* p, size_t n);
     void U16(uint16_t v);
     void U32(uint32_t v);
@@ -41,9 +39,6 @@ struct Writer {
     void F32(float f);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     FILE* file = nullptr;
-    uint64_t* hash = nullptr;
-    // Object flags written; a digest leaves out the ones that change with the selection or a cut.
-    uint64_t objectFlags = ~uint64_t(0);
     bool ok = true;
 };
 

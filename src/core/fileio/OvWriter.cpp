@@ -49,12 +49,6 @@ void Writer::Bytes(const void* p, size_t n)
 {
     if (!ok || n == 0)
         return;
-    if (hash) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        for (size_t i = 0; i < n; ++i)
-            *hash = (*hash ^ b[i]) * 0x100000001b3ull;
-        return;
-    }
     if (fwrite(p, 1, n, file) != n)
         ok = false;
 }
@@ -176,7 +170,7 @@ void WriteObjectList(Writer& w, const PathObject* first)
             w.Bytes(o->markBitmap ? o->markBitmap : zeroBitmap, kMarkBitmapBytes);
         w.U16(o->number);
         w.U32(o->orderNumber);
-        w.U64(o->flags & w.objectFlags);
+        w.U64(o->flags);
         w.U64(o->cutValue);
         w.U64(o->fillColour & ~(1ull << 27));
         w.U64(o->strokeColour & ~(1ull << 27));
@@ -223,10 +217,7 @@ static void WriteExactState(Writer& w, const cDocument& d, const std::vector<std
     const uint32_t length = kExactStateFixed + uint32_t(slotTileSizes.size()) * 8;
     w.Bytes(kExactStateTag, sizeof kExactStateTag);
     w.U32(length);
-    // A digest leaves the exact scale out: the size (the size line) gives it, and a size typed
-    // back to what it was may give the scale back in its last bits only.
-    const bool digest = w.hash != nullptr;
-    for (double v : {digest ? 0.0 : d.scaleX, digest ? 0.0 : d.scaleY, d.rotation, d.lastRotation}) {
+    for (double v : {d.scaleX, d.scaleY, d.rotation, d.lastRotation}) {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
         w.U64(bits);
@@ -298,21 +289,8 @@ int cDocument::WriteDocument(const wxString& requested)
     return 1;
 }
 
-uint64_t cDocument::DrawingDigest()
-{
-    uint64_t hash = 0xcbf29ce484222325ull;
-    Writer w(&hash);
-    // What the selection and the passes of a cut leave on objects and tiles is no edit.
-    w.objectFlags = ~uint64_t(OBJ_SELECTED | OBJ_MARK_REFERENCE);
-    WriteDrawing(w, nullptr);
-    return hash;
-}
-
 bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress)
 {
-    // A digest (no progress) stands for the drawing alone: the settings it is saved with are not
-    // part of it, nor the state of a job that was cut.
-    const bool digest = !progress;
     auto done = [&progress](int percent) {
         if (progress)
             progress(percent);
@@ -345,12 +323,10 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     w.U64(remembered);
     {
         bool weedFrame = false;
-        if (!digest) {
-            cXmlStore st;
-            bool defaults = st.OpenConfig();
-            st.GetBool("WeedFrame", &weedFrame);
-            st.CloseConfig(defaults, true);
-        }
+        cXmlStore st;
+        bool defaults = st.OpenConfig();
+        st.GetBool("WeedFrame", &weedFrame);
+        st.CloseConfig(defaults, true);
         // The drawing's own fit area: the one its size and tiles were measured with.
         w.U64((weedFrame ? 2ull : 0ull) | (fitArea ? 0x40000ull : 0ull));
     }
@@ -360,13 +336,12 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     int64_t n = segments ? segments->GetTileCount() : 0;
     if (n < 0) n = 0;
     if (n > kMaxTiles) n = kMaxTiles;
-    const int32_t tileFlags = digest ? ~int32_t(TILE_DONE | TILE_IN_STEPS) : ~int32_t(0);
     w.U32(uint32_t(n));
     for (int64_t i = 0; i < n; ++i)
         for (int j = 0; j < 4; ++j)
             w.F32(segments->GetTileRects()[i][j]);
     for (int64_t i = 0; i < n; ++i)
-        w.U32(uint32_t(segments->GetTileFlags()[i] & tileFlags));
+        w.U32(uint32_t(segments->GetTileFlags()[i]));
     done(30);
 
     w.U32(uint32_t(colourCount));
@@ -389,7 +364,7 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
             for (int j = 0; j < 4; ++j)
                 w.F32(s.tileRects[i][j]);
         for (uint32_t i = 0; i < m; ++i)
-            w.U32(uint32_t(s.tileFlags[i] & tileFlags));
+            w.U32(uint32_t(s.tileFlags[i]));
         w.U64(s.key);
         WriteObjectList(w, s.weedLines);
         WriteObjectList(w, s.extraList);

@@ -191,4 +191,41 @@ TEST_F(UnsavedEdits, SaveAsNamesTheDrawingAfterItsNewFile)
     EXPECT_FALSE(doc->HasUnsavedEdits());
 }
 
+// A drawing changed and changed back is the drawing saved: four quarter turns, two mirrors, both
+// in turn and more than once; the numbers come back within a float's step, and nothing is asked.
+// One turn or one mirror more is an edit.
+TEST_F(UnsavedEdits, TurnsAndMirrorsUndoneAreNoEdit)
+{
+    for (const std::string fixture : {"svg/letters-colours.svg", "eps/cairo/art-nouveau-P3.eps", "svg/summa-sheet.svg",
+                                      "eps/cairo/flow-go.eps"}) {
+        SCOPED_TRACE(fixture);
+        const wxString saved = dir + "/turned.ov";
+        ASSERT_EQ(doc->OpenFile(testenv::Fixture(fixture)), 1);
+        frame.dialogAnswer = saved;
+        ASSERT_TRUE(doc->SaveAs());
+        ASSERT_EQ(doc->OpenFile(saved), 1);
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 4; ++i) {
+                doc->RotateQuarterCommand();
+                EXPECT_EQ(doc->HasUnsavedEdits(), i < 3) << "turn " << i + 1;
+            }
+            doc->MirrorCommand();
+            EXPECT_TRUE(doc->HasUnsavedEdits());
+            doc->MirrorCommand();
+            EXPECT_FALSE(doc->HasUnsavedEdits()) << "mirrored back, round " << round;
+            doc->MirrorCommand();
+            doc->RotateQuarterCommand();
+            doc->RotateQuarterCommand();
+            doc->MirrorCommand();
+            EXPECT_TRUE(doc->HasUnsavedEdits()) << "turned half";
+            doc->RotateQuarterCommand();
+            doc->RotateQuarterCommand();
+            EXPECT_FALSE(doc->HasUnsavedEdits()) << "turned and mirrored back, round " << round;
+        }
+        bool asked = true;
+        EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kCancel, &asked));
+        EXPECT_FALSE(asked);
+    }
+}
+
 } // namespace
