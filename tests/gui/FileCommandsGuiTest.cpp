@@ -9,12 +9,14 @@
 #include "app/OrvaneApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,14 +131,21 @@ protected:
         Menu(ID_SAVEAS);
         guitest::Pump(300);
     }
-    // An edit of the drawing: a quarter turn with Tab on the work area.
+    // An edit of the drawing: a quarter turn with Tab on the work area. A key pressed before the
+    // keyboard reached the window is lost: the user presses it again.
     void Turn()
     {
         wxWindow* area = frame->GetWorkArea();
         guitest::PointAt(area);
         area->SetFocus();
         guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
-        guitest::PressKey(WXK_TAB);
+        const double before = doc->GetRotation();
+        wxUIActionSimulator sim;
+        for (int i = 0; i < 3 && doc->GetRotation() == before; ++i) {
+            sim.Char(WXK_TAB);
+            guitest::Pump(5000, [&] { return doc->GetRotation() != before; });
+        }
+        guitest::Pump(100);
         ASSERT_TRUE(doc->HasUnsavedEdits());
     }
     // The drawing a file holds, as a fresh program opens it: artwork count and size.
@@ -349,6 +358,48 @@ TEST_P(FileCommands, AFileKindPickedInOpenLeavesTheImportDialogWhole)
     EXPECT_EQ(chooser.seen[1].filters, 1);
     EXPECT_EQ(chooser.seen[1].folder, (data + "/Import").utf8_string());
     EXPECT_EQ(doc->GetFileName(), logo);
+    Quit();
+}
+
+// A sticker sheet of red outlines with one blue sticker filled: saved as our own file and opened
+// again, the work area shows the outlines red and the sticker blue, as before the save.
+TEST_P(FileCommands, AReopenedDrawingShowsWhatItShowedBeforeTheSave)
+{
+    const wxString sheet = folder + "/stickers.svg";
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='200mm' viewBox='0 0 300 200'>";
+    for (int i = 0; i < 6; ++i)
+        svg += "<rect x='" + std::to_string(10 + (i % 3) * 95) + "' y='" + std::to_string(10 + (i / 3) * 95) +
+               "' width='80' height='80' rx='10' fill='none' stroke='#ff0000' stroke-width='1'/>";
+    svg += "<circle cx='150' cy='100' r='20' fill='#0000ff'/></svg>";
+    ASSERT_TRUE(wxFFile(sheet, "wb").Write(svg));
+    Start();
+    ASSERT_TRUE(OpenTyped(sheet));
+    frame->RefreshAll();
+    // The share of the work area's pixels in pure red, pure blue and black.
+    auto counts = [&] {
+        const wxImage shot = guitest::WindowShot(frame->GetWorkArea());
+        std::array<long, 3> n = {0, 0, 0};
+        const unsigned char* p = shot.GetData();
+        for (long i = 0; i < long(shot.GetWidth()) * shot.GetHeight(); ++i, p += 3) {
+            n[0] += p[0] > 200 && p[1] < 60 && p[2] < 60;
+            n[1] += p[0] < 60 && p[1] < 60 && p[2] > 200;
+            n[2] += p[0] < 40 && p[1] < 40 && p[2] < 40;
+        }
+        return n;
+    };
+    const auto before = counts();
+    ASSERT_GT(before[0], 200) << "red outlines shown";
+    ASSERT_GT(before[1], 200) << "the blue sticker shown";
+    const wxString saved = folder + "/stickers.ov";
+    SaveAs({{saved}});
+    ASSERT_EQ(doc->GetFileName(), saved);
+    ASSERT_TRUE(OpenTyped(logo));
+    ASSERT_TRUE(OpenTyped(saved));
+    frame->RefreshAll();
+    const auto after = counts();
+    EXPECT_NEAR(after[0], before[0], before[0] / 20) << "red outlines";
+    EXPECT_NEAR(after[1], before[1], before[1] / 20) << "the blue sticker";
+    EXPECT_NEAR(after[2], before[2], before[2] / 20 + 50) << "nothing turned black";
     Quit();
 }
 

@@ -18,6 +18,11 @@ constexpr size_t kColourTableBytes = kColourRecord * 256;
 constexpr char kExactStateTag[4] = {'O', 'V', 'T', 'S'};
 // Its bytes before the tile sizes of the slot blocks: four doubles, six floats and their count.
 constexpr uint32_t kExactStateFixed = 4 * 8 + 6 * 4 + 4;
+// After the exact state: the kind bit the data block clears from the colour words (bit 27, "no
+// fill" and "no stroke"), two bits for each object of the artwork list in its order (fill, then
+// stroke), so that outlines open again as the outlines they were.
+constexpr char kNoFillTag[4] = {'O', 'V', 'N', 'F'};
+constexpr uint64_t kNoFillBit = uint64_t(1) << 27;
 // The first two lines of every drawing file this program writes: they tell its files from other
 // programs' EPS files that carry the same ending.
 constexpr char kHead[] = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n";

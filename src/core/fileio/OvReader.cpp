@@ -185,6 +185,7 @@ bool CheckBlock(const std::vector<uint8_t>& data, size_t start, int version, siz
 // files written before, which then open as they did.
 struct ExactState {
     bool present = false;
+    size_t end = 0;   // where the bytes after it begin; 0 without it
     double scale[2] = {0, 0};
     double rotation = 0, lastRotation = 0;
     float fileRange[4] = {0, 0, 0, 0};
@@ -217,11 +218,42 @@ ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
         r.F32(&t[0]);
         r.F32(&t[1]);
     }
+    e.end = at + sizeof kExactStateTag + 4 + length;
     // A scale that is no number above 0 is of no use; the size line stands in for it.
     auto usable = [](double v) { return std::isfinite(v) && v > 0; };
     e.present = r.ok && usable(e.scale[0]) && usable(e.scale[1]) && std::isfinite(e.rotation) &&
                 std::isfinite(e.lastRotation);
     return e;
+}
+
+// Puts back the kind bit of the artwork's colour words that the data block clears, from the marks
+// that follow the exact state; files without them, or with marks for another count of objects, keep
+// the words as the block gives them.
+void PutBackNoFillMarks(const std::vector<uint8_t>& data, size_t at, PathObject* objects)
+{
+    if (at == 0 || data.size() - at < 12 || std::memcmp(&data[at], kNoFillTag, sizeof kNoFillTag) != 0)
+        return;
+    Reader r(data, at + sizeof kNoFillTag);
+    uint32_t length = 0, count = 0;
+    if (!r.U32(&length) || length > r.Left() || length < 4 || !r.U32(&count) ||
+        (uint64_t(count) + 3) / 4 != uint64_t(length - 4))
+        return;
+    uint32_t n = 0;
+    for (const PathObject* o = objects; o; o = o->nextObject)
+        ++n;
+    if (n != count)
+        return;
+    std::vector<uint8_t> marks(length - 4);
+    if (!r.Raw(marks.data(), marks.size()))
+        return;
+    uint32_t i = 0;
+    for (PathObject* o = objects; o; o = o->nextObject, ++i) {
+        const unsigned bits = marks[i / 4] >> (2 * (i % 4));
+        if (bits & 1)
+            o->fillColour |= kNoFillBit;
+        if (bits & 2)
+            o->strokeColour |= kNoFillBit;
+    }
 }
 
 void ReadColourTable(Reader& r, ColourEntry* table)
@@ -458,6 +490,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     progress.Update(40);
 
     ReadList(r, version, &objects, false);
+    PutBackNoFillMarks(data, exact.end, objects);
     // A drawing saved with its exact state keeps the boxes it was saved with (a mirror leaves a box
     // that the outline alone would give a float's step away); older files get theirs worked out.
     if (exact.present)

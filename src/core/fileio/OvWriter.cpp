@@ -233,6 +233,22 @@ static void WriteExactState(Writer& w, const cDocument& d, const std::vector<std
     }
 }
 
+static void WriteNoFillMarks(Writer& w, const PathObject* objects)
+{
+    std::vector<uint8_t> marks;
+    uint32_t count = 0;
+    for (const PathObject* o = objects; o; o = o->nextObject, ++count) {
+        if (count % 4 == 0)
+            marks.push_back(0);
+        const unsigned bits = ((o->fillColour & kNoFillBit) ? 1u : 0u) | ((o->strokeColour & kNoFillBit) ? 2u : 0u);
+        marks.back() = uint8_t(marks.back() | bits << (2 * (count % 4)));
+    }
+    w.Bytes(kNoFillTag, sizeof kNoFillTag);
+    w.U32(uint32_t(4 + marks.size()));
+    w.U32(count);
+    w.Bytes(marks.data(), marks.size());
+}
+
 void cDocument::WriteEps(const char* format, ...)
 {
     if (!saveFile)
@@ -375,6 +391,7 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     WriteColourTable(w, colourTable);
     w.U64(0);
     WriteExactState(w, *this, slotTileSizes);
+    WriteNoFillMarks(w, objects);
     done(100);
     RestoreTileLayout(kWorkingSlot);
     return w.ok;

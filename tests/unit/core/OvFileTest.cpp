@@ -89,16 +89,22 @@ protected:
         d->PathClose(kNoFill, kBlack);
     }
     // Where the data block ends: before the exact state that follows it ("OVTS", its length, the
-    // values). The file must end with that state.
+    // values). The file must end with that state and the artwork's no-fill marks ("OVNF", its
+    // length, the count of objects, two bits for each).
     static size_t BlockEnd(const std::string& file)
     {
         size_t at = file.rfind("OVTS");
         EXPECT_NE(at, std::string::npos);
         if (at == std::string::npos)
             return file.size();
-        uint32_t length;
+        uint32_t length, marks, count;
         std::memcpy(&length, &file[at + 4], 4);
-        EXPECT_EQ(at + 8 + length, file.size());
+        const size_t next = at + 8 + length;
+        EXPECT_EQ(file.compare(next, 4, "OVNF"), 0);
+        std::memcpy(&marks, &file[next + 4], 4);
+        std::memcpy(&count, &file[next + 8], 4);
+        EXPECT_EQ(marks, 4 + (count + 3) / 4);
+        EXPECT_EQ(next + 8 + marks, file.size());
         return at;
     }
     std::string Save(cDocument* d, const char* name)
@@ -114,8 +120,11 @@ protected:
     wxString dir;
 };
 
-void ExpectSameLists(const PathObject* x, const PathObject* y, uint64_t extraFlags)
+// The artwork keeps its colour words whole; marks and weed lines come back with the kind bit 27
+// cleared, as the data block holds them.
+void ExpectSameLists(const PathObject* x, const PathObject* y, uint64_t extraFlags, bool artwork = false)
 {
+    const uint64_t kept = artwork ? ~uint64_t(0) : ~(1ull << 27);
     int i = 0;
     for (; x && y; x = x->nextObject, y = y->nextObject, ++i) {
         SCOPED_TRACE(testing::Message() << "object " << i);
@@ -123,8 +132,8 @@ void ExpectSameLists(const PathObject* x, const PathObject* y, uint64_t extraFla
         EXPECT_EQ(x->number, y->number);
         EXPECT_EQ(x->orderNumber, y->orderNumber);
         EXPECT_EQ(x->flags | extraFlags, y->flags);
-        EXPECT_EQ(x->fillColour & ~(1ull << 27), y->fillColour);
-        EXPECT_EQ(x->strokeColour & ~(1ull << 27), y->strokeColour);
+        EXPECT_EQ(x->fillColour & kept, y->fillColour);
+        EXPECT_EQ(x->strokeColour & kept, y->strokeColour);
         for (int k = 0; k < 4; ++k)
             EXPECT_FLOAT_EQ(x->bbox[k], y->bbox[k]);
         EXPECT_EQ(CountObjectNodes(x), CountObjectNodes(y));
@@ -172,7 +181,7 @@ TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
     ASSERT_EQ(b->OpenFile(path), 1);
     EXPECT_EQ(b->lastImporter, "ov");
     EXPECT_EQ(b->fileVersion, 7);
-    ExpectSameLists(a->GetObjects(), b->GetObjects(), 0);
+    ExpectSameLists(a->GetObjects(), b->GetObjects(), 0, true);
     ExpectSameLists(a->GetMarks(), b->GetMarks(), 0);
     ExpectSameLists(a->GetWeedLineList(), b->GetWeedLineList(), OBJ_OPEN_PATH);
     ASSERT_EQ(b->GetSegments()->GetTileCount(), 2);
