@@ -161,6 +161,9 @@ struct ChooserStep {
     bool accept = false;
     // The filter picked from the dialog's list of file kinds first (-1: the one it shows).
     int filter = -1;
+    // When the dialog comes up in this folder, only the file's name (what follows the folder in
+    // the path) is typed, as a user types a name in the folder shown.
+    wxString nameIn;
 };
 
 // What one file dialog showed and gave.
@@ -245,7 +248,10 @@ private:
         note(step.type.empty() && !step.accept ? "shown, Escape follows" : "shown");
         chooser::PointInto(w);
         wxUIActionSimulator sim;
-        const std::string typed = step.type.utf8_string();
+        std::string typed = step.type.utf8_string();
+        const std::string in = step.nameIn.utf8_string() + "/";
+        if (!step.nameIn.empty() && s.folder + "/" == in && typed.compare(0, in.size(), in) == 0)
+            typed = typed.substr(in.size());
         if (!typed.empty() || step.accept) {
             if (!step.accept) {
                 // The open dialog shows its location field for a typed path; the save dialog has

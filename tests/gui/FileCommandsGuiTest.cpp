@@ -4,9 +4,7 @@
 // The dialogs start in the folder of the last file, no toolkit assertion stops the program, and no
 // saved drawing is replaced without the user's yes, whether the name was typed with the ending or
 // without it.
-#include "CutterFrameTest.h"
-#include "FileChooser.h"
-#include "app/OrvaneApp.h"
+#include "ProgramSession.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -22,38 +20,9 @@
 
 namespace {
 
-// Message boxes answered as the test says: the first start's question with No, the question about
-// unsaved changes and the one about replacing a file with the answers set; every text is kept.
-class Boxes : public wxModalDialogHook {
-public:
-    Boxes() { Register(); }
-    ~Boxes() override { Unregister(); }
-    int Enter(wxDialog* dialog) override
-    {
-        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-        if (!box)
-            return wxID_NONE;
-        const std::string text = box->GetMessage().utf8_string();
-        said.push_back(text);
-        if (text.find("No cutter has been chosen yet") != std::string::npos)
-            return wxID_NO;
-        if (text.find("Save the changes to") != std::string::npos)
-            return editsAnswer;
-        if (text.find("already exists") != std::string::npos) {
-            replaceQuestions.push_back(text);
-            return replaceAnswer;
-        }
-        return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
-    }
-    void Exit(wxDialog*) override {}
-    int editsAnswer = wxID_CANCEL;
-    int replaceAnswer = wxID_CANCEL;
-    std::vector<std::string> said, replaceQuestions;
-};
-
 enum class Home { kFresh, kStored };
 
-class FileCommands : public testing::TestWithParam<Home> {
+class FileCommands : public testing::TestWithParam<Home>, public guitest::ProgramSession {
 protected:
     void SetUp() override
     {
@@ -78,74 +47,15 @@ protected:
     }
     void TearDown() override
     {
-        if (cGui* f = guitest::TopWindowOf<cGui>())
-            f->Destroy();
-        guitest::Pump(100);
-        if (started)
-            wxGetApp().OnExit();
+        End();
         wxSetEnv("TMPDIR", oldTmp);
     }
-    // The program started as the user starts it, without a file.
-    void Start()
-    {
-        ASSERT_TRUE(wxGetApp().CallOnInit());
-        started = true;
-        guitest::Pump(300);
-        frame = guitest::TopWindowOf<cGui>();
-        ASSERT_NE(frame, nullptr);
-        doc = frame->GetDocument();
-    }
-    // File > Quit, the question about unsaved changes (if it comes) answered so; the program ends.
-    void Quit(int answer = wxID_NO)
-    {
-        boxes.editsAnswer = answer;
-        Menu(ID_QUIT);
-        guitest::Pump(10000, [] { return guitest::TopWindowOf<cGui>() == nullptr; });
-        ASSERT_EQ(guitest::TopWindowOf<cGui>(), nullptr) << "the program did not end";
-        guitest::Pump(100);
-        wxGetApp().OnExit();
-        started = false;
-        frame = nullptr;
-        doc = nullptr;
-    }
-    void Menu(int id)
-    {
-        wxCommandEvent e(wxEVT_MENU, id);
-        e.SetEventObject(frame);
-        frame->GetEventHandler()->ProcessEvent(e);
-    }
-    // File > Open with the path typed; true once the drawing is open under that name.
-    bool OpenTyped(const wxString& path)
-    {
-        chooser.Add({path});
-        Menu(ID_OPEN);
-        guitest::Pump(20000, [&] { return doc->GetFileName() == path && !doc->IsOpening(); });
-        guitest::Pump(100);
-        return doc->GetFileName() == path && frame->GetTitle().EndsWith(path);
-    }
-    // File > Save as, the dialog worked through these steps.
-    void SaveAs(const std::vector<guitest::ChooserStep>& steps)
-    {
-        for (const auto& s : steps)
-            chooser.Add(s);
-        Menu(ID_SAVEAS);
-        guitest::Pump(300);
-    }
-    // An edit of the drawing: a quarter turn with Tab on the work area. A key pressed before the
-    // keyboard reached the window is lost: the user presses it again.
+    // File > Quit; the program must end.
+    void Quit(int answer = wxID_NO) { ASSERT_TRUE(ProgramSession::Quit(answer)) << "the program did not end"; }
+    // An edit of the drawing: a quarter turn with Tab on the work area.
     void Turn()
     {
-        wxWindow* area = frame->GetWorkArea();
-        guitest::PointAt(area);
-        area->SetFocus();
-        guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
-        const double before = doc->GetRotation();
-        wxUIActionSimulator sim;
-        for (int i = 0; i < 3 && doc->GetRotation() == before; ++i) {
-            sim.Char(WXK_TAB);
-            guitest::Pump(5000, [&] { return doc->GetRotation() != before; });
-        }
-        guitest::Pump(100);
+        ASSERT_TRUE(TurnOrMirror()) << "Tab did not turn the drawing";
         ASSERT_TRUE(doc->HasUnsavedEdits());
     }
     // The drawing a file holds, as a fresh program opens it: artwork count and size.
@@ -171,13 +81,7 @@ protected:
         d.ExitDocument();
     }
 
-    guitest::AssertsFailTheTest asserts;
-    Boxes boxes;
-    guitest::FileChooserUser chooser;
     wxString data, folder, jobs, van, logo, oldTmp;
-    bool started = false;
-    cGui* frame = nullptr;
-    cDocument* doc = nullptr;
 };
 
 // File > Open twice in one session, and once more after a restart that read the last file back

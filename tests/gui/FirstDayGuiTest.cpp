@@ -11,6 +11,7 @@
 #include "CutterFrameTest.h"
 #include "LoopbackCutter.h"
 #include "PtyCutter.h"
+#include "ProgramSession.h"
 #include "RealInput.h"
 #include "app/OrvaneApp.h"
 #include "cutting/cSegments.h"
@@ -319,25 +320,8 @@ protected:
         guitest::Pump(2000, [&] { return FrameGone(); });
         return FrameGone();
     }
-    // Tab (a quarter turn) or Ctrl+Tab (a mirror) on the work area; waits until the artwork moved.
-    // A key pressed before the keyboard reached the window is lost: the user presses it again.
-    void TurnOrMirror(int modifiers)
-    {
-        wxWindow* area = frame->GetWorkArea();
-        guitest::PointAt(area);
-        area->SetFocus();
-        guitest::Pump(3000, [&] { return wxWindow::FindFocus() == area; });
-        const PathNode* n = doc->GetObjects()->firstNode;
-        const float at[2] = {n->end[0], n->end[1]};
-        auto moved = [&] { return n->end[0] != at[0] || n->end[1] != at[1]; };
-        wxUIActionSimulator sim;
-        for (int i = 0; i < 3 && !moved(); ++i) {
-            sim.Char(WXK_TAB, modifiers);
-            guitest::Pump(5000, moved);
-        }
-        EXPECT_TRUE(moved()) << "the key did nothing";
-        guitest::Pump(100);
-    }
+    // Tab (a quarter turn) or Ctrl+Tab (a mirror) on the work area.
+    void TurnOrMirror(int modifiers) { EXPECT_TRUE(guitest::TurnOrMirror(frame, modifiers)) << "the key did nothing"; }
     // A width entered in the side panel's width field.
     void TypeWidth(const char* width)
     {

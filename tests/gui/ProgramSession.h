@@ -1,0 +1,153 @@
+// The program as the user starts it (the application object's own start-up), its file commands
+// worked through the toolkit's file dialog (FileChooser.h), its message boxes answered as a test
+// says, and File > Quit, in one session after another on the same home.
+#pragma once
+#include "CutterFrameTest.h"
+#include "FileChooser.h"
+#include "app/OrvaneApp.h"
+
+#include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+
+#include <string>
+#include <vector>
+
+namespace guitest {
+
+// Message boxes answered as the test says: the first start's question with No, the question about
+// unsaved changes and the one about replacing a file with the answers set; every text is kept.
+class Boxes : public wxModalDialogHook {
+public:
+    Boxes() { Register(); }
+    ~Boxes() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        const std::string text = box->GetMessage().utf8_string();
+        said.push_back(text);
+        if (text.find("No cutter has been chosen yet") != std::string::npos)
+            return wxID_NO;
+        if (text.find("Save the changes to") != std::string::npos) {
+            editQuestions.push_back(text);
+            return editsAnswer;
+        }
+        if (text.find("already exists") != std::string::npos) {
+            replaceQuestions.push_back(text);
+            return replaceAnswer;
+        }
+        return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    int editsAnswer = wxID_CANCEL;
+    int replaceAnswer = wxID_CANCEL;
+    std::vector<std::string> said, editQuestions, replaceQuestions;
+};
+
+// Tab (a quarter turn) or Ctrl+Tab (a mirror) on a frame's work area; true once the artwork moved.
+// A key pressed before the keyboard reached the window is lost: the user presses it again.
+inline bool TurnOrMirror(cGui* frame, int modifiers = wxMOD_NONE)
+{
+    wxWindow* area = frame->GetWorkArea();
+    cDocument* doc = frame->GetDocument();
+    PointAt(area);
+    area->SetFocus();
+    Pump(3000, [&] { return wxWindow::FindFocus() == area; });
+    const PathNode* n = doc->GetObjects() ? doc->GetObjects()->firstNode : nullptr;
+    if (!n)
+        return false;
+    const float at[2] = {n->end[0], n->end[1]};
+    auto moved = [&] { return n->end[0] != at[0] || n->end[1] != at[1]; };
+    wxUIActionSimulator sim;
+    for (int i = 0; i < 3 && !moved(); ++i) {
+        sim.Char(WXK_TAB, modifiers);
+        Pump(5000, moved);
+    }
+    Pump(100);
+    return moved();
+}
+
+class ProgramSession {
+public:
+    ~ProgramSession() { End(); }
+    // The program started as the user starts it, without a file.
+    void Start()
+    {
+        ASSERT_TRUE(wxGetApp().CallOnInit());
+        started = true;
+        Pump(300);
+        frame = TopWindowOf<cGui>();
+        ASSERT_NE(frame, nullptr);
+        doc = frame->GetDocument();
+    }
+    // File > Quit, the question about unsaved changes (if it comes) answered so; true once the
+    // program has ended.
+    bool Quit(int answer = wxID_NO)
+    {
+        boxes.editsAnswer = answer;
+        Menu(ID_QUIT);
+        Pump(10000, [] { return TopWindowOf<cGui>() == nullptr; });
+        if (TopWindowOf<cGui>())
+            return false;
+        Pump(100);
+        wxGetApp().OnExit();
+        started = false;
+        frame = nullptr;
+        doc = nullptr;
+        return true;
+    }
+    // Whatever is left of the program goes (the end of a test).
+    void End()
+    {
+        if (cGui* f = TopWindowOf<cGui>())
+            f->Destroy();
+        Pump(100);
+        if (started)
+            wxGetApp().OnExit();
+        started = false;
+        frame = nullptr;
+        doc = nullptr;
+    }
+    void Menu(int id)
+    {
+        wxCommandEvent e(wxEVT_MENU, id);
+        e.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(e);
+    }
+    // File > Open, the dialog worked through this step; waits until no file is opening.
+    void Open(const ChooserStep& step)
+    {
+        chooser.Add(step);
+        Menu(ID_OPEN);
+        Pump(300);
+        Pump(20000, [&] { return !doc->IsOpening(); });
+        Pump(100);
+    }
+    // File > Open with the path typed; true once the drawing is open under that name.
+    bool OpenTyped(const wxString& path)
+    {
+        Open({path});
+        Pump(20000, [&] { return doc->GetFileName() == path && !doc->IsOpening(); });
+        return doc->GetFileName() == path && frame->GetTitle().EndsWith(path);
+    }
+    // File > Save as, the dialog worked through these steps.
+    void SaveAs(const std::vector<ChooserStep>& steps)
+    {
+        for (const auto& s : steps)
+            chooser.Add(s);
+        Menu(ID_SAVEAS);
+        Pump(300);
+    }
+    bool TurnOrMirror(int modifiers = wxMOD_NONE) { return guitest::TurnOrMirror(frame, modifiers); }
+
+    AssertsFailTheTest asserts;
+    Boxes boxes;
+    FileChooserUser chooser;
+    bool started = false;
+    cGui* frame = nullptr;
+    cDocument* doc = nullptr;
+};
+
+}  // namespace guitest
