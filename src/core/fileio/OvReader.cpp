@@ -226,12 +226,29 @@ ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
     return e;
 }
 
+// The blocks after the exact state each begin with a tag and the length of what follows; a reader
+// passes over the ones it does not know. Where the block tagged so begins, 0 when none is.
+size_t FindBlockAfterExactState(const std::vector<uint8_t>& data, size_t at, const char (&tag)[4])
+{
+    while (at != 0 && at <= data.size() && data.size() - at >= 8) {
+        if (std::memcmp(&data[at], tag, sizeof tag) == 0)
+            return at;
+        Reader r(data, at + sizeof tag);
+        uint32_t length = 0;
+        if (!r.U32(&length) || length > r.Left())
+            return 0;
+        at += 8 + size_t(length);
+    }
+    return 0;
+}
+
 // Puts back the kind bit of the artwork's colour words that the data block clears, from the marks
 // that follow the exact state; files without them, or with marks for another count of objects, keep
 // the words as the block gives them.
-void PutBackNoFillMarks(const std::vector<uint8_t>& data, size_t at, PathObject* objects)
+void PutBackNoFillMarks(const std::vector<uint8_t>& data, size_t exactEnd, PathObject* objects)
 {
-    if (at == 0 || data.size() - at < 12 || std::memcmp(&data[at], kNoFillTag, sizeof kNoFillTag) != 0)
+    const size_t at = FindBlockAfterExactState(data, exactEnd, kNoFillTag);
+    if (at == 0 || data.size() - at < 12)
         return;
     Reader r(data, at + sizeof kNoFillTag);
     uint32_t length = 0, count = 0;

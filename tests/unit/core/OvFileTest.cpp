@@ -211,6 +211,58 @@ TEST_F(OvFile, RoundTripKeepsObjectsTilesColoursAndLayouts)
     EXPECT_TRUE(two.substr(two.find("%OVData:")) == three.substr(three.find("%OVData:")));
 }
 
+// The no-fill marks are found past blocks after the exact state that this reader does not know, as a
+// later version may write; a file without them, or with a block whose length runs past the end, opens
+// as files did before they were written: outlines lose their kind bit, nothing else.
+TEST_F(OvFile, NoFillMarksAreFoundPastBlocksThisReaderDoesNotKnow)
+{
+    BuildArtwork(a);
+    a->NormaliseImport();
+    const std::string saved = testenv::ReadFile(Save(a, "marks.ov"));
+    const size_t marks = saved.rfind("OVNF");
+    ASSERT_NE(marks, std::string::npos);
+    auto block = [](const char* tag, const std::string& payload) {
+        const uint32_t n = uint32_t(payload.size());
+        const char length[4] = {char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+        return std::string(tag, 4) + std::string(length, 4) + payload;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool outlineKept;
+    } cases[] = {
+        {"as written", saved, true},
+        {"an unknown block first", saved.substr(0, marks) + block("OVZZ", "12345") + saved.substr(marks), true},
+        {"an unknown block after", saved + block("OVZZ", std::string(9, '\0')), true},
+        {"without marks", saved.substr(0, marks), false},
+        {"a block running past the end", saved.substr(0, marks) + block("OVZZ", "12").substr(0, 7) + "\x7f" +
+                                             saved.substr(marks), false},
+    };
+    // The outline's colour words, one pair for each object.
+    auto words = [](const PathObject* o) {
+        std::vector<std::pair<uint64_t, uint64_t>> w;
+        for (; o; o = o->nextObject)
+            w.emplace_back(o->fillColour, o->strokeColour);
+        return w;
+    };
+    auto outlines = words(a->GetObjects());
+    ASSERT_TRUE(std::any_of(outlines.begin(), outlines.end(), [](auto w) { return w.first & (1ull << 27); }));
+    auto cleared = outlines;
+    for (auto& w : cleared) {
+        w.first &= ~(1ull << 27);
+        w.second &= ~(1ull << 27);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir + "/variant.ov";
+        ASSERT_TRUE(testenv::WriteFile(path.ToStdString(), c.bytes));
+        cFakeFrame frame;
+        cDocument* b = NewDoc(&frame);
+        ASSERT_EQ(b->OpenFile(path), 1);
+        EXPECT_EQ(words(b->GetObjects()), c.outlineKept ? outlines : cleared);
+    }
+}
+
 // A remembered layout dropped between others (its colour recoloured away) leaves a free slot: the
 // file holds the others one after another, and the layout the writer works in is never read back as
 // a combination's.
