@@ -127,3 +127,139 @@ TEST_F(ColourTiles, TilesOfEveryColourStayThroughF8WhileOneColourIsShown)
 }
 
 }  // namespace
+
+namespace {
+
+// The same window with the drawing on the media either way round ("Rotate90" set and clear).
+class ColourTilesTurned : public ColourTiles, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override { return {{"Rotate90", GetParam() ? "1" : "0"}}; }
+    // A colour button clicked with Shift held: the colour added to those shown.
+    void ShiftClickColour(uint64_t colour)
+    {
+        wxUIActionSimulator sim;
+        sim.KeyDown(WXK_SHIFT);
+        guitest::Pump(3000, [&] { return frame->shiftHeld != 0; });
+        ClickTool(ID_COLOUR_BUTTON + Entry(colour));
+        sim.KeyUp(WXK_SHIFT);
+        guitest::Pump(3000, [&] { return frame->shiftHeld == 0; });
+    }
+    // Tiles larger than the tile size along either axis.
+    int64_t TilesTooLarge()
+    {
+        cSegments* s = doc.GetSegments();
+        int64_t n = 0;
+        for (int32_t i = 0; i < int32_t(s->GetTileCount()); ++i)
+            if (s->IsColumnTooWide(i) || s->IsRowTooHigh(i))
+                ++n;
+        return n;
+    }
+};
+
+// Colours shown for the first time are laid out in the tile size typed last: where the tile table
+// cannot hold their tiles, the click that showed them says so, as typing the size says it.
+TEST_P(ColourTilesTurned, ShowingColoursThatNeedMoreTilesThanTheTableHoldsSaysSo)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    Key(WXK_F8);
+    ASSERT_EQ(doc.GetFitArea(), 1);
+    TypeInto(PanelField(10035), "1200", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.size[0], 1200);
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x2020e0));   // red alone
+    {
+        guitest::MessageRecorder messages;
+        TypeTileSize("8", "8");
+        ASSERT_FLOAT_EQ(doc.segmSize[0], 8) << "the red squares take tiles of 8 x 8 mm";
+        ASSERT_TRUE(messages.shown.empty()) << messages.shown.front();
+        ASSERT_GT(doc.GetSegments()->GetTileCount(), 500);
+    }
+    guitest::MessageRecorder messages;
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));   // black alone: the letters, 580 mm wide
+    ASSERT_EQ(doc.GetSegments()->GetTileCount(), 1) << "more than the table holds: one tile";
+    ASSERT_EQ(messages.shown.size(), 1u) << "the click that made one tile says so";
+    EXPECT_NE(messages.shown[0].find("A tile size of 8.00 x 8.00 mm needs more tiles than the 1024 the tile table "
+                                     "holds for this drawing."),
+              std::string::npos)
+        << messages.shown[0];
+    EXPECT_NE(messages.shown[0].find("the drawing is one tile"), std::string::npos) << messages.shown[0];
+    ShiftClickColour(0xe04020);   // and blue
+    ASSERT_EQ(doc.CountActiveColours(), 2);
+    EXPECT_EQ(doc.GetSegments()->GetTileCount(), 1);
+    EXPECT_EQ(messages.shown.size(), 2u) << "black and blue together are one tile as well";
+    // Shown again, the tiles come back as they were left, and nothing more is said.
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x2020e0));
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));
+    EXPECT_EQ(doc.GetSegments()->GetTileCount(), 1);
+    EXPECT_EQ(messages.shown.size(), 2u);
+}
+
+// Colours that were shown on their own with small tiles, when the whole sign is made larger: the
+// message that says they are one tile now names them as the colour bar shows them.
+TEST_P(ColourTilesTurned, TheOneTileMessageNamesTheColoursAsTheyAre)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    Key(WXK_F8);
+    for (uint64_t colour : {0x2020e0, 0xe04020}) {   // red (#e02020), then blue (#2040e0), alone
+        ClickTool(ID_COLOUR_BUTTON + Entry(colour));
+        TypeTileSize("3", "3");
+        ASSERT_FLOAT_EQ(doc.segmSize[0], 3);
+    }
+    ClickTool(ID_ALLCOLOURS);
+    guitest::MessageRecorder messages;
+    TypeInto(PanelField(10035), "1200", WXK_RETURN);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              "The colours #e02020 would need more than 1024 tiles of 3.00 x 3.00 mm at the drawing's size now: until "
+              "their tile size is changed, their drawing is one tile.\n"
+              "The colours #2040e0 would need more than 1024 tiles of 3.00 x 3.00 mm at the drawing's size now: until "
+              "their tile size is changed, their drawing is one tile.");
+}
+
+// Tiles overlapping by 2 mm.
+class ColourTilesOverlapping : public ColourTilesTurned {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Rotate90", GetParam() ? "1" : "0"}, {"OverlapX", "2"}, {"OverlapY", "2"}};
+    }
+};
+
+// Tiles the table cannot split any further stay larger than the tile size: the click that shows
+// colours laid out so says how many, as typing the tile size says it.
+TEST_P(ColourTilesOverlapping, ShowingColoursWhoseTilesStayTooLargeSaysHowMany)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    Key(WXK_F8);
+    TypeTileSize("60", "30");
+    ASSERT_FLOAT_EQ(doc.segmSize[0], 60);
+    {
+        // The whole sign 2700 mm wide needs more than the table holds: typing the width says so.
+        guitest::MessageRecorder typed;
+        TypeInto(PanelField(10035), "2700", WXK_RETURN);
+        ASSERT_FLOAT_EQ(doc.size[0], 2700);
+        ASSERT_EQ(typed.shown.size(), 1u);
+    }
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));   // black alone: 750 tiles
+    ASSERT_EQ(TilesTooLarge(), 0);
+    guitest::MessageRecorder messages;
+    ShiftClickColour(0xe04020);   // black and blue: 1023 tiles, the table full before all fit
+    ASSERT_EQ(doc.CountActiveColours(), 2);
+    ASSERT_EQ(doc.GetSegments()->GetTileCount(), 1023);
+    const int64_t tooLarge = TilesTooLarge();
+    ASSERT_GT(tooLarge, 0);
+    ASSERT_EQ(messages.shown.size(), 1u) << "the click that laid the tiles out says so";
+    EXPECT_EQ(messages.shown[0], "The tile table's 1024 tiles are too few for this tile size and overlap: " +
+                                     std::to_string(tooLarge) + " tiles stay larger than the tile size.");
+    // Shown again, they come back as they were; it was said.
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));
+    ShiftClickColour(0xe04020);
+    EXPECT_EQ(TilesTooLarge(), tooLarge);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotate90, ColourTilesTurned, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
+INSTANTIATE_TEST_SUITE_P(Rotate90, ColourTilesOverlapping, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
+
+}  // namespace

@@ -367,6 +367,8 @@ void cSegments::ComputeTiles()
         return;
     tileCount = 1;
     tooManyForTable = false;
+    lastRefused = lastShown = 0;
+    lastShortfallText = nullptr;
     float A = float(RoundDecimals(W, 1)), B = float(RoundDecimals(H, 1));
     float Tx = float(RoundDecimals(doc->segmSize[0], 1)), Ty = float(RoundDecimals(doc->segmSize[1], 1));
     if (doc->segmentLineMode == 1) {
@@ -607,6 +609,9 @@ void cSegments::SegmentLineTiling()
 // computed again says nothing more.
 void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* format)
 {
+    lastRefused = refused;
+    lastShown = shown;
+    lastShortfallText = format;
     if (quiet)
         return;
     if (refused > 0 && refused != refusedSplits && document->GetMainFrame())
@@ -624,6 +629,19 @@ void cSegments::ReportTooManyTiles(float W, float H, float Tx, float Ty)
     if (!why.empty() && document->GetMainFrame())
         document->GetMainFrame()->ShowMessageText(why + " Until the tile size is changed, the drawing is one tile.",
                                                   "Orvane");
+}
+
+void cSegments::TellLastTiling()
+{
+    if (quiet || !document->GetMainFrame())
+        return;
+    if (tooManyForTable) {
+        std::fill(tooManyToldAt, tooManyToldAt + 4, 0.0f);
+        ReportTooManyTiles(document->size[0], document->size[1], document->segmSize[0], document->segmSize[1]);
+    } else if (lastRefused > 0 && lastShortfallText) {
+        refusedSplits = 0;
+        ReportRefusedSplits(lastRefused, lastShown, lastShortfallText);
+    }
 }
 
 // A split of tile i that the table has no room for (rather than one refused for its place).

@@ -98,6 +98,15 @@ public:
     // Splits (segment lines, or tiles too large for the tile size) that found the table full at
     // the last tiling; 0 when all fitted.
     int64_t GetRefusedSplits() const { return refusedSplits; }
+    // The last tiling left tiles larger than the tile size for want of room in the table: the
+    // drawing one tile, or splits refused. How many tiles stay too large (the drawing's one tile
+    // counts as one).
+    bool LastTilingFellShort() const { return tooManyForTable || lastRefused > 0; }
+    int64_t LastTilesTooLarge() const { return tooManyForTable ? 1 : lastRefused > 0 ? lastShown : 0; }
+    // Tells the user what the last tiling could not do at the tile size, even where the same was
+    // said before: a step that lays tiles out larger than the tile size says so itself. Nothing
+    // while a Quiet holds.
+    void TellLastTiling();
 
     // ---- snapshots, switching, re-tiling ----
     void SnapshotTiles();
@@ -208,6 +217,11 @@ public:
     int32_t borderHitKind = 0;
     int32_t outerBorderHit = 0;
     int64_t refusedSplits = 0;
+    // What the last tiling could not do, told or not: the splits it had no room for, the number the
+    // user is told with them, and the text that tells it.
+    int64_t lastRefused = 0;
+    int64_t lastShown = 0;
+    const char* lastShortfallText = nullptr;
     bool quiet = false;    // a trial tiling tells the user nothing
     // The last tiling found no grid the table holds at the tile size, and made the drawing one tile.
     bool tooManyForTable = false;

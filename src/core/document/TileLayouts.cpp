@@ -293,37 +293,44 @@ void cDocument::ColourSizeFromTiles()
 
 void cDocument::ResetColourSelection()
 {
-    cSegments::Quiet quiet(segments);
-    StoreTileLayout(GetActiveColourKey());
-    EnableAllColours();
-    MatchColours();
-    ComputeRange();
-    ComputeScale(1);
-    partialColourFit = 0;
-    sizeIsColourSize = 0;
-    measuredSize[0] = measuredSize[1] = 0;
-    LoadTileLayout(GetActiveColourKey());
-    ComputeRange();
-    SettleShownTiles();
+    bool laid = false;
+    {
+        // The tilings on the way say nothing; what the tiles shown end as is told below.
+        cSegments::Quiet quiet(segments);
+        StoreTileLayout(GetActiveColourKey());
+        EnableAllColours();
+        MatchColours();
+        ComputeRange();
+        ComputeScale(1);
+        partialColourFit = 0;
+        sizeIsColourSize = 0;
+        measuredSize[0] = measuredSize[1] = 0;
+        laid = !LoadTileLayout(GetActiveColourKey());
+        ComputeRange();
+        laid = SettleShownTiles() || laid;
+    }
+    if (laid && segments)
+        segments->TellLastTiling();
 }
 
-void cDocument::SettleShownTiles()
+bool cDocument::SettleShownTiles()
 {
     if (!segments || !segments->HasBuffers() || segments->GetTileCount() < 1)
-        return;
+        return false;
     float ext[4];
     segments->TilesExtent(ext);
     if (std::equal(ext, ext + 4, range))
-        return;
+        return false;
     if (SnapOuterEdges(segments->GetTileRects(), segments->GetTileCount(), ext, range)) {
         segments->SetRangeEnd(range[2], range[3]);
-        return;
+        return false;
     }
     const bool edited = !segments->IsFreshTilingOver(ext);
     SyncSizeAndScale();
     segments->ComputeTiles();
     if (edited && mainFrame)
         mainFrame->ShowMessageText(cSegments::kLaidAnewText, "Orvane");
+    return true;
 }
 
 const char* const cDocument::kRetiledText =
@@ -413,6 +420,12 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
     const bool keyed = ActiveCombinationHasKey();
     const uint64_t shown = GetActiveColourKey();
     std::vector<std::pair<uint64_t, std::array<float, 2>>> oneTile;
+    struct TooLarge {
+        uint64_t key;
+        std::array<float, 2> tile;
+        int64_t count;
+    };
+    std::vector<TooLarge> tooLarge;
     for (const CombinationTiles& n : before) {
         TileLayoutSlot& s = tileLayouts[n.slot];
         // Joined to another combination by a recolouring: its tiles went with it.
@@ -441,15 +454,21 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
             laid = laid || (n.edited && !old.Same(*segments));
             if (segments->tooManyForTable)
                 oneTile.push_back({s.key, {segmSize[0], segmSize[1]}});
+            else if (segments->LastTilingFellShort())
+                tooLarge.push_back({s.key, {segmSize[0], segmSize[1]}, segments->LastTilesTooLarge()});
         });
     }
-    // A combination whose tiles the table cannot hold at its tile size is one tile now: said here,
-    // for each, as the combination shown says it.
-    if (!oneTile.empty() && mainFrame) {
+    // A combination whose tiles the table cannot hold at its tile size is one tile now, or keeps
+    // tiles larger than it: said here, for each, as the combination shown says it.
+    if ((!oneTile.empty() || !tooLarge.empty()) && mainFrame) {
         wxString text;
         for (const auto& [key, tile] : oneTile)
             text += wxString::Format(kOneTileText, CombinationColourNames(key), int(cSegments::kCapacity),
                                      wxString::FromCDouble(tile[0], 2), wxString::FromCDouble(tile[1], 2)) + "\n";
+        for (const TooLarge& t : tooLarge)
+            text += wxString::Format(kTilesTooLargeText, CombinationColourNames(t.key), int(cSegments::kCapacity),
+                                     wxString::FromCDouble(t.tile[0], 2), wxString::FromCDouble(t.tile[1], 2),
+                                     (long long)t.count) + "\n";
         mainFrame->ShowMessageText(text.Trim(), "Orvane");
     }
     return laid;
@@ -459,13 +478,20 @@ const char* const cDocument::kOneTileText =
     "The colours %s would need more than %d tiles of %s x %s mm at the drawing's size now: until their tile size "
     "is changed, their drawing is one tile.";
 
+const char* const cDocument::kTilesTooLargeText =
+    "The colours %s need more than the tile table's %d tiles in tiles of %s x %s mm with the overlap: %lld of "
+    "their tiles stay larger than the tile size.";
+
 wxString cDocument::CombinationColourNames(uint64_t key) const
 {
     wxString names;
     for (int i = 0; colourTable && i < colourCount && i < 64; ++i)
-        if (key & colourTable[i].key)
-            names += wxString::Format("%s#%06llx", names.empty() ? "" : ", ",
-                                      (unsigned long long)(colourTable[i].colour & 0xffffff));
+        if (key & colourTable[i].key) {
+            // The colour word keeps red in its low byte; the name is written red first.
+            const uint64_t c = colourTable[i].colour;
+            names += wxString::Format("%s#%02x%02x%02x", names.empty() ? "" : ", ", unsigned(c & 0xff),
+                                      unsigned((c >> 8) & 0xff), unsigned((c >> 16) & 0xff));
+        }
     return names;
 }
 

@@ -369,8 +369,9 @@ public:
     // Tiles that came back with the colours shown cover the area they were laid out for. Where the
     // area of these colours changed since (the fit area switched, marks placed or deleted, the
     // artwork turned), they are laid out anew, and the user is told when they held edits; a float's
-    // step of difference (a mirror) only moves their outer edges onto the area's.
-    void SettleShownTiles();
+    // step of difference (a mirror) only moves their outer edges onto the area's. True when they
+    // were laid out anew.
+    bool SettleShownTiles();
     // The tiles shown and every remembered combination's tiles mirrored with the artwork about
     // x = a / 2.
     void MirrorTileLayouts(float a);
@@ -404,6 +405,8 @@ public:
     // Said for each combination that a re-tiling made one tile because the table cannot hold its
     // tiles; the colours of a combination's key, as "#rrggbb" each.
     static const char* const kOneTileText;
+    // Another combination's tiles laid out larger than its tile size for want of room in the table.
+    static const char* const kTilesTooLargeText;
     wxString CombinationColourNames(uint64_t key) const;
     void ToggleFitArea();
     // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.

@@ -70,40 +70,54 @@ void ColourCycleStep(cDocument& doc, int64_t& index)
 
 int SwitchColours(cDocument& doc, int button, int first, bool shift, bool control)
 {
-    // Showing colours tiles nothing anew: the steps that changed a combination's tiles said what
-    // they had to say.
-    cSegments::Quiet quiet(doc.GetSegments());
-    doc.DeselectAll();
-    doc.StoreTileLayout(doc.GetActiveColourKey());
-    const int changed = ApplyColourClick(doc, button, first, shift, control);
-    doc.MatchColours();
-    doc.LoadTileLayout(doc.GetActiveColourKey());
-    doc.ComputeRange();
-    doc.SettleShownTiles();
-    const bool all = doc.CountActiveColours() == doc.GetColourCount();
-    doc.partialColourFit = doc.sizeIsColourSize = all ? 0 : 1;
-    if (doc.IsPartialColourFit())
-        doc.partialColourFit = doc.sizeIsColourSize = 1;
-    doc.measuredSize[0] = doc.measuredSize[1] = 0;
-    doc.ColourSizeFromTiles();
-    doc.UpdateSelectionBounds();
-    doc.ResetSelectionState();
+    cSegments* segments = doc.GetSegments();
+    int changed = -1;
+    bool laid = false;
+    {
+        // The tilings on the way (the new colours in the old combination's tile size) say nothing;
+        // the tiles the colours shown end with are told below, where this click laid them out.
+        cSegments::Quiet quiet(segments);
+        doc.DeselectAll();
+        doc.StoreTileLayout(doc.GetActiveColourKey());
+        changed = ApplyColourClick(doc, button, first, shift, control);
+        doc.MatchColours();
+        laid = !doc.LoadTileLayout(doc.GetActiveColourKey());
+        doc.ComputeRange();
+        laid = doc.SettleShownTiles() || laid;
+        const bool all = doc.CountActiveColours() == doc.GetColourCount();
+        doc.partialColourFit = doc.sizeIsColourSize = all ? 0 : 1;
+        if (doc.IsPartialColourFit())
+            doc.partialColourFit = doc.sizeIsColourSize = 1;
+        doc.measuredSize[0] = doc.measuredSize[1] = 0;
+        doc.ColourSizeFromTiles();
+        doc.UpdateSelectionBounds();
+        doc.ResetSelectionState();
+    }
+    if (laid && segments)
+        segments->TellLastTiling();
     return changed;
 }
 
 void CycleColours(cDocument& doc, int64_t& index)
 {
-    cSegments::Quiet quiet(doc.GetSegments());
-    doc.StoreTileLayout(doc.GetActiveColourKey());
-    ColourCycleStep(doc, index);
-    if (!doc.LoadTileLayout(doc.GetActiveColourKey())) {
-        doc.ComputeScale(1);
-        doc.MatchColours();
+    cSegments* segments = doc.GetSegments();
+    bool laid = false;
+    {
+        cSegments::Quiet quiet(segments);
+        doc.StoreTileLayout(doc.GetActiveColourKey());
+        ColourCycleStep(doc, index);
+        if (!doc.LoadTileLayout(doc.GetActiveColourKey())) {
+            laid = true;
+            doc.ComputeScale(1);
+            doc.MatchColours();
+        }
+        doc.SwitchColourLayout();
+        laid = doc.SettleShownTiles() || laid;
+        doc.StoreTileLayout(doc.GetActiveColourKey());
+        doc.ComputeScale(0);
     }
-    doc.SwitchColourLayout();
-    doc.SettleShownTiles();
-    doc.StoreTileLayout(doc.GetActiveColourKey());
-    doc.ComputeScale(0);
+    if (laid && segments)
+        segments->TellLastTiling();
 }
 
 }  // namespace orvane
