@@ -257,6 +257,32 @@ TEST_P(ColourTilesOverlapping, ShowingColoursWhoseTilesStayTooLargeSaysHowMany)
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
+// Colours shown before, laid out anew by the drawing's width typed with other colours shown: the
+// step that leaves their tiles larger than the tile size names them and says how many.
+TEST_P(ColourTilesOverlapping, TypingTheSizeSaysWhichOtherColoursKeepTilesTooLarge)
+{
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    Key(WXK_F8);
+    TypeTileSize("60", "30");
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));
+    ShiftClickColour(0xe04020);   // black and blue, in tiles of 60 x 30 mm
+    ASSERT_EQ(doc.CountActiveColours(), 2);
+    ClickTool(ID_ALLCOLOURS);
+    guitest::MessageRecorder messages;
+    TypeInto(PanelField(10035), "2700", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.size[0], 2700);
+    ClickTool(ID_COLOUR_BUTTON + Entry(0x000000));
+    ShiftClickColour(0xe04020);
+    const int64_t tooLarge = TilesTooLarge();
+    ASSERT_GT(tooLarge, 0);
+    ASSERT_EQ(messages.shown.size(), 2u) << "the whole sign one tile, and black and blue too large";
+    EXPECT_NE(messages.shown[1].find("The colours #000000, #2040e0 need more than the tile table's 1024 tiles in tiles "
+                                     "of 60.00 x 30.00 mm with the overlap: " +
+                                     std::to_string(tooLarge) + " of their tiles stay larger than the tile size."),
+              std::string::npos)
+        << messages.shown[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, ColourTilesTurned, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 INSTANTIATE_TEST_SUITE_P(Rotate90, ColourTilesOverlapping, testing::Bool(),
