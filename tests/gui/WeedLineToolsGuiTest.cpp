@@ -4,12 +4,16 @@
 #include "CutterFrameTest.h"
 #include "RealInput.h"
 #include "cutting/cSegments.h"
+#include "cutting/cWeedlines.h"
 #include "document/ModeWords.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/uiaction.h>
 
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -150,6 +154,95 @@ TEST_P(WeedLineTools, TheTileOnOffToolBesideAWeedLineSwitchesTheTileAndLeavesThe
         EXPECT_EQ(Lines(), lines) << "the weed line stays where it was drawn";
     }
 }
+
+// The sign of letters and shapes with something drawn behind them, written as an SVG file and
+// opened: a band framing it (a filled ring in a colour of its own), or a panel filling it.
+class WeedLinesBehind : public WeedLineTools {
+protected:
+    void OpenWith(const std::string& behind)
+    {
+        std::string svg = guitest::ReadBytes(guitest::Fixture("svg/letters-colours.svg"));
+        const size_t first = svg.find("<path");
+        svg.insert(first, behind + "\n  ");
+        const wxString path = home + "/behind.svg";
+        std::ofstream(path.ToStdString()) << svg;
+        Open(path);
+        // Opening a drawing takes the tool back to selecting: the weed-line tools again.
+        ClickBarTool(frame->GetToolsToolBar(), ID_TOOL_SELECT + 4);
+        ClickBarTool(frame->GetContextToolBar(), ID_CONTEXT_FIRST);   // "Horizontal weed line"
+        ASSERT_EQ(doc.GetModeWord1() & (M0_WEED | M0_WEED_VERTICAL), uint64_t(M0_WEED));
+    }
+    // A click of the tool on the work area at a point of the drawing as the SVG file gives it
+    // (300 x 100 with y downward).
+    void ClickAt(double x, double y)
+    {
+        const float* r = doc.GetRange();
+        const double dx = r[0] + (r[2] - r[0]) * x / 300, dy = r[3] - (r[3] - r[1]) * y / 100;
+        wxWindow* area = frame->GetWorkArea();
+        const int h = area->GetClientSize().y;
+        guitest::ClickOn(area, wxPoint(int(doc.DocToDeviceX(dx)), h - 1 - int(doc.DocToDeviceY(dy))));
+        Pump(300);
+    }
+    // The drawing's x of a length along it in the SVG file's units.
+    double X(double x) const { return doc.GetRange()[0] + (doc.GetRange()[2] - doc.GetRange()[0]) * x / 300; }
+};
+
+// A horizontal weed line through the letters of a framed sign runs between the frame and the
+// letters and between the letters and shapes, never through the frame's band.
+TEST_P(WeedLinesBehind, AFramedSignGetsItsLinesInsideTheFrame)
+{
+    OpenWith("<path fill='#6030a0' fill-rule='evenodd' d='M0 0 H300 V100 H0 Z M3 3 V97 H297 V3 Z'/>");
+    guitest::MessageRecorder messages;
+    ClickAt(150, 40);
+    const auto lines = Lines();
+    // From the band to the H, between the H, the O, the L, the square, the disc, the triangle, and
+    // on to the band.
+    const double disc = std::sqrt(20.0 * 20 - 10 * 10);   // the disc's half width 10 above its centre
+    const double gaps[][2] = {{3, 10}, {50, 63}, {107, 115}, {125, 170}, {200, 230 - disc}, {230 + disc, 270}, {280, 297}};
+    ASSERT_EQ(lines.size(), std::size(gaps)) << "one line in each gap inside the frame";
+    const double tol = (X(1) - X(0)) * 1.5;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i][1], lines[i][3]) << "a horizontal line";
+        EXPECT_NEAR(lines[i][0], X(gaps[i][0]), tol) << "line " << i;
+        EXPECT_NEAR(lines[i][2], X(gaps[i][1]), tol) << "line " << i;
+    }
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
+// Where a panel fills the sign behind the letters the line finds no gap: the tool says why it drew
+// nothing, and draws lines between the letters once the panel's colour is not shown.
+TEST_P(WeedLinesBehind, APanelBehindTheLettersLeavesNoGapAndTheToolSaysSo)
+{
+    OpenWith("<rect fill='#f0e020' x='0' y='0' width='300' height='100'/>");
+    {
+        guitest::MessageRecorder messages;
+        ClickAt(150, 40);
+        EXPECT_TRUE(Lines().empty());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
+    }
+    // The panel's colour switched off with a Shift-click on its button.
+    int panel = -1;
+    for (int i = 0; i < doc.GetColourCount(); ++i)
+        if ((doc.GetColourEntry(i)->colour & 0xffffff) == 0x20e0f0)
+            panel = i;
+    ASSERT_GE(panel, 0);
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_SHIFT);
+    Pump(3000, [&] { return frame->shiftHeld != 0; });
+    ClickTool(ID_COLOUR_BUTTON + panel);
+    sim.KeyUp(WXK_SHIFT);
+    Pump(3000, [&] { return frame->shiftHeld == 0; });
+    ASSERT_EQ(doc.CountActiveColours(), doc.GetColourCount() - 1);
+    guitest::MessageRecorder messages;
+    ClickAt(150, 40);
+    EXPECT_EQ(Lines().size(), 7u) << "from the panel's edge (the drawing's) to the H, between the H, the O, the L, the "
+                                     "square, the disc and the triangle, and on to the edge";
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, WeedLinesBehind, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotations, WeedLineTools, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -142,7 +143,17 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
     // each object's extent on the line.
     std::vector<double> own, met, corners, shortStops;
     std::vector<PathNode*> ring;   // the object's nodes in order, kept across objects
-    std::vector<std::pair<double, double>> spans;   // each object's extent on the line
+    // Each object on the line: its extent there, where its outline passes across, the compound
+    // path it belongs to and whether it is drawn as an outline only (nothing filled inside it).
+    struct OnLine {
+        double lo, hi;
+        std::vector<double> across;
+        const PathObject* group;
+        bool outlineOnly;
+    };
+    std::vector<OnLine> onLine;
+    const PathObject* lastVisited = nullptr;
+    const PathObject* group = nullptr;
     const int along = axis == 0 ? 1 : 0;
     int32_t index = -1;
     std::size_t next = 0;
@@ -154,6 +165,10 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         return o ? o->nextObject : doc->GetObjects();
     };
     for (PathObject* o = nextObject(nullptr); o && o->firstNode; o = nextObject(o)) {
+        // A compound path is a run of objects each but the last marked as going on in the next.
+        if (!(lastVisited && o->prevObject == lastVisited && (lastVisited->flags & OBJ_COMPOUND)))
+            group = o;
+        lastVisited = o;
         if (!TakesPart(o))
             continue;
         const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
@@ -242,7 +257,7 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
             crossings.push_back({v, index});
         shortStops.insert(shortStops.end(), met.begin(), met.end());
         if (!met.empty())
-            spans.push_back({met.front(), met.back()});
+            onLine.push_back({met.front(), met.back(), own, group, doc->HasStrokeEntry(o) != 0});
     }
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
@@ -265,13 +280,62 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
             i = j;
         }
     } else {
-        // Each pair spans the extent of objects on the line; objects inside it, touching it or
-        // reaching into it from there are passed over, so no line runs through any of them.
-        std::stable_sort(spans.begin(), spans.end(),
-                         [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
-                             return a.first < b.first;
-                         });
-        for (const auto& e : spans) {
+        // Each pair spans a run of the line that no weed line may cross: the artwork's filled
+        // parts (a compound path filled by the even-odd rule, as the work area paints it; an
+        // outline alone where it crosses), and the whole extent of every object that holds no
+        // other object there, so that no line runs through a letter's hole or between its legs.
+        // An object that holds others on the line (a frame around lettering, a letter around a
+        // dot) is passed over only where it is filled: lines run inside it between what it holds.
+        std::vector<std::pair<double, double>> runs;
+        std::stable_sort(onLine.begin(), onLine.end(),
+                         [](const OnLine& a, const OnLine& b) { return a.group < b.group; });
+        for (size_t i = 0; i < onLine.size();) {
+            size_t j = i;
+            std::vector<double> across;
+            while (j < onLine.size() && onLine[j].group == onLine[i].group) {
+                if (onLine[j].outlineOnly)
+                    for (double v : onLine[j].across)
+                        runs.push_back({v, v});
+                else
+                    across.insert(across.end(), onLine[j].across.begin(), onLine[j].across.end());
+                ++j;
+            }
+            std::sort(across.begin(), across.end());
+            for (size_t k = 0; k + 1 < across.size(); k += 2)
+                runs.push_back({across[k], across[k + 1]});
+            // An odd count (a crossing lost to rounding) leaves the last one filled to the end of
+            // its objects.
+            if (across.size() % 2 == 1) {
+                double end = across.back();
+                for (size_t k = i; k < j; ++k)
+                    end = std::max(end, onLine[k].hi);
+                runs.push_back({across.back(), end});
+            }
+            i = j;
+        }
+        // Whether an extent holds a smaller one: swept from the right, the least far end of the
+        // extents starting at or after each start.
+        std::vector<size_t> order(onLine.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return onLine[a].lo != onLine[b].lo ? onLine[a].lo > onLine[b].lo : onLine[a].hi < onLine[b].hi;
+        });
+        double leastEnd = std::numeric_limits<double>::infinity();
+        double leastEndStart = 0;
+        for (size_t i : order) {
+            const OnLine& e = onLine[i];
+            // An extent the same as this one (an outline drawn twice) is no object inside it.
+            const bool holds = leastEnd <= e.hi && !(SamePlace(leastEnd, e.hi) && SamePlace(leastEndStart, e.lo));
+            if (!holds)
+                runs.push_back({e.lo, e.hi});
+            if (e.hi < leastEnd || (e.hi == leastEnd && e.lo > leastEndStart)) {
+                leastEnd = e.hi;
+                leastEndStart = e.lo;
+            }
+        }
+        std::sort(runs.begin(), runs.end());
+        for (const auto& e : runs) {
             if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
                 positions.back() = std::max(positions.back(), e.second);
                 continue;
@@ -305,11 +369,15 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     detailedMode = (mode1 & 0x200) ? 1 : 0;
     invertedMode = (mode1 & 0x800) ? 1 : 0;
 
+    whyNone = NoLine::Drawn;
     // The user's weed lines belong to the combination shown, which must have a key of its own.
-    if (!pathCloseMode && doc->RefusedWithoutKey())
+    if (!pathCloseMode && doc->RefusedWithoutKey()) {
+        whyNone = NoLine::Told;
         return 0;
+    }
     float R[4];
     std::copy(doc->GetRange(), doc->GetRange() + 4, R);
+    whyNone = NoLine::Outside;
     if (R[0] > R[2] || R[1] > R[3])
         return 0;
     if ((axis == 0 && s > R[2]) || (axis != 0 && s > R[3]))
@@ -317,6 +385,7 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
 
     std::vector<std::pair<double, double>> lines;
     LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
+    whyNone = !lines.empty() ? NoLine::Drawn : invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
 
     if (pathCloseMode)
         doc->AppendExtraObject();
@@ -343,6 +412,27 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     doc->SetRange(R);
     return int(lines.size());
 }
+
+int cWeedlines::DrawWeedLine(int axis, double mouseX, double mouseY, double s)
+{
+    const int n = BuildWeedLines(axis, mouseX, mouseY, s);
+    cMainFrameLink* frame = doc->GetMainFrame();
+    if (n > 0 || !frame)
+        return n;
+    if (whyNone == NoLine::NoGap)
+        frame->ShowMessageText(kNoGapText, "Orvane");
+    else if (whyNone == NoLine::InsideNothing)
+        frame->ShowMessageText(kInsideNothingText, "Orvane");
+    return n;
+}
+
+const char* const cWeedlines::kNoGapText =
+    "No weed line was drawn: along this line the artwork leaves no gap from one end of the drawing to the other, "
+    "as where a filled shape lies under the others. Show the colours without that shape to draw weed lines "
+    "between the others.";
+
+const char* const cWeedlines::kInsideNothingText =
+    "No weed line was drawn: inverted weed lines run inside shapes, and this line meets none.";
 
 void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
                          std::vector<std::pair<double, double>>& lines)

@@ -55,6 +55,11 @@ public:
     // Builds the weed lines on x = s (axis 0) or y = s (axis 1). The mouse point (work-area
     // pixels, y upward) matters in short mode only. Returns the number of lines built.
     int BuildWeedLines(int axis, double mouseX, double mouseY, double s);
+    // The weed line the user draws with the tool: built as BuildWeedLines builds it; where nothing
+    // is built, the user is told why.
+    int DrawWeedLine(int axis, double mouseX, double mouseY, double s);
+    static const char* const kNoGapText;
+    static const char* const kInsideNothingText;
     // The lines BuildWeedLines would build, from and to along the line, without building them;
     // the range must be valid and s within it.
     void LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
@@ -76,6 +81,11 @@ public:
     uint8_t pathCloseMode = 0;
     cDocument* doc;
     cObjectList list;
+    // Why the last BuildWeedLines built nothing: the user was told already (the colours shown have
+    // no key of their own), the line lies beyond the drawing, the artwork leaves no gap along it,
+    // or an inverted line meets no shape.
+    enum class NoLine { Drawn, Told, Outside, NoGap, InsideNothing };
+    NoLine whyNone = NoLine::Drawn;
 
 private:
     void AutoPlace(double mouseX, double mouseY, bool betweenBands);

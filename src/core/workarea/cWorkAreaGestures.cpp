@@ -694,7 +694,7 @@ void cWorkAreaGestures::OnLeftUp()
         DocPoint(dx, dy);
         const bool horizontal = (Mode0() & M0_WEED_HORIZONTAL) != 0;
         if (cWeedlines* weed = document->GetWeedlines())
-            weed->BuildWeedLines(horizontal ? 1 : 0, double(px), double(py), horizontal ? dy : dx);
+            weed->DrawWeedLine(horizontal ? 1 : 0, double(px), double(py), horizontal ? dy : dx);
         weedModesSaved = 0;
         Mode0() = savedWeedMode0;
         Mode1() = savedWeedMode1;
@@ -731,7 +731,7 @@ void cWorkAreaGestures::OnLeftUp()
             DocPoint(dx, dy);
             const bool horizontal = (Mode0() & M0_WEED_HORIZONTAL) != 0;
             if (cWeedlines* weed = document->GetWeedlines())
-                weed->BuildWeedLines(horizontal ? 1 : 0, double(px), double(py), horizontal ? dy : dx);
+                weed->DrawWeedLine(horizontal ? 1 : 0, double(px), double(py), horizontal ? dy : dx);
             Mode0() &= ~uint64_t(M0_RUBBER_BAND);
             if (shortWeedOnce) {
                 shortWeedOnce = 0;

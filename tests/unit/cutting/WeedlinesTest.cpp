@@ -597,3 +597,58 @@ TEST(WeedlineStartRule, MarksWhatLinesBuiltOneByOneMark)
 }
 
 } // namespace
+
+namespace {
+
+// A sign with a border frame around two letters, opened through the SVG importer: the frame as a
+// filled band in a colour of its own, in the letters' colour, or drawn as an outline only. A
+// horizontal line through the letters runs between the frame and the letters and between the
+// letters, never through the band, a letter or its hole; a panel filled behind the letters leaves
+// no gap for a line.
+TEST_F(Weedlines, LinesRunInsideAFrameBetweenTheLettersItHolds)
+{
+    // Letters: an O (outer and inner outline) 20..40 and an I 60..70, rows 20..60; the band from 0
+    // to 4 and 96 to 100 across, 0 to 80 high.
+    const char* letters = R"(<path d="M20 20 H40 V60 H20 Z M25 25 V55 H35 V25 Z" fill-rule="evenodd"/>
+  <rect x="60" y="20" width="10" height="40"/>)";
+    const char* band = "M0 0 H100 V80 H0 Z M4 4 V76 H96 V4 Z";
+    struct Case {
+        const char* name;
+        std::string frame;
+        bool frameFirst;
+        std::vector<Span> lines;
+    };
+    const std::vector<Span> inside = {{4, 20}, {40, 60}, {70, 96}};
+    const Case cases[] = {
+        {"band of its own colour", std::string("<path fill='#6030a0' fill-rule='evenodd' d='") + band + "'/>", true, inside},
+        {"band after the letters", std::string("<path fill='#6030a0' fill-rule='evenodd' d='") + band + "'/>", false, inside},
+        {"band in the letters' colour", std::string("<path fill-rule='evenodd' d='") + band + "'/>", true, inside},
+        {"outline only", "<rect x='2' y='2' width='96' height='76' fill='none' stroke='#6030a0'/>", true,
+         {{2, 20}, {40, 60}, {70, 98}}},
+        {"panel behind", "<rect x='0' y='0' width='100' height='80' fill='#f0e020'/>", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const wxString dir = testenv::MakeTempDir("orvane-weed");
+        const std::string svg = (dir + "/framed.svg").ToStdString();
+        ASSERT_TRUE(testenv::WriteFile(svg, std::string("<svg xmlns='http://www.w3.org/2000/svg' width='100pt' "
+                                                        "height='80pt' viewBox='0 0 100 80'>\n  ") +
+                                                (c.frameFirst ? c.frame + "\n  " + letters : letters + ("\n  " + c.frame)) +
+                                                "\n</svg>"));
+        ASSERT_EQ(doc->OpenFile(svg), 1);
+        // The line y = 40 of the drawing, in the importer's points (y upward).
+        const float* r = doc->GetRange();
+        const double x0 = r[0] - (c.name == std::string("outline only") ? 2 : 0);
+        weed->BuildWeedLines(1, 0, 0, (r[1] + r[3]) / 2);
+        std::vector<Span> got;
+        for (const Span& sp : Spans(doc->GetWeedLineList(), 0))
+            got.push_back({float(std::lround((std::min(sp.first, sp.second) - x0) * 100) / 100.0),
+                           float(std::lround((std::max(sp.first, sp.second) - x0) * 100) / 100.0)});
+        EXPECT_EQ(got, c.lines);
+        TearDown();
+    }
+    SetUp();
+}
+
+} // namespace
