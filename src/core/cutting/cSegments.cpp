@@ -389,10 +389,15 @@ void cSegments::ComputeTiles()
             std::memcpy(rects[0], doc->GetRange(), sizeof(float[4]));
             flags[0] = 0;
             tooManyForTable = true;
-            ReportTooManyTiles(doc->size[0], doc->size[1], doc->segmSize[0], doc->segmSize[1]);
+            const float at[4] = {doc->size[0], doc->size[1], doc->segmSize[0], doc->segmSize[1]};
+            std::copy(at, at + 4, tooManyAt);
+            ReportTooManyTiles(at[0], at[1], at[2], at[3]);
         }
         return;
     }
+    // The table holds this drawing's tiles: what was told of a drawing too large for it is past.
+    if (!quiet)
+        std::fill(ToldForShown().tooManyAt, ToldForShown().tooManyAt + 4, 0.0f);
     if (nx < 1 || ny < 1) {
         tileCount = 0;
         std::fill(flags, flags + kCapacity, 0);
@@ -607,6 +612,8 @@ void cSegments::SegmentLineTiling()
 
 // Tells the user once per new shortfall (the number shown in the message); the same layout
 // computed again says nothing more.
+cSegments::Told& cSegments::ToldForShown() { return told[document->ShownColourSet()]; }
+
 void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* format)
 {
     lastRefused = refused;
@@ -614,17 +621,22 @@ void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* 
     lastShortfallText = format;
     if (quiet)
         return;
-    if (refused > 0 && refused != refusedSplits && document->GetMainFrame())
+    Told& t = ToldForShown();
+    if (refused > 0 && refused != t.refused && document->GetMainFrame())
         document->GetMainFrame()->ShowMessageText(wxString::Format(format, kCapacity, (long long)shown), "Orvane");
+    t.refused = refused;
     refusedSplits = refused;
 }
 
 void cSegments::ReportTooManyTiles(float W, float H, float Tx, float Ty)
 {
     const float at[4] = {W, H, Tx, Ty};
-    if (quiet || std::equal(at, at + 4, tooManyToldAt))
+    if (quiet)
         return;
-    std::copy(at, at + 4, tooManyToldAt);
+    Told& t = ToldForShown();
+    if (std::equal(at, at + 4, t.tooManyAt))
+        return;
+    std::copy(at, at + 4, t.tooManyAt);
     const wxString why = TileSizeRefusal(Tx, Ty);
     if (!why.empty() && document->GetMainFrame())
         document->GetMainFrame()->ShowMessageText(why + " Until the tile size is changed, the drawing is one tile.",
@@ -636,10 +648,17 @@ void cSegments::TellLastTiling()
     if (quiet || !document->GetMainFrame())
         return;
     if (tooManyForTable) {
-        std::fill(tooManyToldAt, tooManyToldAt + 4, 0.0f);
-        ReportTooManyTiles(document->size[0], document->size[1], document->segmSize[0], document->segmSize[1]);
+        ToldForShown() = Told();
+        // Said for the size the tiling had: a range measured since may give the drawing's size
+        // other proportions.
+        const float size[2] = {document->size[0], document->size[1]};
+        document->size[0] = tooManyAt[0];
+        document->size[1] = tooManyAt[1];
+        ReportTooManyTiles(tooManyAt[0], tooManyAt[1], tooManyAt[2], tooManyAt[3]);
+        document->size[0] = size[0];
+        document->size[1] = size[1];
     } else if (lastRefused > 0 && lastShortfallText) {
-        refusedSplits = 0;
+        ToldForShown() = Told();
         ReportRefusedSplits(lastRefused, lastShown, lastShortfallText);
     }
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 class cDocument;
@@ -223,8 +224,10 @@ public:
     int64_t lastShown = 0;
     const char* lastShortfallText = nullptr;
     bool quiet = false;    // a trial tiling tells the user nothing
-    // The last tiling found no grid the table holds at the tile size, and made the drawing one tile.
+    // The last tiling found no grid the table holds at the tile size, and made the drawing one tile;
+    // the drawing size and tile size (W, H, Tx, Ty) it had then.
     bool tooManyForTable = false;
+    float tooManyAt[4] = {0, 0, 0, 0};
     // Keeps the tilings made while it lives from telling the user anything: tilings on the way to
     // tiles that replace them (a drawing file being read).
     class Quiet {
@@ -246,9 +249,16 @@ public:
         cSegments* seg;
         bool was;
     };
-    // The drawing size and tile size (W, H, Tx, Ty) at which the user was last told that the table
-    // cannot hold the tiles; told once for each.
-    float tooManyToldAt[4] = {0, 0, 0, 0};
+    // What the user was last told for each combination of colours shown (by the colours' places
+    // in the colour table): the drawing size and tile size (W, H, Tx, Ty) at which the table could
+    // not hold its tiles, and the splits it had no room for. Told once for each; a tiling of the
+    // combination that fits forgets it, so the next that falls short is told again.
+    struct Told {
+        float tooManyAt[4] = {0, 0, 0, 0};
+        int64_t refused = 0;
+    };
+    std::map<std::array<uint64_t, 4>, Told> told;
+    Told& ToldForShown();
     float lastSegmentSnap = 0;
     float lastMarkSnap = 0;
 

@@ -299,6 +299,15 @@ bool cDocument::RefusedWithoutKey() const
     return true;
 }
 
+std::array<uint64_t, 4> cDocument::ShownColourSet() const
+{
+    std::array<uint64_t, 4> set = {0, 0, 0, 0};
+    for (int i = 0; colourTable && i < colourCount && i < kMaxColours; ++i)
+        if ((colourTable[i].flags | kStrokeEntry) == (kActive | kStrokeEntry))
+            set[size_t(i / 64)] |= uint64_t(1) << (i % 64);
+    return set;
+}
+
 bool cDocument::ActiveCombinationHasKey() const
 {
     if (!colourTable || colourCount <= 64)

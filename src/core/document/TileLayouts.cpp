@@ -485,8 +485,10 @@ const char* const cDocument::kTilesTooLargeText =
 wxString cDocument::CombinationColourNames(uint64_t key) const
 {
     wxString names;
-    for (int i = 0; colourTable && i < colourCount && i < 64; ++i)
-        if (key & colourTable[i].key) {
+    // With more than 64 colours the key of all 64 names every colour (see CombinationArea).
+    const bool all = colourCount > 64 && key == ~uint64_t(0);
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if (all || (i < 64 && (key & colourTable[i].key))) {
             // The colour word keeps red in its low byte; the name is written red first.
             const uint64_t c = colourTable[i].colour;
             names += wxString::Format("%s#%02x%02x%02x", names.empty() ? "" : ", ", unsigned(c & 0xff),

@@ -340,6 +340,9 @@ public:
     // then the ones without a key of their own). Weed lines, mark switches and remembered tiles
     // are kept only for such combinations.
     bool ActiveCombinationHasKey() const;
+    // The colours shown, by their places in the colour table (bit i of word i / 64 for entry i):
+    // names every combination, those without a key of their own too.
+    std::array<uint64_t, 4> ShownColourSet() const;
     // What the user is told when weed lines, marks or tile edits are refused for a combination
     // without a key.
     static const char* const kNoCombinationKeyText;

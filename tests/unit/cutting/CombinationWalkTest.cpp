@@ -138,6 +138,16 @@ struct TileModel {
                     return false;
         return true;
     }
+    bool SameRects(const TileModel& o) const
+    {
+        if (tiles.size() != o.tiles.size())
+            return false;
+        for (size_t i = 0; i < tiles.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                if (std::fabs(tiles[i][size_t(k)] - o.tiles[i][size_t(k)]) > 0.01)
+                    return false;
+        return true;
+    }
     friend std::ostream& operator<<(std::ostream& out, const TileModel& m)
     {
         for (const auto& t : m.tiles)
@@ -311,6 +321,102 @@ public:
     }
     // A step told the user that tiles were laid out anew, or refused to keep them.
     bool TilesTold() const { return s->Told("laid out anew") || s->Told("more than 64 colours"); }
+
+    // What a message line says of tiles larger than the tile size: the colours it names (another
+    // combination's), the colours shown (it names none), or nothing of the kind.
+    enum class Oversize { None, Shown, Named };
+    static Oversize OversizeLine(const std::string& line)
+    {
+        if (line.find("The colours #") != std::string::npos &&
+            (line.find("would need more than") != std::string::npos || line.find("need more than the tile table's") != std::string::npos))
+            return Oversize::Named;
+        if (line.find("needs more tiles than the") != std::string::npos ||
+            line.find("tiles stay larger than the tile size") != std::string::npos)
+            return Oversize::Shown;
+        return Oversize::None;
+    }
+    static std::vector<std::string> MessageLines(const std::string& message)
+    {
+        std::vector<std::string> out;
+        std::istringstream in(message);
+        for (std::string l; std::getline(in, l);)
+            out.push_back(l);
+        return out;
+    }
+    // The colours a line names ("#rrggbb"), as the colour table holds them (with their kind).
+    Combination NamedColours(const std::string& line) const
+    {
+        Combination c;
+        const size_t end = line.find(" need");
+        for (size_t at = line.find('#'); at != std::string::npos && at < end; at = line.find('#', at + 1)) {
+            const unsigned long rgb = std::stoul(line.substr(at + 1, 6), nullptr, 16);
+            const uint64_t word = ((rgb >> 16) & 0xff) | (rgb & 0xff00) | ((rgb & 0xff) << 16);
+            for (uint64_t v : Colours())
+                if ((v & 0xffffff) == word)
+                    c.insert(v);
+        }
+        return c;
+    }
+    // After a step: the tiles it said are larger than the tile size. Those of the colours shown are
+    // seen now; another combination's when it is shown next.
+    void NoteOversizeSaid()
+    {
+        stepMessages.clear();
+        for (const std::string& m : s->frame.messages)
+            stepMessages += m + "\n";
+        for (const std::string& m : s->frame.messages)
+            for (const std::string& l : MessageLines(m))
+                switch (OversizeLine(l)) {
+                case Oversize::Shown:
+                    oversizeTold[Shown()] = Observed();
+                    break;
+                case Oversize::Named:
+                    saidOversize.insert(NamedColours(l));
+                    break;
+                case Oversize::None:
+                    break;
+                }
+    }
+    // One click of the colour bar in a check, on the user's sign and the twin: it says nothing,
+    // unless it laid the colours shown out in tiles larger than their tile size, which it says.
+    void CheckedClick(int entry, bool shift)
+    {
+        OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
+        OnBoth([&](SignDoc& x) { orvane::SwitchColours(*x.doc, entry, 0, shift, false); });
+        bool said = false;
+        for (const std::string& m : s->frame.messages)
+            for (const std::string& l : MessageLines(m)) {
+                EXPECT_EQ(OversizeLine(l), Oversize::Shown) << "showing the colours said: " << m;
+                said = true;
+            }
+        if (said) {
+            EXPECT_FALSE(TilesFit(*d)) << "showing the colours said their tiles are too large: " << s->frame.messages.front();
+            oversizeTold[Shown()] = Observed();
+        }
+        OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
+        CheckOversizeKnown();
+    }
+    // Tiles of the colours shown larger than their tile size (the table full, or the drawing one
+    // tile), and not the user's, were said at the step that laid them out: this one, or the one
+    // that left them so.
+    void CheckOversizeKnown()
+    {
+        const Combination c = Shown();
+        if (edits.count(c))
+            return;
+        if (TilesFit(*d)) {
+            oversizeTold.erase(c);
+            return;
+        }
+        auto known = oversizeTold.find(c);
+        // Switching a tile on or off changes no tile's size. What a step said of a combination not
+        // shown holds until it is shown.
+        EXPECT_TRUE(saidOversize.erase(c) || (known != oversizeTold.end() && known->second.SameRects(Observed())))
+            << "tiles larger than the tile size without a word: " << TilesFit(*d).message()
+            << "\nthe step said: " << stepMessages << "\nnow " << Observed() << "\ntold "
+            << (known != oversizeTold.end() ? known->second : TileModel());
+        oversizeTold[c] = Observed();
+    }
 
     // ---- the steps ----
     void Step()
@@ -634,6 +740,7 @@ public:
         last = what.str();
         history += last + "\n";
         told = TilesTold();
+        NoteOversizeSaid();
     }
 
     // A tile size typed into the side panel's two fields, with the colours shown. The panel refuses
@@ -832,6 +939,17 @@ public:
                 moved[e.first] = e.second;
         }
         edits = moved;
+        // What the user was told of tiles too large goes with the tiles.
+        std::map<Combination, TileModel> toldMoved;
+        for (auto& e : oversizeTold) {
+            if (e.first == shown) {
+                if (!joined)
+                    toldMoved[now] = e.second;
+            } else if (!hasGone(e.first) && e.first != now && !toldMoved.count(e.first)) {
+                toldMoved[e.first] = e.second;
+            }
+        }
+        oversizeTold = toldMoved;
         if (lost) {
             EXPECT_TRUE(s->Told("weed lines")) << "weed lines of a colour that is gone went without a word";
         }
@@ -929,14 +1047,14 @@ public:
     void CheckEveryCombination(int step)
     {
         const std::vector<int> before = s->ShownEntries();
-        OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
-        for (const Combination& c : Combinations()) {
+        std::set<Combination> combos = Combinations();
+        combos.insert(Shown());
+        for (const Combination& c : combos) {
             SCOPED_TRACE("step " + std::to_string(step) + ": " + last + ", then " + Name(c) + " shown");
             const std::vector<int> entries = EntriesOf(*d, c);
-            OnBoth([&](SignDoc& x) { x.ShowEntries(entries); });
+            for (size_t k = 0; k < entries.size(); ++k)
+                CheckedClick(entries[k], k > 0);
             ASSERT_EQ(Name(Shown()), Name(c));
-            EXPECT_TRUE(s->frame.messages.empty()) << "showing the colours said: " << s->frame.messages.front();
-            OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
             EXPECT_TRUE(LinesInPlace(c));
             for (const MarkModel& m : marks)
                 if (MarkState(m, c) >= 0) {
@@ -954,8 +1072,9 @@ public:
                 // sign made the tiles merged into one its only tile): no edit is left to lose.
                 edits.erase(it);
             }
-            if (!edits.count(c) && TableHolds()) {
-                EXPECT_TRUE(TilesFit(*d));
+            if (!edits.count(c)) {
+                EXPECT_TRUE(TilesCoverTheArea());
+                CheckOversizeKnown();
                 EXPECT_TRUE(typedSizes.count({d->segmSize[0], d->segmSize[1]}))
                     << "tiles of " << d->segmSize[0] << " x " << d->segmSize[1] << " mm: no size the user typed";
                 // Nobody switched off a tile of these colours as they are.
@@ -966,18 +1085,8 @@ public:
             if (testing::Test::HasFailure())
                 break;
         }
-        OnBoth([&before](SignDoc& x) { x.ShowEntries(before); });
-    }
-    // The tiles of the colours shown at their tile size fit the table; where they do not, the
-    // drawing is one tile, as the user was told.
-    bool TableHolds() const
-    {
-        const cSegments* seg = d->GetSegments();
-        if (seg->GetTileCount() != 1 || d->segmSize[0] <= 0 || d->segmSize[1] <= 0)
-            return true;
-        const float* r = seg->GetTileRects()[0];
-        const double w = (r[2] - r[0]) / d->GetScaleX(), h = (r[3] - r[1]) / d->GetScaleY();
-        return std::ceil(w / d->segmSize[0] - 1e-3) * std::ceil(h / d->segmSize[1] - 1e-3) <= cSegments::kCapacity;
+        for (size_t k = 0; k < before.size(); ++k)
+            CheckedClick(before[k], k > 0);
     }
     // The tiles shown cover the colours' area: no strip of it left out, none of them beside it.
     testing::AssertionResult TilesCoverTheArea() const
@@ -1217,6 +1326,11 @@ public:
     std::map<Combination, TileModel> edits;   // tiles as the user left them, per combination
     std::set<std::array<float, 2>> typedSizes;   // the tile sizes typed, in the media's axes now
     bool told = false;            // the last step said tiles were laid out anew (or refused them)
+    // Tiles larger than the tile size the user was told of, per combination; and the combinations
+    // not shown that a step said it left so, until they are shown.
+    std::map<Combination, TileModel> oversizeTold;
+    std::set<Combination> saidOversize;
+    std::string stepMessages;   // what the last step said
     bool droppedEdits = false;    // the last step dropped another combination's edited tiles
     bool restarted = false;       // the last step started the program again
     wxString dir;
@@ -1237,6 +1351,7 @@ void RunWalk(uint32_t seed, bool rotate90, int steps, const wxString& drawing)
             EXPECT_TRUE(w.SameAsTwin()) << "as it was opened";
             w.CompareWithTwin();
             w.told = w.TilesTold();
+            w.NoteOversizeSaid();
         }
         w.Check(step);
         if (step % kReopenEvery == kReopenEvery - 1) {
@@ -1246,6 +1361,7 @@ void RunWalk(uint32_t seed, bool rotate90, int steps, const wxString& drawing)
             // Switching "Fit area" there is a step of the user's too, which may say that tiles went.
             w.CompareWithTwin();
             w.told = w.TilesTold();
+            w.NoteOversizeSaid();
             // What the step dropped was checked with the step.
             w.droppedEdits = false;
             w.Check(step);
