@@ -127,15 +127,15 @@ void cDocument::TakeRecolouredColours()
 void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint64_t oldActive, bool oldShownKeyed)
 {
     const int oldKeyed = std::min<int>(int(oldTable.size()), 64);
-    int place[64];
+    // Each old entry's place now, -1 when its colour is gone.
+    std::vector<int> place(oldTable.size(), -1);
     bool moved = false;
-    for (int i = 0; i < oldKeyed; ++i) {
-        place[i] = -1;
+    for (size_t i = 0; i < oldTable.size(); ++i) {
         const bool stroke = (oldTable[i].flags & kStrokeEntry) != 0;
         for (int j = 0; j < colourCount && place[i] < 0; ++j)
             if (colourTable[j].colour == oldTable[i].colour && ((colourTable[j].flags & kStrokeEntry) != 0) == stroke)
                 place[i] = j;
-        moved = moved || place[i] != i;
+        moved = moved || place[i] != int(i);
     }
     const uint64_t newActive = GetActiveColourKey();
     const bool newShownKeyed = ActiveCombinationHasKey();
@@ -171,6 +171,33 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
             TileLayoutSlot& s = tileLayouts[i];
             if (!s.tileRects)
                 continue;
+            if (s.keyless) {
+                // Colours without a key follow their places; gone with a colour gone, and what the
+                // colours shown now had is what they show.
+                std::array<uint64_t, 4> now = {0, 0, 0, 0};
+                bool gone = false;
+                for (size_t c = 0; c < oldTable.size() && !gone; ++c)
+                    if ((s.colours[c / 64] >> (c % 64)) & 1) {
+                        gone = place[c] < 0;
+                        if (!gone)
+                            now[size_t(place[c] / 64)] |= uint64_t(1) << (place[c] % 64);
+                    }
+                if (gone || now == ShownColourSet()) {
+                    EmptyTileLayoutSlot(i);
+                    continue;
+                }
+                std::copy(now.begin(), now.end(), s.colours);
+                if (CombinationHasKey(now)) {
+                    // Named by a key again (a colour before them went).
+                    s.keyless = 0;
+                    s.key = 0;
+                    for (int c = 0; c < colourCount && c < 64; ++c)
+                        if ((now[0] >> c) & 1)
+                            s.key |= colourTable[c].key;
+                    std::fill(s.colours, s.colours + 4, 0);
+                }
+                continue;
+            }
             uint64_t key = 0;
             const Followed f = follow(s.key, key);
             if (f == kKept) {
@@ -308,13 +335,15 @@ std::array<uint64_t, 4> cDocument::ShownColourSet() const
     return set;
 }
 
-bool cDocument::ActiveCombinationHasKey() const
+bool cDocument::ActiveCombinationHasKey() const { return CombinationHasKey(ShownColourSet()); }
+
+bool cDocument::CombinationHasKey(const std::array<uint64_t, 4>& colours) const
 {
     if (!colourTable || colourCount <= 64)
         return true;
     bool all = true, beyond = false, first = true;
     for (int i = 0; i < colourCount; ++i) {
-        const bool active = (colourTable[i].flags | kStrokeEntry) == (kActive | kStrokeEntry);
+        const bool active = (colours[size_t(i / 64)] >> (i % 64)) & 1;
         all = all && active;
         if (i < 64)
             first = first && active;

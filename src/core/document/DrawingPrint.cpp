@@ -157,13 +157,15 @@ void Visit(Sink& sink, const cDocument& d, Part part)
     // the combination shown holds what it had when it was last left, and the working and scratch
     // slots copies of what is shown: the tiles shown stand for them, as they do when the file is
     // opened again.
-    const bool keyed = d.ActiveCombinationHasKey();
-    const uint64_t shown = d.GetActiveColourKey();
     for (int k = 0; k < d.ReachedRememberedSlots() && d.tileLayouts && !sink.Done(); ++k) {
         const TileLayoutSlot& slot = d.tileLayouts[k];
-        if (!slot.tileRects || (keyed && slot.key == shown))
+        if (!slot.tileRects || d.SlotIsShown(slot))
             continue;
         sink.Word(uint64_t(k) << 32 | slot.key);
+        // A combination without a key of its own is named by its colours.
+        if (slot.keyless)
+            for (uint64_t c : slot.colours)
+                sink.Word(c);
         VisitTiles(sink, slot.tileCount, slot.tileRects, slot.tileFlags);
         sink.Number(slot.tileSize[0]);
         sink.Number(slot.tileSize[1]);

@@ -114,6 +114,11 @@ struct TileLayoutSlot {
     float (*tileRects)[4];     // 1024 rectangles, null in a free slot
     int32_t* tileFlags;        // 1024 flag words, null in a free slot
     float tileSize[2];         // the tile size (mm) the tiles were laid out with; 0 when not known
+    // A combination without a key of its own (a colour past the 64th among those shown, or the
+    // first 64 without the others): named by its colours' places in the colour table instead of
+    // by the key, which it shares with another combination.
+    uint8_t keyless;
+    uint64_t colours[4];
 };
 
 struct ViewState {

@@ -44,9 +44,49 @@ int cDocument::FindTileLayout(uint64_t key) const
     if (!tileLayouts)
         return -1;
     for (int i = 0; i < ReachedRememberedSlots(); ++i)
-        if (tileLayouts[i].tileRects && tileLayouts[i].key == key)
+        if (tileLayouts[i].tileRects && !tileLayouts[i].keyless && tileLayouts[i].key == key)
             return i;
     return -1;
+}
+
+int cDocument::FindKeylessLayout(const std::array<uint64_t, 4>& colours) const
+{
+    if (!tileLayouts)
+        return -1;
+    for (int i = 0; i < ReachedRememberedSlots(); ++i) {
+        const TileLayoutSlot& s = tileLayouts[i];
+        if (s.tileRects && s.keyless && std::equal(colours.begin(), colours.end(), s.colours))
+            return i;
+    }
+    return -1;
+}
+
+int cDocument::FindShownLayout() const
+{
+    return ActiveCombinationHasKey() ? FindTileLayout(GetActiveColourKey()) : FindKeylessLayout(ShownColourSet());
+}
+
+std::array<uint64_t, 4> cDocument::SlotColours(const TileLayoutSlot& s) const
+{
+    std::array<uint64_t, 4> set = {0, 0, 0, 0};
+    if (s.keyless) {
+        std::copy(s.colours, s.colours + 4, set.begin());
+        return set;
+    }
+    // With more than 64 colours the key of all 64 names every colour: the first 64 alone have no
+    // key of their own.
+    const bool all = colourCount > 64 && s.key == ~uint64_t(0);
+    for (int i = 0; colourTable && i < colourCount; ++i)
+        if (all || (i < 64 && (s.key & colourTable[i].key)))
+            set[size_t(i / 64)] |= uint64_t(1) << (i % 64);
+    return set;
+}
+
+bool cDocument::SlotIsShown(const TileLayoutSlot& s) const
+{
+    if (!ActiveCombinationHasKey())
+        return s.keyless && SlotColours(s) == ShownColourSet();
+    return !s.keyless && s.key == GetActiveColourKey();
 }
 
 // Frees a weed-line list unless the current list or a slot other than `except` still uses it.
@@ -80,6 +120,8 @@ void cDocument::EmptyTileLayoutSlot(int k)
     s.tileCount = 0;
     s.key = 0;
     s.tileSize[0] = s.tileSize[1] = 0;
+    s.keyless = 0;
+    std::fill(s.colours, s.colours + 4, 0);
     PathObject* list = s.weedLines;
     PathObject* extra = s.extraList;
     s.weedLines = nullptr;
@@ -112,6 +154,8 @@ int cDocument::AllocTileLayout(uint64_t k)
     s.weedLines = nullptr;
     s.key = 0;
     s.tileSize[0] = s.tileSize[1] = 0;
+    s.keyless = 0;
+    std::fill(s.colours, s.colours + 4, 0);
     return 1;
 }
 
@@ -181,10 +225,13 @@ int cDocument::FreeTileLayout(uint64_t k)
 
 int cDocument::StoreTileLayout(uint64_t key)
 {
-    // A key shared with other combinations would hand them these tiles and lines.
-    if (!tileLayouts || !ActiveCombinationHasKey())
+    if (!tileLayouts)
         return 1;
-    int k = FindTileLayout(key);
+    // Colours without a key of their own share the key with other combinations: their layout is
+    // remembered by the colours themselves, so that it is handed to no other combination.
+    const bool keyless = !ActiveCombinationHasKey();
+    const std::array<uint64_t, 4> colours = ShownColourSet();
+    int k = keyless ? FindKeylessLayout(colours) : FindTileLayout(key);
     bool fresh = k < 0;
     if (fresh) {
         if (usedSlots >= uint64_t(kRememberedSlots))
@@ -201,6 +248,10 @@ int cDocument::StoreTileLayout(uint64_t key)
         ReleaseWeedList(this, old, k);
     }
     s.key = key;
+    s.keyless = keyless ? 1 : 0;
+    std::copy(colours.begin(), colours.end(), s.colours);
+    if (!keyless)
+        std::fill(s.colours, s.colours + 4, 0);
     s.weedLines = weedLines;
     CopyCurrentTiles(this, s);
     if (fresh)
@@ -211,7 +262,8 @@ int cDocument::StoreTileLayout(uint64_t key)
 int cDocument::LoadTileLayout(uint64_t key)
 {
     PathObject* previous = weedLines;
-    int k = ActiveCombinationHasKey() ? FindTileLayout(key) : -1;
+    // The key of colours without one of their own is no name for them.
+    int k = ActiveCombinationHasKey() ? FindTileLayout(key) : FindKeylessLayout(ShownColourSet());
     // A layout whose tiles were dropped (ClearTileLayouts) still holds the combination's weed lines.
     const bool tiles = k >= 0 && tileLayouts[k].tileCount > 0;
     if (tiles) {
@@ -357,12 +409,19 @@ void cDocument::OnSlotTiles(int k, const std::function<void()>& fn)
 
 void cDocument::CombinationArea(uint64_t key, float out[4]) const
 {
-    // The colours the key names; with more than 64 colours the key of all 64 names every colour,
-    // as the first 64 alone have no key of their own.
-    const bool all = colourCount > 64 && key == ~uint64_t(0);
+    TileLayoutSlot s = TileLayoutSlot();
+    s.key = key;
+    CombinationArea(SlotColours(s), key, out);
+}
+
+void cDocument::CombinationArea(const std::array<uint64_t, 4>& colours, uint64_t markKey, float out[4]) const
+{
+    auto named = [&colours](int i) { return (colours[size_t(i / 64)] >> (i % 64)) & 1; };
+    // Colours without a key of their own have no bit in a mark's switches: every mark is on there.
+    const bool keyless = !CombinationHasKey(colours);
     std::vector<uint64_t> fills, strokes;
     for (int i = 0; colourTable && i < colourCount; ++i)
-        if (all || (i < 64 && (key & colourTable[i].key))) {
+        if (named(i)) {
             const uint64_t c = colourTable[i].colour & ~(uint64_t(1) << 27);
             ((colourTable[i].flags & 8) ? strokes : fills).push_back(c);
         }
@@ -383,7 +442,7 @@ void cDocument::CombinationArea(uint64_t key, float out[4]) const
             take(o->bbox);
     if (fitArea)
         for (const PathObject* m = marks; m; m = m->nextObject)
-            if (m->firstNode && !cRegMarks::OffForKey(m, key))
+            if (m->firstNode && (keyless || !cRegMarks::OffForKey(m, markKey)))
                 take(m->bbox);
     if (!started)
         std::copy(range, range + 4, out);
@@ -396,11 +455,9 @@ std::vector<cDocument::CombinationTiles> cDocument::NoteCombinationTiles()
         return notes;
     // The combination shown has its tiles in the table; its slot holds what it had when it was
     // last left.
-    const bool keyed = ActiveCombinationHasKey();
-    const uint64_t shown = GetActiveColourKey();
     for (int i = 0; i < ReachedRememberedSlots(); ++i) {
         const TileLayoutSlot& s = tileLayouts[i];
-        if (!s.tileRects || s.tileCount == 0 || (keyed && s.key == shown))
+        if (!s.tileRects || s.tileCount == 0 || SlotIsShown(s))
             continue;
         bool edited = false;
         OnSlotTiles(i, [&] {
@@ -417,11 +474,10 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
                                        const std::function<void(float size[2])>& tileSize)
 {
     bool laid = false;
-    const bool keyed = ActiveCombinationHasKey();
-    const uint64_t shown = GetActiveColourKey();
-    std::vector<std::pair<uint64_t, std::array<float, 2>>> oneTile;
+    using Colours = std::array<uint64_t, 4>;
+    std::vector<std::pair<Colours, std::array<float, 2>>> oneTile;
     struct TooLarge {
-        uint64_t key;
+        Colours colours;
         std::array<float, 2> tile;
         int64_t count;
     };
@@ -433,10 +489,11 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
             laid = laid || n.edited;
             continue;
         }
-        if (keyed && s.key == shown)
+        if (SlotIsShown(s))
             continue;
         float area[4];
-        CombinationArea(s.key, area);
+        const Colours colours = SlotColours(s);
+        CombinationArea(colours, s.key, area);
         OnSlotTiles(n.slot, [&] {
             float ext[4];
             segments->TilesExtent(ext);
@@ -453,20 +510,20 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
             segments->LayOutOver(area);
             laid = laid || (n.edited && !old.Same(*segments));
             if (segments->tooManyForTable)
-                oneTile.push_back({s.key, {segmSize[0], segmSize[1]}});
+                oneTile.push_back({colours, {segmSize[0], segmSize[1]}});
             else if (segments->LastTilingFellShort())
-                tooLarge.push_back({s.key, {segmSize[0], segmSize[1]}, segments->LastTilesTooLarge()});
+                tooLarge.push_back({colours, {segmSize[0], segmSize[1]}, segments->LastTilesTooLarge()});
         });
     }
     // A combination whose tiles the table cannot hold at its tile size is one tile now, or keeps
     // tiles larger than it: said here, for each, as the combination shown says it.
     if ((!oneTile.empty() || !tooLarge.empty()) && mainFrame) {
         wxString text;
-        for (const auto& [key, tile] : oneTile)
-            text += wxString::Format(kOneTileText, CombinationColourNames(key), int(cSegments::kCapacity),
+        for (const auto& [colours, tile] : oneTile)
+            text += wxString::Format(kOneTileText, CombinationColourNames(colours), int(cSegments::kCapacity),
                                      wxString::FromCDouble(tile[0], 2), wxString::FromCDouble(tile[1], 2)) + "\n";
         for (const TooLarge& t : tooLarge)
-            text += wxString::Format(kTilesTooLargeText, CombinationColourNames(t.key), int(cSegments::kCapacity),
+            text += wxString::Format(kTilesTooLargeText, CombinationColourNames(t.colours), int(cSegments::kCapacity),
                                      wxString::FromCDouble(t.tile[0], 2), wxString::FromCDouble(t.tile[1], 2),
                                      (long long)t.count) + "\n";
         mainFrame->ShowMessageText(text.Trim(), "Orvane");
@@ -484,11 +541,16 @@ const char* const cDocument::kTilesTooLargeText =
 
 wxString cDocument::CombinationColourNames(uint64_t key) const
 {
+    TileLayoutSlot s = TileLayoutSlot();
+    s.key = key;
+    return CombinationColourNames(SlotColours(s));
+}
+
+wxString cDocument::CombinationColourNames(const std::array<uint64_t, 4>& colours) const
+{
     wxString names;
-    // With more than 64 colours the key of all 64 names every colour (see CombinationArea).
-    const bool all = colourCount > 64 && key == ~uint64_t(0);
     for (int i = 0; colourTable && i < colourCount; ++i)
-        if (all || (i < 64 && (key & colourTable[i].key))) {
+        if ((colours[size_t(i / 64)] >> (i % 64)) & 1) {
             // The colour word keeps red in its low byte; the name is written red first.
             const uint64_t c = colourTable[i].colour;
             names += wxString::Format("%s#%02x%02x%02x", names.empty() ? "" : ", ", unsigned(c & 0xff),
@@ -497,12 +559,12 @@ wxString cDocument::CombinationColourNames(uint64_t key) const
     return names;
 }
 
-void cDocument::RetileEveryCombination(const std::function<void()>& change,
-                                       const std::function<void(float size[2])>& tileSize, bool always)
+bool cDocument::RetileEveryCombination(const std::function<void()>& change,
+                                       const std::function<void(float size[2])>& tileSize, bool always, bool tell)
 {
     if (!segments || !segments->HasBuffers()) {
         change();
-        return;
+        return false;
     }
     const std::vector<CombinationTiles> notes = NoteCombinationTiles();
     cSegments::Table shown;
@@ -523,8 +585,41 @@ void cDocument::RetileEveryCombination(const std::function<void()>& change,
         shown.Put(*segments);
     }
     laid = SettleCombinationTiles(notes, rescaled, tileSize) || laid;
-    if (laid && mainFrame)
+    if (laid && tell && mainFrame)
         mainFrame->ShowMessageText(kRetiledText, "Orvane");
+    return laid;
+}
+
+const char* const cDocument::kSavedTurnedText =
+    "This drawing was saved with \"Rotate90\" %s, the other way round on the media: its tile sizes were "
+    "turned to the media as it lies on the cutter now, and its tiles laid out anew for them.";
+
+void cDocument::FollowSavedRotation(bool savedRotate90)
+{
+    // Every combination's tiles as they lie, with their tile size, to tell whether they changed.
+    auto tiles = [this] {
+        std::vector<float> v;
+        auto add = [&v](int64_t n, const float (*r)[4], const float size[2]) {
+            v.push_back(float(n));
+            v.insert(v.end(), size, size + 2);
+            for (int64_t i = 0; i < n; ++i)
+                v.insert(v.end(), r[i], r[i] + 4);
+        };
+        if (segments && segments->HasBuffers())
+            add(segments->GetTileCount(), segments->GetTileRects(), segmSize);
+        if (tileLayouts)
+            for (int i = 0; i < ReachedRememberedSlots(); ++i)
+                if (tileLayouts[i].tileRects)
+                    add(tileLayouts[i].tileCount, tileLayouts[i].tileRects, tileLayouts[i].tileSize);
+        return v;
+    };
+    const std::vector<float> before = tiles();
+    auto turn = [](float t[2]) { std::swap(t[0], t[1]); };
+    const bool laid = RetileEveryCombination([&] { turn(segmSize); }, turn, false, false);
+    if (tiles() != before && mainFrame)
+        mainFrame->ShowMessageText(wxString::Format(kSavedTurnedText, savedRotate90 ? "set" : "clear") +
+                                       (laid ? " Borders you moved, split lines and tiles you switched off are gone." : ""),
+                                   "Orvane");
 }
 
 void cDocument::MirrorTileLayouts(float a)
@@ -620,7 +715,7 @@ int cDocument::RefreshTileLayouts(int mode)
         for (int i = 0; i < ReachedRememberedSlots(); ++i) {
             if (!tileLayouts[i].tileRects)
                 continue;
-            int k = FindTileLayout(tileLayouts[i].key);
+            const int k = tileLayouts[i].keyless ? i : FindTileLayout(tileLayouts[i].key);
             if (k < 0)
                 continue;
             weedLines = tileLayouts[k].weedLines;

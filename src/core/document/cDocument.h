@@ -340,6 +340,8 @@ public:
     // then the ones without a key of their own). Weed lines, mark switches and remembered tiles
     // are kept only for such combinations.
     bool ActiveCombinationHasKey() const;
+    // Whether these colours (by their places in the colour table) have a key of their own.
+    bool CombinationHasKey(const std::array<uint64_t, 4>& colours) const;
     // The colours shown, by their places in the colour table (bit i of word i / 64 for entry i):
     // names every combination, those without a key of their own too.
     std::array<uint64_t, 4> ShownColourSet() const;
@@ -386,8 +388,15 @@ public:
     // combination's; the change sets the one shown): every combination whose tiles it changes
     // (every one with always: the overlap changed) has them laid out anew at once, and the user is
     // told, once, where they held edits.
-    void RetileEveryCombination(const std::function<void()>& change,
-                                const std::function<void(float size[2])>& tileSize = {}, bool always = false);
+    // told: says itself where edited tiles went. True when they did.
+    bool RetileEveryCombination(const std::function<void()>& change,
+                                const std::function<void(float size[2])>& tileSize = {}, bool always = false,
+                                bool tell = true);
+    // A drawing file saved with "Rotate90" the other way: the tile sizes of every combination turn
+    // with the media, as a change of "Rotate90" turns them, and the user is told where that laid
+    // the tiles out anew.
+    void FollowSavedRotation(bool savedRotate90);
+    static const char* const kSavedTurnedText;
     // A remembered combination's tiles before a change: its slot, and whether they held edits.
     struct CombinationTiles {
         int slot;
@@ -400,6 +409,11 @@ public:
                                 const std::function<void(float size[2])>& tileSize = {});
     // The area a remembered combination's colours cover, as showing them would give it.
     void CombinationArea(uint64_t key, float out[4]) const;
+    void CombinationArea(const std::array<uint64_t, 4>& colours, uint64_t markKey, float out[4]) const;
+    // The colours a slot's combination shows, by their places in the colour table.
+    std::array<uint64_t, 4> SlotColours(const TileLayoutSlot& s) const;
+    // Whether a slot holds the combination shown now.
+    bool SlotIsShown(const TileLayoutSlot& s) const;
     // Runs fn with a remembered combination's tiles and tile size in the tile table; what fn leaves
     // there goes back into its slot, and the tiles and tile size shown come back.
     void OnSlotTiles(int k, const std::function<void()>& fn);
@@ -411,6 +425,7 @@ public:
     // Another combination's tiles laid out larger than its tile size for want of room in the table.
     static const char* const kTilesTooLargeText;
     wxString CombinationColourNames(uint64_t key) const;
+    wxString CombinationColourNames(const std::array<uint64_t, 4>& colours) const;
     void ToggleFitArea();
     // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
     void ColourSizeFromTiles();
@@ -424,6 +439,10 @@ public:
     void EmptyTileLayoutSlot(int k);
     // Index of the remembered layout for a colour key, -1 when there is none.
     int FindTileLayout(uint64_t key) const;
+    // Index of the remembered layout of colours shown without a key of their own, -1 when none.
+    int FindKeylessLayout(const std::array<uint64_t, 4>& colours) const;
+    // The remembered layout of the colours shown now, by key or (without one) by the colours.
+    int FindShownLayout() const;
 
     // ---- view mapping and zoom ----
     // Window pixels to document units and back. Window y grows with document y; the work area

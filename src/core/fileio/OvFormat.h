@@ -23,6 +23,12 @@ constexpr uint32_t kExactStateFixed = 4 * 8 + 6 * 4 + 4;
 // stroke), so that outlines open again as the outlines they were.
 constexpr char kNoFillTag[4] = {'O', 'V', 'N', 'F'};
 constexpr uint64_t kNoFillBit = uint64_t(1) << 27;
+// After the exact state: how the tiles lie on the media ("Rotate90" when the drawing was saved, so
+// that a program set the other way turns them), and the tiles remembered for colours without a key
+// of their own (they are not written as slot blocks, whose key would name another combination).
+constexpr char kMediaStateTag[4] = {'O', 'V', 'T', 'M'};
+// "Rotate90" unknown: the tiles open as saved.
+constexpr uint32_t kRotationUnknown = 0xFFFFFFFFu;
 // The first two lines of every drawing file this program writes: they tell its files from other
 // programs' EPS files that carry the same ending.
 constexpr char kHead[] = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n";

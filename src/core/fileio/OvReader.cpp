@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,77 @@ struct ExactState {
     std::vector<std::array<float, 2>> slotTileSizes;   // one for each slot block, in file order
 };
 
+// The blocks after the exact state each begin with a tag and the length of what follows; a reader
+// passes over the ones it does not know. Where the block tagged so begins, 0 when none is.
+size_t FindBlockAfterExactState(const std::vector<uint8_t>& data, size_t at, const char (&tag)[4])
+{
+    while (at != 0 && at <= data.size() && data.size() - at >= 8) {
+        if (std::memcmp(&data[at], tag, sizeof tag) == 0)
+            return at;
+        Reader r(data, at + sizeof tag);
+        uint32_t length = 0;
+        if (!r.U32(&length) || length > r.Left())
+            return 0;
+        at += 8 + size_t(length);
+    }
+    return 0;
+}
+
+// What follows the exact state in files that keep it (see the writer); absent in older files.
+struct MediaState {
+    bool present = false;
+    uint32_t rotation = kRotationUnknown;   // "Rotate90" when the file was saved
+    struct Keyless {
+        uint64_t colours[4] = {0, 0, 0, 0};
+        float tileSize[2] = {0, 0};
+        std::vector<std::array<float, 4>> rects;
+        std::vector<int32_t> flags;
+    };
+    std::vector<Keyless> keyless;
+};
+
+// Checked whole before anything of it is used: a damaged part gives none of it.
+MediaState ReadMediaState(const std::vector<uint8_t>& data, size_t exactEnd)
+{
+    MediaState e;
+    const size_t at = FindBlockAfterExactState(data, exactEnd, kMediaStateTag);
+    if (at == 0)
+        return e;
+    Reader r(data, at + sizeof kMediaStateTag);
+    uint32_t length = 0, count = 0;
+    if (!r.U32(&length) || length > r.Left() || length < 8 || !r.U32(&e.rotation) || !r.U32(&count))
+        return e;
+    uint32_t used = 8;
+    // Each takes at least its colours, its tile size and its tile count.
+    if (uint64_t(count) * (4 * 8 + 2 * 4 + 4) > length - used || count > uint32_t(kWorkingSlot))
+        return e;
+    e.keyless.resize(count);
+    for (MediaState::Keyless& k : e.keyless) {
+        uint32_t m = 0;
+        for (uint64_t& c : k.colours)
+            r.U64(&c);
+        r.F32(&k.tileSize[0]);
+        r.F32(&k.tileSize[1]);
+        if (!r.U32(&m) || m > uint32_t(kMaxTiles))
+            return MediaState();
+        used += 4 * 8 + 2 * 4 + 4;
+        if (uint64_t(m) * 20 > length - used)
+            return MediaState();
+        used += m * 20;
+        k.rects.resize(m);
+        k.flags.resize(m);
+        for (auto& t : k.rects)
+            for (float& v : t)
+                r.F32(&v);
+        for (int32_t& f : k.flags)
+            r.I32(&f);
+    }
+    e.present = r.ok && used == length && (e.rotation <= 1 || e.rotation == kRotationUnknown);
+    if (!e.present)
+        return MediaState();
+    return e;
+}
+
 ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
 {
     ExactState e;
@@ -224,22 +296,6 @@ ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
     e.present = r.ok && usable(e.scale[0]) && usable(e.scale[1]) && std::isfinite(e.rotation) &&
                 std::isfinite(e.lastRotation);
     return e;
-}
-
-// The blocks after the exact state each begin with a tag and the length of what follows; a reader
-// passes over the ones it does not know. Where the block tagged so begins, 0 when none is.
-size_t FindBlockAfterExactState(const std::vector<uint8_t>& data, size_t at, const char (&tag)[4])
-{
-    while (at != 0 && at <= data.size() && data.size() - at >= 8) {
-        if (std::memcmp(&data[at], tag, sizeof tag) == 0)
-            return at;
-        Reader r(data, at + sizeof tag);
-        uint32_t length = 0;
-        if (!r.U32(&length) || length > r.Left())
-            return 0;
-        at += 8 + size_t(length);
-    }
-    return 0;
 }
 
 // Puts back the kind bit of the artwork's colour words that the data block clears, from the marks
@@ -447,8 +503,11 @@ int cDocument::ReadDocumentData(const wxString& path)
 
     cXmlStore store;
     bool defaults = store.OpenConfig();
+    int32_t rotate90 = 1;
+    store.GetInt("Rotate90", &rotate90);
     // The tilings on the way are replaced by the tiles the file holds: they tell the user nothing.
-    cSegments::Quiet quiet(segments);
+    std::optional<cSegments::Quiet> quiet;
+    quiet.emplace(segments);
     ClearDocument();
     cProgress progress(this);
     progress.Start(GetText(82), wxString(), 100);
@@ -473,6 +532,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     // The range the size line measures: with the fit area on, the area shown when it was saved.
     const float savedRange[4] = {range[0], range[1], range[2], range[3]};
     const ExactState exact = ReadExactState(data, blockEnd);
+    const MediaState media = exact.present ? ReadMediaState(data, exact.end) : MediaState();
     {
         std::vector<float> x = LineValues(lines[7]);
         resizeProportionally = (!x.empty() && std::trunc(x[0]) != 0.0f) ? 1 : 0;
@@ -563,6 +623,23 @@ int cDocument::ReadDocumentData(const wxString& path)
             }
         }
     }
+    // The tiles remembered for colours without a key of their own follow the slot blocks.
+    for (const MediaState::Keyless& k : media.keyless) {
+        if (usedSlots >= uint64_t(kWorkingSlot))
+            break;
+        const int slot = int(usedSlots++);
+        AllocTileLayout(uint64_t(slot));
+        TileLayoutSlot& s = tileLayouts[slot];
+        s.keyless = 1;
+        std::copy(k.colours, k.colours + 4, s.colours);
+        s.tileSize[0] = k.tileSize[0];
+        s.tileSize[1] = k.tileSize[1];
+        s.tileCount = uint32_t(k.rects.size());
+        for (size_t i = 0; i < k.rects.size(); ++i) {
+            std::copy(k.rects[i].begin(), k.rects[i].end(), s.tileRects[i]);
+            s.tileFlags[i] = k.flags[i];
+        }
+    }
     if (segments)
         segments->ComputeTiles();
     progress.Update(70);
@@ -626,5 +703,10 @@ int cDocument::ReadDocumentData(const wxString& path)
     if (store.GetDocument() && store.GetDocument()->IsOk())
         store.Save(cXmlStore::GetConfigPath());
     store.CloseConfig(defaults, false);
+    quiet.reset();
+    // Saved with the drawing the other way on the media: its tile sizes turn with the media as a
+    // change of "Rotate90" turns them, and the user is told where the tiles were laid out anew.
+    if (media.present && media.rotation <= 1 && (media.rotation == 1) != (rotate90 != 0))
+        FollowSavedRotation(media.rotation == 1);
     return 1;
 }

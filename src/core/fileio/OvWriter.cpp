@@ -13,6 +13,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -249,6 +250,35 @@ static void WriteNoFillMarks(Writer& w, const PathObject* objects)
     w.Bytes(marks.data(), marks.size());
 }
 
+template <class Slots>
+static void WriteMediaState(Writer& w, uint32_t rotation, const TileLayoutSlot* slots, const Slots& used)
+{
+    std::vector<const TileLayoutSlot*> keyless;
+    for (int k : used)
+        if (slots && k < kWorkingSlot && slots[k].tileRects && slots[k].keyless)
+            keyless.push_back(&slots[k]);
+    uint32_t length = 8;
+    for (const TileLayoutSlot* s : keyless)
+        length += 4 * 8 + 2 * 4 + 4 + std::min<uint32_t>(s->tileCount, kMaxTiles) * 20;
+    w.Bytes(kMediaStateTag, sizeof kMediaStateTag);
+    w.U32(length);
+    w.U32(rotation);
+    w.U32(uint32_t(keyless.size()));
+    for (const TileLayoutSlot* s : keyless) {
+        for (uint64_t c : s->colours)
+            w.U64(c);
+        w.F32(s->tileSize[0]);
+        w.F32(s->tileSize[1]);
+        const uint32_t m = std::min<uint32_t>(s->tileCount, kMaxTiles);
+        w.U32(m);
+        for (uint32_t i = 0; i < m; ++i)
+            for (int j = 0; j < 4; ++j)
+                w.F32(s->tileRects[i][j]);
+        for (uint32_t i = 0; i < m; ++i)
+            w.U32(uint32_t(s->tileFlags[i]));
+    }
+}
+
 void cDocument::WriteEps(const char* format, ...)
 {
     if (!saveFile)
@@ -334,14 +364,18 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     uint64_t remembered = 0;
     if (tileLayouts)
         for (int k : UsedSlotIndices())
-            if (k < kWorkingSlot && tileLayouts[k].tileRects)
+            if (k < kWorkingSlot && tileLayouts[k].tileRects && !tileLayouts[k].keyless)
                 ++remembered;
     w.U64(remembered);
+    uint32_t rotation = 1;
     {
         bool weedFrame = false;
         cXmlStore st;
         bool defaults = st.OpenConfig();
         st.GetBool("WeedFrame", &weedFrame);
+        int32_t rotate90 = 1;
+        st.GetInt("Rotate90", &rotate90);
+        rotation = rotate90 != 0 ? 1 : 0;
         st.CloseConfig(defaults, true);
         // The drawing's own fit area: the one its size and tiles were measured with.
         w.U64((weedFrame ? 2ull : 0ull) | (fitArea ? 0x40000ull : 0ull));
@@ -370,7 +404,7 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
         if (!tileLayouts)
             break;
         const TileLayoutSlot& s = tileLayouts[k];
-        if (!s.tileRects)
+        if (!s.tileRects || s.keyless)
             continue;
         slotTileSizes.push_back({s.tileSize[0], s.tileSize[1]});
         uint32_t m = s.tileCount > uint32_t(kMaxTiles) ? uint32_t(kMaxTiles) : s.tileCount;
@@ -392,6 +426,7 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     w.U64(0);
     WriteExactState(w, *this, slotTileSizes);
     WriteNoFillMarks(w, objects);
+    WriteMediaState(w, rotation, tileLayouts, UsedSlotIndices());
     done(100);
     RestoreTileLayout(kWorkingSlot);
     return w.ok;

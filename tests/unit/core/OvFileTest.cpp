@@ -89,8 +89,9 @@ protected:
         d->PathClose(kNoFill, kBlack);
     }
     // Where the data block ends: before the exact state that follows it ("OVTS", its length, the
-    // values). The file must end with that state and the artwork's no-fill marks ("OVNF", its
-    // length, the count of objects, two bits for each).
+    // values). The file must end with that state and the blocks after it, each a tag and its length:
+    // the artwork's no-fill marks ("OVNF": the count of objects, two bits for each) and the media
+    // state ("OVTM").
     static size_t BlockEnd(const std::string& file)
     {
         size_t at = file.rfind("OVTS");
@@ -99,12 +100,18 @@ protected:
             return file.size();
         uint32_t length, marks, count;
         std::memcpy(&length, &file[at + 4], 4);
-        const size_t next = at + 8 + length;
+        size_t next = at + 8 + length;
         EXPECT_EQ(file.compare(next, 4, "OVNF"), 0);
         std::memcpy(&marks, &file[next + 4], 4);
         std::memcpy(&count, &file[next + 8], 4);
         EXPECT_EQ(marks, 4 + (count + 3) / 4);
-        EXPECT_EQ(next + 8 + marks, file.size());
+        next += 8 + marks;
+        EXPECT_EQ(file.compare(next, 4, "OVTM"), 0);
+        if (next + 8 <= file.size()) {
+            uint32_t mediaLength;
+            std::memcpy(&mediaLength, &file[next + 4], 4);
+            EXPECT_EQ(next + 8 + mediaLength, file.size());
+        }
         return at;
     }
     std::string Save(cDocument* d, const char* name)

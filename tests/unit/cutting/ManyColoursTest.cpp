@@ -241,6 +241,74 @@ TEST(ManyColoursRecoloured, ColoursWithoutAKeyHaveTheSameTilesInTheSessionAndAft
     }
 }
 
+// What the colours shown had when a recolouring left them without a key of their own (part of
+// colour 3 took a 65th colour): a tile switched off, or tiles of the size typed for colour 3 while
+// another size was typed for colour 5 after it. They keep it when other colours are shown and these
+// again, and after "Save as" and "Open", in the same program and in a new one.
+TEST(ManyColoursRecoloured, ColoursWithoutAKeyKeepWhatTheyHadThroughAReShowAndAReopen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SignDoc&)> before;   // with colour 3 alone shown
+        float tile[2];
+    };
+    const Case cases[] = {
+        {"a tile switched off",
+         [](SignDoc& x) {
+             x.doc->EnterTileSize(40, 40);
+             const float* t = x.doc->GetSegments()->GetTileRects()[0];
+             x.SwitchTile((t[0] + t[2]) / 2, (t[1] + t[3]) / 2);
+             ASSERT_EQ(x.doc->GetSegments()->GetTileFlags()[0] & TILE_NOT_CUT, TILE_NOT_CUT);
+         },
+         {40, 40}},
+        {"tiles of the size typed for the colour",
+         [](SignDoc& x) {
+             x.doc->EnterTileSize(30, 40);
+             x.ShowEntries({5});
+             x.doc->EnterTileSize(60, 30);
+             x.ShowEntries({3});
+             ASSERT_FLOAT_EQ(x.doc->segmSize[0], 30);
+         },
+         {30, 40}},
+    };
+    for (const Case& c : cases)
+        for (bool rotate90 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (rotate90 ? ", Rotate90" : ", not turned"));
+            auto s = std::make_unique<SignDoc>(rotate90, ManyColoursDrawing(64, 2, 16));
+            ASSERT_TRUE(s->opened);
+            s->ShowEntries({3});
+            c.before(*s);
+            ASSERT_EQ(s->Recolour(s->doc->GetColourEntry(3)->colour & 0xffffff, 1), 1);
+            ASSERT_EQ(s->doc->GetColourCount(), 65);
+            ASSERT_FALSE(s->doc->ActiveCombinationHasKey());
+            const std::vector<int> shown = s->ShownEntries();
+            const SignDoc::Tiles tiles = s->TileTable();
+            const double cut = Length(s->Cut());
+            ASSERT_FLOAT_EQ(s->doc->segmSize[0], c.tile[0]);
+            auto same = [&](const char* after) {
+                SCOPED_TRACE(after);
+                s->frame.messages.clear();
+                s->ShowEntries(shown);
+                EXPECT_EQ(s->TileTable(), tiles);
+                EXPECT_FLOAT_EQ(s->doc->segmSize[0], c.tile[0]);
+                EXPECT_FLOAT_EQ(s->doc->segmSize[1], c.tile[1]);
+                EXPECT_NEAR(Length(s->Cut()), cut, 1e-3);
+                EXPECT_TRUE(s->frame.messages.empty()) << s->frame.messages.front();
+            };
+            s->ShowEntries({1});
+            same("shown again");
+            const wxString path = testenv::MakeTempDir("orvane-colours") + "/many.ov";
+            ASSERT_TRUE(s->SaveAs(path));
+            s->ShowEntries({1});
+            ASSERT_EQ(s->doc->OpenFile(path), 1);
+            same("opened again");
+            s.reset();
+            s = std::make_unique<SignDoc>(cutjob::Fixture::OnDisk{}, path);
+            ASSERT_TRUE(s->opened);
+            same("opened in a new program");
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, ManyColours, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
