@@ -118,6 +118,87 @@ TEST_P(SavedDrawing, CutsAsBeforeAfterSaveAsAndOpen)
     fresh.ExitDocument();
 }
 
+// A drawing saved with "Rotate90" one way and opened by a program set the other way (the cutter
+// turned in its dialog since, or another machine): the tile size stays the same on the media, 350
+// mm across the roll, the tiles are laid out anew for it and the user is told why, and no piece of
+// the cut is wider across the roll than that.
+class SavedTurned : public SavedDrawing {
+protected:
+    Keys ExtraKeys() const override
+    {
+        Keys k = SavedDrawing::ExtraKeys();
+        // A roll of 600 mm, 5000 mm long, on the cutter's axes.
+        const bool r = GetParam();
+        for (const char* key : {"RollSizeX", "SegmSizeX"})
+            k.push_back({key, r ? "5000" : "600"});
+        for (const char* key : {"RollSizeY", "SegmSizeY"})
+            k.push_back({key, r ? "600" : "5000"});
+        return k;
+    }
+};
+
+TEST_P(SavedTurned, ADrawingSavedTheOtherWayRoundKeepsItsTileSizeOnTheMedia)
+{
+    const bool saved = GetParam(), now = !saved;
+    Open(guitest::Fixture("svg/letters-colours.svg"));
+    guitest::TypeInto(PanelField(10035), "1800", WXK_RETURN);
+    // 350 mm across the roll and 900 along it: X is across without "Rotate90", along with it.
+    guitest::TypeInto(PanelField(10054), saved ? "900" : "350");
+    guitest::TypeInto(PanelField(10053), saved ? "350" : "900", WXK_RETURN);
+    ASSERT_FLOAT_EQ(doc.segmSize[saved ? 1 : 0], 350);
+    const size_t tiles = Tiles().size();
+    ASSERT_GT(tiles, 1u);
+    const wxString path = home + "/turned.ov";
+    Command(frame, ID_SAVEAS, path);
+    ASSERT_TRUE(wxFileExists(path));
+
+    // The program that saved it ends; the cutter is turned, as its dialog stores it (the roll and
+    // the tile size turned with it), and a new program starts on those settings.
+    program.reset();
+    frame = nullptr;
+    ASSERT_TRUE(guitest::SetConfigKeys({{"Rotate90", now ? "1" : "0"},
+                                        {"RollSizeX", guitest::ConfigKey("RollSizeY")},
+                                        {"RollSizeY", guitest::ConfigKey("RollSizeX")},
+                                        {"SegmSizeX", guitest::ConfigKey("SegmSizeY")},
+                                        {"SegmSizeY", guitest::ConfigKey("SegmSizeX")}}));
+    cDocument fresh;
+    fresh.InitDocument();
+    cGui* second = new cGui(nullptr, ID_MAINFRAME, wxString(), wxDefaultPosition, wxSize(900, 600),
+                            wxDEFAULT_FRAME_STYLE, &fresh);
+    second->Show();
+    guitest::Pump(200);
+    {
+        guitest::MessageRecorder messages;
+        OpenIn(second, fresh, path);
+        ASSERT_EQ(messages.shown.size(), 1u) << "the user is told why the tiles were laid out anew";
+        EXPECT_NE(messages.shown[0].find("Rotate90"), std::string::npos) << messages.shown[0];
+        EXPECT_NE(messages.shown[0].find("laid out anew"), std::string::npos) << messages.shown[0];
+    }
+    EXPECT_FLOAT_EQ(fresh.segmSize[now ? 1 : 0], 350) << "350 mm across the roll";
+    EXPECT_FLOAT_EQ(fresh.segmSize[now ? 0 : 1], 900) << "900 mm along it";
+    const auto field = [&](int id) {
+        auto* f = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, second));
+        return f ? f->GetValue().ToStdString() : std::string("<no field>");
+    };
+    EXPECT_EQ(field(now ? 10053 : 10054), "350.00") << "the side panel, across the roll";
+    EXPECT_EQ(field(now ? 10054 : 10053), "900.00") << "the side panel, along it";
+    cSegments* seg = fresh.GetSegments();
+    for (int32_t i = 0; i < int32_t(seg->GetTileCount()); ++i)
+        EXPECT_FALSE(seg->IsColumnTooWide(i) || seg->IsRowTooHigh(i)) << "tile " << i;
+    // Tiles are cut one after another along the feed: the job is as wide across as its widest.
+    const std::vector<double> e = guitest::CutExtent(CutOnce(second));
+    const int across = now ? 1 : 0;
+    EXPECT_LE(e[2 + across] - e[across], 350.5) << "the cut across the roll";
+    EXPECT_GT(e[2 + across] - e[across], 100);
+    second->Destroy();
+    guitest::Pump(100);
+    fresh.SetMainFrame(nullptr);
+    fresh.ExitDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedWith, SavedTurned, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
+
 INSTANTIATE_TEST_SUITE_P(Rotations, SavedDrawing, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 

@@ -616,6 +616,10 @@ void cDocument::FollowSavedRotation(bool savedRotate90)
     const std::vector<float> before = tiles();
     auto turn = [](float t[2]) { std::swap(t[0], t[1]); };
     const bool laid = RetileEveryCombination([&] { turn(segmSize); }, turn, false, false);
+    if (mainFrame) {
+        mainFrame->RefreshPanel();
+        mainFrame->RefreshAll();
+    }
     if (tiles() != before && mainFrame)
         mainFrame->ShowMessageText(wxString::Format(kSavedTurnedText, savedRotate90 ? "set" : "clear") +
                                        (laid ? " Borders you moved, split lines and tiles you switched off are gone." : ""),

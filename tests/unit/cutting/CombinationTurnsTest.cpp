@@ -2,6 +2,7 @@
 // along, not only those of the colours shown when the command runs: the lines stay where they
 // were drawn on the artwork and each combination cuts as much as before.
 #include "SignCombinations.h"
+#include "settings/cXmlStore.h"
 #include "workarea/ToolModes.h"
 
 #include <functional>
@@ -80,6 +81,77 @@ TEST_P(CombinationTurns, EveryCombinationsWeedLinesAndMarksTurnWithTheArtwork)
         EXPECT_TRUE(SameLines(PathLines(d.GetWeedLineList()), moved(redLines), 0.01)) << "red";
         EXPECT_TRUE(s.MarkOn(mark));
         EXPECT_NEAR(Length(s.Cut()), redCut, 0.05);
+    }
+}
+
+// A drawing file keeps the "Rotate90" its tiles were laid out for. Opened by a program set the
+// other way (the cutter turned in its dialog, settings stored as that dialog stores them), every
+// combination's tile size turns with the media, its tiles are those the dialog's turn gives in
+// the session, and the user is told why; a file of an earlier version, which does not say, opens
+// with its tiles and tile sizes as saved.
+TEST_P(CombinationTurns, AFileOpenedTheOtherWayRoundTurnsItsTileSizesWithTheMedia)
+{
+    const bool from = GetParam(), to = !from;
+    auto draw = [](SignDoc& x) {
+        x.doc->ToggleFitArea();
+        x.Only(kRed);
+        x.doc->EnterTileSize(40, 15);
+        x.All();
+        x.doc->EnterTileSize(60, 30);
+    };
+    SignDoc s(from);
+    ASSERT_TRUE(s.opened);
+    draw(s);
+    const wxString dir = testenv::MakeTempDir("orvane-turned");
+    ASSERT_TRUE(s.SaveAs(dir + "/turned.ov"));
+    struct Shown {
+        SignDoc::Tiles tiles;
+        float tile[2];
+    };
+    auto each = [](SignDoc& x) {
+        std::vector<Shown> v;
+        for (const std::function<void()>& show : {std::function<void()>([&x] { x.All(); }), std::function<void()>([&x] { x.Only(kRed); })}) {
+            show();
+            v.push_back({x.TileTable(), {x.doc->segmSize[0], x.doc->segmSize[1]}});
+        }
+        x.All();
+        return v;
+    };
+    const std::vector<Shown> saved = each(s);
+    // The session's turn, in a copy of the sign drawn the same way.
+    SignDoc twin(from);
+    draw(twin);
+    twin.doc->FollowCutter(false, 0, 0, from, to);
+    const std::vector<Shown> turned = each(twin);
+    ASSERT_FALSE(turned[0].tiles == saved[0].tiles) << "60 x 30 mm tiles turned lie otherwise on the sign";
+    {
+        cXmlStore st;
+        ASSERT_TRUE(st.OpenConfigForUpdate());
+        st.SetInt("Rotate90", to ? 1 : 0);
+        s.doc->WriteMediaSizes(st, s.doc->MediaForCutter(false, 0, 0, from, to));
+        st.SaveConfig();
+    }
+    // The same file without what follows its exact state, as the program wrote it before it kept
+    // the rotation.
+    std::string bytes = testenv::ReadFile((dir + "/turned.ov").ToStdString());
+    const size_t media = bytes.rfind("OVTM");
+    ASSERT_NE(media, std::string::npos);
+    testenv::WriteFile((dir + "/older.ov").ToStdString(), bytes.substr(0, media));
+    for (const char* name : {"turned.ov", "older.ov"}) {
+        SCOPED_TRACE(name);
+        const bool older = std::string(name) == "older.ov";
+        SignDoc o(cutjob::Fixture::OnDisk{}, dir + "/" + name);
+        ASSERT_TRUE(o.opened);
+        EXPECT_EQ(o.Told("laid out anew"), !older);
+        EXPECT_EQ(o.Told("Rotate90"), !older);
+        const std::vector<Shown> now = each(o);
+        const std::vector<Shown>& want = older ? saved : turned;
+        for (size_t i = 0; i < now.size(); ++i) {
+            SCOPED_TRACE(i == 0 ? "all colours" : "red alone");
+            EXPECT_EQ(now[i].tiles, want[i].tiles);
+            EXPECT_FLOAT_EQ(now[i].tile[0], want[i].tile[0]);
+            EXPECT_FLOAT_EQ(now[i].tile[1], want[i].tile[1]);
+        }
     }
 }
 
