@@ -230,7 +230,20 @@ void cCut::CutPath(PathNode* start, const float rect[4], int lap, int tileIndex)
     static const LeadIn kNoLeadIn;
     const LeadIn& leadIn = pendingLeadIn ? *pendingLeadIn : kNoLeadIn;
     pendingLeadIn = nullptr;
-    const float* entry = selectionOnly ? currentTile : rect;
+    // A job of selected shapes has one tile per selected shape, its own box, and cuts there only
+    // shapes that lie in it whole: nothing of them reaches past it but the knife-offset turns at
+    // their corners, by the offset at most. The tile is widened by that much, so the outline
+    // closes with its corners instead of falling apart into edges that stop short of them.
+    float entry[4];
+    std::copy(selectionOnly ? currentTile : rect, (selectionOnly ? currentTile : rect) + 4, entry);
+    if (selectionOnly && KnifeCompValue > 0) {
+        const double gx = KnifeCompValue * std::fabs(document->GetScaleX());
+        const double gy = KnifeCompValue * std::fabs(document->GetScaleY());
+        entry[0] = float(entry[0] - gx);
+        entry[1] = float(entry[1] - gy);
+        entry[2] = float(entry[2] + gx);
+        entry[3] = float(entry[3] + gy);
+    }
     float clip[4];
     ClipRect(entry, clip);
     const PathObject* owner = start->owner ? start->owner : currentObject;
