@@ -815,15 +815,34 @@ bool cWorkAreaGestures::BandRelease()
     auto d4 = document->DeviceToDocRect(r);
     float d[4] = {std::min(d4[0], d4[2]), std::min(d4[1], d4[3]), std::max(d4[0], d4[2]), std::max(d4[1], d4[3])};
     auto bandFromDoc = [&](const float b[4]) { document->DocToDeviceRect(band, b[0], b[1], b[2], b[3]); };
+    // A measure snapped to objects is their own box: the band drawn around it lies on whole pixels,
+    // and measured from the band the size would be off by up to a pixel at the view's zoom, which
+    // typing a size into the measured fields would then pass on to the whole drawing.
+    float snapped[4] = {0, 0, 0, 0};
+    bool snappedToObjects = false;
+    auto measure = [&] {
+        if (snappedToObjects && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy)) {
+            document->measuredSize[0] = float((snapped[2] - snapped[0]) / sx);
+            document->measuredSize[1] = float((snapped[3] - snapped[1]) / sy);
+            if (frame)
+                frame->RefreshPanelValues();
+        } else {
+            document->MeasureRect(band);
+        }
+    };
     if (snap) {
         const long n = document->SelectInRect(document->GetObjects(), d, 1);
         if (n) {
             bandFromDoc(d);
             UnionOfSelected(document->selectionBounds);
-            if (shiftHeld)
+            std::copy(d, d + 4, snapped);
+            if (shiftHeld) {
                 bandFromDoc(document->selectionBounds);
+                std::copy(document->selectionBounds, document->selectionBounds + 4, snapped);
+            }
+            snappedToObjects = true;
             document->panelSizeMode = 0;
-            document->MeasureRect(band);
+            measure();
             DrawBand();
             DrawHandles();
         } else {
@@ -837,6 +856,8 @@ bool cWorkAreaGestures::BandRelease()
             UnionOfSelected(sb);
             document->measuredSize[0] = float((sb[2] - sb[0]) / sx);
             document->measuredSize[1] = float((sb[3] - sb[1]) / sy);
+            std::copy(sb, sb + 4, snapped);
+            snappedToObjects = sb[2] > sb[0] || sb[3] > sb[1];
             bandFromDoc(sb);
             DrawBand();
             DrawHandles();
@@ -877,7 +898,7 @@ bool cWorkAreaGestures::BandRelease()
         DrawHandles();
         return true;
     }
-    document->MeasureRect(band);
+    measure();
     document->panelSizeMode = 0;
     if (Mode0() & M0_RUBBER_BAND) {
         Mode0() &= ~uint64_t(M0_RUBBER_BAND | M0_SELECTION_SHOWN);
