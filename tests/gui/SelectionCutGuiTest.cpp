@@ -1,6 +1,8 @@
-// Cutting what the user selected: a shape picked with a real click in the selection tool and cut
-// through the cut dialog reaches the file port as the plain cut sends it, one closed outline with
-// its knife-offset corners, not as loose edges that stop short of every corner.
+// One shape of a drawing picked with a real click. Cut on its own from the selection tool, it reaches
+// the file port as the plain cut sends it: one closed outline with its knife-offset corners, not
+// loose edges that stop short of every corner. Measured with the measure tool snapped to it, it shows
+// its own size, not the size of the pixels around it, and a size typed over that gives the cutter
+// the shape at exactly the typed size.
 #include "CutterFrameTest.h"
 #include "RealInput.h"
 #include "dialogs/cut/dlgcut.h"
@@ -8,6 +10,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -57,7 +62,7 @@ std::pair<long, long> Size(const ToolRun& r)
     return {x1 - x0, y1 - y0};
 }
 
-class SelectionCut : public guitest::CutterFrameTest {
+class PickedShape : public guitest::CutterFrameTest {
 protected:
     void ClickTool(wxAuiToolBar* bar, int id)
     {
@@ -85,20 +90,44 @@ protected:
                 return o;
         return nullptr;
     }
-    // A real click at the middle of an object's box in the work area.
+    // A real click on an object in the work area, inside its box a quarter of its width from the left.
     void ClickObject(const PathObject* o)
     {
         auto* area = dynamic_cast<ovWorkArea*>(frame->GetWorkArea());
         ASSERT_NE(area, nullptr);
-        const double x = (o->bbox[0] + o->bbox[2]) / 2, y = (o->bbox[1] + o->bbox[3]) / 2;
+        const double x = o->bbox[0] + (o->bbox[2] - o->bbox[0]) / 4, y = (o->bbox[1] + o->bbox[3]) / 2;
         const int64_t px = int64_t(doc.DocToDeviceX(x));
         const int64_t row = area->FlipY(int64_t(doc.DocToDeviceY(y)));
         ClickOn(area, wxPoint(int(px), int(row)));
         Pump(200);
     }
+    std::string FieldText(int id)
+    {
+        auto* t = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, frame));
+        return t ? t->GetValue().ToStdString() : std::string("<no field>");
+    }
 };
 
-TEST_F(SelectionCut, ASelectedShapeIsCutAsOneClosedOutlineWithItsCorners)
+// The extent in millimetres, shorter side first, of the tool-down run of a job whose extent is
+// nearest to a by b (either way round).
+std::pair<double, double> RunNear(const std::string& job, double a, double b)
+{
+    std::pair<double, double> best{-1, -1};
+    double bestGap = 1e18;
+    for (const ToolRun& r : CutRuns(job)) {
+        if (r.size() < 4)
+            continue;
+        const double w = Size(r).first / 40.0, h = Size(r).second / 40.0;
+        const double gap = std::min(std::hypot(w - a, h - b), std::hypot(w - b, h - a));
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = {std::min(w, h), std::max(w, h)};
+        }
+    }
+    return best;
+}
+
+TEST_F(PickedShape, ASelectedShapeIsCutAsOneClosedOutlineWithItsCorners)
 {
     Open(guitest::Fixture("gui/colours.svg"));
     Pump(300);
@@ -126,6 +155,32 @@ TEST_F(SelectionCut, ASelectedShapeIsCutAsOneClosedOutlineWithItsCorners)
     EXPECT_EQ(picked[0].front(), picked[0].back()) << "the outline closes";
     EXPECT_EQ(picked[0].size(), whole->size()) << "every knife-offset corner is cut";
     EXPECT_EQ(Size(picked[0]), Size(*whole));
+}
+
+
+TEST_F(PickedShape, AShapeMeasuredWithAClickShowsItsOwnSizeAndATypedSizeCutsExactly)
+{
+    Open(guitest::Fixture("gui/colours.svg"));
+    Pump(300);
+    PathObject* yellow = Filled(0xf4c20d);  // a rectangle 65 mm wide and 45 mm high
+    ASSERT_NE(yellow, nullptr);
+
+    ClickTool(frame->GetToolsToolBar(), ID_TOOL_SELECT + 3);
+    Pump(200);
+    ClickObject(yellow);
+    ASSERT_TRUE(yellow->flags & OBJ_SELECTED) << "the click snapped to the rectangle";
+    EXPECT_EQ(FieldText(10044), "45.00");
+    EXPECT_EQ(FieldText(10045), "65.00");
+
+    // 50 mm typed over its height: the drawing grows so that the rectangle is 50 mm high.
+    guitest::TypeInto(wxWindow::FindWindowById(10044, frame), "50", WXK_RETURN);
+    Pump(300);
+    const std::string job = CutWithTool();
+    ASSERT_FALSE(job.empty());
+    // The knife offset (0.25 mm) turns each corner that far beyond the outline.
+    const std::pair<double, double> cut = RunNear(job, 50.5, 50 * 65.0 / 45 + 0.5);
+    EXPECT_NEAR(cut.first, 50.5, 0.05) << "the rectangle's height as cut";
+    EXPECT_NEAR(cut.second, 50 * 65.0 / 45 + 0.5, 0.05) << "its width, in proportion";
 }
 
 } // namespace
