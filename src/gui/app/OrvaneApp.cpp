@@ -373,8 +373,10 @@ void OrvaneApp::MacOpenFile(const wxString& path)
 
 bool OrvaneApp::HandleRequest(const wxString& item)
 {
-    // A program that is ending would take the file and never open it: the caller hears so.
-    cGui* frame = document ? dynamic_cast<cGui*>(document->GetMainFrame()) : nullptr;
+    // A program that is ending would take the file and never open it: the caller hears so. The
+    // window is looked up by its id: while a cut job runs the document speaks to the worker's link
+    // instead, and the file waits for the job like any request that comes while the document is busy.
+    cGui* frame = document ? dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME)) : nullptr;
     if (!requests || !frame || frame->IsClosing())
         return false;
     // Run outside the socket callback, and only when the document is free.
