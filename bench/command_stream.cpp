@@ -66,6 +66,8 @@ int main(int argc, char** argv)
         wxFFile f(dir + "/config.xml", "w");
         f.Write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OrvaneConfig><DeviceType>4</DeviceType></OrvaneConfig>\n");
     }
+    // The file port's jobs go to temporary files, which the benchmark removes.
+    cPort::UseTemporaryFiles(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

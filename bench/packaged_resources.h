@@ -1,6 +1,7 @@
 // Benchmarks that run with the packaged resources of the build tree (cutter drivers, default
 // settings) and a settings folder of their own, away from the user's.
 #pragma once
+#include "device/cPort.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/filefn.h>
@@ -88,6 +89,8 @@ inline void WriteCutterSettings(const std::vector<std::pair<std::string, std::st
     if (!st.OpenConfigForUpdate())
         return;
     st.SetValue("DeviceType", "6");
+    // The jobs go to temporary files, which the benchmarks remove.
+    cPort::UseTemporaryFiles(true);
     st.SetValue("Manufacturer", "Generic");
     st.SetValue("PlotterName", "HP-GL cutter 600 mm");
     for (const auto& k : keys)

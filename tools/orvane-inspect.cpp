@@ -555,6 +555,7 @@ int main(int argc, char** argv)
     wxFileSystem::AddHandler(new wxArchiveFSHandler());
     // The tool moves each job's file where it was asked to, or names it, or removes it itself.
     cPort::KeepFiles(true);
+    cPort::UseTemporaryFiles(true);
     Transforms transforms;
     std::vector<wxString> files;
     wxString saveOv;

@@ -14,6 +14,7 @@
 #include "settings/cXmlStore.h"
 
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dir.h>
@@ -502,6 +503,46 @@ TEST_F(CutterDialogs, CalibrationReadsTheDisplayUnit)
     EXPECT_EQ(r, 1);
     EXPECT_EQ(Key("CalibrationXratio"), "500.380000");
     EXPECT_EQ(Key("CalibrationYratio"), "299.720000");
+}
+
+// With "Rotate90" clear the rectangle's 500 mm side runs across the media: the dialog calls it the
+// width and its 300 mm side the length, in the instruction and beside the fields; with "Rotate90"
+// set the 500 mm side runs along the feed and is the length.
+TEST_F(CutterDialogs, CalibrationNamesTheRectanglesSidesAsTheMediaHasThem)
+{
+    for (const bool rotate90 : {true, false}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90 set" : "Rotate90 clear");
+        std::string keys = kRolandGx24 + kFilePort;
+        keys.replace(keys.find("<Rotate90>1"), 11, rotate90 ? "<Rotate90>1" : "<Rotate90>0");
+        Open(keys);
+        {
+            calibcutter d(nullptr, -1, "Calibrate", wxPoint(0, 0), wxDefaultSize, wxCAPTION, doc.get());
+            // The text before each field is its label; the first text is the instruction.
+            wxString instruction;
+            auto labelOf = [&](int id) {
+                wxString label;
+                for (wxWindow* w : d.GetChildren()) {
+                    if (w->GetId() == id)
+                        return label;
+                    if (auto* t = dynamic_cast<wxStaticText*>(w)) {
+                        label = t->GetLabel();
+                        if (instruction.empty())
+                            instruction = label;
+                    }
+                }
+                return wxString();
+            };
+            EXPECT_EQ(labelOf(ID_CALIB_WIDTH), rotate90 ? "Width" : "Length") << "the 300 mm side";
+            EXPECT_EQ(labelOf(ID_CALIB_LENGTH), rotate90 ? "Length" : "Width") << "the 500 mm side";
+            instruction.Replace("\n", " ");
+            EXPECT_NE(instruction.Find(rotate90 ? "(300.00 x 500.00 mm, 11.81 x 19.69 inch)"
+                                                : "(500.00 x 300.00 mm, 19.69 x 11.81 inch)"),
+                      wxNOT_FOUND)
+                << instruction;
+        }
+        doc->ExitDocument();
+        doc.reset();
+    }
 }
 
 // ---- jogging ----

@@ -360,50 +360,27 @@ TEST_P(CutterMedia, ARollSizeTypedLaysOutEveryCombinationAndSaysWhereEditsGo)
         EXPECT_EQ(doc->GetSegments()->GetTileFlags()[i] & TILE_SKIP, 0);
 }
 
-// A roll wider than the cutter takes (4000 mm on the 600 mm model), typed into the side panel's
-// width field: refused with the model's widest media named; the field shows the width in use again,
-// with the keyboard in it, and nothing is stored. Up to the model's width it is taken. A width from
-// before is not questioned when only the length is typed.
-TEST_P(CutterMedia, ARollWiderThanTheCutterIsRefusedWithTheCuttersWidth)
+// A roll wider than the cutter cuts (4000 mm or a 24-inch vinyl on the 600 mm model), typed into
+// the side panel's width field: taken as loaded, without a word, and stored; the tiles the program
+// lays out stay inside what the model cuts, with their weed frame. A narrower one is taken the
+// same way, its tiles the roll's.
+TEST_P(CutterMedia, ARollWiderThanTheCutterIsTakenAndItsTilesStayInsideWhatItCuts)
 {
     Open(guitest::Fixture("svg/letters-colours.svg"));
     const int across = Turned() ? 1 : 0;
     wxTextCtrl* width = PanelField(Turned() ? 10060 : 10061);
-    wxTextCtrl* length = PanelField(Turned() ? 10061 : 10060);
     ASSERT_EQ(width->GetValue(), "600.00");
-    {
+    for (const double taken : {4000.0, 609.6, 600.0, 450.0}) {
+        SCOPED_TRACE(taken);
         guitest::MessageRecorder messages;
-        TypeInto(width, "4000", WXK_RETURN);
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_NE(messages.shown[0].find("\"HP-GL cutter 600 mm\" takes media no wider than 600.00 mm"),
-                  std::string::npos)
-            << messages.shown[0];
-        EXPECT_NE(messages.shown[0].find("4000.00 mm"), std::string::npos) << messages.shown[0];
-    }
-    EXPECT_FLOAT_EQ(doc->rollSize[across], 600);
-    EXPECT_EQ(width->GetValue(), "600.00");
-    EXPECT_EQ(wxWindow::FindFocus(), width);
-    ExpectStoredAsInUse(Turned() ? 1 : 0);
-    EXPECT_NEAR(wxAtof(guitest::ConfigKey(Turned() ? "RollSizeY" : "RollSizeX")), 600, 1e-3);
-
-    for (const char* taken : {"600", "450"}) {
-        guitest::MessageRecorder messages;
-        TypeInto(width, taken, WXK_RETURN);
+        TypeInto(width, wxString::FromCDouble(taken, 2).utf8_str(), WXK_RETURN);
         EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
-        EXPECT_FLOAT_EQ(doc->rollSize[across], float(wxAtof(taken)));
+        EXPECT_FLOAT_EQ(doc->rollSize[across], float(taken));
+        EXPECT_EQ(width->GetValue(), wxString::FromCDouble(taken, 2));
+        EXPECT_NEAR(doc->segmSize[across], std::min(taken, 600.0) - 2 * doc->weedFrameDistans, 0.05)
+            << "the tiles stay inside the 600 mm the model cuts, with their frame";
+        ExpectStoredAsInUse(across);
     }
-    ExpectStoredAsInUse(Turned() ? 1 : 0);
-
-    // A width the cutter cannot take, as a settings file from before may hold it.
-    doc->rollSize[across] = 4000;
-    frame->RefreshPanel();
-    {
-        guitest::MessageRecorder messages;
-        TypeInto(length, "3000", WXK_RETURN);
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
-    }
-    EXPECT_FLOAT_EQ(doc->rollSize[1 - across], 3000);
-    EXPECT_FLOAT_EQ(doc->rollSize[across], 4000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, CutterMedia, testing::Bool(),

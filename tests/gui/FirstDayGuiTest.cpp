@@ -782,11 +782,16 @@ protected:
             before = now;
         }
         // Nothing of this changed the drawing: Quit asks nothing.
+        QuitTheProgram(frame, app);
+        EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
+    }
+    // Quit from the menu; the program ends.
+    static void QuitTheProgram(cGui* frame, OrvaneApp& app)
+    {
         wxCommandEvent quit(wxEVT_MENU, ID_QUIT);
         quit.SetEventObject(frame);
         frame->GetEventHandler()->ProcessEvent(quit);
         guitest::Pump(3000, [] { return wxWindow::FindWindowById(ID_MAINFRAME) == nullptr; });
-        EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
         if (cGui* left = guitest::TopWindowOf<cGui>())
             left->Destroy();
         guitest::Pump(100);
@@ -794,6 +799,46 @@ protected:
     }
     guitest::AssertsFailTheTest assertsFail;
 };
+
+// Out of the box: the first start's cutter dialog left with OK as it opens (the model it offers
+// first), the weed frame on, a sign wider than the roll cut as tiles: the media is the model's, its
+// tiles fit it with their frame, and no job asks whether to cut past the media.
+TEST_F(FirstDay, OutOfTheBoxTiledJobsFitTheModelOffered)
+{
+    wxString oldTmp;
+    wxGetEnv("TMPDIR", &oldTmp);
+    const wxString home = FirstStartHome({{"Manufacturer", ""}, {"PlotterName", ""}, {"DeviceType", "6"},
+                                          {"PortName", "jobs file"}, {"WeedFrame", "1"}, {"ShowFeedDialog", "0"}});
+    const wxString sheet = home + "/banner.svg";
+    std::ofstream(std::string(sheet.utf8_str()))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"700mm\" height=\"1500mm\" viewBox=\"0 0 700 1500\">"
+           "<rect x=\"0\" y=\"0\" width=\"700\" height=\"1500\" fill=\"#000000\"/></svg>\n";
+    User user;
+    user.On<dlgplotter>([](dlgplotter& d) { End(d, ID_PLOTTER_OK); });
+    OrvaneApp& app = wxGetApp();
+    ASSERT_TRUE(app.CallOnInit());
+    guitest::Pump(300);
+    cGui* frame = dynamic_cast<cGui*>(wxWindow::FindWindowById(ID_MAINFRAME));
+    ASSERT_NE(frame, nullptr);
+    cDocument* doc = frame->GetDocument();
+    EXPECT_TRUE(Contains(user.Take(), "No cutter has been chosen yet")) << "the first start asks";
+    ASSERT_FALSE(frame->plotterName.empty()) << "a model was chosen";
+    const int across = frame->rotate90 ? 1 : 0;
+    EXPECT_FLOAT_EQ(doc->rollSize[across], float(frame->cutterMaxWidth)) << "the media is what the model cuts";
+    ASSERT_EQ(doc->OpenFile(sheet), 1);
+    frame->RefreshAll();
+    guitest::Pump(200);
+    user.On<dlgcut>([](dlgcut& d) { End(d, ID_CUT_CUT); });
+    Command(frame, ID_CUT);
+    guitest::Pump(300);
+    const std::vector<std::string> said = user.Take();
+    EXPECT_FALSE(Contains(said, "Cut anyway?")) << Joined(said);
+    wxArrayString files;
+    wxDir::GetAllFiles(home + "/jobs", &files);
+    EXPECT_FALSE(files.empty()) << "the tiles were cut";
+    QuitTheProgram(frame, app);
+    wxSetEnv("TMPDIR", oldTmp);
+}
 
 TEST_F(FirstDay, EverythingReachesTheCutterOrSaysWhy)
 {

@@ -449,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, FeedDialogPaths, testing::ValuesIn(FeedCases()),
 
 // A cutter in relative coordinates cuts each job from where its head stands. Once the feed dialog
 // has moved the head across to the offset it offered, the next jobs are asked nothing about a
-// media offset; an offset stored while the head stayed where it was is told before the job.
+// media offset; nor are they while an offset stays stored: a stored offset is no reason to ask
+// "Cut anyway?" at every job.
 class RelativeCutter : public guitest::CutterFrameTest {
 protected:
     Keys ExtraKeys() const override
@@ -461,7 +462,7 @@ protected:
     }
 };
 
-TEST_F(RelativeCutter, IsToldOfAnOffsetOnlyWhereItsHeadWasNotMovedThere)
+TEST_F(RelativeCutter, IsAskedNothingAboutAMediaOffset)
 {
     Open(guitest::Fixture("eps/cairo/shapes.svg"));
     Windows windows;
@@ -483,9 +484,12 @@ TEST_F(RelativeCutter, IsToldOfAnOffsetOnlyWhereItsHeadWasNotMovedThere)
 
     ASSERT_TRUE(guitest::SetConfigKeys({{"FolieOffsetY", "30"}}));
     frame->LoadFrameSettings();
-    Menu(ID_CUT);
-    ASSERT_EQ(windows.said.size(), 1u);
-    EXPECT_NE(windows.said[0].find("is not applied"), std::string::npos) << windows.said[0];
+    for (int job = 0; job < 2; ++job) {
+        SCOPED_TRACE("with an offset stored, job " + std::to_string(job + 1));
+        Menu(ID_CUT);
+        EXPECT_TRUE(windows.said.empty()) << windows.said[0];
+    }
+    EXPECT_EQ(JobFiles().size(), 5u) << "every job was cut";
 }
 
 } // namespace

@@ -50,18 +50,6 @@ protected:
         EXPECT_EQ(model->Overlap(), "");
         EXPECT_EQ(OverStoredOffset(), "");
     }
-    // A sheet of along x across mm (a black rectangle) opened in place of the drawing.
-    void OpenSheet(double along, double across)
-    {
-        const double w = Rotated() ? along : across, h = Rotated() ? across : along;
-        const wxString path = home + wxString::Format("/sheet-%.0f-%.0f.svg", along, across);
-        std::ofstream(std::string(path.utf8_str()))
-            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "mm\" height=\"" << h
-            << "mm\" viewBox=\"0 0 " << w << " " << h << "\"><rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\""
-            << h << "\" fill=\"#000000\"/></svg>\n";
-        ASSERT_EQ(doc->OpenFile(path), 1);
-        frame->RefreshAll();
-    }
     // Types into one of the side panel's offset fields as the user does, and Enter.
     void TypeOffsetField(wxTextCtrl* field, const char* text)
     {
@@ -437,6 +425,29 @@ TEST_P(OneRoll, TilesTheProgramLaysOutFitTheRollWithTheirWeedFrame)
     EXPECT_GE(Last().across0 / 40.0, -0.5);
 }
 
+// A 24-inch vinyl (610 mm) typed as the roll's width is taken as loaded, wider than the cutter cuts
+// (the Roland GX-24's 584 mm) or not; the tiles the program lays out stay inside what the cutter
+// cuts with their weed frame, the Cut asks nothing, and every cut lies inside that width.
+TEST_P(OneRoll, AVinylWiderThanTheCutterCutsIsTakenAndEveryCutStaysInsideWhatItCuts)
+{
+    const std::string m = GetParam().model;
+    const double cuts = std::min(610.0, m == "Roland GX-24" ? 584.0 : m == "Foison C24" ? 630.0 : 600.0);
+    ASSERT_TRUE(guitest::SetConfigKeys({{"WeedFrame", "1"}}));
+    OpenSheet(1200, 700);
+    boxes.Take();
+    guitest::TypeInto(PanelField(Rotated() ? 10060 : 10061), "610", WXK_RETURN);
+    const std::vector<std::string> said = boxes.Take();
+    EXPECT_TRUE(said.empty()) << said.front();
+    const int across = Rotated() ? 1 : 0;
+    ASSERT_FLOAT_EQ(doc->rollSize[across], 610) << "the roll is taken as loaded";
+    EXPECT_NEAR(doc->segmSize[across], cuts - 2 * doc->weedFrameDistans, 0.05);
+    Cut("the banner's tiles");
+    EXPECT_EQ(boxes.mediaQuestions, 0) << (boxes.shown.empty() ? std::string() : boxes.shown.front());
+    ASSERT_EQ(model->pieces.size(), 1u);
+    EXPECT_LE(Last().across1 / 40.0, cuts + 2 * 0.25 + 0.05) << "every cut lies inside what the cutter cuts";
+    EXPECT_GE(Last().across0 / 40.0, -0.5);
+}
+
 // Where the unused media begins cannot be written to "config.xml" (a full disk, a read-only home):
 // the session keeps it, so jobs follow one another, and the user hears it once. Once the file can
 // be written again, quitting stores it, and the next session starts past the jobs.
@@ -522,22 +533,7 @@ TEST_P(OneRoll, AJobBesideAStoppedOneLeavesTheRollCountedPastBoth)
     ASSERT_EQ(model->pieces.size(), 2u);
     ExpectOneRoll();
 
-    const double left = RollAlong() - model->Origin() / 40.0;
-    TypeOffset(std::floor(left) - 5, 0);
-    boxes.Take();
-    guitest::InModal<dlgcut> testCut([&](dlgcut& d) {
-        guitest::ClickButton(&d, ID_CUT_TESTCUT);
-        guitest::ClickToEnd(d, ID_CUT_CLOSE);
-    });
-    Menu(ID_CUT);
-    Piece("a test pattern at the roll's end");
-    const std::vector<std::string> said = boxes.Take();
-    const bool asked = std::any_of(said.begin(), said.end(), [](const std::string& t) {
-        return t.find("The test pattern reaches") != std::string::npos;
-    });
-    for (const media::Piece& p : model->pieces)
-        EXPECT_TRUE(asked || p.along1 / 40.0 <= RollAlong() + 0.5)
-            << p.what << " reaches " << p.along1 / 40.0 << " mm on a " << RollAlong() << " mm roll without a question";
+    TestCutAtTheRollsEnd();
     ExpectOneRoll();
 }
 
@@ -585,8 +581,10 @@ int CutAsTheProgram(const wxString& file)
     // tells it the test cuts are made). The file port's jobs stay for the test to read.
     const char* cuts = std::getenv("ORVANE_TEST_TEST_CUTS");
     const int testCuts = cuts ? std::atoi(cuts) : 0;
-    if (testCuts > 0)
+    if (testCuts > 0) {
         cPort::KeepFiles(true);
+        cPort::UseTemporaryFiles(true);
+    }
     struct Answers : wxModalDialogHook {
         explicit Answers(int testCuts) : testCuts(testCuts) { Register(); }
         ~Answers() override { Unregister(); }

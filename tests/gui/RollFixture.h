@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -170,6 +171,8 @@ protected:
     virtual Cutter TheCutter() const = 0;
     // The roll's length, mm.
     virtual double RollAlong() const { return 20000; }
+    // The roll's width across the feed, mm.
+    virtual double RollAcross() const { return kAcross; }
     // Keys on top of the cutter's, before the first start.
     virtual guitest::Keys ExtraKeys() const { return {}; }
     virtual wxString Drawing() const { return guitest::Fixture("gui/colours.svg"); }
@@ -177,7 +180,7 @@ protected:
     guitest::Keys CutterKeys() const
     {
         const Cutter c = TheCutter();
-        guitest::Keys keys = guitest::RollKeys(c.manufacturer, c.model, c.rotate90, RollAlong(), kAcross);
+        guitest::Keys keys = guitest::RollKeys(c.manufacturer, c.model, c.rotate90, RollAlong(), RollAcross());
         keys.insert(keys.end(), {{"FolieOffsetX", "0"},
                                  {"FolieOffsetY", "0"},
                                  {"ShowFeedDialog", "0"},
@@ -207,9 +210,9 @@ protected:
     void SetUp() override
     {
         const Cutter c = TheCutter();
-        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(c.rotate90, RollAlong(), kAcross));
+        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(c.rotate90, RollAlong(), RollAcross()));
         network.push_back(std::make_unique<loopback::Listener>(loopback::Listener::kReadAll, 300,
-                                                               Answers(c.rotate90, RollAlong(), kAcross)));
+                                                               Answers(c.rotate90, RollAlong(), RollAcross())));
         model = std::make_unique<media::Model>(c.rotate90 ? 0 : 1);
         wxGetEnv("TMPDIR", &oldTmp);
         guitest::Keys keys = CutterKeys();
@@ -296,6 +299,46 @@ protected:
         field->GetEventHandler()->ProcessEvent(enter);
     }
 
+    // A sheet of along x across mm (a black rectangle), written into the home folder and opened in
+    // place of the drawing.
+    void OpenSheet(double along, double across)
+    {
+        const bool r = TheCutter().rotate90;
+        const double w = r ? along : across, h = r ? across : along;
+        const wxString path = home + wxString::Format("/sheet-%.0f-%.0f.svg", along, across);
+        std::ofstream(std::string(path.utf8_str()))
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "mm\" height=\"" << h
+            << "mm\" viewBox=\"0 0 " << w << " " << h << "\"><rect x=\"0\" y=\"0\" width=\"" << w << "\" height=\""
+            << h << "\" fill=\"#000000\"/></svg>\n";
+        ASSERT_EQ(doc->OpenFile(path), 1);
+        frame->RefreshAll();
+    }
+    // The media offset typed 5 mm before the roll's end as the cutter has the roll, and a test cut
+    // there: it asks before it goes past the roll, or stays on it. Every piece so far is checked.
+    void TestCutAtTheRollsEnd()
+    {
+        const double left = RollAlong() - model->Origin() / 40.0;
+        TypeOffset(std::floor(left) - 5, 0);
+        Take();
+        boxes.Take();
+        {
+            guitest::InModal<dlgcut> testCut([&](dlgcut& d) {
+                guitest::ClickButton(&d, ID_CUT_TESTCUT);
+                guitest::ClickToEnd(d, ID_CUT_CLOSE);
+            });
+            Menu(ID_CUT);
+        }
+        Piece("a test pattern at the roll's end");
+        const std::vector<std::string> said = boxes.Take();
+        const bool asked = std::any_of(said.begin(), said.end(), [](const std::string& t) {
+            return t.find("The test pattern reaches") != std::string::npos;
+        });
+        for (const media::Piece& p : model->pieces)
+            EXPECT_TRUE(asked || p.along1 / 40.0 <= RollAlong() + 0.5)
+                << p.what << " reaches " << p.along1 / 40.0 << " mm on a " << RollAlong()
+                << " mm roll without a question";
+    }
+
     // ---- the settings ----
     // "config.xml" cannot be written from now on (a full disk, a read-only home: the store writes
     // beside the file first, and a folder in that place makes the write fail), or can again.
@@ -329,7 +372,7 @@ protected:
     loopback::Listener& NewNetworkCutter(loopback::Listener::Mode mode, int arg = 300)
     {
         TakeFromLink();
-        network.push_back(std::make_unique<loopback::Listener>(mode, arg, Answers(TheCutter().rotate90, RollAlong(), kAcross)));
+        network.push_back(std::make_unique<loopback::Listener>(mode, arg, Answers(TheCutter().rotate90, RollAlong(), RollAcross())));
         networkSeen = 0;
         SetKeys({{"TcpPort", std::to_string(network.back()->port)}});
         return *network.back();
@@ -339,7 +382,7 @@ protected:
     {
         TakeFromLink();
         old.push_back(std::move(serial));
-        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(TheCutter().rotate90, RollAlong(), kAcross));
+        serial = std::make_unique<ptycutter::AnsweringPty>(Answers(TheCutter().rotate90, RollAlong(), RollAcross()));
         serialSeen = 0;
         SetKeys({{"PortName", std::string(serial->Slave())}});
         return *serial;
@@ -459,6 +502,24 @@ protected:
         }
         return s;
     }
+    // The program in a process of its own on the same settings and display, opening the drawing
+    // and cutting it (File > Cut), with these variables besides; its process id, or -1.
+    pid_t StartTheProgram(const std::vector<std::string>& more)
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            env.emplace_back(*e);
+        env.push_back("ORVANE_TEST_CUT_FILE=" + std::string(Drawing().utf8_str()));
+        env.insert(env.end(), more.begin(), more.end());
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        char* argv[] = {&self[0], nullptr};
+        pid_t program = -1;
+        return posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 ? program : -1;
+    }
     // The program killed while a job goes out (a crash, a power cut, kill -9): this test's program
     // is quit, the program is started again in a process of its own on the same settings and cuts
     // the drawing (File > Cut), and is killed once `bytes` of the job have reached the cutter, which
@@ -475,18 +536,8 @@ protected:
             slow = &NewNetworkCutter(loopback::Listener::kFillsUp, int(bytes));
         else
             serial->HoldAfter(bytes);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("ORVANE_TEST_CUT_FILE=" + std::string(Drawing().utf8_str()));
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        char* argv[] = {&self[0], nullptr};
-        pid_t program = -1;
-        if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        const pid_t program = StartTheProgram({});
+        if (program < 0)
             return false;
         // Until the cutter has that much of the job, or the program has ended by itself.
         bool reached = false, ended = false;
@@ -517,20 +568,9 @@ protected:
         Quit();
         const std::string done = std::string(home.utf8_str()) + "/test-cuts-made";
         std::remove(done.c_str());
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.push_back("ORVANE_TEST_CUT_FILE=" + std::string(Drawing().utf8_str()));
-        env.push_back("ORVANE_TEST_TEST_CUTS=" + std::to_string(testCuts));
-        env.push_back("ORVANE_TEST_DONE=" + done);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        char* argv[] = {&self[0], nullptr};
-        pid_t program = -1;
-        if (posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        const pid_t program =
+            StartTheProgram({"ORVANE_TEST_TEST_CUTS=" + std::to_string(testCuts), "ORVANE_TEST_DONE=" + done});
+        if (program < 0)
             return false;
         bool made = false, ended = false;
         int status = 0;
@@ -562,7 +602,9 @@ protected:
             const std::map<std::string, double> kept = {{"FolieOffsetX", m.along},
                                                         {"FolieOffsetY", m.across},
                                                         {"MediaClearAlong", m.clearAlong},
-                                                        {"MediaFedAlong", m.fedAlong}};
+                                                        {"MediaFedAlong", m.fedAlong},
+                                                        {"MediaWorkAlong", m.workAlong},
+                                                        {"MediaWorkAcrossFrom", m.workAcrossFrom}};
             auto k = kept.find(key);
             if (k != kept.end())
                 return k->second;
@@ -586,12 +628,19 @@ protected:
     // Millimetres from the cutter's origin past every piece so far.
     double UsedAlong() const { return std::max(0.0, (UsedTo() - model->Origin()) / 40.0); }
     // The first earlier piece that lies where the stored offset says the media is unused (beside
-    // and behind the offset), described; empty when none.
+    // and behind the offset), described; empty when none. An offset placed beside work, nearer the
+    // roll's edge than that work begins, leaves it where the stored record of the work names it:
+    // a job there that would reach it is asked about.
     std::string OverStoredOffset()
     {
         const double along = model->Origin() + Stored("FolieOffsetX") * 40, across = Stored("FolieOffsetY") * 40;
+        const double workFrom = Stored("MediaWorkAcrossFrom") * 40,
+                     workTo = model->Origin() + Stored("MediaWorkAlong") * 40;
+        auto known = [&](const media::Piece& p) {
+            return across < workFrom && p.across0 >= workFrom - 1 && p.along1 <= workTo + 1;
+        };
         for (const media::Piece& p : model->pieces)
-            if (p.along1 - along > 1 && p.across1 - across > 1)
+            if (p.along1 - along > 1 && p.across1 - across > 1 && !known(p))
                 return p.what + " (along " + std::to_string(p.along0 / 40) + ".." + std::to_string(p.along1 / 40) +
                        " mm, across " + std::to_string(p.across0 / 40) + ".." + std::to_string(p.across1 / 40) +
                        " mm) lies beyond the stored offset " + std::to_string(Stored("FolieOffsetX")) + " x " +

@@ -367,10 +367,23 @@ protected:
     std::string AtTheRollsEnd()
     {
         const double end = RollAlong() - model->Origin() / 40.0;
-        TypeOffset(std::floor(end) - 4 - Pick(8), 0);
+        const double typed = std::floor(end) - 4 - Pick(8);
+        boxes.Take();
+        const int placingAsked = boxes.newMediaQuestions;
+        TypeOffset(typed, 0);
         placed = OnTheMedia(Stored("FolieOffsetX"));
         const int questions = boxes.mediaQuestions + boxes.usedUpQuestions;
         const int which = Pick(3);
+        // The program counts each page feed from past the gap jobs keep, so it may count the last
+        // millimetres of the roll as used: an offset there is refused, and the user is told.
+        if (Stored("FolieOffsetX") != typed && boxes.newMediaQuestions == placingAsked) {
+            const std::vector<std::string> said = boxes.Take();
+            EXPECT_EQ(said.size(), 1u) << "the offset " << Mm(typed) << " was not taken, and nothing said";
+            if (!said.empty()) {
+                EXPECT_NE(said[0].find("past the roll's end"), std::string::npos) << said[0];
+            }
+            return "the media offset " + Mm(typed) + " typed at the roll's end, refused";
+        }
         switch (which) {
         case 0: TestCuts(); break;
         case 1: Rectangle(); break;

@@ -358,14 +358,10 @@ public:
         static const char* const ways[] = {"Enter", "Tab", "a click on the drawing", "a menu command"};
         std::string what = "typed " + Typed(mm).ToStdString() + " into " + std::to_string(field) + ", left by " +
                            ways[how];
-        // A roll wider than the cutter takes is refused, with the model's widest media named.
-        const bool tooWide = pair == 3 && (field == 10061) != rot && frame->cutterMaxWidth > 0 &&
-                             TypedMm(mm) > frame->cutterMaxWidth + 0.05;
-        const float rollBefore[2] = {doc.rollSize[0], doc.rollSize[1]};
-        if (tooWide) {
-            stepMessages->expected = "The cutter \"" + frame->plotterName + "\" takes media no wider than";
-            what += " (wider than the cutter)";
-        }
+        // A roll wider than the cutter cuts is taken as loaded; its tiles stay inside what it cuts.
+        if (pair == 3 && (field == 10061) != rot && frame->cutterMaxWidth > 0 &&
+            TypedMm(mm) > frame->cutterMaxWidth + 0.05)
+            what += " (wider than the cutter cuts)";
         const float sizeBefore[2] = {doc.size[0], doc.size[1]};
         const float measuredBefore = doc.measuredSize[field == 10044 ? 1 : 0];
         TypeInto(Field(field), Typed(mm).utf8_str());
@@ -402,18 +398,17 @@ public:
             EXPECT_NEAR(doc.segmSize[height ? 1 : 0], typed, 1e-3) << what;
             break;
         default:
-            if (tooWide) {
-                EXPECT_EQ(stepMessages->expectedShown.size(), 1u) << what;
-                EXPECT_EQ(doc.rollSize[0], rollBefore[0]) << what;
-                EXPECT_EQ(doc.rollSize[1], rollBefore[1]) << what;
-                break;
-            }
             EXPECT_NEAR(doc.rollSize[field == 10061 ? 0 : 1], typed, 1e-3) << what;
             if (!doc.lockedTilesize) {
-                // To a tenth of a millimetre, with room for the weed frame on both sides.
+                // To a tenth of a millimetre, with room for the weed frame on both sides, and across
+                // the feed inside what the cutter cuts.
                 const double frameRoom = 2 * doc.weedFrameDistans;
-                EXPECT_NEAR(doc.segmSize[0], doc.rollSize[0] - frameRoom, 0.05) << what << ": the tile follows the roll";
-                EXPECT_NEAR(doc.segmSize[1], doc.rollSize[1] - frameRoom, 0.05) << what;
+                for (int i : {0, 1}) {
+                    double usable = doc.rollSize[i];
+                    if (i == (rot ? 1 : 0) && frame->cutterMaxWidth > 0)
+                        usable = std::min(usable, frame->cutterMaxWidth);
+                    EXPECT_NEAR(doc.segmSize[i], usable - frameRoom, 0.05) << what << ": the tile follows the roll";
+                }
             }
             break;
         }

@@ -5,6 +5,7 @@
 // clear; the media is read from the bytes the cutter received.
 #include "RollFixture.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/procedures/Jog.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,48 @@ TEST_P(TestCuts, OnANarrowRollANewColumnStartsBeforeAPatternWouldPassTheEdge)
     EXPECT_EQ(model->Overlap(), "");
     EXPECT_EQ(OverStoredOffset(), "");
 }
+
+// A cutter whose page feed gives it a new origin past everything its head reached since the last.
+class PageFeeds : public TestCuts {};
+
+// The head jogged 40 mm along the feed, the jog left with its close box; the program started again;
+// two test cuts, whose page feed takes the media past where the head went, not only past the
+// patterns. Test cuts a few millimetres before the roll's end, as the cutter has the roll, then ask
+// before they pass it, or stay on it.
+TEST_P(PageFeeds, APageFeedGoesPastWhereTheHeadWentBeforeIt)
+{
+    {
+        guitest::InModal<Jog> jog([&](Jog& d) {
+            d.SetPosition(40, 5);
+            roll::Leave(d, false);
+        });
+        guitest::ClickButton(frame, 10049);
+        ASSERT_EQ(jog.entered, 1);
+    }
+    Piece("the jog");
+    Restart();
+    {
+        guitest::InModal<dlgcut> testCuts([&](dlgcut& d) {
+            guitest::ClickButton(&d, ID_CUT_TESTCUT);
+            guitest::ClickButton(&d, ID_CUT_TESTCUT);
+            guitest::ClickToEnd(d, ID_CUT_CLOSE);
+        });
+        Menu(ID_CUT);
+        ASSERT_EQ(testCuts.entered, 1);
+    }
+    Piece("two test cuts");
+    ASSERT_GE(model->Origin() / 40.0, 40) << "the cutter's page feed went past the head";
+
+    TestCutAtTheRollsEnd();
+    EXPECT_EQ(model->Overlap(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, PageFeeds,
+    testing::Values(Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false},
+                    Cutter{"GenericSerialRotate90", "Generic", "HP-GL cutter 600 mm", Link::kSerial, true},
+                    Cutter{"GenericFile", "Generic", "HP-GL cutter 600 mm", Link::kFile, false}),
+    [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Cutters, TestCuts,

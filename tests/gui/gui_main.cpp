@@ -495,6 +495,7 @@ int main(int argc, char** argv)
         return 1;
     wxSetEnv("TMPDIR", wxString(run));
     cPort::KeepFiles(true);
+    cPort::UseTemporaryFiles(true);
     guitest::FreshHome();
     wxString res = ORVANE_TEST_RESOURCES;
     wxSetEnv("ORVANE_BUNDLE_DIR", res.BeforeLast('/'));

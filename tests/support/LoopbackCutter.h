@@ -199,6 +199,8 @@ public:
         splitAt = first;
         splitPauseMs = pauseMs;
     }
+    // The cutter ends its side of the connection right after an answer, whatever it was.
+    void EndAfterAnswer() { endAfterAnswer = true; }
 
     int port = 0;
     std::atomic<int> connections{0};
@@ -372,6 +374,8 @@ private:
                     (void)poll(&q, 1, splitPauseMs.load());
                     (void)!write(c, r.second.data() + first, r.second.size() - first);
                 }
+                if (endAfterAnswer)
+                    shutdown(c, SHUT_WR);
                 break;
             }
     }
@@ -440,6 +444,7 @@ private:
 
     Mode mode;
     int idleMs = 300;
+    std::atomic<bool> endAfterAnswer{false};
     Replies replies;
     int fd = -1;
     int filler = -1;

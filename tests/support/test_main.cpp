@@ -2,6 +2,7 @@
 // file system, the bundled resources of the build tree, a private HOME and a private temporary
 // folder.
 #include "TestEnv.h"
+#include "device/cPort.h"
 
 #include <gtest/gtest.h>
 #include <wx/filesys.h>
@@ -24,5 +25,7 @@ int main(int argc, char** argv)
     // folder of this run, removed at its end.
     wxSetEnv("TMPDIR", testenv::MakeTempDir("orvane-run"));
     testenv::UseFreshHome();
+    // The file port's jobs are read from its temporary files.
+    cPort::UseTemporaryFiles(true);
     return RUN_ALL_TESTS();
 }

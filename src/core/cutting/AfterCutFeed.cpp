@@ -8,6 +8,8 @@
 #include "document/cDocument.h"
 #include "settings/cXmlStore.h"
 
+#include <wx/thread.h>
+
 #include <algorithm>
 
 bool MoveToFeedOffset(cPlotter& device, float rollBackX, double offset)
@@ -107,6 +109,24 @@ void CountBeforeItGoesOut(const cPlotter& device, const double far[2])
     UnusedMedia m = UnusedMedia::Stored();
     m.Used({origin, origin + std::max(0.0, far[feed]) + std::max(0.0, gap), 0.0, std::max(0.0, far[1 - feed])});
     m.Keep(FrameOf(device));
+}
+
+void RecordHeadReach(const cPlotter& device)
+{
+    // Only a cutter whose page feed gives it a new origin at the head's reach; nothing moved
+    // without a port, or on a connection that took none of the job.
+    if (device.coordinateMode != 0 || device.pageFeed.empty() || device.HasNoPort())
+        return;
+    const double head = device.HeadSincePageFeed();
+    const cPort* port = device.GetPort();
+    if (!(head > 0) || (port && port->NothingLeft()))
+        return;
+    UnusedMedia m = UnusedMedia::Stored();
+    if (head <= m.headAlong)
+        return;
+    m.HeadWent(head);
+    // The worker's jobs end on the window's thread; a message goes only from there.
+    m.KeepHeadAlong(wxThread::IsMain() ? FrameOf(device) : nullptr);
 }
 
 void CountWorkAsUsed(cPlotter& device)

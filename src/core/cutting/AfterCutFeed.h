@@ -49,6 +49,10 @@ void CountBeforeItGoesOut(const cPlotter& device, const double far[2]);
 // gets its page feed; on one that cannot, where the unused media begins moves past the farthest
 // cut, with the gap jobs keep between them ("TileDistance").
 void LeaveWorkBehind(cPlotter& device);
+// When a device job ends: where its head went along the feed since its last page feed (on a
+// cutter that takes a new origin with its page feed) is kept for the next page feed, which takes
+// the media past it, whichever procedure sends that feed.
+void RecordHeadReach(const cPlotter& device);
 // Counts the device's work as used media without a page feed (work stopped part-way).
 void CountWorkAsUsed(cPlotter& device);
 // After a procedure's job: a job of which not a byte left (a connection refused) cut nothing, and

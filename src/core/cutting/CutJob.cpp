@@ -269,6 +269,17 @@ wxString cCut::MediaText(double along, const float* roll) const
                                  "edge.",
                                  mm(mediaOffsetY)));
     }
+    // The user may have placed the job beside earlier work, nearer the roll's edge than that work
+    // begins: a job wider than the strip left there reaches it.
+    if (device->coordinateMode == 0 && atStoredOffset) {
+        const UnusedMedia m = UnusedMedia::Stored();
+        const double reach = m.WorkInTheWay(along, mediaOffsetY, jobAcross);
+        if (reach > 0)
+            add(wxString::Format("Work cut earlier on this roll lies from %s mm across the media and reaches %s mm "
+                                 "along it from the cutter's origin: the job at %s mm along and %s mm across reaches "
+                                 "%s mm across and would be cut over it.",
+                                 mm(m.workAcrossFrom), mm(reach), mm(along), mm(mediaOffsetY), mm(jobAcross)));
+    }
     const double length = axes.along;
     // From the roll's start: page feeds have moved the cutter's origin along it.
     const double from = RollUsedBefore(along);
@@ -277,7 +288,9 @@ wxString cCut::MediaText(double along, const float* roll) const
                              from != 0 ? wxString::Format(" from %s mm on", mm(from)) : wxString(), mm(length)));
     if (copiesCut < copiesAsked)
         add(CopiesLimitedText());
-    if (device->coordinateMode != 0 && (mediaOffsetX != 0 || mediaOffsetY != 0))
+    // A cutter in relative coordinates cuts from where its head stands, which is no reason to ask;
+    // a question asked for another reason says the offset is not applied.
+    if (!text.empty() && device->coordinateMode != 0 && (mediaOffsetX != 0 || mediaOffsetY != 0))
         add(wxString::Format("This cutter works in relative coordinates and cuts from where its head stands: the "
                              "media offset of %s mm along the feed and %s mm across is not applied.",
                              mm(mediaOffsetX), mm(mediaOffsetY)));

@@ -2,6 +2,7 @@
 #include "document/cMainFrameLink.h"
 #include "settings/DialogSettings.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
 
 #include <algorithm>
 #include <mutex>
@@ -22,11 +23,6 @@ std::mutex keptLock;
 std::optional<UnusedMedia> kept;
 bool toldNotStored = false;
 
-wxString Mm(double v)
-{
-    return wxString::FromCDouble(v, 2);
-}
-
 } // namespace
 
 UnusedMedia UnusedMedia::Stored()
@@ -45,6 +41,8 @@ UnusedMedia UnusedMedia::Stored()
         st.GetDouble("MediaFedAlong", &m.fedAlong);
         st.GetDouble("MediaWorkAlong", &m.workAlong);
         st.GetDouble("MediaWorkAcross", &m.workAcross);
+        st.GetDouble("MediaHeadAlong", &m.headAlong);
+        st.GetDouble("MediaWorkAcrossFrom", &m.workAcrossFrom);
     });
     // Settings that do not say where the work lies: all before the media known to be clear may
     // hold work, across the whole width.
@@ -64,6 +62,8 @@ bool UnusedMedia::Store() const
         st.SetDouble("MediaFedAlong", fedAlong);
         st.SetDouble("MediaWorkAlong", workAlong);
         st.SetDouble("MediaWorkAcross", workAcross);
+        st.SetDouble("MediaHeadAlong", headAlong);
+        st.SetDouble("MediaWorkAcrossFrom", workAcrossFrom);
     });
     std::lock_guard<std::mutex> lock(keptLock);
     if (stored) {
@@ -73,7 +73,8 @@ bool UnusedMedia::Store() const
     // Kept as the file holds it, so that the session goes on from the place the next start reads.
     UnusedMedia asStored = *this;
     for (double* v : {&asStored.along, &asStored.across, &asStored.clearAlong, &asStored.fedAlong, &asStored.workAlong,
-                      &asStored.workAcross})
+                      &asStored.workAcross, &asStored.headAlong,
+                      &asStored.workAcrossFrom})
         *v = cXmlStore::ParseDouble(cXmlStore::FormatDouble(*v));
     kept = asStored;
     return false;
@@ -88,6 +89,22 @@ bool UnusedMedia::Keep(cMainFrameLink* frame) const
         frame->ShowMessageText(kMediaNotStoredText, "Orvane");
     }
     return false;
+}
+
+bool UnusedMedia::KeepHeadAlong(cMainFrameLink* frame) const
+{
+    {
+        // While the session keeps the record, it keeps all of it.
+        std::lock_guard<std::mutex> lock(keptLock);
+        if (kept) {
+            kept->headAlong = cXmlStore::ParseDouble(cXmlStore::FormatDouble(headAlong));
+            return false;
+        }
+    }
+    const double head = headAlong;
+    if (SaveDialogSettings([head](cXmlStore& st) { st.SetDouble("MediaHeadAlong", head); }))
+        return true;
+    return Keep(frame);
 }
 
 void UnusedMedia::NewSession()
@@ -112,8 +129,10 @@ void UnusedMedia::EndSession()
 double UnusedMedia::EdgeAlong() const
 {
     // At the roll's edge only what lies past all work is sure to be unused; an offset across of 0
-    // is the user's or the work's own word for the edge.
-    return across > 0 ? std::max(clearAlong, along) : along;
+    // is the user's or the work's own word for the edge, unless it stands beside work further
+    // across.
+    const bool besideWork = along < workAlong && workAcrossFrom > 0;
+    return across > 0 || besideWork ? std::max(clearAlong, along) : along;
 }
 
 UnusedMedia::Placing UnusedMedia::PlaceAt(double alongMm, double acrossMm) const
@@ -121,7 +140,8 @@ UnusedMedia::Placing UnusedMedia::PlaceAt(double alongMm, double acrossMm) const
     Placing p;
     // Unused: all past the work, the media beside and behind the offset, and all beyond the work
     // across.
-    const bool unused = alongMm >= workAlong || (acrossMm >= across && alongMm >= along) || acrossMm >= workAcross;
+    const bool unused = alongMm >= workAlong || (acrossMm >= across && alongMm >= along) || acrossMm >= workAcross ||
+                        acrossMm < workAcrossFrom;
     if (!unused) {
         p.overWork = true;
         // Past the work at that offset across: beside earlier work the offset itself is.
@@ -135,9 +155,17 @@ void UnusedMedia::SetByUser(double alongMm, double acrossMm)
 {
     along = alongMm;
     across = acrossMm;
-    // An offset at the roll's edge says the whole width is unused from there; one beside earlier
-    // work says nothing about the media nearer the edge.
-    clearAlong = acrossMm > 0 ? std::max(clearAlong, alongMm) : alongMm;
+    // An offset at the roll's edge past all work says the whole width is unused from there; one
+    // beside earlier work says nothing about the media across from it.
+    clearAlong = acrossMm > 0 || alongMm < workAlong ? std::max(clearAlong, alongMm) : alongMm;
+}
+
+double UnusedMedia::WorkInTheWay(double alongMm, double acrossStart, double acrossEnd) const
+{
+    // Only a job placed nearer the roll's edge than the work begins can reach it: any other place
+    // before the work's end was asked about when the user chose it.
+    const bool inTheWay = alongMm < workAlong - 0.05 && acrossStart < workAcrossFrom && acrossEnd > workAcrossFrom + 0.05;
+    return inTheWay ? workAlong : 0.0;
 }
 
 void UnusedMedia::NewMedia(double alongMm, double acrossMm)
@@ -150,6 +178,8 @@ void UnusedMedia::NewMedia(double alongMm, double acrossMm)
 
 void UnusedMedia::Used(const MediaUse& work)
 {
+    const bool none = workAlong <= 0 && workAcross <= 0;
+    workAcrossFrom = none ? work.acrossStart : std::min(workAcrossFrom, work.acrossStart);
     clearAlong = std::max(clearAlong, work.alongEnd);
     workAlong = std::max(workAlong, work.alongEnd);
     workAcross = std::max(workAcross, work.acrossEnd);
@@ -164,12 +194,19 @@ void UnusedMedia::NewOrigin(double fedTo)
 {
     // A page feed takes the media past everything the head reached since the last one, the work of
     // a job stopped part-way included: none of the work counted since then lies past the new origin.
-    fedAlong += std::max({0.0, fedTo, workAlong});
+    fedAlong += std::max({0.0, fedTo, workAlong, headAlong});
+    headAlong = 0;
     along = 0;
     clearAlong = 0;
     // The work lies behind the new origin.
     workAlong = 0;
     workAcross = 0;
+    workAcrossFrom = 0;
+}
+
+void UnusedMedia::HeadWent(double mm)
+{
+    headAlong = std::max(headAlong, mm);
 }
 
 void UnusedMedia::NextAt(double acrossMm, const MediaUse& finished)
@@ -194,6 +231,7 @@ void UnusedMedia::CutOff(double atAlong)
     // No media is left before the cut, across the whole width.
     workAlong = std::max(workAlong, atAlong);
     workAcross = kWholeWidth;
+    workAcrossFrom = 0;
 }
 
 wxString NextJobStartsText(const UnusedMedia& m)
@@ -203,25 +241,28 @@ wxString NextJobStartsText(const UnusedMedia& m)
                             wxString::FromCDouble(m.along, 2), wxString::FromCDouble(m.across, 2));
 }
 
-wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across)
+wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across, int unit,
+                         int decimals)
 {
+    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
+    auto shown = [&](double mm) { return orvane::FormatLength(mm, unit, decimals) + " " + name; };
     if (p.overWork)
         return wxString::Format(
-            "Work cut earlier on this roll reaches %s mm along the media from the cutter's origin: a job at %s mm "
-            "along and %s mm across would be cut over it.\n\nIs new media loaded?\n\nYes: the roll starts afresh, "
-            "and the next job starts at %s mm along, %s mm across.\nNo: the next job starts past the earlier work, "
-            "at %s mm along, %s mm across.",
-            Mm(p.reach), Mm(along), Mm(across), Mm(along), Mm(across), Mm(p.reach), Mm(across));
-    return wxString::Format("Page feeds have used %s mm of this roll since it was loaded.\n\nIs new media "
+            "Work cut earlier on this roll reaches %s along the media from the cutter's origin: a job at %s "
+            "along and %s across would be cut over it.\n\nIs new media loaded?\n\nYes: the roll starts afresh, "
+            "and the next job starts at %s along, %s across.\nNo: the next job starts past the earlier work, "
+            "at %s along, %s across.",
+            shown(p.reach), shown(along), shown(across), shown(along), shown(across), shown(p.reach), shown(across));
+    return wxString::Format("Page feeds have used %s of this roll since it was loaded.\n\nIs new media "
                             "loaded?\n\nYes: the roll starts afresh.\nNo: the rest of this roll is counted as it "
-                            "is, and the next job starts at 0.00 mm along, 0.00 mm across.",
-                            Mm(m.fedAlong));
+                            "is, and the next job starts at %s along, %s across.",
+                            shown(m.fedAlong), shown(0), shown(0));
 }
 
-void PlaceByUser(UnusedMedia& m, double* along, double* across, cMainFrameLink* frame)
+void PlaceByUser(UnusedMedia& m, double* along, double* across, cMainFrameLink* frame, int unit, int decimals)
 {
     const UnusedMedia::Placing p = m.PlaceAt(*along, *across);
-    if (p.Asks() && frame && frame->AskYesNo(PlacingQuestion(m, p, *along, *across), "Orvane")) {
+    if (p.Asks() && frame && frame->AskYesNo(PlacingQuestion(m, p, *along, *across, unit, decimals), "Orvane")) {
         m.NewMedia(*along, *across);
         return;
     }

@@ -33,6 +33,13 @@ struct UnusedMedia {
     double workAlong = 0;
     // "MediaWorkAcross": how far across that work reaches; beyond it nothing was cut.
     double workAcross = 0;
+    // "MediaWorkAcrossFrom": how near the roll's edge that work begins across; nearer the edge
+    // nothing was cut (a sign cut beside the edge leaves the strip at the edge free).
+    double workAcrossFrom = 0;
+    // "MediaHeadAlong": how far along the feed the cutter's head went since its last page feed, mm
+    // from its origin, by whatever moved it (a jog, a typed offset, a job, a test cut): the next
+    // page feed takes the media past it.
+    double headAlong = 0;
 
     // What "config.xml" holds ("default_config.xml" when it is missing), or what this session kept
     // when "config.xml" could not be written.
@@ -42,6 +49,8 @@ struct UnusedMedia {
     // Store, and when that fails the user hears it once a session (through the frame, when there
     // is one).
     bool Keep(cMainFrameLink* frame) const;
+    // Keep, writing "MediaHeadAlong" alone: the rest stands in "config.xml" as it was.
+    bool KeepHeadAlong(cMainFrameLink* frame) const;
     // A session of the program begins: nothing is kept from an earlier one.
     static void NewSession();
     // The session ends: what it kept is stored now when "config.xml" can be written again.
@@ -52,7 +61,8 @@ struct UnusedMedia {
     // What the user's placing of the next job at (along, across) means for the roll.
     struct Placing {
         // A job there would be cut over earlier work, which reaches `reach` mm along the feed: the
-        // nearest place past it at that offset across.
+        // nearest place past it at that offset across. A place beside the work, nearer the roll's
+        // edge than it begins, is free; the job cut there is asked about if it reaches the work.
         bool overWork = false;
         double reach = 0;
         // 0, 0 on a roll the page feeds have used: the user may have loaded new media.
@@ -62,6 +72,10 @@ struct UnusedMedia {
     Placing PlaceAt(double alongMm, double acrossMm) const;
     // The user says where the unused media begins, on the same roll.
     void SetByUser(double alongMm, double acrossMm);
+    // Whether earlier work lies in the way of a job placed beside it nearer the roll's edge, from
+    // (alongMm, acrossStart) to acrossEnd across: 0 when none does, else how far along the feed that
+    // work reaches.
+    double WorkInTheWay(double alongMm, double acrossStart, double acrossEnd) const;
     // The user loaded new media: the roll starts afresh, the next job at (along, across).
     void NewMedia(double alongMm, double acrossMm);
     // Work was cut: what lies behind the offset moves the offset past it; what lies beside it
@@ -69,8 +83,10 @@ struct UnusedMedia {
     void Used(const MediaUse& work);
     // The cutter fed a page from `fedTo` (mm from its origin, past all its work): its new origin
     // lies there, and never before the work counted since the last feed (a stopped job's whole
-    // extent among it). The offset across stays.
+    // extent among it) nor before where its head went. The offset across stays.
     void NewOrigin(double fedTo);
+    // The cutter's head went `mm` along the feed from its origin, since its last page feed.
+    void HeadWent(double mm);
     // The next job is to start `acrossMm` across the media after the finished job (counted in
     // already): beside it, level with its start, when it clears it; behind it otherwise.
     void NextAt(double acrossMm, const MediaUse& finished);
@@ -84,9 +100,12 @@ wxString NextJobStartsText(const UnusedMedia& m);
 // The user places the next job at (along, across) with a typed offset or the jog. A place over
 // earlier work (or 0, 0 on a roll the page feeds have used) is asked about: Yes, new media is
 // loaded, starts the roll afresh there; No puts the next job past the earlier work at that offset
-// across. Without a frame to ask, No. *along and *across become where the next job starts.
-void PlaceByUser(UnusedMedia& m, double* along, double* across, cMainFrameLink* frame);
+// across. Without a frame to ask, No. *along and *across become where the next job starts. The
+// question gives lengths in the user's display unit (0 mm, 1 cm, 2 inch) with its decimals.
+void PlaceByUser(UnusedMedia& m, double* along, double* across, cMainFrameLink* frame, int unit = 0,
+                 int decimals = 2);
 // The question PlaceByUser asks.
-wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across);
+wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across,
+                         int unit = 0, int decimals = 2);
 // What the user hears, once a session, when where the unused media begins could not be stored.
 extern const char* const kMediaNotStoredText;

@@ -530,6 +530,7 @@ void cCut::SetStoredMediaOffset()
         SetRollBack(m.EdgeAlong(), 0.0);
     else
         SetRollBack(m.along, m.across);
+    atStoredOffset = true;
 }
 
 MediaUse cCut::JobMediaUse() const

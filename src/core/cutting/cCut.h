@@ -78,6 +78,7 @@ public:
         mediaOffsetY = float(y);
         startAlong = mediaOffsetX;
         startAcross = mediaOffsetY;
+        atStoredOffset = false;
     }
     // Where the unused media begins, as every command that cuts or previews a job takes it: a job
     // of tiles starts at the edge of the roll across it. Called after SetSegmentJob.
@@ -166,6 +167,9 @@ public:
     // How far page feeds have moved the cutter's origin along the roll (UnusedMedia::fedAlong):
     // the roll left is that much shorter.
     double rollFed = 0;
+    // The job starts where the unused media begins as stored (SetStoredMediaOffset), not at a place
+    // of its own (marks, a contour cut).
+    bool atStoredOffset = false;
     // The media the job uses: as planned, or as far as the cutter was sent when that lies further.
     MediaUse JobMediaUse() const;
 

@@ -5,24 +5,36 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace calibration {
 
 wxString InstructionText(const wxString& text, double nominalWidth, double nominalLength)
 {
-    wxString out = text;
-    const struct { const char* what; double value; } numbers[] = {
-        {"300", nominalWidth},
-        {"500", nominalLength},
-        {"11.81", nominalWidth / 25.4},
-        {"19.68", nominalLength / 25.4},
+    struct Number {
+        const char* what;
+        double value;
+        size_t at;
     };
-    for (const auto& n : numbers) {
-        size_t at = out.find(n.what);
-        if (at != wxString::npos)
-            out.replace(at, wxString(n.what).length(), wxString::FromCDouble(n.value, 2));
-    }
+    std::vector<Number> numbers = {
+        {"300", nominalWidth, 0},
+        {"500", nominalLength, 0},
+        {"11.81", nominalWidth / 25.4, 0},
+        {"19.68", nominalLength / 25.4, 0},
+    };
+    // Each number is found in the text as it stands, so that one put in (a width of 500 mm) is
+    // never taken for the next to replace; they are put in from the last one back.
+    for (Number& n : numbers)
+        n.at = text.find(n.what);
+    std::sort(numbers.begin(), numbers.end(), [](const Number& a, const Number& b) {
+        return a.at != wxString::npos && (b.at == wxString::npos || a.at > b.at);
+    });
+    wxString out = text;
+    for (const Number& n : numbers)
+        if (n.at != wxString::npos)
+            out.replace(n.at, wxString(n.what).length(), wxString::FromCDouble(n.value, 2));
     return out;
 }
 

@@ -14,6 +14,9 @@ namespace jog {
 
 // No position lies further than 100 m from the origin, whatever the roll's size says.
 constexpr double kMaxJogMm = 100000.0;
+// A roll the page feeds have used up still lets the head move this far along it (a size of 0 would
+// read as a roll of no known size).
+constexpr double kLeastMediaLeft = 0.1;
 
 // The four arrows. An arrow key and the arrow button with the same picture move the head the
 // same way.

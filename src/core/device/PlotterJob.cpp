@@ -1,5 +1,6 @@
 // Job framing, origin moves, the media feed and the test cut pattern.
 #include "device/cPlotter.h"
+#include "cutting/AfterCutFeed.h"
 #include "device/cPort.h"
 
 #include <wx/utils.h>
@@ -30,6 +31,7 @@ void cPlotter::BeginJob()
     }
     SendStartCmd();
     jobOpen = 1;
+    cutInJob = 0;
 }
 
 void cPlotter::FinishJob()
@@ -42,10 +44,19 @@ void cPlotter::FinishJob()
         SendEndCmd();
     if (isColourPrinter && !outputStopped && !portError)
         Send(wxString::FromAscii(kPjlTrailer));
-    if (portOpened && port)
+    const bool ended = portOpened && port;
+    // A job of head moves alone (a jog, the move to a typed offset, a feed) leaves a file the
+    // last job was written to as it was.
+    if (ended && !cutInJob)
+        port->LeaveNamedFile();
+    if (ended)
         port->EndJob();
     portOpened = 0;
     jobOpen = 0;
+    // The cutter's next page feed goes past where this job's head went after its own last feed.
+    if (ended)
+        RecordHeadReach(*this);
+    headSinceFeed[0] = headSinceFeed[1] = 0;
 }
 
 bool cPlotter::AdvanceOrigin(bool cutPage, double length)

@@ -163,15 +163,22 @@ void cPlotter::ContourCutTeneth(float offset[2])
     SendRaw("GP;");
     wxMilliSleep(50);
     // The reply ends with "OVER;" (or a line end); "?" alone says the cutter found no marks.
-    wxString reply = ReadWholeReply([](const wxString& r) { return r == "?" || r.Contains("OVER;") || cPort::LineEnded(r); });
+    auto whole = [](const wxString& r) { return r == "?" || r.Contains("OVER;") || cPort::LineEnded(r); };
+    wxString reply = ReadWholeReply(whole);
+    // A reading that broke off (its link ended, or its end never came) may hold any part of a
+    // mark's numbers: it places nothing.
+    const bool ended = whole(reply);
     double p[8];
-    bool usable = ParseTenethReply(reply, p);
+    bool usable = ended && ParseTenethReply(reply, p);
     // A height of 0 or a first and fourth mark on the same spot measure no skew.
     if (usable && (!(h > 0) || (p[0] == p[6] && p[1] == p[7])))
         usable = false;
     double skew = usable ? std::atan((p[6] - p[0]) / h) * 57.29577951308232 : 0.0;
     if (!usable || !std::isfinite(skew)) {
-        Tell("Detection failed.", "Message");
+        wxString text = "Detection failed.";
+        if (!ended && !reply.empty())
+            text += "\n\nThe cutter's reading broke off after \"" + reply.Left(80) + "\": nothing was cut.";
+        Tell(text, "Message");
         markRefused = 1;
         return;
     }

@@ -16,8 +16,9 @@
 
 namespace {
 
-// Field i as a base-10 integer; false when it is missing or not a number (a line end or blanks
-// around it are no part of it).
+// Field i as a base-10 integer, read as C reads it: its digits, whatever follows them (a decimal
+// part, the terminator that ends the answer) left aside. False when it is missing or does not
+// begin with a number.
 bool Integer(const std::vector<std::string>& fields, std::size_t i, long* value)
 {
     if (i >= fields.size())
@@ -26,11 +27,7 @@ bool Integer(const std::vector<std::string>& fields, std::size_t i, long* value)
     char* end = nullptr;
     errno = 0;
     *value = std::strtol(text, &end, 10);
-    if (end == text || errno == ERANGE)
-        return false;
-    while (*end == '\r' || *end == '\n' || *end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0';
+    return end != text && errno != ERANGE;
 }
 
 double Real(const std::string& field)
@@ -44,11 +41,11 @@ bool UsableSize(double width, double length)
     return std::isfinite(width) && std::isfinite(length) && width > 0 && length > 0;
 }
 
-// The media reply has come whole at its line end, or (a Mutoh cutter's) at the "%" that closes
-// its fields.
+// The media reply has come whole at its line end or at the ";" that ends an HP-GL answer, or (a
+// Mutoh cutter's) at the "%" that closes its fields.
 bool MediaReplyWhole(const wxString& reply)
 {
-    if (cPort::LineEnded(reply))
+    if (cPort::LineEnded(reply) || reply.find(';') != wxString::npos)
         return true;
     const std::size_t fields = reply.find_first_not_of('%');
     return fields != wxString::npos && reply.find('%', fields) != wxString::npos;
@@ -159,6 +156,7 @@ bool cPlotter::PollMediaSize()
         return false;
     }
     mediaReply.clear();
+    mediaReplyEnded = true;
     if (!port)
         return false;
     // The user waits: no try starts once a user's wait has passed, whatever the cutter does.
@@ -175,14 +173,20 @@ bool cPlotter::PollMediaSize()
             return false;
         wxMilliSleep(readoffTimer ? readoffTimer : 50);
         wxString reply = ReadWholeReply(&MediaReplyWhole);
-        if (!reply.empty())
+        if (!reply.empty()) {
             mediaReply = reply;
+            mediaReplyEnded = MediaReplyWhole(reply);
+        }
         if (reply.empty()) {
             // A cutter that did not answer yet: the next try asks again.
             if (!errorBefore && port->HasError())
                 port->ClearError();
             continue;
         }
+        // An answer that broke off (its link ended, or its end never came within the user's wait)
+        // gives no size: what came may be any part of it.
+        if (!mediaReplyEnded)
+            continue;
         double width = 0, length = 0;
         if (ParseMediaReply(reply, &width, &length)) {
             // The reply's axes are the device's: the roll size's x is its first axis whichever way

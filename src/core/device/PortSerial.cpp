@@ -239,14 +239,15 @@ wxString cPort::ReadReplyPieces(int fd, int firstWaitMs, ReplyWhole whole)
 {
     // Replies come in pieces, on a serial line as on a network cutter's connection; each piece is
     // added to what came before, until the reply is whole. Nothing but its end tells that: a
-    // reply cut after a few of its digits reads as another number.
+    // reply cut after a few of its digits reads as another number. A cutter may pause between
+    // the pieces; the rest is awaited as long as the user's wait allows.
     std::string reply;
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(firstWaitMs, 0));
     for (;;) {
         char buffer[1024];
         ssize_t n = -1;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-        const int waitMs = int(std::max<long long>(0, reply.empty() ? left : std::min<long long>(left, kReplyPieceGapMs)));
+        const int waitMs = int(std::max<long long>(0, left));
         const int ev = WaitOn(fd, POLLIN, waitMs);
         if (ev > 0) {
             do

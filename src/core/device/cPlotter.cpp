@@ -249,6 +249,8 @@ bool cPlotter::MoveToRaw(double x, double y)
         b = Trunc(ay);
         farthestHead[0] = std::max(farthestHead[0], double(a));
         farthestHead[1] = std::max(farthestHead[1], double(b));
+        headSinceFeed[0] = std::max(headSinceFeed[0], double(a));
+        headSinceFeed[1] = std::max(headSinceFeed[1], double(b));
         mode = &cutAbsolute;
     } else {
         // The current point follows the steps actually sent, so truncation never accumulates.
@@ -300,6 +302,8 @@ bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
         farthestCut[1] = std::max(farthestCut[1], double(b));
         farthestHead[0] = std::max(farthestHead[0], double(a));
         farthestHead[1] = std::max(farthestHead[1], double(b));
+        headSinceFeed[0] = std::max(headSinceFeed[0], double(a));
+        headSinceFeed[1] = std::max(headSinceFeed[1], double(b));
     } else {
         a = Trunc(sx - currentPoint[0]);
         b = Trunc(sy - currentPoint[1]);
@@ -311,8 +315,10 @@ bool cPlotter::LineToSteps(double sx, double sy, bool onlyIfMoving)
         drawPosition[1] = float((currentPoint[1] + originOffset[1]) / stepsPerMm[1]);
     }
     terminatorPending = 1;
-    if (!outputStopped && port)
+    if (!outputStopped && port) {
         SendLine(a, b);
+        cutInJob = 1;
+    }
     drawOpen = 1;
     return true;
 }
@@ -440,6 +446,13 @@ void cPlotter::SendLaserEnable(int32_t n)
     Send(enableLaser + wxString::Format("%d", n) + terminator);
 }
 
+void cPlotter::SendPageFeed()
+{
+    SendSingle(pageFeed);
+    if (!pageFeed.empty())
+        headSinceFeed[0] = headSinceFeed[1] = 0;
+}
+
 void cPlotter::SendPageFeedLength(double length)
 {
     if (!feedLength) {
@@ -450,6 +463,7 @@ void cPlotter::SendPageFeedLength(double length)
         return;
     FlushTerminator();
     Send(pageFeed + DecimalText(Trunc(stepsPerMm[0] * length)) + terminator);
+    headSinceFeed[0] = headSinceFeed[1] = 0;
 }
 
 int cPlotter::FeedAxis() const
@@ -467,6 +481,12 @@ double cPlotter::FarthestHeadAlongFeed() const
 {
     const int axis = FeedAxis();
     return farthestHead[axis] > 0 ? farthestHead[axis] / stepsPerMm[axis] : 0.0;
+}
+
+double cPlotter::HeadSincePageFeed() const
+{
+    const int axis = FeedAxis();
+    return headSinceFeed[axis] > 0 ? headSinceFeed[axis] / stepsPerMm[axis] : 0.0;
 }
 
 double cPlotter::FarthestCutAcrossFeed() const

@@ -102,7 +102,8 @@ public:
     void SendEndCmd() { SendSingle(endCmd); }
     void SendInitialise() { SendSingle(initialise); }
     void SendCutoff() { SendSingle(cutoffTool); }
-    void SendPageFeed() { SendSingle(pageFeed); }
+    // A cutter's page feed takes the media past everything its head reached since the last one.
+    void SendPageFeed();
     void SendAfterCut() { SendSingle(afterCutCmd); }
     // A move the user watches: everything sent so far reaches the cutter now, on every link
     // (see cPort::SendNow).
@@ -129,6 +130,9 @@ public:
     // The farthest the head went along the feed, tool up or down, millimetres from the cutter's
     // origin: a page feed gives the cutter its new origin past it.
     double FarthestHeadAlongFeed() const;
+    // The farthest the head went along the feed since this device last sent a page feed (since
+    // its job began when it sent none), millimetres from the cutter's origin as the cutter has it.
+    double HeadSincePageFeed() const;
     // The origin along the feed, millimetres from the cutter's own origin; the other axis keeps its.
     void SetOriginAlongFeed(double mm);
     // A page feed has taken the media past the cuts made so far: they lie behind the new origin.
@@ -154,6 +158,9 @@ public:
     bool PollMediaSize();
     // The last reply the query got, usable or not; empty when the cutter said nothing.
     const wxString& GetMediaReply() const { return mediaReply; }
+    // Whether that reply came to its end (a line end, an HP-GL ";", a Mutoh "%"); one that broke
+    // off (its link ended, or its end never came) is never read as a size.
+    bool MediaReplyEnded() const { return mediaReplyEnded; }
 
     // The PJL wrapper of print-and-cut devices, bytes as they go out.
     static const char kPjlHeader[];
@@ -255,9 +262,15 @@ private:
 
     // The port was opened by this device's job (a stopped device never opens it).
     uint8_t portOpened = 0;
+    // A tool-down line went to the port since the job began.
+    uint8_t cutInJob = 0;
     wxString mediaReply;
+    bool mediaReplyEnded = true;
     // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.
     double farthestCut[2] = {0, 0};
     // The same for every move and line, since the origin was last set where the head stands.
     double farthestHead[2] = {0, 0};
+    // Device steps as sent: the farthest every move and line reached on each axis since the last
+    // page feed.
+    double headSinceFeed[2] = {0, 0};
 };

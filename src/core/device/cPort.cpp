@@ -7,6 +7,7 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +73,13 @@ const char* const cPort::kNoPortText =
     "No port is chosen for the cutter, so nothing was sent to it.\n\nChoose the port the cutter is connected "
     "to in Settings > Cutter, then try again.";
 
+namespace {
+bool keepPortFiles = false;
+bool temporaryFiles = false;
+}  // namespace
+
+void cPort::UseTemporaryFiles(bool on) { temporaryFiles = on; }
+
 bool cPort::NoPort(int32_t type, const wxString& name, const wxString& address)
 {
     switch (type) {
@@ -80,8 +88,11 @@ bool cPort::NoPort(int32_t type, const wxString& name, const wxString& address)
         return name.empty();
     case kTcpIp:
         return address.empty();
-    case kUsb:
     case kFile:
+        // A file port that names no file writes where nobody finds the job, unless its jobs go to
+        // temporary files for a reader (the inspect tool, tests).
+        return name.empty() && !temporaryFiles;
+    case kUsb:
     case kGraphtecUsb:
         return false;
     default:
@@ -109,8 +120,6 @@ cPort::cPort()
 }
 
 namespace {
-bool keepPortFiles = false;
-
 void RemovePortFile(const wxString& path)
 {
     if (!keepPortFiles && !path.empty() && wxFileExists(path))
@@ -269,9 +278,19 @@ wxString FileFailureText(const wxString& path, const wxString& reason)
 }
 }  // namespace
 
+wxString cPort::NamedFilePath(const wxString& portName)
+{
+    wxString path = portName;
+    if (path.StartsWith("~/"))
+        path = wxGetHomeDir() + path.Mid(1);
+    if (!path.StartsWith("/") || path.StartsWith("/dev/") || path.EndsWith("/"))
+        return wxString();
+    return path;
+}
+
 bool cPort::NamesFile(const wxString& portName)
 {
-    return portName.StartsWith("/") && !portName.StartsWith("/dev/") && !portName.EndsWith("/");
+    return !NamedFilePath(portName).empty();
 }
 
 wxString cPort::OpenBeside(const wxString& path, wxFile* file)
@@ -307,9 +326,10 @@ void cPort::ReplaceNamedFile()
         return;
     }
     // The job's file gets the mode a file made here would get, or that of the file it replaces.
+    const wxString named = NamedFilePath(portName);
     struct stat old;
     mode_t mode;
-    if (stat(portName.fn_str(), &old) == 0)
+    if (stat(named.fn_str(), &old) == 0)
         mode = old.st_mode & 07777;
     else {
         const mode_t mask = umask(0);
@@ -317,8 +337,8 @@ void cPort::ReplaceNamedFile()
         mode = 0666 & ~mask;
     }
     chmod(part.fn_str(), mode);
-    if (std::rename(part.fn_str(), portName.fn_str()) != 0) {
-        fileFailure = FileFailureText(portName, std::strerror(errno));
+    if (std::rename(part.fn_str(), named.fn_str()) != 0) {
+        fileFailure = FileFailureText(named, std::strerror(errno));
         wxRemoveFile(part);
         SetError();
         jobTaken = 0;
@@ -333,6 +353,7 @@ void cPort::OpenPort()
     wxLogNull noLog;
     errorFlag = 0;
     fileFailure.clear();
+    leaveNamedFile = false;
     jobTaken = 0;
     jobOffered = 0;
     jobLeft = 0;
@@ -374,11 +395,15 @@ void cPort::OpenPort()
         break;
     case kFile: {
         RemovePortFile(tempPath);
+        tempPath.clear();
         auto file = std::make_unique<wxFile>();
         if (NamesFile(portName))
-            tempPath = OpenBeside(portName, file.get());
-        else
+            tempPath = OpenBeside(NamedFilePath(portName), file.get());
+        else if (temporaryFiles)
             tempPath = wxFileName::CreateTempFileName("ov", file.get());
+        else
+            fileFailure = FileFailureText(portName, "it is no file's full path (such as \"/home/me/cutter.plt\" or "
+                                                    "\"~/cutter.plt\"), so the job would go nowhere you could find it");
         if (tempPath.empty() || !file->IsOpened())
             SetError();
         else
@@ -630,8 +655,14 @@ void cPort::EndJob()
         }
         fileStream.reset();
         connected = false;
-        if (NamesFile(portName))
+        if (NamesFile(portName)) {
+            // Only a job that cut replaces the named file; head moves leave the last job in it.
+            if (leaveNamedFile && !tempPath.empty()) {
+                wxRemoveFile(tempPath);
+                tempPath.clear();
+            }
             ReplaceNamedFile();
+        }
         break;
     default:
         break;

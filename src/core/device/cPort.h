@@ -90,12 +90,11 @@ public:
     using ReplyWhole = bool (*)(const wxString& reply);
     // The device's reply to what was sent last, read to its end on the link it comes on: a serial
     // line, USB, or the TCP/IP connection that carried the question (it ends with the answer). The
-    // reply ends once `whole` says so (without it, at a line end), when the link ends, or when no
-    // further piece comes within kReplyPieceGapMs; a reply never takes longer than kUserWaitMs
-    // from its first byte. The first byte is awaited for the read time-out.
+    // reply ends once `whole` says so (without it, at a line end), when the link ends, or once
+    // kUserWaitMs have passed since its first byte, however the cutter paused between its pieces;
+    // the caller tells a reply that broke off by `whole`. The first byte is awaited for the read
+    // time-out.
     wxString ReadReply(ReplyWhole whole = nullptr);
-    // A cutter may pause between the pieces of one reply; a longer silence ends the reply.
-    static constexpr int kReplyPieceGapMs = 2000;
     // A reply is whole at its first line end (ReadReply's rule without one of its own).
     static bool LineEnded(const wxString& reply);
     // While a transfer runs (a TCP/IP batch, or what a serial line or a USB cutter gets in blocks):
@@ -223,10 +222,21 @@ public:
     // the port is gone (the inspect tool, tests); it then removes them itself.
     const wxString& GetTempPath() const { return tempPath; }
     static void KeepFiles(bool keep);
-    // A file-stream port whose PortName is a file's full path writes each job to that file: into
-    // a file beside it first, which replaces the named file once the job ended whole, so the named
-    // file is never half-written. Any other name leaves the job in the temporary file above.
+    // A file-stream port whose PortName is a file's full path (or one from the home folder, "~/")
+    // writes each job to that file: into a file beside it first, which replaces the named file
+    // once the job ended whole, so the named file is never half-written. A job that cut nothing
+    // (head moves the user watches, a feed) leaves the named file as the last job left it. A port
+    // that names no file by its path writes nowhere the user could find the job: with an empty name
+    // it is no port, with another name a failure the user is told; only for a reader of temporary
+    // files (UseTemporaryFiles) such a job goes to the temporary file.
     static bool NamesFile(const wxString& portName);
+    // A file port that names no file writes each job to a temporary file (GetTempPath), for a
+    // program that reads it there: the inspect tool, tests. Off in the program itself.
+    static void UseTemporaryFiles(bool on);
+    // The file a port name names, "~/" taken from the home folder; empty when it names none.
+    static wxString NamedFilePath(const wxString& portName);
+    // The job of this batch cut nothing: a named file keeps what the last job left in it.
+    void LeaveNamedFile() { leaveNamedFile = true; }
     // Why the named file could not be written; empty while it could.
     const wxString& FileFailure() const { return fileFailure; }
 
@@ -322,6 +332,7 @@ private:
     wxString portName;
     wxString tempPath;
     wxString fileFailure;
+    bool leaveNamedFile = false;   // the batch cut nothing (LeaveNamedFile)
     SerialHandle* line = nullptr;   // current line of the serial kinds
     bool connected = false;         // the connection of the other kinds was opened
     int32_t deviceType = kNone;

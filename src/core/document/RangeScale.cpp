@@ -295,19 +295,29 @@ std::array<float, 4> cDocument::GetEnabledBounds() const
 }
 
 // The tile size a roll gives past the media offset, to a tenth of a millimetre: the weed frame
-// around the tile (frame on each side) fits the roll as well.
-static std::array<float, 2> SegmentSizeOf(const float roll[2], const float offset[2], double frame)
+// around the tile (frame on each side) fits the roll as well, and the cutter's cutting width
+// (limit, 0 for none) bounds a roll wider than the cutter cuts.
+static std::array<float, 2> SegmentSizeOf(const float roll[2], const float offset[2], double frame,
+                                          const float limit[2])
 {
     auto round1 = [](double v) {
         return float(std::trunc((v * 100.0 + (v < 0 ? -5.0 : 5.0)) / 10.0) / 10.0);
     };
+    auto usable = [&](int i) { return limit[i] > 0 && limit[i] < roll[i] ? double(limit[i]) : double(roll[i]); };
     const double sides = 2 * std::max(0.0, frame);
-    return {round1(double(roll[0] - offset[0]) - sides), round1(double(roll[1] - offset[1]) - sides)};
+    return {round1(usable(0) - offset[0] - sides), round1(usable(1) - offset[1] - sides)};
 }
 
 std::array<float, 2> cDocument::CalcSegmentSize() const
 {
-    return SegmentSizeOf(rollSize, folieOffset, weedFrameDistans);
+    return SegmentSizeOf(rollSize, folieOffset, weedFrameDistans, cuttingWidth);
+}
+
+void cDocument::SetCuttingWidth(double mm, bool rotate90)
+{
+    const float width = mm > 0 ? float(mm) : 0.0f;
+    cuttingWidth[rotate90 ? 1 : 0] = width;
+    cuttingWidth[rotate90 ? 0 : 1] = 0;
 }
 
 std::array<float, 2> cDocument::TileSizeForNewTiles() const
@@ -375,7 +385,8 @@ cDocument::MediaSizes cDocument::MediaForCutter(bool newModel, double maxLength,
         std::swap(m.roll[0], m.roll[1]);
     }
     if (newModel && !lockedTilesize) {
-        const std::array<float, 2> t = SegmentSizeOf(m.roll, folieOffset, weedFrameDistans);
+        const float limit[2] = {rotateAfter ? 0.0f : float(maxWidth), rotateAfter ? float(maxWidth) : 0.0f};
+        const std::array<float, 2> t = SegmentSizeOf(m.roll, folieOffset, weedFrameDistans, limit);
         m.tile[0] = t[0];
         m.tile[1] = t[1];
     } else if (turned) {

@@ -274,8 +274,11 @@ public:
     std::array<float, 4> GetEnabledBounds() const;
     // Tile width and height in mm from the roll size less the media offset, and less the weed frame
     // the cut adds around a tile on both sides: tiles the program lays out itself fit the roll with
-    // their frame.
+    // their frame. Across the feed no wider than the cutter cuts, a roll wider than that or not.
     std::array<float, 2> CalcSegmentSize() const;
+    // How far across the feed the cutter cuts (its model's "MaxWidth", mm; 0 when not known), on the
+    // roll size's axes: across is Y with "Rotate90" set, X without.
+    void SetCuttingWidth(double mm, bool rotate90);
     // The tile size of tiles laid out for a combination that has none of its own: the typed one,
     // else the media's.
     std::array<float, 2> TileSizeForNewTiles() const;
@@ -634,6 +637,7 @@ public:
     float rollSize[2] = {0, 0};          // "RollSizeX", "RollSizeY"
     float rollBack[2] = {0, 0};          // "RollBackX", "RollBackY"
     float folieOffset[2] = {0, 0};       // the media offset on the roll size's axes (SetMediaOffset)
+    float cuttingWidth[2] = {0, 0};      // what the cutter cuts on the roll size's axes, 0 none (SetCuttingWidth)
     double weedFrameDistans = 2.0;       // "WeedFrameDistans": the most a weed frame adds on each side
     float measuredSize[2] = {0, 0};
     float colourSize[2] = {0, 0};

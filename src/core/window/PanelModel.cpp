@@ -269,11 +269,18 @@ wxString ShownLength(double mm, int unit, int decimals)
 }  // namespace
 
 wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
-                           bool* alongPast)
+                           bool* alongPast, double fedAlong)
 {
     const double length = rotate90 ? roll[0] : roll[1], width = rotate90 ? roll[1] : roll[0];
     auto shown = [&](double mm) { return ShownLength(mm, unit, decimals); };
-    *alongPast = along > length;
+    const double fed = std::max(0.0, fedAlong);
+    const double left = std::max(0.0, length - fed);
+    *alongPast = along > left;
+    if (*alongPast && fed > 0)
+        return wxString::Format("A media offset of %s along the feed lies past the roll's end: page feeds have used "
+                                "%s of the roll, which is %s long, so %s is left from the cutter's origin. The media "
+                                "offset stays as it was.",
+                                shown(along), shown(fed), shown(length), shown(left));
     if (*alongPast)
         return wxString::Format("A media offset of %s along the feed lies past the roll's end: the roll is %s long. "
                                 "The media offset stays as it was.",
@@ -283,17 +290,6 @@ wxString OffsetPastTheRoll(double along, double across, const float roll[2], boo
                                 "The media offset stays as it was.",
                                 shown(across), shown(width));
     return wxString();
-}
-
-wxString RollWiderThanTheCutter(double width, double maxWidth, const wxString& model, int unit, int decimals)
-{
-    // A width typed in another unit and rounded to its decimals may come out a hair past it.
-    if (model.empty() || !(maxWidth > 0) || !(width > maxWidth + 0.05))
-        return wxString();
-    const wxString widest = ShownLength(maxWidth, unit, decimals);
-    return wxString::Format("The cutter \"%s\" takes media no wider than %s: a roll %s wide does not fit it. "
-                            "Type a width of up to %s. The media size stays as it was.",
-                            model, widest, ShownLength(width, unit, decimals), widest);
 }
 
 }  // namespace orvane

@@ -106,15 +106,11 @@ std::array<double, 2> SizeAfterMeasure(const cDocument& doc, double mw, double m
 bool IsDrawingSize(const std::array<double, 2>& size);
 
 // A media offset typed into the side panel lies on the roll (the roll size in the document's axes,
-// "RollSizeX" first): along the feed no further than the roll's length, across no further than
-// its width. What the user is told of one past it, or empty; *along says which part it was.
+// "RollSizeX" first): along the feed no further than what page feeds have left of the roll's length
+// (fedAlong: how far they have moved the cutter's origin along it), across no further than its
+// width. What the user is told of one past it, or empty; *along says which part it was.
 wxString OffsetPastTheRoll(double along, double across, const float roll[2], bool rotate90, int unit, int decimals,
-                           bool* alongPast);
-
-// A roll width typed into the side panel (across the feed, mm) that the cutter cannot take: wider
-// than the model's widest media (maxWidth, mm; 0 when not known). What the user is told, or empty
-// (also when no model is chosen).
-wxString RollWiderThanTheCutter(double width, double maxWidth, const wxString& model, int unit, int decimals);
+                           bool* alongPast, double fedAlong = 0);
 
 }  // namespace orvane
 

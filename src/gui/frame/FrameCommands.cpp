@@ -397,7 +397,7 @@ void cGui::OnReadCutter(wxCommandEvent&)
     if (!doc->IsLoaded() || RefusedWithoutPort(this, "The roll and tile sizes were not changed."))
         return;
     const float rollBefore[2] = {doc->rollSize[0], doc->rollSize[1]};
-    bool failed, read, roland;
+    bool failed, read, roland, ended;
     wxString reply;
     {
         cPlotter device(doc);
@@ -407,38 +407,47 @@ void cGui::OnReadCutter(wxCommandEvent&)
         device.BeginJob();
         read = device.PollMediaSize();
         reply = device.GetMediaReply();
+        ended = device.MediaReplyEnded();
         // This model has said itself why it was not asked.
         roland = device.ModelNameContains("roland gx-24");
         failed = device.HasCommError();
         device.FinishJob();
         failed = failed || device.HasCommError();
     }
+    reply.Trim();
+    // An answer whose end never came (its link ended, or the cutter stopped part-way) is said as
+    // far as it came: it may be any part of a size.
+    const wxString brokeOff = !read && !ended && !reply.empty()
+                                  ? "The cutter's answer broke off after \"" + reply.Left(80) + "\", before its end"
+                                  : wxString();
     if (failed) {
         // A failed reading leaves the media size as it was.
         doc->rollSize[0] = rollBefore[0];
         doc->rollSize[1] = rollBefore[1];
-        ShowDeviceFailure(this, "reading the media size");
+        ShowDeviceFailure(this, "reading the media size",
+                          brokeOff.empty() ? wxString() : brokeOff + ": the roll and tile sizes were not changed.");
         return;
     }
     if (!read) {
         // An answer that gives no size (cut short, garbled, a roll of 0 mm) is said as it came.
-        reply.Trim();
         if (!roland)
-            wxMessageBox((reply.empty() ? wxString("The cutter sent no media size")
-                                        : "The cutter's answer \"" + reply.Left(80) + "\" gives no usable media size") +
+            wxMessageBox((!brokeOff.empty() ? brokeOff
+                          : reply.empty()    ? wxString("The cutter sent no media size")
+                                             : "The cutter's answer \"" + reply.Left(80) + "\" gives no usable media size") +
                              ": the roll and tile sizes were not changed. Check that the media is loaded and the "
                              "cutter is ready, then read it again.",
                          "Read cutter", wxOK | wxICON_INFORMATION, this);
         return;
     }
-    // The tiles follow the media read: no edit of the drawing's.
-    doc->FollowSettings([this] {
-        doc->segmSize[0] = doc->rollSize[0];
-        doc->segmSize[1] = doc->rollSize[1];
-        doc->TypeTileSize(doc->rollSize[0], doc->rollSize[1]);
-        if (cSegments* seg = doc->GetSegments())
-            seg->RedrawTiles();
-    });
+    // The media read is taken as a roll typed into the side panel is: the tiles follow it unless
+    // their size is locked, inside what the cutter cuts and with their weed frame; no edit of the
+    // drawing's.
+    const float got[2] = {doc->rollSize[0], doc->rollSize[1]};
+    doc->rollSize[0] = rollBefore[0];
+    doc->rollSize[1] = rollBefore[1];
+    if (!doc->lockedTilesize && !TileSizeFits(got[0], got[1], 10061, 10060))
+        return;
+    TakeRollSize(got[0], got[1]);
     {
         // A roll read shorter than what page feeds and work have used of it since it was loaded is
         // most likely new media: the user says so, or it stays counted as it is.

@@ -476,8 +476,9 @@ bool cGui::ApplyTileFields()
         // Along the feed (x) and across it (y).
         const std::array<double, 2> typed = MediaOffsetAxes(ox, oy, r);
         bool alongPast = false;
+        UnusedMedia m = UnusedMedia::Stored();
         const wxString past = OffsetPastTheRoll(typed[0], typed[1], doc->rollSize, r, doc->GetUnit(), doc->decimals,
-                                                &alongPast);
+                                                &alongPast, m.fedAlong);
         if (!past.empty()) {
             // The along field is X with "Rotate90", Y without.
             RefusePanelField(alongPast == r ? 10054 : 10053, past);
@@ -485,8 +486,7 @@ bool cGui::ApplyTileFields()
         }
         // A place over earlier work is asked about before the head goes anywhere.
         double x = typed[0], y = typed[1];
-        UnusedMedia m = UnusedMedia::Stored();
-        PlaceByUser(m, &x, &y, this);
+        PlaceByUser(m, &x, &y, this, doc->GetUnit(), doc->decimals);
         // The head goes to the offset once, when it changes; the offset is taken only once the
         // cutter has taken the move.
         if (x != folieOffsetX || y != folieOffsetY) {
@@ -545,32 +545,28 @@ bool cGui::EnterRollSize()
     if (!TakePanelLength(10060, LengthRule::Size, doc->rollSize[1], &length) ||
         !TakePanelLength(10061, LengthRule::Size, doc->rollSize[0], &width))
         return false;
-    // The width across the feed: Y with "Rotate90", X without. A newly typed one the cutter cannot
-    // take is refused with the model's widest media.
-    const bool r = rotate90 != 0;
-    const double across = r ? length : width;
-    if (across != doc->rollSize[r ? 1 : 0]) {
-        const wxString tooWide = RollWiderThanTheCutter(across, cutterMaxWidth, plotterName, doc->GetUnit(),
-                                                        doc->decimals);
-        if (!tooWide.empty()) {
-            RefusePanelField(r ? 10060 : 10061, tooWide);
-            return false;
-        }
-    }
-    // The media size becomes the tile size unless that is locked: its tiles must fit the table.
+    // The roll is taken as loaded, wider than the cutter cuts or not: the tiles the program lays
+    // out stay inside what it cuts. The media size becomes the tile size unless that is locked: its
+    // tiles must fit the table.
     if (!doc->lockedTilesize && !TileSizeFits(float(width), float(length), 10061, 10060))
         return false;
+    TakeRollSize(float(width), float(length));
+    return true;
+}
+
+void cGui::TakeRollSize(float width, float length)
+{
     // Unless it is locked, the tile size of every colour combination follows the media, and their
     // tiles are laid out anew for it (the user told where edited ones go): no edit of the drawing's,
-    // as for a media size read from the cutter.
+    // whether the media size was typed or read from the cutter.
     std::function<void(float[2])> tileOf;
     if (!doc->lockedTilesize)
         tileOf = [this](float t[2]) { std::copy(doc->typedTileSize, doc->typedTileSize + 2, t); };
     doc->FollowSettings([&] {
         doc->RetileEveryCombination(
             [&] {
-                doc->rollSize[0] = float(width);
-                doc->rollSize[1] = float(length);
+                doc->rollSize[0] = width;
+                doc->rollSize[1] = length;
                 if (doc->TileSizeFollowsMedia())
                     tileOf(doc->segmSize);
             },
@@ -580,7 +576,6 @@ bool cGui::EnterRollSize()
     RefreshPanel();
     RefreshAll();
     RefreshWorkArea();
-    return true;
 }
 
 bool cGui::EnterTypedPanelFields()

@@ -655,6 +655,7 @@ void cGui::LoadFrameSettings()
     const UnusedMedia media = UnusedMedia::Stored();
     folieOffsetX = media.along;
     folieOffsetY = media.across;
+    doc->SetCuttingWidth(cutterMaxWidth, rotate90 != 0);
     // The constructor reads before the window exists; start-up reports once it does.
     if (GetHandle())
         doc->ReportSettingsRepair();
@@ -699,20 +700,26 @@ void cGui::ReadPlotterLimits()
     mediaSizeReadable = plotter.CanPollMediaSize() ? 1 : 0;
     cutterMaxLength = plotter.GetMaxLength();
     cutterMaxWidth = plotter.GetMaxWidth();
+    doc->SetCuttingWidth(cutterMaxWidth, rotate90 != 0);
 }
 
 void cGui::OnCutterSettings(wxCommandEvent&)
 {
     SaveFrameSettings();
     const int32_t rotateBefore = rotate90;
+    // The first cutter chosen (at the first start) is a new model as much as one picked later: the
+    // media out of the box is what it cuts.
+    const bool noModelBefore = manufacturer.empty() || plotterName.empty();
     const int r = RunCutterDialog(doc);
     LoadFrameSettings();
     ReadPlotterLimits();
+    const bool newModel = r == 2 || (r != 0 && noModelBefore && !manufacturer.empty() && !plotterName.empty());
     // The media follows the cutter as the dialog stored it; the tiles of every colour combination
     // follow the media.
-    if (r == 2 || (rotate90 != 0) != (rotateBefore != 0)) {
-        doc->FollowSettings(
-            [&] { doc->FollowCutter(r == 2, cutterMaxLength, cutterMaxWidth, rotateBefore != 0, rotate90 != 0); });
+    if (newModel || (rotate90 != 0) != (rotateBefore != 0)) {
+        doc->FollowSettings([&] {
+            doc->FollowCutter(newModel, cutterMaxLength, cutterMaxWidth, rotateBefore != 0, rotate90 != 0);
+        });
         RefreshPanel();
     }
     UpdateTitle();

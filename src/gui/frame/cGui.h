@@ -188,6 +188,9 @@ public:
     // did not take the move.
     bool MoveHeadTo(double x, double y);
     bool EnterRollSize();
+    // The roll size (on the roll size's axes, width first) as the media in use: stored, and unless
+    // it is locked the tile size of every colour combination follows it.
+    void TakeRollSize(float width, float length);
     // Sizes typed into the side panel and not yet entered are entered, or refused and shown as in
     // use again: before every command, and when the keyboard leaves the field for another part of
     // the window. False when a field refused its text.

@@ -535,35 +535,6 @@ TEST(ColourBarModel, LayoutAndScrolling)
     EXPECT_EQ(ScrollColourBar(0, true, 10, 10), 0) << "all shown: nothing to scroll";
 }
 
-// The roll width typed into the side panel against the cutter model's widest media.
-TEST(PanelModel, ARollWiderThanTheCutterIsNamedWithTheCuttersWidth)
-{
-    struct Row {
-        double width, maxWidth;
-        int unit, decimals;
-        const char* said;   // the start of the message, empty when the width is taken
-        const char* model = "T1";
-    };
-    const Row rows[] = {
-        {600, 600, 0, 2, ""},
-        {600.04, 600, 0, 2, ""},   // a width typed in inches, rounded, a hair past it
-        {450, 600, 0, 2, ""},
-        {4000, 0, 0, 2, ""},        // a model that names no width
-        {4000, 600, 0, 2, "", ""},  // no cutter chosen yet
-        {4000, 600, 0, 2, "The cutter \"T1\" takes media no wider than 600.00 mm: a roll 4000.00 mm wide"},
-        {601, 600, 0, 2, "The cutter \"T1\" takes media no wider than 600.00 mm: a roll 601.00 mm wide"},
-        {1016, 609.6, 2, 2, "The cutter \"T1\" takes media no wider than 24.00 inch: a roll 40.00 inch wide"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.width);
-        const wxString said = orvane::RollWiderThanTheCutter(r.width, r.maxWidth, r.model, r.unit, r.decimals);
-        if (*r.said == 0)
-            EXPECT_TRUE(said.empty()) << said;
-        else
-            EXPECT_TRUE(said.StartsWith(r.said)) << said;
-    }
-}
-
 TEST(ColourBarModel, ClicksWithModifiers)
 {
     const struct {

@@ -158,6 +158,33 @@ TEST(Segments, TheMediaOffsetShortensTheTileOnItsOwnAxis)
     }
 }
 
+// A roll wider than the cutter cuts (a 24-inch vinyl on a 584 mm cutter): the tiles the program
+// lays out stay inside the cutting width across the feed, with the weed frame and past the media
+// offset; along the feed the roll alone bounds them. A roll narrower than the cutter, or a cutter
+// whose width is not known, leaves the roll as it is.
+TEST(Segments, TilesOfARollWiderThanTheCutterStayInsideWhatItCuts)
+{
+    const struct {
+        double roll, cutting, offsetAcross;
+        float across;
+    } rows[] = {
+        {610, 584, 0, 580}, {610, 584, 40, 540}, {4000, 600, 0, 596}, {500, 584, 0, 496}, {610, 0, 0, 606},
+    };
+    for (bool rotate90 : {true, false}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(testing::Message() << (rotate90 ? "Rotate90 1, " : "Rotate90 0, ") << r.roll << " on "
+                                            << r.cutting << ", " << r.offsetAcross << " across");
+            cDocument doc;
+            doc.SetRollSize(20000, r.roll, rotate90);
+            doc.SetMediaOffset(0, r.offsetAcross, rotate90);
+            doc.SetCuttingWidth(r.cutting, rotate90);
+            const auto s = doc.CalcSegmentSize();
+            EXPECT_FLOAT_EQ(s[rotate90 ? 1 : 0], r.across) << "across the roll";
+            EXPECT_FLOAT_EQ(s[rotate90 ? 0 : 1], 20000 - 4) << "along the feed";
+        }
+    }
+}
+
 TEST(Segments, RefreshTilesTakesTheComputedSize)
 {
     cDocument doc;

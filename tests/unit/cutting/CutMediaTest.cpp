@@ -1,6 +1,6 @@
 // A job that does not fit the media is told to the user before anything reaches the cutter, and the
 // user may stop it: cuts across the roll beyond its width (or the model's), a feed longer than the
-// roll, copies cut down, a media offset a cutter in relative coordinates cannot apply. A preview
+// roll, copies cut down (and then a media offset a cutter in relative coordinates cannot apply). A preview
 // says the same.
 #include "CutJobSupport.h"
 
@@ -87,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         MediaCase{"LongerThanTheRoll", "1", 3000, 100, 2, "HP-GL cutter 600 mm", 0, 0, {"6002", "5000"}},
         MediaCase{"MoreCopiesThanAJobHolds", "1", 20, 20, 2000000, "HP-GL cutter 600 mm", 0, 0,
                   {"2000000 copies", "1048576", "5000"}, 600, false},
-        MediaCase{"RelativeCutterWithAnOffset", "1", 100, 100, 1, "HP-GL cutter, relative coordinates", 300, 50,
-                  {"300", "50", "not applied"}}),
+        // A relative cutter cuts from where its head stands: a stored offset is no reason to ask, and
+        // a question asked for another reason says it is not applied.
+        MediaCase{"RelativeCutterWithAnOffset", "1", 100, 100, 1, "HP-GL cutter, relative coordinates", 300, 50, {}},
+        MediaCase{"RelativeCutterWithAnOffsetTooWide", "1", 100, 780, 1, "HP-GL cutter, relative coordinates", 300,
+                  50, {"mm across the media", "600", "not applied"}}),
     [](const testing::TestParamInfo<MediaCase>& i) { return std::string(i.param.name); });
 
 // The preview of such a job says the same, once its window holds the job.

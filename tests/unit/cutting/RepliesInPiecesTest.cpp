@@ -150,19 +150,51 @@ TEST(RepliesInPieces, ReadCutterStoresWhatTheWholeAnswerGives)
                     EXPECT_EQ(cutter.peer.Queries(), 1);
             }
         }
-        // A cutter that ends its answer with no line end: the answer ends when no more comes.
+        // An answer whose end never comes (no line end, no ";") may be any part of a size: nothing
+        // is stored, however it came.
         for (int i = 0; i < 3; ++i) {
             const std::string bare = "0,0,24000,200000";
             const Split s{1 + rng() % (bare.size() - 1), int(rng() % 1001)};
-            SCOPED_TRACE(std::string(link.name) + ", no line end: split after " + std::to_string(s.at) +
-                         " bytes, pause " + std::to_string(s.pauseMs) + " ms");
+            SCOPED_TRACE(std::string(link.name) + ", no end: split after " + std::to_string(s.at) + " bytes, pause " +
+                         std::to_string(s.pauseMs) + " ms");
             AnsweringCutter cutter(link.network, "OH;", bare, s);
             const MediaRead r = ReadMedia(cutter);
-            EXPECT_TRUE(r.read);
-            EXPECT_FLOAT_EQ(r.roll[0], 600);
-            EXPECT_FLOAT_EQ(r.roll[1], 5000);
+            EXPECT_FALSE(r.read);
+            EXPECT_FLOAT_EQ(r.roll[0], 11);
+            EXPECT_FLOAT_EQ(r.roll[1], 22);
         }
     }
+}
+
+// A cutter that pauses longer than a moment in the middle of its answer (2.6 s), or answers with
+// the HP-GL terminator, decimals or CR LF: what is stored is what the whole answer gives. One
+// whose link ends in the middle of it stores nothing.
+TEST(RepliesInPieces, ReadCutterWaitsOutAPauseAndRefusesAnAnswerCutShort)
+{
+    const struct {
+        const char* name;
+        std::string answer;
+        Split split;
+        bool linkEnds;
+        bool read;
+    } cases[] = {
+        {"a pause of 2.6 s", "0,0,24000,200000\r", {9, 2600}, false, true},
+        {"the terminator", "0,0,24000,200000;", {100, 0}, false, true},
+        {"decimals", "0,0,24000.0,200000.0\r", {100, 0}, false, true},
+        {"CR LF", "0,0,24000,200000\r\n", {100, 0}, false, true},
+        {"the link ending", "0,0,24000,2000", {100, 0}, true, false},
+    };
+    for (const Link& link : kLinks)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(link.name) + ", " + c.name);
+            AnsweringCutter cutter(link.network, "OH;", c.answer, c.split);
+            if (c.linkEnds)
+                cutter.listener.EndAfterAnswer();
+            const MediaRead r = ReadMedia(cutter);
+            EXPECT_EQ(r.read, c.read);
+            EXPECT_FLOAT_EQ(r.roll[0], c.read ? 600 : 11);
+            EXPECT_FLOAT_EQ(r.roll[1], c.read ? 5000 : 22);
+        }
 }
 
 // Answers that give no usable size store nothing: the roll stays as it was and the reply is kept
@@ -170,7 +202,7 @@ TEST(RepliesInPieces, ReadCutterStoresWhatTheWholeAnswerGives)
 TEST(RepliesInPieces, AnAnswerWithoutAUsableSizeStoresNothing)
 {
     const char* const answers[] = {"0,0,24000\r",      "0,0,24000,0\r",       "0,0,0,200000\r",  "0,0,24000,-5\r",
-                                   "0,0,24k,200000\r", "a,b,c,d\r",           ",,,\r",           "\r"};
+                                   "0,0,k24,200000\r", "a,b,c,d\r",           ",,,\r",           "\r"};
     for (const char* answer : answers) {
         SCOPED_TRACE(answer);
         // Every try gets the same answer.
@@ -227,6 +259,50 @@ TEST(RepliesInPieces, TenethCutsWhatTheWholeReadingGives)
                 whole = job;
             EXPECT_EQ(job, whole) << "the reading in pieces turns and places the job as the whole reading does";
         }
+    }
+}
+
+// The Teneth reading as cutters answer it: with decimals, with CR LF after it, with a pause of
+// 2.6 s in the middle: the job turned and placed as the whole reading gives it. A reading whose
+// link ends in the middle (or whose end never comes) cuts nothing, and the user hears what came.
+TEST(RepliesInPieces, TenethWaitsOutAPauseAndRefusesAReadingCutShort)
+{
+    const std::string answer = "P1:400,400;P2:4400,400;P3:4400,3200;P4:480,3200;OVER;";
+    for (const Link& link : kLinks) {
+        SCOPED_TRACE(link.name);
+        std::vector<std::string> messages;
+        std::string whole;
+        {
+            AnsweringCutter cutter(link.network, "GP;", answer, {answer.size(), 0});
+            whole = TenethJob(cutter, &messages);
+            ASSERT_NE(whole.find("PD"), std::string::npos) << whole;
+        }
+        const struct {
+            const char* name;
+            std::string answer;
+            Split split;
+        } same[] = {
+            {"decimals", "P1:400.0,400.0;P2:4400.0,400.0;P3:4400.0,3200.0;P4:480.0,3200.0;OVER;", {1000, 0}},
+            {"CR LF", answer + "\r\n", {1000, 0}},
+            {"a pause of 2.6 s", answer, {30, 2600}},
+        };
+        for (const auto& c : same) {
+            SCOPED_TRACE(c.name);
+            AnsweringCutter cutter(link.network, "GP;", c.answer, c.split);
+            const std::string job = TenethJob(cutter, &messages);
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            EXPECT_EQ(job, whole) << "the reading turns and places the job as the whole reading does";
+        }
+        // Cut short after the fourth mark's first number: the numbers there would turn the job.
+        const std::string cut = "P1:400,400;P2:4400,400;P3:4400,3200;P4:480,32";
+        AnsweringCutter cutter(link.network, "GP;", cut, {1000, 0});
+        if (link.network)
+            cutter.listener.EndAfterAnswer();
+        const std::string job = TenethJob(cutter, &messages);
+        EXPECT_EQ(job.find("PD"), std::string::npos) << "nothing is cut: " << job;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Detection failed."), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(cut), std::string::npos) << "the user hears what came: " << messages[0];
     }
 }
 

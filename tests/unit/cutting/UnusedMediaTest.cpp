@@ -167,6 +167,60 @@ TEST(UnusedMedia, APlaceOverEarlierWorkIsFoundWithHowFarTheWorkReaches)
     EXPECT_DOUBLE_EQ(m.EdgeAlong(), 30);
 }
 
+// A sign cut 300 mm across from the roll's edge leaves the strip at the edge beside it free: a place
+// there is taken without a question; a job too wide for the strip has the sign in its way, one that
+// fits has not; tiles, which start at the roll's edge over its whole width, still start past the
+// sign. Once a job is cut beside it, the edge is work too.
+TEST(UnusedMedia, APlaceBesideWorkNearerTheEdgeIsFree)
+{
+    UnusedMedia m;
+    m.SetByUser(0, 300);
+    m.Used(Job(0, 300, 502.5, 150.5));
+    EXPECT_FALSE(m.PlaceAt(0, 0).Asks());
+    EXPECT_FALSE(m.PlaceAt(100, 200).Asks());
+    EXPECT_TRUE(m.PlaceAt(100, 350).overWork);
+    m.SetByUser(0, 0);
+    ExpectState(m, {0, 0, 502.5, 502.5});
+    EXPECT_DOUBLE_EQ(m.WorkInTheWay(0, 0, 350), 502.5) << "a job 350 mm across reaches the sign";
+    EXPECT_DOUBLE_EQ(m.WorkInTheWay(0, 0, 250), 0) << "one 250 mm across fits beside it";
+    EXPECT_DOUBLE_EQ(m.WorkInTheWay(502.5, 0, 600), 0) << "past the sign";
+    m.Used(Job(0, 0, 402, 250));
+    EXPECT_GE(m.along, 502.5);
+    EXPECT_TRUE(m.PlaceAt(0, 0).overWork);
+    EXPECT_DOUBLE_EQ(m.PlaceAt(0, 0).reach, 502.5);
+}
+
+// The placing question speaks the user's display unit.
+TEST(UnusedMedia, ThePlacingQuestionSpeaksTheDisplayUnit)
+{
+    UnusedMedia m;
+    m.Used(Job(0, 0, 202, 160));
+    const UnusedMedia::Placing p = m.PlaceAt(25.4, 0);
+    ASSERT_TRUE(p.overWork);
+    const wxString inch = PlacingQuestion(m, p, 25.4, 0, 2, 4);
+    EXPECT_NE(inch.Find("reaches 7.9528 inch along"), wxNOT_FOUND) << inch;
+    EXPECT_NE(inch.Find("a job at 1.0000 inch along and 0.0000 inch across"), wxNOT_FOUND) << inch;
+    EXPECT_EQ(inch.Find(" mm"), wxNOT_FOUND) << inch;
+    const wxString mm = PlacingQuestion(m, p, 25.4, 0);
+    EXPECT_NE(mm.Find("a job at 25.40 mm along and 0.00 mm across"), wxNOT_FOUND) << mm;
+}
+
+// Where the head went since the last page feed (a jog, the move to a typed offset) is where the
+// next page feed takes the media from, when it lies past the work; the feed starts the count anew.
+TEST(UnusedMedia, APageFeedGoesPastWhereTheHeadWent)
+{
+    UnusedMedia m;
+    m.HeadWent(40);
+    m.HeadWent(10);
+    EXPECT_DOUBLE_EQ(m.headAlong, 40);
+    m.Used(Job(0, 0, 18, 68));
+    m.NewOrigin(18);
+    EXPECT_DOUBLE_EQ(m.fedAlong, 40);
+    EXPECT_DOUBLE_EQ(m.headAlong, 0);
+    m.NewOrigin(20);
+    EXPECT_DOUBLE_EQ(m.fedAlong, 60);
+}
+
 // Without a frame to ask, a place over earlier work goes past it; the answers Yes and No.
 TEST(UnusedMedia, PlacingOverEarlierWorkGoesPastItUnlessTheUserSaysNewMedia)
 {

@@ -271,6 +271,10 @@ TEST(Calibration, InstructionTextTakesTheNominalSizes)
               "Cut the test rectangle (300.00 x 500.00 mm, 11.81 x 19.69 inch), then 300 again.");
     EXPECT_EQ(calibration::InstructionText(text, 400, 600),
               "Cut the test rectangle (400.00 x 600.00 mm, 15.75 x 23.62 inch), then 300 again.");
+    // The sides named the other way round (without "Rotate90" the 500 mm side runs across): a
+    // number put in is never taken for the next one to replace.
+    EXPECT_EQ(calibration::InstructionText(text, 500, 300),
+              "Cut the test rectangle (500.00 x 300.00 mm, 19.69 x 11.81 inch), then 300 again.");
     EXPECT_EQ(calibration::InstructionText("No numbers.", 400, 600), "No numbers.");
 }
 

@@ -167,8 +167,10 @@ TEST(PlotterMarks, TenethReadsTheMarksBack)
         {"four points", {{{spec}}}, 300, true, 10, 10, std::atan(1.0 / 300) * 180 / M_PI},
         {"four points in two pieces", {{{"P1:400,400;P2:2", "0400,400;P3:20400,12400;P4:440,12400;OVER;"}, 0, 100}},
          300, true, 10, 10, std::atan(1.0 / 300) * 180 / M_PI},
-        {"eight numbers without the markers", {{{"400,400,1,2,3,4,1600,12400"}}}, 300, true, 10, 10,
+        {"eight numbers without the markers and CR", {{{"400,400,1,2,3,4,1600,12400\r"}}}, 300, true, 10, 10,
          std::atan(30.0 / 300) * 180 / M_PI},
+        // A reading whose end never comes may hold any part of a mark's numbers.
+        {"eight numbers without the markers, no end", {{{"400,400,1,2,3,4,1600,12400"}}}, 300, false, 0, 0, 0},
         // A mark missing would stand at 0,0 and turn the artwork by a made-up angle.
         {"three numbers", {{{"P1:400,400;P2:20400;"}}}, 300, false, 0, 0, 0},
         {"two marks and CR LF", {{{"P1:400,400;P2:800,400;\r\n"}}}, 300, false, 0, 0, 0},
@@ -212,7 +214,9 @@ TEST(PlotterMarks, TenethReadsTheMarksBack)
         if (!c.ok) {
             EXPECT_TRUE(p.HasCommError());
             EXPECT_FALSE(p.MarksRead());
-            EXPECT_EQ(job.frame.messages, std::vector<std::string>{"Message: Detection failed."});
+            // A reading that broke off says what came as well.
+            ASSERT_EQ(job.frame.messages.size(), 1u);
+            EXPECT_EQ(job.frame.messages[0].rfind("Message: Detection failed.", 0), 0u) << job.frame.messages[0];
             EXPECT_DOUBLE_EQ(job.doc.GetRotation(), 0.0);
             continue;
         }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <string>
@@ -132,8 +133,30 @@ TEST(PortNamedFile, OnlyAFullPathOutsideTheDevicesNamesAFile)
 {
     EXPECT_TRUE(cPort::NamesFile("/tmp/x/job.plt"));
     EXPECT_TRUE(cPort::NamesFile("/home/me/jobs/sign.hpgl"));
-    for (const char* name : {"", "TCPIP", "COM1", "job.plt", "/dev/ttyUSB0", "/tmp/x/"})
+    EXPECT_TRUE(cPort::NamesFile("~/cutter.plt")) << "a path from the home folder";
+    EXPECT_EQ(cPort::NamedFilePath("~/jobs/cutter.plt"), wxGetHomeDir() + "/jobs/cutter.plt");
+    for (const char* name : {"", "TCPIP", "COM1", "job.plt", "jobs/job.plt", "~", "~me/job.plt", "/dev/ttyUSB0",
+                             "/tmp/x/"})
         EXPECT_FALSE(cPort::NamesFile(name)) << name;
+}
+
+// A batch the device says cut nothing (head moves the user watches) leaves the last job in the file.
+TEST(PortNamedFile, ABatchThatCutNothingLeavesTheLastJob)
+{
+    const wxString folder = testenv::MakeTempDir();
+    const wxString named = folder + "/job.plt";
+    ASSERT_TRUE(testenv::WriteFile(named.ToStdString(), "IN;PD5,5;"));
+    WriteConfig({{"DeviceType", "6"}, {"PortName", named.ToStdString()}});
+    {
+        cPort port;
+        port.OpenPort();
+        port.SendString("IN;PU400,800;");
+        port.LeaveNamedFile();
+        port.EndJob();
+        EXPECT_FALSE(port.HasError());
+    }
+    EXPECT_EQ(testenv::ReadFile(named.ToStdString()), "IN;PD5,5;");
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"job.plt"});
 }
 
 }  // namespace

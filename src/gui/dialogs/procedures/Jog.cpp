@@ -18,6 +18,8 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 Jog* currentJog = nullptr;
@@ -75,9 +77,16 @@ void JogDialogBase::StartJogging(jog::Controller::Options options)
     LoadDialogSettings([&baud](const cXmlStore& st) { st.GetInt("Baud", &baud); });
     options.minInterval = jog::MinMoveInterval(port ? port->GetDeviceType() : cPort::kNone, baud,
                                                options.closeCommunication);
-    if (document)
-        jog::MediaLimits(document->rollSize, !options.cutJobAxes && !cutter->IsRotated90(), &options.maxX,
-                         &options.maxY);
+    if (document) {
+        // Along the feed the head goes no further than what page feeds have left of the roll: the
+        // cutter's origin lies that much along it.
+        float roll[2] = {document->rollSize[0], document->rollSize[1]};
+        const int along = cutter->FeedAxis();
+        const double fed = cutter->coordinateMode == 0 ? UnusedMedia::Stored().fedAlong : 0.0;
+        if (roll[along] > 0 && fed > 0)
+            roll[along] = float(std::max(jog::kLeastMediaLeft, double(roll[along]) - fed));
+        jog::MediaLimits(roll, !options.cutJobAxes && !cutter->IsRotated90(), &options.maxX, &options.maxY);
+    }
     controller = std::make_unique<jog::Controller>(jog::DeviceOf(cutter, options.cutJobAxes), options);
     Bind(wxEVT_TIMER, &JogDialogBase::OnJogTimer, this, timerId);
 }
@@ -334,7 +343,7 @@ bool Jog::SaveSettings()
     storedX = GetJogX();
     storedY = GetJogY();
     UnusedMedia m = UnusedMedia::Stored();
-    PlaceByUser(m, &storedX, &storedY, frame);
+    PlaceByUser(m, &storedX, &storedY, frame, document ? document->GetUnit() : 0, document ? document->decimals : 2);
     return m.Keep(frame);
 }
 

@@ -83,19 +83,30 @@ bool calibcutter::Create(wxWindow* parent, wxWindowID id, const wxString& captio
     return true;
 }
 
+bool calibcutter::FirstAxisAcross() const
+{
+    // The rectangle's first side runs along the cutter's first axis: along the feed with "Rotate90"
+    // set, across the media without. What the dialog calls width and length follows the media.
+    return cutter && !cutter->IsRotated90();
+}
+
 void calibcutter::CreateControls()
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
-    auto* info = new wxStaticText(this, wxID_STATIC,
-                                  calibration::InstructionText(Text(document, 357), GetNominalWidth(),
-                                                               GetNominalLength()));
+    const bool across = FirstAxisAcross();
+    auto* info = new wxStaticText(
+        this, wxID_STATIC,
+        calibration::InstructionText(Text(document, 357), across ? GetNominalLength() : GetNominalWidth(),
+                                     across ? GetNominalWidth() : GetNominalLength()));
     info->Wrap(420);
     top->Add(info, 0, wxALL, 5);
     top->AddSpacer(5);
     top->Add(new wxButton(this, ID_CALIB_CUT, Text(document, 358)), 0, wxEXPAND | wxALL, 5);
 
+    // 2102 holds the side along the second axis, 2104 the one along the first.
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 86)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxStaticText(this, ID_CALIB_WIDTH_LABEL, Text(document, across ? 85 : 86)), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 3);
     // Wide enough for a length of several metres with four decimals (inch).
     auto field = [this](int id) {
         auto* f = new wxTextCtrl(this, id, "");
@@ -104,7 +115,8 @@ void calibcutter::CreateControls()
     };
     row->Add(field(ID_CALIB_WIDTH), 0, wxALL, 3);
     row->AddStretchSpacer();
-    row->Add(new wxStaticText(this, wxID_STATIC, Text(document, 85)), 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
+    row->Add(new wxStaticText(this, ID_CALIB_LENGTH_LABEL, Text(document, across ? 86 : 85)), 0,
+             wxALIGN_CENTER_VERTICAL | wxALL, 3);
     row->Add(field(ID_CALIB_LENGTH), 0, wxALL, 3);
     row->Add(new wxButton(this, ID_CALIB_RESET, _("Reset")), 0, wxALL, 3);
     top->Add(row, 0, wxEXPAND | wxALL, 5);
@@ -189,9 +201,10 @@ bool calibcutter::ReadFields()
 
 bool calibcutter::ConfirmFarValues()
 {
+    const bool across = FirstAxisAcross();
     const struct { int id; const char* what; double measured, nominal; } values[] = {
-        {ID_CALIB_WIDTH, "width", measuredWidth, GetNominalWidth()},
-        {ID_CALIB_LENGTH, "length", measuredLength, GetNominalLength()},
+        {ID_CALIB_WIDTH, across ? "length" : "width", measuredWidth, GetNominalWidth()},
+        {ID_CALIB_LENGTH, across ? "width" : "length", measuredLength, GetNominalLength()},
     };
     const wxString unit = document ? document->GetUnitName() : wxString("mm");
     auto shown = [this](double mm) {

@@ -12,7 +12,7 @@ class cPlotter;
 
 enum {
     ID_CALIB_CUT = 2101, ID_CALIB_WIDTH = 2102, ID_CALIB_LENGTH = 2104, ID_CALIB_RESET = 2105, ID_CALIB_OK = 2106,
-    ID_CALIB_CANCEL = 2107,
+    ID_CALIB_CANCEL = 2107, ID_CALIB_WIDTH_LABEL = 2108, ID_CALIB_LENGTH_LABEL = 2109,
 };
 
 class calibcutter : public wxDialog {
@@ -41,6 +41,9 @@ public:
     double GetNominalWidth() const;
 
 private:
+    // Whether the rectangle's first side (the nominal length, "CalibrationXratio") runs across the
+    // media: without "Rotate90" the dialog calls it the width.
+    bool FirstAxisAcross() const;
     void CreateControls();
     void ShowValues();
     void OnButton(wxCommandEvent& event);
