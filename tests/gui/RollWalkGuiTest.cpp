@@ -51,6 +51,7 @@ using roll::Link;
 struct WalkCase {
     Cutter cutter;
     uint32_t seed;
+    double across = 600;   // the roll's width, mm
 };
 
 int EnvNumber(const char* name, int fallback)
@@ -74,6 +75,7 @@ protected:
     Cutter TheCutter() const override { return GetParam().cutter; }
     wxString Drawing() const override { return guitest::Fixture("svg/three-marks.svg"); }
     double RollAlong() const override { return 30000; }
+    double RollAcross() const override { return GetParam().across; }
 
     int Pick(int n) { return int(rng() % uint32_t(n)); }
     bool Chance(int percent) { return Pick(100) < percent; }
@@ -82,7 +84,7 @@ protected:
     double OnTheMedia(double fromOrigin) const { return model->Origin() / 40.0 + fromOrigin; }
     double Width() const
     {
-        return std::string(GetParam().cutter.model) == "Roland GX-24" ? std::min(kAcross, 584.0) : kAcross;
+        return std::string(GetParam().cutter.model) == "Roland GX-24" ? std::min(RollAcross(), 584.0) : RollAcross();
     }
 
     // A command from the menu, or from the tool bar (which runs it once the click is over).
@@ -317,7 +319,7 @@ protected:
         case 3: typeAlong = false; x = along; y = 0; break;
         case 4: x = y = 0; break;
         case 5: x = RollAlong() + 1 + Pick(2000); past = true; break;
-        case 6: y = kAcross + 1 + Pick(200); past = true; break;
+        case 6: y = RollAcross() + 1 + Pick(200); past = true; break;
         default: break;
         }
         UseUnit(way == 7 ? 2 : 0);
@@ -411,6 +413,73 @@ protected:
         return reached ? "the program killed while a job went out, started again"
                        : "the program started for a job that never got out, killed, started again";
     }
+    // The program killed (a crash, a power cut) while the Cut dialog is open after its test cuts,
+    // and started again: the patterns count as used.
+    std::string KilledAfterTestCuts()
+    {
+        const int count = 1 + Pick(2);
+        const bool made = KillWithTheCutDialogOpen(count);
+        Piece("test cuts, the program killed with the Cut dialog open");
+        Start();
+        placed = std::max(placed, OnTheMedia(Stored("FolieOffsetX")));
+        return made ? std::to_string(count) + " test cuts, the program killed with the Cut dialog open, started again"
+                    : "the program started for test cuts that never got out, killed, started again";
+    }
+    // Read cutter, with the weed frame on or off and the tile size locked or not: the roll is the
+    // one the cutter holds; a locked tile size stays, else the tiles fit what the cutter cuts with
+    // their frame. The lock is let go again afterwards, as the user does.
+    std::string ReadRoll()
+    {
+        wxWindow* button = wxWindow::FindWindowById(10063, frame);
+        if (!button || !button->IsEnabled())
+            return Job();
+        const bool weedFrame = Chance(50), lock = Chance(35);
+        SetKeys({{"WeedFrame", weedFrame ? "1" : "0"}});
+        auto* lockBox = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowById(10057, frame));
+        if (!lockBox)
+            return Job();
+        auto setLock = [&](bool on) {
+            if (lockBox->GetValue() == on)
+                return;
+            lockBox->SetValue(on);
+            wxCommandEvent tick(wxEVT_CHECKBOX, 10057);
+            tick.SetEventObject(lockBox);
+            tick.SetInt(on ? 1 : 0);
+            lockBox->GetEventHandler()->ProcessEvent(tick);
+        };
+        setLock(lock);
+        EXPECT_EQ(doc->lockedTilesize != 0, lock);
+        const float tile[2] = {doc->segmSize[0], doc->segmSize[1]}, roll[2] = {doc->rollSize[0], doc->rollSize[1]};
+        const std::size_t shownBefore = boxes.shown.size();
+        guitest::ClickButton(frame, 10063);
+        Piece("Read cutter");
+        const int across = GetParam().cutter.rotate90 ? 1 : 0;
+        std::string what = std::string("the roll read, the weed frame ") + (weedFrame ? "on" : "off") +
+                           (lock ? ", the tile size locked" : "");
+        // A model that cannot be asked on this link, or an answer that gives no size, is said and
+        // changes nothing.
+        const bool unasked = std::any_of(boxes.shown.begin() + long(shownBefore), boxes.shown.end(), [](const std::string& t) {
+            return t.find("not supported") != std::string::npos || t.find("media size") != std::string::npos;
+        });
+        if (unasked) {
+            EXPECT_FLOAT_EQ(doc->rollSize[0], roll[0]) << what;
+            EXPECT_FLOAT_EQ(doc->rollSize[1], roll[1]) << what;
+            EXPECT_FLOAT_EQ(doc->segmSize[0], tile[0]) << what;
+            EXPECT_FLOAT_EQ(doc->segmSize[1], tile[1]) << what;
+            what += ", no size read";
+        } else if (lock) {
+            EXPECT_FLOAT_EQ(doc->rollSize[across], float(RollAcross())) << what;
+            EXPECT_FLOAT_EQ(doc->segmSize[0], tile[0]) << what << ": the locked tile size stays";
+            EXPECT_FLOAT_EQ(doc->segmSize[1], tile[1]) << what;
+            EXPECT_TRUE(lockBox->GetValue()) << what;
+        } else {
+            EXPECT_FLOAT_EQ(doc->rollSize[across], float(RollAcross())) << what;
+            EXPECT_LE(doc->segmSize[across], Width() - 2 * doc->weedFrameDistans + 0.05)
+                << what << ": the tiles fit what the cutter cuts with their frame";
+        }
+        setLock(false);
+        return what;
+    }
     // "config.xml" cannot be written (a full disk, a read-only home) from now on, or can again.
     std::string Unwritable(bool on)
     {
@@ -420,7 +489,7 @@ protected:
     std::string TileSize()
     {
         const double along = Chance(60) ? 60 + Pick(80) : RollAlong();
-        TypeTiles(along, kAcross);
+        TypeTiles(along, RollAcross());
         return "tiles " + Mm(along) + " mm along";
     }
     // A big job stopped while it goes out: with Cancel, or by its link.
@@ -562,9 +631,13 @@ TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
             what = Killed();
         else if (roll < 89)
             what = Unwritable(!configBlocked);
+        else if (roll < 91 && restarts)
+            what = KilledAfterTestCuts();
+        else if (roll < 94)
+            what = ReadRoll();
         else
             what = Job();
-        if (what.compare(0, 4, "quit") == 0 || what.compare(0, 11, "the program") == 0)
+        if (what.compare(0, 4, "quit") == 0 || what.find("the program") != std::string::npos)
             notStoredTold = 0;
         refused = boxes.mediaQuestions + boxes.usedUpQuestions > questions;
         done += "\n  " + std::to_string(step) + ": " + what;
@@ -601,6 +674,13 @@ std::vector<WalkCase> Walks()
                 names.push_back(std::string(m.name) + l.name + (rotate90 ? "Rotate90" : ""));
                 cases.push_back({{names.back().c_str(), m.manufacturer, m.model, l.link, rotate90}, seed++});
             }
+    // A narrow roll (250 mm) without "Rotate90": test patterns stack across it up to its edge.
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& m = models[i];
+        const auto& l = links[(i + 1) % 3];
+        names.push_back(std::string(m.name) + l.name + "Narrow");
+        cases.push_back({{names.back().c_str(), m.manufacturer, m.model, l.link, false}, seed++, 250});
+    }
     return cases;
 }
 
