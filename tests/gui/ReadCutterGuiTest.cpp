@@ -21,9 +21,9 @@
 namespace {
 
 // One way the cutter answers "OH;": in pieces with a pause between them, and its link ended after
-// them or not (a network cutter closes the connection; on a serial line nothing more comes, as
-// with a cable pulled). read: the answer gives the roll 584 mm by 1000 mm; else what the user is
-// told contains said.
+// them or not (a network cutter closes the connection; a serial line hangs up, as when the cutter
+// is switched off or its cable pulled). read: the answer gives the roll 584 mm by 1000 mm; else
+// what the user is told contains said.
 struct Answer {
     const char* name;
     std::vector<std::string> pieces;
@@ -41,6 +41,7 @@ const Answer kAnswers[] = {
     {"the terminator alone", {"0,0,23360,40000;"}, 0, false, true, ""},
     {"a pause of 2.6 s in the middle", {"0,0,23360,400", "00\r"}, 2600, false, true, ""},
     {"the link ending in the middle", {"0,0,160000,244"}, 0, true, false, "broke off after \"0,0,160000,244\""},
+    {"the end never coming", {"0,0,160000,244"}, 0, false, false, "broke off after \"0,0,160000,244\""},
 };
 
 struct ReadCase {
@@ -77,7 +78,7 @@ TEST_P(ReadCutterAnswers, StoreWhatTheWholeAnswerGivesOrNothingAndSayWhatCame)
             ASSERT_TRUE(guitest::SetConfigKeys({{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
                                                 {"TcpPort", std::to_string(network->port)}}));
         } else {
-            plottertest::CutterPeer::Answer answer{a.pieces, 0, a.pauseMs};
+            plottertest::CutterPeer::Answer answer{a.pieces, 0, a.pauseMs, a.linkEnds};
             serial = std::make_unique<plottertest::CutterPeer>(
                 "OH;", std::vector<plottertest::CutterPeer::Answer>(5, answer));
             ASSERT_FALSE(serial->slave.empty());

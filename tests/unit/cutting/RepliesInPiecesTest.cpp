@@ -53,19 +53,23 @@ struct Link {
 const Link kLinks[] = {{"network", true}, {"serial", false}};
 
 // A cutter on either link that answers the question with the answer, split as asked, as often as it
-// is asked (on a serial line up to `times` times).
+// is asked (on a serial line up to `times` times). With linkEnds its link ends after the answer: the
+// network cutter closes its side of the connection, the serial line hangs up.
 struct AnsweringCutter {
-    AnsweringCutter(bool network, const std::string& question, const std::string& answer, Split split, int times = 1)
+    AnsweringCutter(bool network, const std::string& question, const std::string& answer, Split split, int times = 1,
+                    bool linkEnds = false)
         : listener(loopback::Listener::kReadAll, 0, {{question, answer}}),
           peer(question, std::vector<plottertest::CutterPeer::Answer>(
                              std::size_t(times),
                              {split.at < answer.size()
                                   ? std::vector<std::string>{answer.substr(0, split.at), answer.substr(split.at)}
                                   : std::vector<std::string>{answer},
-                              0, split.pauseMs})),
+                              0, split.pauseMs, linkEnds})),
           network(network)
     {
         listener.AnswerInPieces(split.at, split.pauseMs);
+        if (linkEnds)
+            listener.EndAfterAnswer();
     }
     Keys Port() const
     {
@@ -187,9 +191,7 @@ TEST(RepliesInPieces, ReadCutterWaitsOutAPauseAndRefusesAnAnswerCutShort)
     for (const Link& link : kLinks)
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(link.name) + ", " + c.name);
-            AnsweringCutter cutter(link.network, "OH;", c.answer, c.split);
-            if (c.linkEnds)
-                cutter.listener.EndAfterAnswer();
+            AnsweringCutter cutter(link.network, "OH;", c.answer, c.split, 1, c.linkEnds);
             const MediaRead r = ReadMedia(cutter);
             EXPECT_EQ(r.read, c.read);
             EXPECT_FLOAT_EQ(r.roll[0], c.read ? 600 : 11);
@@ -283,6 +285,7 @@ TEST(RepliesInPieces, TenethWaitsOutAPauseAndRefusesAReadingCutShort)
             Split split;
         } same[] = {
             {"decimals", "P1:400.0,400.0;P2:4400.0,400.0;P3:4400.0,3200.0;P4:480.0,3200.0;OVER;", {1000, 0}},
+            {"CR", answer + "\r", {1000, 0}},
             {"CR LF", answer + "\r\n", {1000, 0}},
             {"a pause of 2.6 s", answer, {30, 2600}},
         };
@@ -293,16 +296,18 @@ TEST(RepliesInPieces, TenethWaitsOutAPauseAndRefusesAReadingCutShort)
             EXPECT_TRUE(messages.empty()) << messages.front();
             EXPECT_EQ(job, whole) << "the reading turns and places the job as the whole reading does";
         }
-        // Cut short after the fourth mark's first number: the numbers there would turn the job.
+        // Cut short after the fourth mark's first number (the numbers there would turn the job), its
+        // link ending there or its end never coming.
         const std::string cut = "P1:400,400;P2:4400,400;P3:4400,3200;P4:480,32";
-        AnsweringCutter cutter(link.network, "GP;", cut, {1000, 0});
-        if (link.network)
-            cutter.listener.EndAfterAnswer();
-        const std::string job = TenethJob(cutter, &messages);
-        EXPECT_EQ(job.find("PD"), std::string::npos) << "nothing is cut: " << job;
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_NE(messages[0].find("Detection failed."), std::string::npos) << messages[0];
-        EXPECT_NE(messages[0].find(cut), std::string::npos) << "the user hears what came: " << messages[0];
+        for (const bool linkEnds : {true, false}) {
+            SCOPED_TRACE(linkEnds ? "the link ending" : "the end never coming");
+            AnsweringCutter cutter(link.network, "GP;", cut, {1000, 0}, 1, linkEnds);
+            const std::string job = TenethJob(cutter, &messages);
+            EXPECT_EQ(job.find("PD"), std::string::npos) << "nothing is cut: " << job;
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(messages[0].find("Detection failed."), std::string::npos) << messages[0];
+            EXPECT_NE(messages[0].find(cut), std::string::npos) << "the user hears what came: " << messages[0];
+        }
     }
 }
 

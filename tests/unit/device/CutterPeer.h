@@ -1,6 +1,7 @@
 // A pseudo-terminal peer that answers like a cutter: the device under test opens the slave as
 // its serial line; the peer reads every byte and answers each query with the next scripted
-// reply, which may come late, in pieces, or not at all.
+// reply, which may come late, in pieces, or not at all; after one the line may hang up, as when
+// the cutter is switched off or its cable pulled mid-answer.
 #pragma once
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +25,7 @@ public:
         std::vector<std::string> pieces;   // none: the cutter stays silent
         int delayMs = 0;                   // before the first piece
         int gapMs = 0;                     // between pieces
+        bool hangUp = false;               // the line hangs up once the device has read the pieces
     };
 
     CutterPeer(const std::string& query, std::vector<Answer> answers)
@@ -65,8 +68,13 @@ private:
         std::string pending;
         std::size_t next = 0;
         while (!stop) {
+            if (master < 0) {
+                // Hung up: nothing more comes or goes.
+                Sleep(10);
+                continue;
+            }
             struct pollfd p = {master, POLLIN, 0};
-            if (master < 0 || poll(&p, 1, 10) <= 0)
+            if (poll(&p, 1, 10) <= 0)
                 continue;
             if (!(p.revents & POLLIN)) {
                 // No slave side open yet (or any more).
@@ -98,8 +106,33 @@ private:
                     if (write(master, a.pieces[i].data(), a.pieces[i].size()) < 0)
                         break;
                 }
+                if (a.hangUp) {
+                    HangUp();
+                    break;
+                }
             }
         }
+    }
+    // The line hangs up once the device has read what came on it: a hang-up throws away what
+    // the device has not read yet.
+    void HangUp()
+    {
+        const int peek = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (peek >= 0) {
+            // What was written reaches the device's side in a moment; it is read once none is
+            // left there for a while.
+            int quiet = 0;
+            for (int i = 0; i < 2000 && quiet < 20 && !stop; ++i) {
+                int waiting = 0;
+                if (ioctl(peek, FIONREAD, &waiting) != 0)
+                    break;
+                quiet = waiting > 0 ? 0 : quiet + 1;
+                Sleep(10);
+            }
+            close(peek);
+        }
+        close(master);
+        master = -1;
     }
     void Sleep(int ms)
     {
