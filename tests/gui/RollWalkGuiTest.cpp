@@ -221,9 +221,14 @@ protected:
             d.SetPosition(x, y);
             End(d, ID_JOG_OK);
         });
+        const int questions = boxes.mediaQuestions + boxes.usedUpQuestions;
         Menu(1420);
-        EXPECT_EQ(jog.entered, 1);
+        // A cross that would pass the roll's end is asked about first; No cuts nothing to measure.
+        const bool refused = boxes.mediaQuestions + boxes.usedUpQuestions > questions;
+        EXPECT_EQ(jog.entered, refused ? 0 : 1);
         Piece("the laser cross");
+        if (refused)
+            return "the laser calibration, asked about the roll's end, No";
         return "the laser calibration";
     }
     // The head goes past the used media, or onto it; OK stores it (past earlier work when the user
@@ -348,8 +353,9 @@ protected:
         const std::string what = "the media offset " + Mm(x) + " x " + Mm(y) + " typed, " + ways[way];
         if (past) {
             EXPECT_EQ(said.size(), 1u) << what;
-            if (!said.empty())
+            if (!said.empty()) {
                 EXPECT_NE(said.back().find("past the roll"), std::string::npos) << said.back();
+            }
             EXPECT_DOUBLE_EQ(Stored("FolieOffsetX"), along) << "refused: the offset stays";
             EXPECT_DOUBLE_EQ(Stored("FolieOffsetY"), across);
         } else {
