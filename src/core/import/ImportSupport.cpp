@@ -372,6 +372,19 @@ std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>
         if (!o || !o->firstNode)
             continue;
         const Key key = KeyOf(o, filled);
+        Colour& colour = colours[key.colour];
+        if (!colour.filing) {
+            if (colour.waiting[!filled].empty()) {
+                colour.waiting[filled].emplace_back(key, o);
+                continue;
+            }
+            colour.filing = true;
+            for (auto& kind : colour.waiting) {
+                for (const auto& [k, w] : kind)
+                    filed[k].push_back(w);
+                std::vector<std::pair<Key, PathObject*>>().swap(kind);
+            }
+        }
         bool held = false;
         // The paintings of the other kind in the same colour whose box is this one's: in the
         // corner's cell, or in the neighbour on the side the corner lies nearer.
@@ -414,10 +427,21 @@ std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>
 
 void cRepaintedPaths::Forget(PathObject* o)
 {
-    if (!o || filed.empty())
+    if (!o || colours.empty())
         return;
     for (bool filled : {true, false}) {
-        auto cell = filed.find(KeyOf(o, filled));
+        const Key key = KeyOf(o, filled);
+        auto colour = colours.find(key.colour);
+        if (colour == colours.end())
+            continue;
+        // Most often the painting just made: looked for from the end.
+        auto& waiting = colour->second.waiting[filled];
+        for (size_t i = waiting.size(); i-- > 0;)
+            if (waiting[i].second == o) {
+                waiting.erase(waiting.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        auto cell = filed.find(key);
         if (cell == filed.end())
             continue;
         std::vector<PathObject*>& v = cell->second;
@@ -430,6 +454,7 @@ void cRepaintedPaths::Forget(PathObject* o)
 void cRepaintedPaths::Clear()
 {
     filed.clear();
+    colours.clear();
 }
 
 void LeftOutLayers::Add(uint64_t colourWord, bool filled, double points)

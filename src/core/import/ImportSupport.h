@@ -134,5 +134,13 @@ private:
     };
     static Key KeyOf(const PathObject* o, bool filled);
     std::unordered_map<Key, std::vector<PathObject*>, KeyHash> filed;
+    // A colour's paintings are filed by box from the first time it is both filled and outlined;
+    // until then none can repeat another, and they wait in the order they came (most drawings fill
+    // or outline each colour only, and their many paintings cost nothing to file).
+    struct Colour {
+        bool filing = false;
+        std::vector<std::pair<Key, PathObject*>> waiting[2];   // outlines, fills
+    };
+    std::unordered_map<uint32_t, Colour> colours;
 };
 
