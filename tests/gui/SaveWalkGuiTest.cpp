@@ -116,17 +116,24 @@ Look LookInFile(const wxString& path, bool* opened)
 }
 
 // Quarter turns and mirrors since the drawing was opened or saved: the plane's symmetries of the
-// square, a turn r (quarters) after a mirror m.
+// square, a turn r (quarters) after a mirror m; and the angle the drawing stands at, which the file
+// keeps and "turn back to 0 degrees" starts from: the quarter turns made, which a mirror leaves as
+// they are. A mirror, a turn, a mirror and a turn bring the artwork back, but at half a turn more.
 struct Orientation {
     int r = 0;
     bool m = false;
-    void Turn() { r = (r + 1) % 4; }
+    int angle = 0;
+    void Turn()
+    {
+        r = (r + 1) % 4;
+        angle = (angle + 1) % 4;
+    }
     void Mirror()
     {
         r = (4 - r) % 4;
         m = !m;
     }
-    bool None() const { return r == 0 && !m; }
+    bool None() const { return r == 0 && !m && angle == 0; }
 };
 
 // The colour dialog answered with a colour the drawing does not have.
@@ -415,8 +422,11 @@ protected:
         guitest::TypeInto(field, text.c_str(), WXK_RETURN);
         guitest::Pump(3000, [&] { return std::fabs(doc->size[0] - width) < 0.01; });
         EXPECT_NEAR(doc->size[0], width, 0.01) << "the width typed";
-        widthTyped = !back;
-        return (back ? "width back " : "width ") + text;
+        // The field takes hundredths of a millimetre: a saved width with more digits (a PDF's
+        // points) typed back as the field shows it is another width, by a few thousandths.
+        const bool exactly = back && float(std::strtod(text.c_str(), nullptr)) == referenceWidth;
+        widthTyped = !exactly;
+        return (exactly ? "width back " : back ? "width back as shown, another by thousandths " : "width ") + text;
     }
 
     std::string Step(int kind)
