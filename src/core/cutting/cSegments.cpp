@@ -614,6 +614,24 @@ void cSegments::SegmentLineTiling()
 // computed again says nothing more.
 cSegments::Told& cSegments::ToldForShown() { return told[document->ShownColourSet()]; }
 
+void cSegments::FollowColourPlaces(const std::vector<int>& place)
+{
+    std::map<std::array<uint64_t, 4>, Told> moved;
+    for (const auto& [colours, t] : told) {
+        std::array<uint64_t, 4> now = {0, 0, 0, 0};
+        bool gone = false;
+        for (size_t c = 0; c < 256 && !gone; ++c)
+            if ((colours[c / 64] >> (c % 64)) & 1) {
+                gone = c >= place.size() || place[c] < 0 || place[c] >= 256;
+                if (!gone)
+                    now[size_t(place[c] / 64)] |= uint64_t(1) << (place[c] % 64);
+            }
+        if (!gone)
+            moved[now] = t;
+    }
+    told = std::move(moved);
+}
+
 void cSegments::ReportRefusedSplits(int64_t refused, int64_t shown, const char* format)
 {
     lastRefused = refused;

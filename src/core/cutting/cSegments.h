@@ -259,6 +259,9 @@ public:
     };
     std::map<std::array<uint64_t, 4>, Told> told;
     Told& ToldForShown();
+    // The colours took other places in the colour table (place[old] is the new one, -1 for a colour
+    // gone): what each combination was told follows its colours; one whose colour went is forgotten.
+    void FollowColourPlaces(const std::vector<int>& place);
     float lastSegmentSnap = 0;
     float lastMarkSnap = 0;
 

@@ -143,6 +143,8 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
     // shown now holds it.
     if (!moved && newActive == oldActive && colourCount == int(oldTable.size()) && newShownKeyed == oldShownKeyed)
         return;
+    if (segments)
+        segments->FollowColourPlaces(place);
     // The new key of an old one: kept; gone when one of its colours is gone; shown when it becomes
     // the combination shown (another colour was recoloured into its colours).
     enum Followed { kKept, kGone, kShown };

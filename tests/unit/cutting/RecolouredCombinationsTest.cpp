@@ -267,6 +267,39 @@ TEST_P(RecolouredCombinations, PartOfTheColourShownTakesItsLinesAlong)
     EXPECT_FALSE(s.MarkOn(d.mark));
 }
 
+// Red alone takes tiles of 8 x 8 mm on a sign 1200 mm wide, "Fit area" on; with it off they do not
+// fit the tile table and F8 says red is one tile. The red squares given the disc's blue while red
+// alone is shown: blue takes red's place in the colour table and is one tile now, which is said at
+// the recolouring, though it was said of red at that place.
+TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoOneTileIsToldWhereAnotherWasToldOf)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& doc = *s.doc;
+    doc.ToggleFitArea();
+    doc.SetSizeAndTiles(1200, 1200 * doc.size[1] / doc.size[0]);
+    s.Only(kRed);
+    doc.EnterTileSize(8, 8);
+    ASSERT_FLOAT_EQ(doc.segmSize[0], 8);
+    ASSERT_GT(doc.GetSegments()->GetTileCount(), 1);
+    s.frame.messages.clear();
+    doc.ToggleFitArea();
+    ASSERT_EQ(doc.GetSegments()->GetTileCount(), 1);
+    ASSERT_TRUE(s.Told("one tile")) << "red alone";
+    const int redPlace = s.Entry(kRed);
+    s.frame.messages.clear();
+    doc.SelectAll();
+    s.frame.colourChosen = true;
+    s.frame.colour = uint32_t(kBlue);
+    doc.RecolourSelection();
+    s.frame.colourChosen = false;
+    ASSERT_EQ(s.Entry(kRed), -1);
+    ASSERT_EQ(s.ShownEntries(), std::vector<int>{s.Entry(kBlue)});
+    ASSERT_EQ(s.Entry(kBlue), redPlace);
+    EXPECT_EQ(doc.GetSegments()->GetTileCount(), 1);
+    EXPECT_TRUE(s.Told("one tile")) << (s.frame.messages.empty() ? "nothing said" : s.frame.messages.front());
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, RecolouredCombinations, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
