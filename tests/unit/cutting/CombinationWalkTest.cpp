@@ -3,21 +3,25 @@
 // or with the colour dialog into one the sign has), colour switches, "Fit area" (F8), deleting the
 // marks (F7) and the weed lines (F6), weed lines in every mode, free marks switched on and off per
 // colour combination, tile edits, the sign's size and scale typed with whatever colours are shown,
-// the drawing turned on the cutter in the Cutter dialog, its OK pressed with nothing changed, tile
-// sizes typed into the side panel, and the program quit or killed and started again on the settings
-// as they are on disk, with the drawing file ("orvane walk.ov") or with none and the file opened. After every step every
-// combination is shown in turn: its weed lines lie where they were drawn on the artwork, its marks
-// are on or off as the user left them, its tiles cover its colours' area and none is larger than
-// its tile size, unless they are the tiles the user left, and that tile size is one the user typed
-// (turned with the media); a combination's tiles the user edited
-// are as the user left them unless the user was told at that step that they were laid out anew;
-// showing a combination says nothing. Every few steps the drawing goes through "Save as" and is
-// opened again, in the same program or in a new one, and every combination, with "Fit area" as it
-// is and switched, must then cut byte for byte as a second copy of the sign that went through the
-// same steps without being saved. At the end each combination's cut equals the cut of a fresh copy
-// of the sign with the same artwork, weed lines, marks and tiles. The same walk runs on a drawing
-// of more than 64 colours. Every run draws a new seed and prints it; ORVANE_COMBINATION_WALK_SEED gives
-// one back, and scripts/combination-walk runs the walk on many new ones.
+// the drawing turned on the cutter in the Cutter dialog or another model chosen there, its OK
+// pressed with nothing changed, tile sizes typed into the side panel (small ones too, that only
+// some colours take), and the program quit or killed and started again on the settings as they are
+// on disk, with the drawing file ("orvane walk.ov") or with none and the file opened, or with the
+// cutter turned the other way meanwhile. The weed-line tool draws a line or says why it drew none.
+// After every step every combination is shown in turn: its weed lines lie where they were drawn on
+// the artwork, its marks are on or off as the user left them, its tiles cover its colours' area and
+// none is larger than its tile size, unless they are the tiles the user left, and that tile size is
+// one the user typed (turned with the media) or a new model gave; a combination's tiles the user
+// edited are as the user left them unless the user was told at that step that they were laid out
+// anew; showing a combination says nothing. Every few steps the drawing goes through "Save as" and
+// is opened again, in the same program or in a new one, and every combination, with "Fit area" as
+// it is and switched, must then cut byte for byte as a second copy of the sign that went through
+// the same steps without being saved. At the end each combination's cut equals the cut of a fresh
+// copy of the sign with the same artwork, weed lines, marks and tiles; tiles larger than their tile
+// size were said at the step, or the click of the colour bar, that laid them out. The same walk
+// runs on a drawing of more than 64 colours and on the sign framed by a band. Every run draws a new
+// seed and prints it; ORVANE_COMBINATION_WALK_SEED gives one back, and scripts/combination-walk
+// runs the walk on many new ones.
 #include "SignCombinations.h"
 #include "settings/cXmlStore.h"
 #include "window/PanelModel.h"
@@ -205,6 +209,18 @@ wxString SignOfManyColours()
     const std::string from = "height=\"100mm\" viewBox=\"0 0 300 100\"";
     svg.replace(svg.find(from), from.size(), "height=\"145mm\" viewBox=\"0 0 300 145\"");
     const wxString path = testenv::MakeTempDir("orvane-walk") + "/many.svg";
+    testenv::WriteFile(path.ToStdString(), svg);
+    return path;
+}
+
+// The sign with a band framing it, in a colour of its own (drawn last, so the sign's own objects
+// keep their places).
+wxString FramedSign()
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    svg.replace(svg.find("</svg>"), 6,
+                "<path fill='#6030a0' fill-rule='evenodd' d='M2 2 H298 V98 H2 Z M5 5 V95 H295 V5 Z'/></svg>");
+    const wxString path = testenv::MakeTempDir("orvane-walk") + "/framed.svg";
     testenv::WriteFile(path.ToStdString(), svg);
     return path;
 }
@@ -424,7 +440,7 @@ public:
         OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
         droppedEdits = restarted = false;
         const TileModel tilesBefore = Observed();
-        const int kind = int(Pick(29));
+        const int kind = int(Pick(30));
         std::ostringstream what;
         switch (kind) {
         case 0:
@@ -510,12 +526,21 @@ public:
             std::set<PathObject*> old;
             for (PathObject* o = d->GetWeedLineList(); o; o = o->nextObject)
                 old.insert(o);
+            // Drawn as the weed-line tool draws it: where it draws nothing on the drawing, it says why.
             OnBoth([&](SignDoc& x) {
                 x.doc->SetModeWord2(mode);
-                x.doc->GetWeedlines()->BuildWeedLines(axis, double(x.PixelX(p[0])), double(x.PixelY(p[1])),
-                                                      p[axis == 0 ? 0 : 1]);
+                x.doc->GetWeedlines()->DrawWeedLine(axis, double(x.PixelX(p[0])), double(x.PixelY(p[1])),
+                                                    p[axis == 0 ? 0 : 1]);
                 x.doc->SetModeWord2(0);
             });
+            {
+                size_t added = 0;
+                for (PathObject* o = d->GetWeedLineList(); o; o = o->nextObject)
+                    added += o->firstNode && !old.count(o) ? 1 : 0;
+                if (added == 0 && d->GetWeedlines()->whyNone != cWeedlines::NoLine::Outside) {
+                    EXPECT_FALSE(s->frame.messages.empty()) << "the weed-line tool drew nothing and said nothing";
+                }
+            }
             const Affine back = s->Placement().Inverse();
             Lines& mine = lines[Shown()];
             for (PathObject* o = d->GetWeedLineList(); o; o = o->nextObject)
@@ -699,6 +724,24 @@ public:
             // The drawing turned on the cutter: the Cutter dialog stores "Rotate90" with the roll and
             // tile sizes in its axes, and the media and every combination's tiles follow.
             // Its OK with nothing changed stores what it shows, and nothing follows.
+            // Or another model is chosen there, with a cutting width of its own: where no tile size
+            // is locked, every combination takes the new media's tile size.
+            if (Chance(25)) {
+                static const double widths[] = {300, 630, 1300};
+                const double width = widths[Pick(3)], length = 50000;
+                const bool r = rotate90;
+                what << "Cutter dialog: another model, " << width << " mm wide, Rotate90 " << r;
+                const cDocument::MediaSizes m = d->MediaForCutter(true, length, width, r, r);
+                {
+                    cXmlStore st;
+                    ASSERT_TRUE(st.OpenConfigForUpdate());
+                    d->WriteMediaSizes(st, m);
+                    st.SaveConfig();
+                }
+                OnBoth([&](SignDoc& x) { x.doc->FollowCutter(true, length, width, r, r); });
+                typedSizes.insert({m.tile[0], m.tile[1]});
+                break;
+            }
             const bool turn = Chance(60);
             const bool from = rotate90, to = turn ? !rotate90 : rotate90;
             what << (turn ? "Cutter dialog: Rotate90 " : "Cutter dialog: OK with nothing changed, Rotate90 ") << to;
@@ -736,6 +779,23 @@ public:
         case 28:
             TypeTileSize(what);
             break;
+        case 29: {
+            if (Chance(50))
+                break;
+            // Saved, and opened by a program whose cutter is set the other way round.
+            const bool from = rotate90, to = !rotate90;
+            what << "saved with Rotate90 " << from << ", opened with Rotate90 " << to;
+            RestartTurned(from, to);
+            // The twin, never saved, has its cutter turned in the session.
+            twin.doc->FollowCutter(false, 0, 0, from, to);
+            std::set<std::array<float, 2>> turned;
+            for (const auto& t : typedSizes)
+                turned.insert({t[1], t[0]});
+            typedSizes = turned;
+            rotate90 = to;
+            restarted = true;
+            break;
+        }
         }
         last = what.str();
         history += last + "\n";
@@ -747,8 +807,10 @@ public:
     // a size whose tiles the table cannot hold, and one for colours without a key of their own.
     void TypeTileSize(std::ostringstream& what)
     {
-        static const std::array<float, 2> sizes[] = {{40, 30}, {60, 30}, {45, 60}, {90, 45}, {150, 80}, {313, 298}};
-        const std::array<float, 2> t = sizes[Pick(6)];
+        // Small sizes too: taken for a colour or two alone, too small for other colours shown later.
+        static const std::array<float, 2> sizes[] = {{40, 30}, {60, 30}, {45, 60}, {90, 45}, {150, 80}, {313, 298},
+                                                     {8, 8}, {12, 6}};
+        const std::array<float, 2> t = sizes[Pick(8)];
         what << "tile size " << t[0] << " x " << t[1] << " typed";
         if (!d->ActiveCombinationHasKey() || !d->GetSegments()->TileSizeRefusal(t[0], t[1], nullptr).empty()) {
             what << " and refused";
@@ -786,6 +848,31 @@ public:
         ASSERT_TRUE(s->opened);
         if (!withFile)
             ASSERT_EQ(d->OpenFile(path), 1);
+        std::copy(start, start + 3, s->start);
+    }
+
+    // "Save as", the program quits, the cutter is turned in another program's Cutter dialog (which
+    // stores "Rotate90", the roll and the tile size in its axes), and a program starts again with
+    // the drawing.
+    void RestartTurned(bool from, bool to)
+    {
+        const wxString path = dir + "/walk.ov";
+        ASSERT_TRUE(s->SaveAs(path));
+        const cDocument::MediaSizes media = d->MediaForCutter(false, 0, 0, from, to);
+        Pt start[3];
+        std::copy(s->start, s->start + 3, start);
+        user.reset();
+        {
+            cXmlStore st;
+            ASSERT_TRUE(st.OpenConfigForUpdate());
+            st.SetInt("Rotate90", to ? 1 : 0);
+            twin.doc->WriteMediaSizes(st, media);
+            st.SaveConfig();
+        }
+        user = std::make_unique<SignDoc>(cutjob::Fixture::OnDisk{}, path);
+        s = user.get();
+        d = s->doc;
+        ASSERT_TRUE(s->opened);
         std::copy(start, start + 3, s->start);
     }
 
@@ -1281,14 +1368,15 @@ public:
             // line in one and on it in the other; the flattening then keeps a point in its middle
             // in one only, and where the edge crosses into a tile the cut point is held on the
             // tile's edge within a step, off the line by as much; a line ending on a tile's edge
-            // may leave a nick in the tile beyond in one copy only.
-            EXPECT_TRUE(SameCut(WithoutNicks(s->Cut()), WithoutNicks(f.s.Cut()), kStep))
+            // may leave a nick in the tile beyond in one copy only. Each copy's point may be held a
+            // step off to its own side of the edge: two steps apart at most.
+            EXPECT_TRUE(SameCut(WithoutNicks(s->Cut()), WithoutNicks(f.s.Cut()), 2 * kStep))
                 << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
                 << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "
                 << d->CountSelected() << " " << f.d.CountSelected() << "\nmarks " << MarksSaid(*s) << "\nfresh marks "
                 << MarksSaid(f.s) << "\nlines " << LinesSaid(*s) << "\nfresh lines " << LinesSaid(f.s)
-                << "\npieces " << SameLines(Joined(s->Cut()), Joined(f.s.Cut()), kStep).message();
+                << "\npieces " << SameLines(Joined(s->Cut()), Joined(f.s.Cut()), 2 * kStep).message();
         }
     }
 
@@ -1408,6 +1496,16 @@ TEST_P(CombinationWalk, ADrawingOfMoreThan64ColoursKeepsWhatItCanAndRefusesTheRe
     const wxString drawing = SignOfManyColours();
     for (uint32_t k = 6; k < 8; ++k) {
         RunWalk(RunSeed() + k, GetParam(), 120, drawing);
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+TEST_P(CombinationWalk, AFramedSignKeepsItsWeedLinesInsideTheFrame)
+{
+    const wxString drawing = FramedSign();
+    for (uint32_t k = 8; k < 10; ++k) {
+        RunWalk(RunSeed() + k, GetParam(), 150, drawing);
         if (testing::Test::HasFailure())
             return;
     }
