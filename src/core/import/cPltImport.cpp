@@ -158,6 +158,11 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     polygonPainted = false;
     polygon.clear();
     repainted.Clear();
+    p1p2Known = false;
+    p1[0] = p1[1] = p2[0] = p2[1] = 0;
+    scaling = false;
+    scaledBlind = false;
+    scalingNotice.clear();
 
     document->ClearDocument();
     document->ResetCurrentObject();
@@ -221,7 +226,17 @@ bool cPltImport::ImportBytes(const std::string& bytes)
                 PolygonMode(in);
             } else if (dialect == kHpgl && (std::strcmp(word, "FP") == 0 || std::strcmp(word, "EP") == 0)) {
                 PaintPolygon();
+            } else if (dialect == kHpgl) {
+                ScalingCommand(word, in);
             }
+        } else if (dialect == kHpgl && (c == 'I' || c == 'D')) {
+            // IN, IP, IR and DF; any other word gives its second letter back to be looked at.
+            char word[3] = {char(c), 0, 0};
+            int d = in.Get();
+            if (d > 0)
+                word[1] = char(d);
+            if (!ScalingCommand(word, in) && d > 0)
+                in.PutBack();
         }
         SkipToCommand(in);
     }
@@ -230,7 +245,138 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     EndStroke();
     document->ApplyObjectOps(nullptr, 4);
     DropOversizedObjects(document);
+    if (scaledBlind) {
+        scalingNotice = "This plot file sets its drawing's size by the corners of the plotter's paper (HP-GL "
+                        "scaling without IP), which the file does not give. It was opened with one plot unit as "
+                        "0.025 mm, so its size may differ from what a plotter draws: check the size before "
+                        "cutting.";
+        if (document->GetMainFrame())
+            document->GetMainFrame()->ShowMessageText(scalingNotice, "Message");
+    }
     return true;
+}
+
+std::vector<double> cPltImport::ReadArguments(InputStream& in, size_t max)
+{
+    std::vector<double> out;
+    for (;;) {
+        while (in.Peek() == ' ' || in.Peek() == ',' || in.Peek() == '\r' || in.Peek() == '\n' ||
+               in.Peek() == '\t')
+            in.Get();
+        int c = in.Peek();
+        if (!(IsNumberStart(c) || c == '.'))
+            return out;
+        char buffer[kCoordinateBuffer] = {};
+        size_t n = 0;
+        while (IsNumberStart(in.Peek()) || in.Peek() == '.') {
+            c = in.Get();
+            if (n < sizeof buffer - 1)
+                buffer[n++] = char(c);
+        }
+        if (out.size() < max)
+            out.push_back(ParseNumber(buffer));
+    }
+}
+
+bool cPltImport::ScalingCommand(const char* word, InputStream& in)
+{
+    const std::string w(word);
+    if (w == "IN") {
+        scaling = false;
+        p1p2Known = false;
+    } else if (w == "DF") {
+        scaling = false;
+    } else if (w == "IR") {
+        // Corners as parts of the plotter's paper, whose size the file does not give.
+        ReadArguments(in, 4);
+        p1p2Known = false;
+    } else if (w == "IP") {
+        std::vector<double> a = ReadArguments(in, 4);
+        for (double v : a)
+            if (!std::isfinite(v))
+                return true;
+        if (a.empty()) {
+            p1p2Known = false;
+        } else if (a.size() == 2 || a.size() == 3) {
+            // P2 keeps its place relative to P1.
+            p2[0] += a[0] - p1[0];
+            p2[1] += a[1] - p1[1];
+            p1[0] = a[0];
+            p1[1] = a[1];
+        } else if (a.size() == 4) {
+            p1[0] = a[0];
+            p1[1] = a[1];
+            p2[0] = a[2];
+            p2[1] = a[3];
+            p1p2Known = true;
+        }
+        // Plotters keep the two points apart by a plotter unit at least.
+        for (int i = 0; i < 2; ++i)
+            if (p2[i] == p1[i])
+                p2[i] = p1[i] + 1;
+    } else if (w == "SC") {
+        std::vector<double> a = ReadArguments(in, 7);
+        if (a.empty()) {
+            scaling = false;
+            return true;
+        }
+        for (double v : a)
+            if (!std::isfinite(v))
+                return true;
+        // A plotter refuses a scale it cannot draw by, and keeps the one it had.
+        if (a.size() < 4)
+            return true;
+        int type = a.size() >= 5 ? int(a[4]) : 0;
+        if (type < 0 || type > 2)
+            return true;
+        if (type == 2 ? (a[1] == 0 || a[3] == 0) : (a[1] == a[0] || a[3] == a[2]))
+            return true;
+        scaleType = type;
+        for (int i = 0; i < 4; ++i)
+            scaleArgs[i] = a[i];
+        scaleArgs[4] = type == 1 && a.size() >= 7 ? a[5] : 50;
+        scaleArgs[5] = type == 1 && a.size() >= 7 ? a[6] : 50;
+        scaling = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void cPltImport::UserToPlotter(double* x, double* y, bool relative)
+{
+    double factor[2];
+    double origin[2];
+    if (scaleType == 2) {
+        // Plotter units per user unit, the user's minimum at P1.
+        factor[0] = scaleArgs[1];
+        factor[1] = scaleArgs[3];
+        origin[0] = p1[0] - scaleArgs[0] * factor[0];
+        origin[1] = p1[1] - scaleArgs[2] * factor[1];
+    } else {
+        if (!p1p2Known) {
+            scaledBlind = true;
+            return;
+        }
+        const double span[2] = {p2[0] - p1[0], p2[1] - p1[1]};
+        const double user[2] = {scaleArgs[1] - scaleArgs[0], scaleArgs[3] - scaleArgs[2]};
+        double shift[2] = {0, 0};
+        for (int i = 0; i < 2; ++i)
+            factor[i] = span[i] / user[i];
+        if (scaleType == 1) {
+            // One unit both ways, the smaller; the room left over on the other axis is shared out
+            // by the left and bottom percentages.
+            const double unit = std::min(std::fabs(factor[0]), std::fabs(factor[1]));
+            for (int i = 0; i < 2; ++i) {
+                factor[i] = std::copysign(unit, factor[i]);
+                shift[i] = (span[i] - user[i] * factor[i]) * scaleArgs[4 + i] / 100.0;
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+            origin[i] = p1[i] + shift[i] - scaleArgs[2 * i] * factor[i];
+    }
+    *x = relative ? *x * factor[0] : origin[0] + *x * factor[0];
+    *y = relative ? *y * factor[1] : origin[1] + *y * factor[1];
 }
 
 void cPltImport::EndStroke()
@@ -331,7 +477,15 @@ void cPltImport::ParseCommand(InputStream& in)
         if (BeginsCommand(in.Peek()))
             return;
         float x, y;
-        ReadPoint(in, &x, &y);
+        if (scaling) {
+            double ux, uy;
+            ReadRawPoint(in, &ux, &uy);
+            UserToPlotter(&ux, &uy, coordinateMode != 1);
+            x = ToDocument(ux);
+            y = ToDocument(uy);
+        } else {
+            ReadPoint(in, &x, &y);
+        }
         float before[2] = {currentPoint[0], currentPoint[1]};
         if (coordinateMode == 1) {
             currentPoint[0] = x;
@@ -390,6 +544,14 @@ bool cPltImport::SeekNumber(InputStream& in)
 
 void cPltImport::ReadPoint(InputStream& in, float* x, float* y)
 {
+    double px, py;
+    ReadRawPoint(in, &px, &py);
+    *x = ToDocument(px);
+    *y = ToDocument(py);
+}
+
+void cPltImport::ReadRawPoint(InputStream& in, double* x, double* y)
+{
     // Characters beyond the buffer are consumed but not kept, so an endless digit string
     // neither overruns it nor throws the reader out of step.
     char buffer[kCoordinateBuffer];
@@ -406,7 +568,7 @@ void cPltImport::ReadPoint(InputStream& in, float* x, float* y)
         if (n < sizeof buffer - 1)
             buffer[n++] = char(c);
     }
-    *x = ToDocument(ParseNumber(buffer));
+    *x = ParseNumber(buffer);
 
     std::memset(buffer, 0, sizeof buffer);
     n = 0;
@@ -427,13 +589,13 @@ void cPltImport::ReadPoint(InputStream& in, float* x, float* y)
         if (n < sizeof buffer - 1)
             buffer[n++] = char(c);
     }
-    *y = ToDocument(ParseNumber(buffer));
+    *y = ParseNumber(buffer);
 }
 
 void cPltImport::SkipToCommand(InputStream& in)
 {
     while (!in.AtEnd()) {
-        if (BeginsCommand(in.Peek()))
+        if (BeginsCommand(in.Peek()) || (dialect == kHpgl && (in.Peek() == 'I' || in.Peek() == 'D')))
             return;
         in.Get();
     }

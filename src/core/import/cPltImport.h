@@ -1,7 +1,8 @@
 // Reader of HPGL and DMPL plot files: every pen-down stroke becomes one path object of the main
 // list, coloured by the selected pen; an HP-GL polygon (the pen moves between PM0 and PM2) that FP
 // or EP paints is one shape, and a stroke that draws it again in its pen adds nothing. Only pen
-// moves, coordinate modes, polygons and pen selection are understood; everything else is skipped.
+// moves, coordinate modes, polygons, pen selection and HP-GL's scaling (IP, IR, SC, IN, DF) are
+// understood; everything else is skipped.
 #pragma once
 
 #include "import/ImportSupport.h"
@@ -47,6 +48,8 @@ public:
     void SkipToCommand(InputStream& in);
     bool SeekNumber(InputStream& in);
     void ReadPoint(InputStream& in, float* x, float* y);
+    // The same in plot file units, before any conversion.
+    void ReadRawPoint(InputStream& in, double* x, double* y);
 
     // Accessors for callers that inspect the outcome.
     int GetDialect() const { return dialect; }
@@ -54,6 +57,9 @@ public:
     const char* GetAbsoluteWord() const { return absoluteWord; }
     // Colour word of a pen index; pens beyond the table repeat it.
     uint64_t PenColour(int index) const;
+    // What the user was told about the file's scaling after ImportBytes; empty when it was read
+    // as a plotter reads it.
+    const wxString& ScalingNotice() const { return scalingNotice; }
 
     static constexpr int kHpgl = 6;
     static constexpr int kDmpl = 7;
@@ -69,6 +75,13 @@ private:
     void PaintPolygon();
     void PolygonMove(const float before[2], bool penDown);
     float ToDocument(double plotValue) const;
+    // The numbers of the command just read (at most max), up to its terminator or the next
+    // letter; nothing else is consumed.
+    std::vector<double> ReadArguments(InputStream& in, size_t max);
+    // IN, DF, IP, IR and SC; false for any other word.
+    bool ScalingCommand(const char* word, InputStream& in);
+    // The plotter units of a point in user units; a relative move is scaled without the origin.
+    void UserToPlotter(double* x, double* y, bool relative);
 
     cDocument* document;
     char absoluteWord[8];
@@ -93,4 +106,16 @@ private:
     // The rings of the polygon, in points; each begins where the pen stood.
     std::vector<std::vector<std::pair<float, float>>> polygon;
     cRepaintedPaths repainted;
+
+    // HP-GL scaling: P1 and P2 in plotter units (unknown after IN or IP without numbers, since
+    // they are the plotter's paper corners), and SC's user units mapped onto them.
+    bool p1p2Known = false;
+    double p1[2] = {0, 0};
+    double p2[2] = {0, 0};
+    bool scaling = false;
+    int scaleType = 0;
+    double scaleArgs[6] = {0, 0, 0, 0, 50, 50};
+    // A point was drawn in user units whose size depends on P1 and P2 while they were unknown.
+    bool scaledBlind = false;
+    wxString scalingNotice;
 };

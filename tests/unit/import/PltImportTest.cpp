@@ -416,3 +416,94 @@ TEST(PltImport, PolygonModeBuildsOneShape)
     };
     ExpectEachCase(cases);
 }
+
+// IP places P1 and P2 in plotter units, SC maps user units onto them: a plotter draws every point
+// of the file through that mapping.
+TEST(PltImport, ScalingMapsUserUnitsOntoP1AndP2)
+{
+    const PlotCase cases[] = {
+        {"pstoedit's plot driver: 10000 user units on 8128 plotter units",
+         "IN;IP0,0,8128,8128;SC0,10000,0,10000;PU1494,370;PD4358,370;",
+         {{{{1494 * 0.8128, 370 * 0.8128}, {4358 * 0.8128, 370 * 0.8128}}, kBlack, true}}},
+        {"anisotropic, P1 away from the origin", "IN;IP1000,2000,3000,3000;SC0,100,0,50;PU0,0;PD100,50;",
+         {{{{1000, 2000}, {3000, 3000}}, kBlack, true}}},
+        {"type 0 given", "IN;IP0,0,4000,4000;SC0,100,0,200,0;PU0,0;PD100,200;",
+         {{{{0, 0}, {4000, 4000}}, kBlack, true}}},
+        {"relative moves scale without the origin", "IN;IP1000,1000,5000,5000;SC0,100,0,100;PU10,10;PR;PD10,0;",
+         {{{{1400, 1400}, {1800, 1400}}, kBlack, true}}},
+        {"user y running downwards", "IN;IP0,0,4000,4000;SC0,100,100,0;PU0,0;PD0,100;",
+         {{{{0, 4000}, {0, 0}}, kBlack, true}}},
+        {"SC without numbers ends scaling", "IN;IP0,0,4000,4000;SC0,100,0,100;PU10,10;PD20,10;SC;PU100,0;PD200,0;",
+         {{{{400, 400}, {800, 400}}, kBlack, true}, {{{100, 0}, {200, 0}}, kBlack, true}}},
+        {"IN ends scaling", "IN;IP0,0,4000,4000;SC0,100,0,100;PU10,10;PD20,10;IN;PU100,0;PD200,0;",
+         {{{{400, 400}, {800, 400}}, kBlack, true}, {{{100, 0}, {200, 0}}, kBlack, true}}},
+        {"DF ends scaling and keeps P1 and P2",
+         "IN;IP0,0,4000,4000;SC0,100,0,100;PU10,10;PD20,10;DF;PU100,0;PD200,0;SC0,100,0,100;PU0,0;PD100,0;",
+         {{{{400, 400}, {800, 400}}, kBlack, true},
+          {{{100, 0}, {200, 0}}, kBlack, true},
+          {{{0, 0}, {4000, 0}}, kBlack, true}}},
+        {"IP after SC scales onto the new corners", "IN;SC0,100,0,100;IP0,0,2000,2000;PU0,0;PD100,100;",
+         {{{{0, 0}, {2000, 2000}}, kBlack, true}}},
+        {"IP with P1 only moves P2 along", "IN;IP0,0,4000,4000;IP1000,1000;SC0,100,0,100;PU0,0;PD100,100;",
+         {{{{1000, 1000}, {5000, 5000}}, kBlack, true}}},
+        {"isotropic: the smaller unit, centred", "IN;IP0,0,4000,2000;SC0,100,0,100,1;PU0,0;PD100,100;",
+         {{{{1000, 0}, {3000, 2000}}, kBlack, true}}},
+        {"isotropic at the left", "IN;IP0,0,4000,2000;SC0,100,0,100,1,0,0;PU0,0;PD100,100;",
+         {{{{0, 0}, {2000, 2000}}, kBlack, true}}},
+        {"isotropic at the right", "IN;IP0,0,4000,2000;SC0,100,0,100,1,100,0;PU0,0;PD100,100;",
+         {{{{2000, 0}, {4000, 2000}}, kBlack, true}}},
+        {"point factor from P1", "IN;IP1000,1000,2000,2000;SC0,2.5,0,2.5,2;PU0,0;PD100,100;",
+         {{{{1000, 1000}, {1250, 1250}}, kBlack, true}}},
+        {"point factor needs no corners", "IN;SC10,2,0,2,2;PU10,0;PD110,0;",
+         {{{{0, 0}, {200, 0}}, kBlack, true}}},
+        {"a scale with no extent is refused and the last one kept",
+         "IN;IP0,0,4000,4000;SC0,100,0,100;SC5,5,0,100;PU0,0;PD100,0;",
+         {{{{0, 0}, {4000, 0}}, kBlack, true}}},
+        {"polygons in user units", "IN;IP0,0,4000,4000;SC0,100,0,100;PU0,0;PM0;PD100,0,100,100,0,100,0,0;PM2;FP;",
+         {{{{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}}, kBlack, false}}},
+        {"no terminators", "INIP0,0,4000,4000SC0,100,0,100PU0,0PD100,0",
+         {{{{0, 0}, {4000, 0}}, kBlack, true}}},
+        {"IP and SC with blanks", "IN; IP 0 0 4000 4000; SC 0 100 0 100; PU 0,0; PD 100,0;",
+         {{{{0, 0}, {4000, 0}}, kBlack, true}}},
+    };
+    for (const PlotCase& c : cases) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        EXPECT_TRUE(imp.ImportBytes(c.input)) << c.name;
+        ExpectStrokes(Objects(doc), c.strokes, c.name);
+        EXPECT_TRUE(imp.ScalingNotice().empty()) << c.name;
+    }
+}
+
+// Scaling onto the plotter's own paper corners (IN or IP without numbers, IR's parts of the
+// paper) gives no size the file holds: the drawing opens in plot units and the user is told.
+TEST(PltImport, ScalingOntoUnknownCornersIsTold)
+{
+    const char* told[] = {
+        "IN;SC0,100,0,100;PU0,0;PD100,0;",
+        "IN;IP0,0,4000,4000;IP;SC0,100,0,100;PU0,0;PD100,0;",
+        "IN;IR10,10,90,90;SC0,100,0,100,1;PU0,0;PD100,0;",
+    };
+    for (const char* input : told) {
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        EXPECT_TRUE(imp.ImportBytes(input)) << input;
+        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, input);
+        EXPECT_TRUE(imp.ScalingNotice().Contains("check the size before cutting")) << input;
+        ASSERT_EQ(frame.messages.size(), 1u) << input;
+        EXPECT_EQ(frame.messages[0], "Message: " + imp.ScalingNotice().ToStdString()) << input;
+    }
+    // Scales set and ended without a point drawn under them say nothing.
+    for (const char* input : {"IN;SC0,100,0,100;SC;PU0,0;PD100,0;", "IN;SC0,100,0,100;IN;PU0,0;PD100,0;"}) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        EXPECT_TRUE(imp.ImportBytes(input)) << input;
+        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, input);
+        EXPECT_TRUE(imp.ScalingNotice().empty()) << input;
+    }
+}

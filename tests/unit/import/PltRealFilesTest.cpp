@@ -354,3 +354,44 @@ TEST(PltRealFiles, PstoeditFilledDrawingsAreCutOnce)
     EXPECT_TRUE(epstest::UnexplainedDifferences(expected, epstest::LayersMm(pens.doc), {}, true).empty())
         << epstest::Describe(expected) << "\nHP-GL: " << epstest::Describe(epstest::LayersMm(pens.doc));
 }
+
+// pstoedit's two HP-GL writers on an 80 x 40 mm rectangle: its own driver writes plotter units;
+// the plot library's driver scales a letter page's 11 inches onto its 8-inch square of plotter
+// units (IP and SC), which a plotter draws at 8/11 of the size. Either opens at the size a
+// plotter draws it, and neither needs a word to the user.
+TEST(PltRealFiles, PstoeditScaledPlotOpensAtThePlottersSize)
+{
+    if (!epstest::Have("pstoedit") || !epstest::Have("rsvg-convert"))
+        GTEST_SKIP() << "pstoedit or rsvg-convert is not installed";
+    const std::string dir = testenv::MakeTempDir("orvane-plt-scaled").ToStdString();
+    const std::string svg = dir + "/logo.svg";
+    testenv::WriteFile(svg, "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='60mm' "
+                            "viewBox='0 0 100 60'><rect x='10' y='10' width='80' height='40' fill='#ff0000'/></svg>");
+    ASSERT_TRUE(epstest::Run("rsvg-convert -f eps -o '" + dir + "/logo.eps' '" + svg + "'"));
+    ASSERT_TRUE(epstest::Run("pstoedit -q -pagesize letter -f plot-hpgl '" + dir + "/logo.eps' '" + dir + "/logo.plt'"));
+    ASSERT_TRUE(epstest::Run("pstoedit -q -f hpgl '" + dir + "/logo.eps' '" + dir + "/logo.hpgl'"));
+    ASSERT_NE(testenv::ReadFile(dir + "/logo.plt").find("SC0,10000,0,10000"), std::string::npos);
+
+    struct Want {
+        const char* file;
+        double scale;
+    };
+    for (const Want& w : {Want{"logo.plt", 8.0 / 11.0}, Want{"logo.hpgl", 1.0}}) {
+        cDocument doc;
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        ASSERT_TRUE(imp.Import(wxString(dir + "/" + w.file))) << w.file;
+        EXPECT_TRUE(imp.ScalingNotice().empty()) << w.file;
+        double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+        for (const Drawn& d : Objects(doc))
+            for (const auto& p : d.points) {
+                minX = std::min(minX, double(p.x));
+                maxX = std::max(maxX, double(p.x));
+                minY = std::min(minY, double(p.y));
+                maxY = std::max(maxY, double(p.y));
+            }
+        const double mm = 25.4 / 72.0;
+        EXPECT_NEAR((maxX - minX) * mm, 80.0 * w.scale, 0.1) << w.file;
+        EXPECT_NEAR((maxY - minY) * mm, 40.0 * w.scale, 0.1) << w.file;
+    }
+}
