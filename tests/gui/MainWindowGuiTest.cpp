@@ -9,6 +9,8 @@
 #include "workarea/ovWorkArea.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <wx/aui/aui.h>
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
@@ -599,6 +601,79 @@ TEST(MainWindow, WorkAreaPaintsEveryObjectAsTheToolkitFillsIt)
     wxImage recoloured;
     EXPECT_EQ(compare(&recoloured).pixels, 0);
     EXPECT_GT(differs(recoloured, filled), 10000) << "the recoloured drawing is on screen";
+}
+
+// "Change colour" turns the work area to the outline view, which a recoloured drawing keeps: the
+// fill button shows it released, as its pixels show it, also after a click on it or F9.
+TEST(MainWindow, ChangeColourReleasesTheFillButton)
+{
+    MainWindow w(nullptr);
+    ASSERT_TRUE(w.frame);
+    ovWorkArea* area = OpenInWindow(w, "two.svg",
+                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60mm\" height=\"30mm\" "
+                                    "viewBox=\"0 0 60 30\"><rect x=\"2\" y=\"2\" width=\"25\" height=\"25\" "
+                                    "fill=\"#d02020\"/><circle cx=\"45\" cy=\"15\" r=\"12\" fill=\"#2040c0\"/></svg>");
+    ASSERT_TRUE(area);
+    ColorToolBar* colours = w.frame->GetColorToolBar();
+    ASSERT_EQ(w.frame->GetWireframe(), 0);
+    ASSERT_TRUE(colours->GetToolToggled(ID_SHOWFILL));
+    auto button = [&] {
+        colours->Refresh();
+        colours->Update();
+        guitest::Pump(200);
+        const wxRect r = colours->GetToolRect(ID_SHOWFILL);
+        wxBitmap shot(r.width, r.height, 24);
+        {
+            wxClientDC dc(colours);
+            wxMemoryDC mem(shot);
+            mem.Blit(0, 0, r.width, r.height, &dc, r.x, r.y);
+        }
+        return shot.ConvertToImage();
+    };
+    auto same = [](const wxImage& a, const wxImage& b) {
+        return a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+    };
+    const wxImage pressed = button();
+    w.Key(WXK_F9);
+    ASSERT_EQ(w.frame->GetWireframe(), 1);
+    const wxImage released = button();
+    ASSERT_FALSE(same(pressed, released)) << "the button's two states look different";
+    w.Key(WXK_F9);
+    ASSERT_EQ(w.frame->GetWireframe(), 0);
+
+    class NewColour : public wxExpectModalBase<wxColourDialog, NewColour> {
+    protected:
+        int OnInvoked(wxColourDialog* dlg) const override
+        {
+            dlg->GetColourData().SetColour(wxColour(0x60, 0x00, 0xe0));
+            return wxID_OK;
+        }
+    };
+    w.ClickTool(w.frame->GetToolsToolBar(), ID_TOOL_SELECT + 6);
+    w.ClickTool(w.frame->GetContextToolBar(), ID_CONTEXT_FIRST + 1);
+    ASSERT_GT(w.doc->CountSelected(), 0);
+    wxTEST_DIALOG(w.ClickTool(w.frame->GetContextToolBar(), ID_CONTEXT_FIRST + 4), NewColour());
+    ASSERT_TRUE(w.doc->IsRecoloured());
+    auto shows = [&](const char* step) {
+        area->Refresh();
+        area->Update();
+        guitest::Pump(200);
+        EXPECT_TRUE(area->painter.wireframe) << step << ": outlines on screen";
+        EXPECT_NE(w.frame->GetWireframe(), 0) << step;
+        EXPECT_FALSE(colours->GetToolToggled(ID_SHOWFILL)) << step << ": the button shows the outline view";
+    };
+    shows("Change colour");
+    EXPECT_TRUE(same(button(), released)) << "the button is drawn released";
+
+    // The recoloured drawing stays in outlines: neither the button nor F9 leaves it shown pressed.
+    w.ClickTool(colours, ID_SHOWFILL);
+    shows("a click on the button");
+    w.Key(WXK_F9);
+    w.Key(WXK_F9);
+    shows("F9 twice");
+    w.Key(WXK_F9);
+    shows("F9 once more");
 }
 
 // A drawing of many dots, each smaller than a pixel at the view that shows the whole drawing (a

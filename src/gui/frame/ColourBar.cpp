@@ -146,6 +146,17 @@ void cGui::OnWireframeToggle(wxCommandEvent&)
     RefreshAll();
 }
 
+void cGui::SetWireframe(bool on)
+{
+    showWireframe = on ? 1 : 0;
+    // The work area turns a recoloured drawing to outlines as it paints: the button must not go on
+    // showing the fills.
+    if (colorToolBar && colorToolBar->FindTool(ID_SHOWFILL) && colorToolBar->GetToolToggled(ID_SHOWFILL) == on) {
+        colorToolBar->ToggleTool(ID_SHOWFILL, !on);
+        colorToolBar->Refresh();
+    }
+}
+
 void cGui::ToggleWireframe()
 {
     showWireframe = showWireframe ? 0 : 1;

@@ -108,7 +108,8 @@ public:
     bool IsControlHeld() const override;
     int64_t FlipY(int64_t y) const override;
     void ResetToolMode() override;
-    void SetWireframe(bool on) override { showWireframe = on ? 1 : 0; }
+    // The view the work area shows; the fill button follows it.
+    void SetWireframe(bool on) override;
     void ShowMessage(long textNumber) override;
     void ShowMessageText(const wxString& text, const wxString& caption) override;
     bool AskYesNo(const wxString& text, const wxString& caption) override;
