@@ -480,30 +480,29 @@ TEST(PltImport, ScalingMapsUserUnitsOntoP1AndP2)
 // paper) gives no size the file holds: the drawing opens in plot units and the user is told.
 TEST(PltImport, ScalingOntoUnknownCornersIsTold)
 {
-    const char* told[] = {
-        "IN;SC0,100,0,100;PU0,0;PD100,0;",
-        "IN;IP0,0,4000,4000;IP;SC0,100,0,100;PU0,0;PD100,0;",
-        "IN;IR10,10,90,90;SC0,100,0,100,1;PU0,0;PD100,0;",
+    struct Case {
+        const char* input;
+        bool told;
     };
-    for (const char* input : told) {
+    const Case cases[] = {
+        {"IN;SC0,100,0,100;PU0,0;PD100,0;", true},
+        {"IN;IP0,0,4000,4000;IP;SC0,100,0,100;PU0,0;PD100,0;", true},
+        {"IN;IR10,10,90,90;SC0,100,0,100,1;PU0,0;PD100,0;", true},
+        // Scales set and ended without a point drawn under them say nothing.
+        {"IN;SC0,100,0,100;SC;PU0,0;PD100,0;", false},
+        {"IN;SC0,100,0,100;IN;PU0,0;PD100,0;", false},
+    };
+    for (const Case& c : cases) {
         cDocument doc;
         cFakeFrame frame;
         doc.SetMainFrame(&frame);
         cPltImport imp(&doc);
         imp.SetScale(40.0);
-        EXPECT_TRUE(imp.ImportBytes(input)) << input;
-        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, input);
-        EXPECT_TRUE(imp.ScalingNotice().Contains("check the size before cutting")) << input;
-        ASSERT_EQ(frame.messages.size(), 1u) << input;
-        EXPECT_EQ(frame.messages[0], "Message: " + imp.ScalingNotice().ToStdString()) << input;
-    }
-    // Scales set and ended without a point drawn under them say nothing.
-    for (const char* input : {"IN;SC0,100,0,100;SC;PU0,0;PD100,0;", "IN;SC0,100,0,100;IN;PU0,0;PD100,0;"}) {
-        cDocument doc;
-        cPltImport imp(&doc);
-        imp.SetScale(40.0);
-        EXPECT_TRUE(imp.ImportBytes(input)) << input;
-        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, input);
-        EXPECT_TRUE(imp.ScalingNotice().empty()) << input;
+        EXPECT_TRUE(imp.ImportBytes(c.input)) << c.input;
+        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, c.input);
+        EXPECT_EQ(imp.ScalingNotice().Contains("check the size before cutting"), c.told) << c.input;
+        ASSERT_EQ(frame.messages.size(), c.told ? 1u : 0u) << c.input;
+        if (c.told)
+            EXPECT_EQ(frame.messages[0], "Message: " + imp.ScalingNotice().ToStdString()) << c.input;
     }
 }
