@@ -36,6 +36,17 @@ extern char** environ;
 
 namespace guitest {
 
+#ifdef ORVANE_HAVE_X11
+// A key the tests type is pressed and released by two requests; on a busy machine the release can
+// come later than the server's repeat delay, and the server then types the key again ("draaawing").
+// The tests' displays repeat no key.
+void NoKeyRepeat(Display* d)
+{
+    XAutoRepeatOff(d);
+    XSync(d, False);
+}
+#endif
+
 void FailTheTest(const wxString& file, int line, const wxString& function, const wxString& cond,
                  const wxString& msg)
 {
@@ -181,6 +192,7 @@ OtherDisplay::OtherDisplay()
     // Taken only once a client gets through.
     for (int i = 0; i < 200; ++i) {
         if (Display* d = XOpenDisplay((":" + number).c_str())) {
+            NoKeyRepeat(d);
             XCloseDisplay(d);
             name = ":" + number;
             return;
@@ -488,6 +500,12 @@ int main(int argc, char** argv)
     if (std::getenv("ORVANE_TEST_FAILED_CHECK"))
         return WithWx(argv[0], [] { return failedcheck::RunAsTheProgram(); });
     testing::InitGoogleTest(&argc, argv);
+#ifdef ORVANE_HAVE_X11
+    if (Display* d = XOpenDisplay(nullptr)) {
+        guitest::NoKeyRepeat(d);
+        XCloseDisplay(d);
+    }
+#endif
     // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
     // read after the ports are gone) goes into one folder of this run, removed at its end.
     std::string run = (wxFileName::GetTempDir() + "/orvane-gui-run-XXXXXX").ToStdString();
