@@ -36,17 +36,6 @@ extern char** environ;
 
 namespace guitest {
 
-#ifdef ORVANE_HAVE_X11
-// A key the tests type is pressed and released by two requests; on a busy machine the release can
-// come later than the server's repeat delay, and the server then types the key again ("draaawing").
-// The tests' displays repeat no key.
-void NoKeyRepeat(Display* d)
-{
-    XAutoRepeatOff(d);
-    XSync(d, False);
-}
-#endif
-
 void FailTheTest(const wxString& file, int line, const wxString& function, const wxString& cond,
                  const wxString& msg)
 {
@@ -177,7 +166,8 @@ OtherDisplay::OtherDisplay()
         return;
     std::string fd = std::to_string(report[1]);
     // No reset when a client leaves: a server resetting refuses the next client for a moment.
-    server = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+    server = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                    "-ardelay", "60000"},
                    "/dev/null");
     close(report[1]);
     std::string number;
@@ -192,7 +182,6 @@ OtherDisplay::OtherDisplay()
     // Taken only once a client gets through.
     for (int i = 0; i < 200; ++i) {
         if (Display* d = XOpenDisplay((":" + number).c_str())) {
-            NoKeyRepeat(d);
             XCloseDisplay(d);
             name = ":" + number;
             return;
@@ -500,12 +489,6 @@ int main(int argc, char** argv)
     if (std::getenv("ORVANE_TEST_FAILED_CHECK"))
         return WithWx(argv[0], [] { return failedcheck::RunAsTheProgram(); });
     testing::InitGoogleTest(&argc, argv);
-#ifdef ORVANE_HAVE_X11
-    if (Display* d = XOpenDisplay(nullptr)) {
-        guitest::NoKeyRepeat(d);
-        XCloseDisplay(d);
-    }
-#endif
     // What the tests leave in the temporary folder (homes, the file port's jobs, which the tests
     // read after the ports are gone) goes into one folder of this run, removed at its end.
     std::string run = (wxFileName::GetTempDir() + "/orvane-gui-run-XXXXXX").ToStdString();
