@@ -326,9 +326,11 @@ bool cPltImport::ScalingCommand(const char* word, InputStream& in)
         // A plotter refuses a scale it cannot draw by, and keeps the one it had.
         if (a.size() < 4)
             return true;
-        int type = a.size() >= 5 ? int(a[4]) : 0;
-        if (type < 0 || type > 2)
+        // The type is checked as read: a number past what an int holds is no type either.
+        const double typeRead = a.size() >= 5 ? a[4] : 0;
+        if (!(typeRead >= 0 && typeRead < 3))
             return true;
+        const int type = int(typeRead);
         if (type == 2 ? (a[1] == 0 || a[3] == 0) : (a[1] == a[0] || a[3] == a[2]))
             return true;
         scaleType = type;

@@ -465,6 +465,9 @@ TEST(PltImport, ScalingMapsUserUnitsOntoP1AndP2)
          {{{{0, 0}, {4000, 0}}, kBlack, true}}},
         {"IP and SC with blanks", "IN; IP 0 0 4000 4000; SC 0 100 0 100; PU 0,0; PD 100,0;",
          {{{{0, 0}, {4000, 0}}, kBlack, true}}},
+        {"a type past what a number of the plotter holds is refused and the last scale kept",
+         "IN;IP0,0,4000,4000;SC0,100,0,100;SC0,1,0,1,400000000000000000000;PU0,0;PD100,0;",
+         {{{{0, 0}, {4000, 0}}, kBlack, true}}},
     };
     for (const PlotCase& c : cases) {
         cDocument doc;
