@@ -17,6 +17,7 @@
 #include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -94,17 +95,16 @@ TEST(HandOverDuringCut, TheFileHandedOverWhileAJobGoesOutOpensOnceTheJobIsOver)
             return;
         connected = true;
         const pid_t second = guitest::Spawn({ORVANE_BIN, logo}, said);
-        for (int waited = 0; second > 0 && waited < 20000; waited += 20) {
-            if (waitpid(second, &status, WNOHANG) == second) {
-                secondEnded = true;
-                break;
-            }
-            usleep(20000);
-        }
-        if (!secondEnded && second > 0) {
-            kill(second, SIGKILL);
-            waitpid(second, nullptr, 0);
-        }
+        // This thread is not the window's: it waits on the second start's end itself, through a
+        // descriptor that becomes readable when the process ends.
+        const int ends = second > 0 ? int(syscall(SYS_pidfd_open, second, 0)) : -1;
+        pollfd e{ends, POLLIN, 0};
+        if (ends >= 0 && poll(&e, 1, 20000) == 1 && waitpid(second, &status, 0) == second)
+            secondEnded = true;
+        if (ends >= 0)
+            close(ends);
+        if (!secondEnded)
+            guitest::Kill(second);
         char buffer[65536];
         for (;;) {
             pollfd q{c, POLLIN, 0};
