@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -164,6 +165,9 @@ struct ChooserStep {
     // When the dialog comes up in this folder, only the file's name (what follows the folder in
     // the path) is typed, as a user types a name in the folder shown.
     wxString nameIn;
+    // What happens elsewhere while the dialog stands, before the user types (a file handed over by
+    // a second start of the program).
+    std::function<void()> meanwhile;
 };
 
 // What one file dialog showed and gave.
@@ -246,6 +250,8 @@ private:
             freeList(filters);
         }
         note(step.type.empty() && !step.accept ? "shown, Escape follows" : "shown");
+        if (step.meanwhile)
+            step.meanwhile();
         chooser::PointInto(w);
         wxUIActionSimulator sim;
         std::string typed = step.type.utf8_string();

@@ -138,6 +138,10 @@ public:
     void SetBusy(bool b) { busy = b ? 1 : 0; }
     // True while OpenFile reads a drawing (its readers yield to the event loop for progress).
     bool IsOpening() const { return opening != 0; }
+    // True while the drawing is being saved, from the question about unsaved changes or the save
+    // dialog to the last byte written: the writer yields to the event loop for its progress, and
+    // nothing may replace the drawing meanwhile.
+    bool IsSaving() const { return saving != 0; }
     uint64_t GetModeWord1() const { return modeWord1; }
     void SetModeWord1(uint64_t v) { modeWord1 = v; }
     uint64_t GetModeWord2() const { return modeWord2; }
@@ -543,6 +547,12 @@ public:
     bool ConfirmDropEdits();
     // Save: to the drawing's own ".ov" file when the title names one, else through the save dialog.
     bool SaveDrawing();
+    // The user gave the drawing's changes up (Quit answered "Don't save") while files handed over
+    // wait to be opened in its place: ConfirmDropEdits asks nothing more about these changes until
+    // KeepEdits. The drawing still differs from its file: when no file opens in its place, the next
+    // Quit asks again.
+    void GiveUpEdits();
+    void KeepEdits();
     // What the drawing does to follow the settings (tiles laid out anew for another cutter or the
     // media read from it) is no edit of the user's: a drawing without unsaved edits has none after.
     void FollowSettings(const std::function<void()>& change);
@@ -561,6 +571,8 @@ public:
     bool WriteDrawing(ovfile::Writer& w, const std::function<void(int)>& progress);
     // The drawing as it was opened or last saved, in its two parts; empty before.
     std::shared_ptr<const DrawingPrint> savedArtwork, savedRest;
+    // The drawing as it stood when its changes were given up (GiveUpEdits).
+    std::shared_ptr<const DrawingPrint> givenUpArtwork, givenUpRest;
 
 public:
     // Fields are public on purpose: the model's areas and the windows share this record.
@@ -651,6 +663,14 @@ public:
     uint8_t lockedTilesize = 0;
     uint8_t busy = 0;
     uint8_t opening = 0;
+    // While one lives the drawing is being saved (IsSaving).
+    struct SavingMark {
+        int& count;
+        explicit SavingMark(int& c) : count(c) { ++count; }
+        ~SavingMark() { --count; }
+    };
+    // Saves under way, one inside another (a question's Save, its dialog, the write).
+    int saving = 0;
     double initialMatrix[3][3];
     PathObject* objects = nullptr;
     PathObject* marks = nullptr;

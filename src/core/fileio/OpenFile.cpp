@@ -48,6 +48,7 @@ bool EndsWith(const wxString& lower, const char* ending)
 
 }  // namespace
 
+
 // Which reader a file goes to, by its lower-cased ending.
 static wxString ImporterForPath(const wxString& path)
 {
@@ -72,8 +73,9 @@ static void ImportEps(cDocument* doc, const wxString& path)
 int cDocument::OpenFile(const wxString& path)
 {
     // One drawing at a time: a request arriving while a reader yields to the event loop waits in
-    // cOpenRequests until this open is over, instead of mixing a second file into this drawing.
-    if (opening)
+    // cOpenRequests until this open is over, instead of mixing a second file into this drawing; and
+    // a drawing being saved is written whole before anything replaces it.
+    if (opening || saving)
         return 0;
     struct OpeningMark {
         uint8_t& flag;
@@ -398,6 +400,7 @@ wxString cDocument::OpenFileDialog(const wxString& wildcard)
 
 bool cDocument::SaveAs()
 {
+    SavingMark mark(saving);
     const wxString folder = constantSaveFilePath.length() >= 2 ? constantSaveFilePath : recentPath;
     orvane::DialogStart start;
     start.folder = orvane::DialogFolderFor(folder);
@@ -408,6 +411,7 @@ bool cDocument::SaveAsFrom(orvane::DialogStart start)
 {
     if (!mainFrame)
         return false;
+    SavingMark mark(saving);
     wxString path;
     for (;;) {
         int index = 0;
@@ -451,6 +455,7 @@ bool cDocument::HasUnsavedEdits()
 void cDocument::NoteDrawingSaved()
 {
     using drawingprint::Part;
+    KeepEdits();
     savedArtwork = std::make_shared<const DrawingPrint>(
         drawingprint::Take(*this, Part::kArtwork, savedArtwork ? savedArtwork->numbers.size() : 0));
     savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
@@ -468,10 +473,34 @@ void cDocument::FollowSettings(const std::function<void()>& change)
         savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
 }
 
+void cDocument::GiveUpEdits()
+{
+    using drawingprint::Part;
+    if (!HasUnsavedEdits())
+        return;
+    givenUpArtwork = std::make_shared<const DrawingPrint>(
+        drawingprint::Take(*this, Part::kArtwork, savedArtwork ? savedArtwork->numbers.size() : 0));
+    givenUpRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
+}
+
+void cDocument::KeepEdits()
+{
+    givenUpArtwork.reset();
+    givenUpRest.reset();
+}
+
 bool cDocument::ConfirmDropEdits()
 {
+    using drawingprint::Part;
     if (!mainFrame || !HasUnsavedEdits())
         return true;
+    // Changes the user has given up already, and not changed since, are not asked about again.
+    if (givenUpArtwork && givenUpRest && drawingprint::Matches(*this, Part::kRest, *givenUpRest) &&
+        drawingprint::Matches(*this, Part::kArtwork, *givenUpArtwork))
+        return true;
+    // The question and the save it may lead to are one: nothing handed over meanwhile opens
+    // before they are over.
+    SavingMark mark(saving);
     switch (mainFrame->AskSaveEdits(wxFileName(fileName).GetFullName())) {
     case cMainFrameLink::EditsAnswer::kSave:
         return SaveDrawing();
@@ -484,6 +513,7 @@ bool cDocument::ConfirmDropEdits()
 
 bool cDocument::SaveDrawing()
 {
+    SavingMark mark(saving);
     // Only our own file is written in place; a drawing read from another format gets a name of its
     // own, offered as its name with our ending, beside it.
     if (!fileName.Lower().EndsWith(".ov")) {

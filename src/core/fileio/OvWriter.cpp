@@ -304,6 +304,8 @@ void cDocument::WriteObjectEps(PathObject* o, FILE* f)
 int cDocument::WriteDocument(const wxString& requested)
 {
     const wxString path = orvane::DrawingFilePath(requested);
+    // The progress below yields to the event loop: what arrives meanwhile waits (IsSaving).
+    SavingMark mark(saving);
 
     // Written beside the target first; the rename makes the new file appear whole or not at all.
     wxString tmp = path + ".saving";

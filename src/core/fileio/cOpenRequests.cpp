@@ -60,7 +60,7 @@ int OpenRecentFile(cDocument& document, const wxString& path)
 
 bool cOpenRequests::DocumentFree() const
 {
-    return document && !document->IsBusy() && !document->IsOpening();
+    return document && !document->IsBusy() && !document->IsOpening() && !document->IsSaving();
 }
 
 bool cOpenRequests::Run(const std::function<void()>& afterEach)
@@ -85,5 +85,8 @@ bool cOpenRequests::Run(const std::function<void()>& afterEach)
             afterEach();
     }
     running = false;
+    // Every file waiting has been tried: changes given up for them are asked about again.
+    if (pending.empty() && document)
+        document->KeepEdits();
     return HasPending();
 }

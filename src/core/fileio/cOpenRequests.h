@@ -1,6 +1,8 @@
 // Open-document requests that arrive from outside (a second start of the program, the system, the
-// plug-in). A request may arrive while a reader yields to the event loop for its progress dialog;
-// it then waits here and runs once the document is free, so two drawings never mix.
+// plug-in). A request may arrive while a reader or the writer yields to the event loop for its
+// progress dialog, or while the question about unsaved changes or the save dialog stands; it then
+// waits here and runs once the document is free, so two drawings never mix and a save writes the
+// drawing it was asked to write.
 #pragma once
 #include <wx/string.h>
 
@@ -25,7 +27,7 @@ public:
     // "N" asks for nothing but the window, "/I" for the newest file of the import folder, anything
     // else is a file path.
     void Add(const wxString& item) { pending.push_back(item); }
-    // Runs the waiting requests in order while the document is neither busy nor opening a file;
+    // Runs the waiting requests in order while the document is neither busy, opening nor saving;
     // `afterEach` runs after every request (the frame comes to the front). A file that cannot be
     // opened is named to the user with the reason, and the drawing stays. True when requests are
     // left for later.

@@ -763,9 +763,12 @@ void cGui::OnClose(wxCloseEvent& event)
         return;
     }
     // A file handed over while the question stood was taken: it is opened instead of ending the
-    // program, over the drawing whose changes the user has just saved or given up.
+    // program, over the drawing whose changes the user has just saved or given up. Given up, they
+    // are not asked about again for it; but when it does not open, the drawing is still the changed
+    // one, and the next Quit asks.
+    // (The files are opened after this handler has returned.)
     if (event.CanVeto() && stayForWaitingFiles && stayForWaitingFiles()) {
-        doc->NoteDrawingSaved();
+        doc->GiveUpEdits();
         event.Veto();
         return;
     }

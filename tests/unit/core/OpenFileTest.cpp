@@ -169,6 +169,87 @@ TEST_F(Opening, AHandedOverFileThatCannotBeOpenedIsNamedWithTheReason)
     EXPECT_EQ(CannotOpenReason(good), "");
 }
 
+// A frame whose dialogs take a turn of the event loop while they stand, as the question about
+// unsaved changes and the save dialog do.
+class AskingFrame : public YieldingFrame {
+public:
+    EditsAnswer AskSaveEdits(const wxString& name) override
+    {
+        RunEventLoopOnce();
+        return YieldingFrame::AskSaveEdits(name);
+    }
+    wxString FileDialog(bool save, const wxString& folder, const wxString& file, const wxString& wildcard,
+                        int* filterIndex) override
+    {
+        RunEventLoopOnce();
+        return YieldingFrame::FileDialog(save, folder, file, wildcard, filterIndex);
+    }
+};
+
+// A file handed over while the drawing is saved (the question about unsaved changes answered Save,
+// Save as): it waits until the save is over, the file holds the drawing saved, and then it opens.
+TEST(OpenRequests, ARequestDuringASaveWaitsForItsEnd)
+{
+    testenv::UseFreshHome();
+    const wxString dir = testenv::MakeTempDir("orvane-save-requests");
+    const std::string one = dir.ToStdString() + "/one.eps", three = dir.ToStdString() + "/three.plt";
+    testenv::WriteFile(one, kSquareEps);
+    testenv::WriteFile(three, "IN;SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU1000,0;PD1400,0,1400,400,1000,0;"
+                              "PU2000,0;PD2400,0,2400,400,2000,0;SP0;");
+    for (const bool question : {true, false}) {
+        SCOPED_TRACE(question ? "the question's Save" : "Save as");
+        AskingFrame frame;
+        auto doc = std::make_unique<cDocument>();
+        doc->SetFrameFactory([&](cDocument*) { return &frame; });
+        doc->InitDocument();
+        const wxString saved = dir + (question ? "/one.ov" : "/copy.ov");
+        if (question) {
+            ASSERT_EQ(doc->OpenFile(one), 1);
+            frame.dialogAnswer = saved;
+            ASSERT_TRUE(doc->SaveAs());
+        }
+        ASSERT_EQ(doc->OpenFile(question ? saved : wxString(one)), 1);
+        doc->SetSize(500, 250);
+        ASSERT_TRUE(doc->HasUnsavedEdits());
+        cOpenRequests requests(doc.get());
+        std::vector<wxString> names;
+        frame.onTurn = [&] {
+            if (!requests.HasPending() && names.empty())
+                requests.Add(three);
+            requests.Run();
+            names.push_back(doc->fileName);
+        };
+        frame.editsAnswer = cMainFrameLink::EditsAnswer::kSave;
+        frame.dialogAnswer = saved;
+        if (question)
+            EXPECT_TRUE(doc->ConfirmDropEdits());
+        else
+            EXPECT_TRUE(doc->SaveAs());
+        frame.onTurn = nullptr;
+        EXPECT_GT(frame.turns, 1) << "the question or dialog and the writer yield to the event loop";
+        for (const wxString& name : names)
+            EXPECT_FALSE(name.EndsWith("three.plt")) << "the file handed over opened inside the save";
+        EXPECT_TRUE(requests.HasPending());
+        EXPECT_FALSE(doc->IsSaving());
+        {
+            cDocument held;
+            held.InitDocument();
+            ASSERT_EQ(held.OpenFile(saved), 1);
+            EXPECT_EQ(CountObjects(held), 1) << "the file holds the drawing saved";
+            EXPECT_NEAR(held.size[0], 500, 0.01);
+            held.ExitDocument();
+        }
+        // Over: the file handed over opens, with nothing more to ask.
+        frame.questions.clear();
+        EXPECT_FALSE(requests.Run());
+        EXPECT_TRUE(doc->fileName.EndsWith("three.plt"));
+        EXPECT_EQ(CountObjects(*doc), 3);
+        EXPECT_TRUE(frame.questions.empty());
+        doc->SetMainFrame(nullptr);
+        doc->ExitDocument();
+    }
+}
+
 TEST(OpenRequests, OpenFileRefusesToRunInsideAnotherOpen)
 {
     testenv::UseFreshHome();
