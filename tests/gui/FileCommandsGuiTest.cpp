@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,53 @@ TEST_P(FileCommands, AReopenedDrawingShowsWhatItShowedBeforeTheSave)
     EXPECT_NEAR(after[1], before[1], before[1] / 20) << "the blue sticker";
     EXPECT_NEAR(after[2], before[2], before[2] / 20 + 50) << "nothing turned black";
     Quit();
+}
+
+// Looking at one colour of a drawing changes nothing of it: the green colour clicked, then the blue
+// one, then all shown again; then File > Open asks nothing, for a PDF of several colours
+// (rsvg-convert's), its SVG and the drawing saved as our own file.
+TEST_P(FileCommands, ShowingColoursAsksNothing)
+{
+    const wxString pdf = folder + "/logo2.pdf", saved = folder + "/logo2.ov";
+    const pid_t convert = guitest::Spawn({"/usr/bin/rsvg-convert", "-f", "pdf", "-o", std::string(pdf.utf8_str()),
+                                          std::string(van.utf8_str())});
+    int status = -1;
+    ASSERT_TRUE(guitest::WaitForExit(convert, 30000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    SaveDrawing(pdf, saved);
+    Start();
+    // The colour bar's button of the colour whose red, green or blue part (0, 1, 2) leads most.
+    auto button = [&](int part) {
+        int best = -1;
+        long lead = -1;
+        for (int i = 0; i < doc->GetColourCount(); ++i) {
+            const uint64_t c = doc->GetColourEntry(i)->colour;
+            const long p[3] = {long(c & 0xff), long((c >> 8) & 0xff), long((c >> 16) & 0xff)};
+            const long l = p[part] - std::max(p[(part + 1) % 3], p[(part + 2) % 3]);
+            if (l > lead) {
+                lead = l;
+                best = i;
+            }
+        }
+        return ID_COLOUR_BUTTON + best;
+    };
+    const wxString drawings[] = {pdf, van, saved, logo};
+    for (size_t k = 0; k + 1 < std::size(drawings); ++k) {
+        SCOPED_TRACE(drawings[k].ToStdString());
+        ASSERT_TRUE(OpenTyped(drawings[k]));
+        ASSERT_GE(doc->GetColourCount(), 4);
+        guitest::ClickColourBarTool(frame, button(1));
+        ASSERT_EQ(doc->CountActiveColours(), 1) << "green alone";
+        guitest::ClickColourBarTool(frame, button(2));
+        EXPECT_EQ(doc->CountActiveColours(), 1) << "blue alone";
+        EXPECT_FALSE(doc->HasUnsavedEdits());
+        guitest::ClickColourBarTool(frame, ID_ALLCOLOURS);
+        EXPECT_EQ(doc->CountActiveColours(), doc->GetColourCount()) << "all shown again";
+        EXPECT_FALSE(doc->HasUnsavedEdits());
+        ASSERT_TRUE(OpenTyped(drawings[k + 1])) << "the next drawing opened";
+        EXPECT_TRUE(boxes.editQuestions.empty()) << boxes.editQuestions.front();
+    }
+    Quit();
+    EXPECT_TRUE(boxes.editQuestions.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, FileCommands, testing::Values(Home::kFresh, Home::kStored),

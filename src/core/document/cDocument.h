@@ -556,6 +556,11 @@ public:
     // What the drawing does to follow the settings (tiles laid out anew for another cutter or the
     // media read from it) is no edit of the user's: a drawing without unsaved edits has none after.
     void FollowSettings(const std::function<void()>& change);
+    // What only changes the view (the colours shown, and with them the tiles shown) is no edit
+    // either: a drawing as opened or saved is so after it; one with changes keeps them.
+    void ChangeView(const std::function<void()>& change);
+    // Every colour shown again (the colour bar's "all colours"), as a view.
+    void ShowAllColours();
     int ReadDocumentData(const wxString& path);
     // What ReadDocumentData would find, without reading it: 0 the file cannot be opened, 1 a data
     // block that reads (*holdsDrawing: its artwork has a path), 2 none, 3 one that is damaged, 4 a

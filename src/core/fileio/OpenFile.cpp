@@ -461,6 +461,23 @@ void cDocument::NoteDrawingSaved()
     savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
 }
 
+void cDocument::ChangeView(const std::function<void()>& change)
+{
+    using drawingprint::Part;
+    const bool asSaved = IsLoaded() && savedArtwork && savedRest && !HasUnsavedEdits();
+    change();
+    if (!asSaved)
+        return;
+    savedArtwork = std::make_shared<const DrawingPrint>(
+        drawingprint::Take(*this, Part::kArtwork, savedArtwork->numbers.size()));
+    savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
+}
+
+void cDocument::ShowAllColours()
+{
+    ChangeView([this] { ResetColourSelection(); });
+}
+
 void cDocument::FollowSettings(const std::function<void()>& change)
 {
     using drawingprint::Part;

@@ -73,7 +73,7 @@ int SwitchColours(cDocument& doc, int button, int first, bool shift, bool contro
     cSegments* segments = doc.GetSegments();
     int changed = -1;
     bool laid = false;
-    {
+    doc.ChangeView([&] {
         // The tilings on the way (the new colours in the old combination's tile size) say nothing;
         // the tiles the colours shown end with are told below, where this click laid them out.
         cSegments::Quiet quiet(segments);
@@ -92,7 +92,7 @@ int SwitchColours(cDocument& doc, int button, int first, bool shift, bool contro
         doc.ColourSizeFromTiles();
         doc.UpdateSelectionBounds();
         doc.ResetSelectionState();
-    }
+    });
     if (laid && segments)
         segments->TellLastTiling();
     return changed;
@@ -102,7 +102,7 @@ void CycleColours(cDocument& doc, int64_t& index)
 {
     cSegments* segments = doc.GetSegments();
     bool laid = false;
-    {
+    doc.ChangeView([&] {
         cSegments::Quiet quiet(segments);
         doc.StoreTileLayout(doc.GetActiveColourKey());
         ColourCycleStep(doc, index);
@@ -115,7 +115,7 @@ void CycleColours(cDocument& doc, int64_t& index)
         laid = doc.SettleShownTiles() || laid;
         doc.StoreTileLayout(doc.GetActiveColourKey());
         doc.ComputeScale(0);
-    }
+    });
     if (laid && segments)
         segments->TellLastTiling();
 }

@@ -118,7 +118,7 @@ void cGui::OnColorButtonsReset(wxCommandEvent&)
 {
     if (!doc->IsLoaded())
         return;
-    doc->ResetColourSelection();
+    doc->ShowAllColours();
     if (colorToolBar) {
         for (int i = 0; i < kMaxColourButtons; ++i)
             if (colorToolBar->FindTool(ID_COLOUR_BUTTON + i))

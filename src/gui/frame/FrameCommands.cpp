@@ -277,7 +277,7 @@ void cGui::ArmsContourCut(wxCommandEvent&)
     }
     if (cRegMarks* marks = doc->GetRegMarks())
         marks->ClearMarkFlags();
-    doc->ResetColourSelection();
+    doc->ShowAllColours();
     doc->UpdateExtents(1);
     // The job may have moved where the unused media begins; the shapes the reading took for
     // printed marks are drawn as the rest again.

@@ -9,12 +9,14 @@
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
 #include "TestEnv.h"
+#include "window/ColourBarModel.h"
 #include "../device/PortTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -226,6 +228,51 @@ TEST_F(UnsavedEdits, TurnsAndMirrorsUndoneAreNoEdit)
         EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kCancel, &asked));
         EXPECT_FALSE(asked);
     }
+}
+
+// Showing colours only changes what is looked at (and cut): one colour, another added with Shift,
+// the colours cycled, all of them again. A drawing as saved stays as saved through any of it, and
+// one with a change keeps it.
+TEST_F(UnsavedEdits, ShowingColoursIsNoEdit)
+{
+    const wxString saved = dir + "/colours.ov";
+    ASSERT_EQ(doc->OpenFile(testenv::Fixture("svg/letters-colours.svg")), 1);
+    ASSERT_GE(doc->GetColourCount(), 4);
+    frame.dialogAnswer = saved;
+    ASSERT_TRUE(doc->SaveAs());
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "opened again" : "as saved");
+        if (reopened)
+            ASSERT_EQ(doc->OpenFile(saved), 1);
+        const struct {
+            const char* what;
+            std::function<void()> click;
+        } views[] = {
+            {"one colour", [&] { orvane::SwitchColours(*doc, 2, 0, false, false); }},
+            {"another added", [&] { orvane::SwitchColours(*doc, 1, 0, true, false); }},
+            {"the next in the cycle", [&] {
+                 int64_t index = 0;
+                 orvane::CycleColours(*doc, index);
+                 orvane::CycleColours(*doc, index);
+             }},
+            {"the last alone", [&] { orvane::SwitchColours(*doc, doc->GetColourCount() - 1, 0, false, false); }},
+            {"all colours", [&] { doc->ShowAllColours(); }},
+        };
+        for (const auto& v : views) {
+            v.click();
+            EXPECT_FALSE(doc->HasUnsavedEdits()) << v.what;
+        }
+        bool asked = true;
+        EXPECT_TRUE(OpensOtherAsking(cMainFrameLink::EditsAnswer::kCancel, &asked));
+        EXPECT_FALSE(asked);
+    }
+    // A change stays a change whatever is shown.
+    ASSERT_EQ(doc->OpenFile(saved), 1);
+    AddWeedLine();
+    orvane::SwitchColours(*doc, 2, 0, false, false);
+    EXPECT_TRUE(doc->HasUnsavedEdits());
+    doc->ShowAllColours();
+    EXPECT_TRUE(doc->HasUnsavedEdits());
 }
 
 } // namespace
