@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <string>
 #include <vector>
@@ -354,6 +355,62 @@ TEST_P(FileCommands, ShowingColoursAsksNothing)
     }
     Quit();
     EXPECT_TRUE(boxes.editQuestions.empty());
+}
+
+// A job the user made read-only (chmod 444 in a folder that may be written): "Save as" onto it, typed
+// with our ending (the dialog asks, and the program asks once more, saying it is read-only) or
+// without it, and the question's Save of the drawing it holds, all ask before they replace it and
+// say it is read-only. Cancel keeps it whole; Replace writes the drawing there and leaves it
+// read-only.
+TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
+{
+    const wxString other = jobs + "/other.ov";
+    SaveDrawing(logo, other);
+    ASSERT_EQ(chmod(other.fn_str(), 0444), 0);
+    const std::string job = guitest::ReadBytes(other);
+    auto mode = [&] {
+        struct stat st;
+        return stat(other.fn_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    auto readOnlyAsked = [&](size_t n) {
+        return boxes.replaceQuestions.size() == n && boxes.replaceQuestions.back().find("read-only") != std::string::npos;
+    };
+    Start();
+    ASSERT_TRUE(OpenTyped(van));
+
+    // Typed with the ending: the dialog asks (Replace), then the program (Cancel); the dialog comes
+    // back, and Escape leaves it.
+    boxes.replaceAnswer = wxID_CANCEL;
+    SaveAs({{other, wxID_YES}, {""}});
+    EXPECT_TRUE(chooser.seen[1].gtkAsked);
+    EXPECT_TRUE(readOnlyAsked(1)) << (boxes.replaceQuestions.empty() ? "" : boxes.replaceQuestions.back());
+    EXPECT_EQ(guitest::ReadBytes(other), job) << "the read-only job is kept whole";
+    EXPECT_EQ(doc->GetFileName(), van);
+
+    // Typed without it: the program asks, Replace.
+    boxes.replaceAnswer = wxID_OK;
+    SaveAs({{jobs + "/other"}});
+    EXPECT_TRUE(readOnlyAsked(2));
+    EXPECT_EQ(doc->GetFileName(), other);
+    EXPECT_EQ(Holds(other), Holds(van));
+    EXPECT_EQ(mode(), 0444u) << "it stays read-only";
+
+    // The question's Save writes the drawing's own file, read-only: asked; Cancel keeps the program,
+    // Replace saves and the program ends.
+    Turn();
+    const std::string saved = guitest::ReadBytes(other);
+    boxes.replaceAnswer = wxID_CANCEL;
+    boxes.editsAnswer = wxID_YES;
+    Menu(ID_QUIT);
+    guitest::Pump(1000);
+    ASSERT_NE(guitest::TopWindowOf<cGui>(), nullptr) << "the program ended though nothing was saved";
+    EXPECT_TRUE(readOnlyAsked(3));
+    EXPECT_EQ(guitest::ReadBytes(other), saved);
+    boxes.replaceAnswer = wxID_OK;
+    Quit(wxID_YES);
+    EXPECT_TRUE(readOnlyAsked(4));
+    EXPECT_NE(guitest::ReadBytes(other), saved) << "the turn is saved";
+    EXPECT_EQ(mode(), 0444u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, FileCommands, testing::Values(Home::kFresh, Home::kStored),

@@ -54,9 +54,9 @@ public:
         return dialogAnswer;
     }
     bool IsFrameShown() const override { return shown; }
-    bool AskReplaceFile(const wxString& path) override
+    bool AskReplaceFile(const wxString& path, bool readOnly) override
     {
-        questions.push_back("replace: " + path.ToStdString());
+        questions.push_back((readOnly ? "replace read-only: " : "replace: ") + path.ToStdString());
         return replaceAnswer;
     }
     EditsAnswer AskSaveEdits(const wxString& fileName) override

@@ -46,11 +46,12 @@ public:
         (void)fileName;
         return EditsAnswer::kDontSave;
     }
-    // A file of this name is there already (the program adds its ending to the name the user typed):
-    // true when the user says to replace it.
-    virtual bool AskReplaceFile(const wxString& path)
+    // A file of this name is there already (the program adds its ending to the name the user typed,
+    // or the file is read-only): true when the user says to replace it.
+    virtual bool AskReplaceFile(const wxString& path, bool readOnly)
     {
         (void)path;
+        (void)readOnly;
         return false;
     }
     // Colour dialog: true when the user chose a colour (0xBBGGRR in *chosen).

@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +45,17 @@ const char kSaveFilter[] = "Orvane (*.ov) |*.ov";
 bool EndsWith(const wxString& lower, const char* ending)
 {
     return lower.EndsWith(ending);
+}
+
+// A file its owner (or whoever the user is to it) may not write: one the user made read-only.
+// Told by its mode, as the user set it: the folder may still let a save replace it.
+bool ReadOnlyFile(const wxString& path)
+{
+    struct stat st;
+    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const mode_t bit = st.st_uid == geteuid() ? S_IWUSR : st.st_gid == getegid() ? S_IWGRP : S_IWOTH;
+    return (st.st_mode & bit) == 0;
 }
 
 }  // namespace
@@ -419,9 +431,11 @@ bool cDocument::SaveAsFrom(orvane::DialogStart start)
         if (chosen.empty())
             return false;
         path = orvane::DrawingFilePath(chosen);
-        // The dialog asked about the name as it was typed; a file that has the name with our ending
-        // is replaced only when the user says so. Otherwise the dialog comes back with the name.
-        if (path == chosen || !wxFileExists(path) || mainFrame->AskReplaceFile(path))
+        // The dialog asked about the name as it was typed, and says nothing of a file that is
+        // read-only; a file that has the name with our ending, or one that is read-only, is replaced
+        // only when the user says so. Otherwise the dialog comes back with the name.
+        const bool readOnly = ReadOnlyFile(path);
+        if (!wxFileExists(path) || (path == chosen && !readOnly) || mainFrame->AskReplaceFile(path, readOnly))
             break;
         const wxFileName typed(chosen);
         start.folder = typed.GetPath();
@@ -542,6 +556,9 @@ bool cDocument::SaveDrawing()
         start.name = from.GetName() + ".ov";
         return SaveAsFrom(start);
     }
+    // A job the user made read-only is replaced only with the user's yes.
+    if (ReadOnlyFile(fileName) && (!mainFrame || !mainFrame->AskReplaceFile(fileName, true)))
+        return false;
     if (!WriteDocument(fileName)) {
         if (mainFrame)
             mainFrame->ShowMessageText(wxString::Format("The drawing could not be saved as\n%s", fileName), "Orvane");

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <functional>
 #include <locale.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -328,6 +329,10 @@ int cDocument::WriteDocument(const wxString& requested)
         saveFile = nullptr;
         progress.End();
     }
+    // A file replaced keeps its mode: one the user made read-only stays so.
+    struct stat replaced;
+    if (ok && stat(path.fn_str(), &replaced) == 0)
+        chmod(tmp.fn_str(), replaced.st_mode & 07777);
     if (ok)
         ok = rename(tmp.fn_str(), path.fn_str()) == 0;
     if (!ok) {

@@ -486,16 +486,21 @@ cMainFrameLink::EditsAnswer cGui::AskSaveEdits(const wxString& fileName)
     return answer;
 }
 
-bool cGui::AskReplaceFile(const wxString& path)
+bool cGui::AskReplaceFile(const wxString& path, bool readOnly)
 {
     bool replace = false;
     OnGuiThread([&] {
         const wxFileName file(path);
+        const wxString folder = wxFileName(file.GetPath()).GetFullName();
         wxMessageDialog ask(this,
-                            "A file named \"" + file.GetFullName() + "\" already exists. Do you want to replace it?",
+                            "A file named \"" + file.GetFullName() + "\" already exists" +
+                                (readOnly ? " and is read-only" : "") + ". Do you want to replace it?",
                             "Orvane", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-        ask.SetExtendedMessage("The file already exists in \"" + wxFileName(file.GetPath()).GetFullName() +
-                               "\". Replacing it will overwrite its contents.");
+        ask.SetExtendedMessage(readOnly ? "The file in \"" + folder +
+                                              "\" is protected against changes. Replacing it will overwrite its "
+                                              "contents; it stays read-only."
+                                        : "The file already exists in \"" + folder +
+                                              "\". Replacing it will overwrite its contents.");
         ask.SetOKCancelLabels("&Replace", "&Cancel");
         replace = ask.ShowModal() == wxID_OK;
     });

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <wx/filefn.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -273,6 +275,43 @@ TEST_F(UnsavedEdits, ShowingColoursIsNoEdit)
     EXPECT_TRUE(doc->HasUnsavedEdits());
     doc->ShowAllColours();
     EXPECT_TRUE(doc->HasUnsavedEdits());
+}
+
+// A job the user made read-only (chmod 444 in a folder that may be written): the question's Save
+// asks before it replaces it and says so; Cancel there saves nothing and keeps the drawing, Replace
+// writes it and leaves it read-only. A job that may be written is saved without a word.
+TEST_F(UnsavedEdits, SavingOverAReadOnlyJobAsksAndKeepsItReadOnly)
+{
+    const wxString job = dir + "/van.ov";
+    const std::string before = testenv::ReadFile(job.ToStdString());
+    ASSERT_EQ(chmod(job.fn_str(), 0444), 0);
+    AddWeedLine();
+    frame.editsAnswer = cMainFrameLink::EditsAnswer::kSave;
+    frame.replaceAnswer = false;
+    frame.questions.clear();
+    EXPECT_FALSE(doc->ConfirmDropEdits()) << "Cancel in the box: no save, the drawing stays";
+    EXPECT_EQ(frame.questions, (std::vector<std::string>{"save edits: van.ov", "replace read-only: " + job.ToStdString()}));
+    EXPECT_EQ(testenv::ReadFile(job.ToStdString()), before);
+    EXPECT_TRUE(doc->HasUnsavedEdits());
+
+    frame.replaceAnswer = true;
+    frame.questions.clear();
+    EXPECT_TRUE(doc->ConfirmDropEdits());
+    EXPECT_EQ(frame.questions.size(), 2u);
+    EXPECT_NE(testenv::ReadFile(job.ToStdString()), before) << "replaced";
+    EXPECT_FALSE(doc->HasUnsavedEdits());
+    struct stat st;
+    ASSERT_EQ(stat(job.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u) << "still read-only";
+
+    // Writable again (with a mode of the user's own): saved without a question, the mode kept.
+    ASSERT_EQ(chmod(job.fn_str(), 0640), 0);
+    doc->SetSize(doc->size[0] * 2, doc->size[1] * 2);
+    frame.questions.clear();
+    EXPECT_TRUE(doc->ConfirmDropEdits());
+    EXPECT_EQ(frame.questions, std::vector<std::string>{"save edits: van.ov"});
+    ASSERT_EQ(stat(job.fn_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 } // namespace
