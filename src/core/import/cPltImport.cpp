@@ -155,8 +155,11 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     coordinateMode = 1;
     penState = 3;
     polygonMode = false;
-    polygonPainted = false;
+    polygonFilled = false;
+    polygonEdged = false;
     polygon.clear();
+    labelTerminator = 3;
+    labels = 0;
     repainted.Clear();
     p1p2Known = false;
     p1[0] = p1[1] = p2[0] = p2[1] = 0;
@@ -225,18 +228,26 @@ bool cPltImport::ImportBytes(const std::string& bytes)
             } else if (dialect == kHpgl && std::strcmp(word, "PM") == 0) {
                 PolygonMode(in);
             } else if (dialect == kHpgl && (std::strcmp(word, "FP") == 0 || std::strcmp(word, "EP") == 0)) {
-                PaintPolygon();
+                PaintPolygon(word[0] == 'F');
             } else if (dialect == kHpgl) {
                 ScalingCommand(word, in);
             }
-        } else if (dialect == kHpgl && (c == 'I' || c == 'D')) {
-            // IN, IP, IR and DF; any other word gives its second letter back to be looked at.
+        } else if (dialect == kHpgl && (c == 'I' || c == 'D' || c == 'L' || c == 'B')) {
+            // IN, IP, IR, DF, DT and the labels LB and BL; any other word gives its second letter
+            // back to be looked at.
             char word[3] = {char(c), 0, 0};
             int d = in.Get();
             if (d > 0)
                 word[1] = char(d);
-            if (!ScalingCommand(word, in) && d > 0)
+            if (std::strcmp(word, "LB") == 0 || std::strcmp(word, "BL") == 0) {
+                SkipLabel(in);
+            } else if (std::strcmp(word, "DT") == 0) {
+                // The character right behind DT ends labels from now on; none, ETX again.
+                const int t = in.Peek();
+                labelTerminator = t < 0 || t == ';' ? 3 : in.Get();
+            } else if (!ScalingCommand(word, in) && d > 0) {
                 in.PutBack();
+            }
         }
         SkipToCommand(in);
     }
@@ -245,6 +256,12 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     EndStroke();
     document->ApplyObjectOps(nullptr, 4);
     DropOversizedObjects(document);
+    if (labels > 0 && document->GetMainFrame())
+        document->GetMainFrame()->ShowMessageText(
+            wxString::Format("The plot file's labels (text the plotter letters itself, %ld in all) were not "
+                             "imported.\n\nText needs to be converted to lines first.",
+                             labels),
+            "Message");
     if (scaledBlind) {
         scalingNotice = "This plot file sets its drawing's size by the corners of the plotter's paper (HP-GL "
                         "scaling without IP), which the file does not give. It was opened with one plot unit as "
@@ -284,8 +301,10 @@ bool cPltImport::ScalingCommand(const char* word, InputStream& in)
     if (w == "IN") {
         scaling = false;
         p1p2Known = false;
+        labelTerminator = 3;
     } else if (w == "DF") {
         scaling = false;
+        labelTerminator = 3;
     } else if (w == "IR") {
         // Corners as parts of the plotter's paper, whose size the file does not give.
         ReadArguments(in, 4);
@@ -394,7 +413,8 @@ void cPltImport::EndStroke()
 }
 
 // "PM0" begins a polygon at the pen, "PM1" closes its ring and begins the next, "PM2" closes it and
-// ends the polygon mode.
+// ends the polygon mode. A ring closed with the pen down has its closing edge; one closed with the
+// pen up has none for EP to draw (libplot's open lines).
 void cPltImport::PolygonMode(InputStream& in)
 {
     while (in.Peek() == ' ')
@@ -406,10 +426,12 @@ void cPltImport::PolygonMode(InputStream& in)
         EndStroke();
         penUpPending = false;
         polygonMode = true;
-        polygonPainted = false;
-        polygon.assign(1, {{currentPoint[0], currentPoint[1]}});
+        polygonFilled = false;
+        polygonEdged = false;
+        polygon.assign(1, PolygonRing{{{currentPoint[0], currentPoint[1]}}, false});
     } else if (polygonMode) {
-        polygon.push_back({{currentPoint[0], currentPoint[1]}});
+        polygon.back().closedDown = penState == 4;
+        polygon.push_back(PolygonRing{{{currentPoint[0], currentPoint[1]}}, false});
         if (n == 2) {
             polygonMode = false;
             // The next pen-down stroke starts where the pen stands.
@@ -423,7 +445,7 @@ void cPltImport::PolygonMode(InputStream& in)
 // A pen move inside the polygon: down extends its ring, up begins the next ring there.
 void cPltImport::PolygonMove(const float before[2], bool penDown)
 {
-    std::vector<std::pair<float, float>>& ring = polygon.back();
+    std::vector<std::pair<float, float>>& ring = polygon.back().points;
     if (penDown) {
         if (ring.empty())
             ring.push_back({before[0], before[1]});
@@ -431,33 +453,44 @@ void cPltImport::PolygonMove(const float before[2], bool penDown)
     } else if (ring.size() <= 1) {
         ring.assign(1, {currentPoint[0], currentPoint[1]});
     } else {
-        polygon.push_back({{currentPoint[0], currentPoint[1]}});
+        polygon.push_back(PolygonRing{{{currentPoint[0], currentPoint[1]}}, false});
     }
 }
 
-// FP fills the polygon, EP draws its edges: either makes each ring a shape of the selected pen,
-// once.
-void cPltImport::PaintPolygon()
+// FP fills the polygon: each ring is a shape, closed. EP draws its edges: each ring as the pen drew
+// it, closed only where its closing edge was drawn. Each paints once however often it is given;
+// the edges along the fill (or the fill inside edges drawn first) are the same cut.
+void cPltImport::PaintPolygon(bool fill)
 {
-    if (polygonPainted || polygon.empty())
+    bool& done = fill ? polygonFilled : polygonEdged;
+    if (done || polygon.empty())
         return;
     EndStroke();
-    polygonPainted = true;
+    done = true;
     const uint64_t colour = PenColour(penIndex);
     std::vector<PathObject*> made;
-    for (const auto& ring : polygon) {
+    for (const PolygonRing& r : polygon) {
+        const auto& ring = r.points;
         if (ring.size() < 2)
             continue;
         document->PathMoveTo(ring[0].first, ring[0].second);
         for (size_t i = 1; i < ring.size(); ++i)
             document->PathLineTo(ring[i].first, ring[i].second);
-        if (ring.back() != ring.front())
+        if ((fill || r.closedDown) && ring.back() != ring.front())
             document->PathLineTo(ring[0].first, ring[0].second);
         if (PathObject* o = document->PathClose(colour, colour))
             made.push_back(o);
     }
-    for (PathObject* same : repainted.Painted(made, true))
+    for (PathObject* same : repainted.Painted(made, fill))
         document->DeleteMainObject(same);
+}
+
+void cPltImport::SkipLabel(InputStream& in)
+{
+    ++labels;
+    while (!in.AtEnd())
+        if (in.Get() == labelTerminator)
+            return;
 }
 
 void cPltImport::ClosePath() { EndStroke(); }
@@ -527,7 +560,7 @@ bool cPltImport::SeekNumber(InputStream& in)
     int c = in.Peek();
     if (IsNumberStart(c))
         return true;
-    if (c < 0 || BeginsCommand(c) || c == (unsigned char)terminator[0])
+    if (c < 0 || BeginsCommand(c) || IsWord(c, in.PeekSecond()) || c == (unsigned char)terminator[0])
         return false;
     while (!in.AtEnd()) {
         c = in.Get();
@@ -535,7 +568,9 @@ bool cPltImport::SeekNumber(InputStream& in)
             in.PutBack();
             return true;
         }
-        if (BeginsCommand(c)) {
+        // A command written without a terminator ends at the next one: a label's text is never
+        // taken for its numbers.
+        if (BeginsCommand(c) || IsWord(c, in.Peek())) {
             in.PutBack();
             return false;
         }
@@ -582,7 +617,7 @@ void cPltImport::ReadRawPoint(InputStream& in, double* x, double* y)
         int c = in.Get();
         if (c < 0)
             break;
-        if (c == sep || c == ' ' || c == term || BeginsCommand(c)) {
+        if (c == sep || c == ' ' || c == term || BeginsCommand(c) || IsWord(c, in.Peek())) {
             in.PutBack();
             break;
         }
@@ -594,10 +629,28 @@ void cPltImport::ReadRawPoint(InputStream& in, double* x, double* y)
     *y = ParseNumber(buffer);
 }
 
+bool cPltImport::MayBeginWord(int c) const
+{
+    return dialect == kHpgl && (c == 'I' || c == 'D' || c == 'L' || c == 'B');
+}
+
+bool cPltImport::IsWord(int c, int next) const
+{
+    if (dialect != kHpgl)
+        return false;
+    switch (c) {
+    case 'I': return next == 'N' || next == 'P' || next == 'R';
+    case 'D': return next == 'F' || next == 'T';
+    case 'L': return next == 'B';
+    case 'B': return next == 'L';
+    default: return false;
+    }
+}
+
 void cPltImport::SkipToCommand(InputStream& in)
 {
     while (!in.AtEnd()) {
-        if (BeginsCommand(in.Peek()) || (dialect == kHpgl && (in.Peek() == 'I' || in.Peek() == 'D')))
+        if (BeginsCommand(in.Peek()) || MayBeginWord(in.Peek()))
             return;
         in.Get();
     }

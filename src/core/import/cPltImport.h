@@ -1,8 +1,9 @@
 // Reader of HPGL and DMPL plot files: every pen-down stroke becomes one path object of the main
 // list, coloured by the selected pen; an HP-GL polygon (the pen moves between PM0 and PM2) that FP
-// or EP paints is one shape, and a stroke that draws it again in its pen adds nothing. Only pen
-// moves, coordinate modes, polygons, pen selection and HP-GL's scaling (IP, IR, SC, IN, DF) are
-// understood; everything else is skipped.
+// fills is one shape, and one that EP edges is the edges drawn with the pen down; an outline that
+// draws a shape again in its pen adds nothing. Only pen moves, coordinate modes, polygons, pen
+// selection and HP-GL's scaling (IP, IR, SC, IN, DF) are understood; labels (LB, BL) are passed
+// over to their terminator (DT) and everything else is skipped.
 #pragma once
 
 #include "import/ImportSupport.h"
@@ -40,6 +41,7 @@ public:
         explicit InputStream(const std::string& d) : data(d) {}
         bool AtEnd() const { return pos >= data.size(); }
         int Peek() const { return AtEnd() ? -1 : (unsigned char)data[pos]; }
+        int PeekSecond() const { return pos + 1 >= data.size() ? -1 : (unsigned char)data[pos + 1]; }
         int Get() { return AtEnd() ? -1 : (unsigned char)data[pos++]; }
         void PutBack() { if (pos > 0) --pos; }
     };
@@ -60,6 +62,8 @@ public:
     // What the user was told about the file's scaling after ImportBytes; empty when it was read
     // as a plotter reads it.
     const wxString& ScalingNotice() const { return scalingNotice; }
+    // The labels (text the plotter letters itself) the file holds, which are not imported.
+    long Labels() const { return labels; }
 
     static constexpr int kHpgl = 6;
     static constexpr int kDmpl = 7;
@@ -69,11 +73,17 @@ public:
 private:
     bool DetectDialectText(const std::string& bytes, size_t start);
     bool BeginsCommand(int c) const;
+    // The first letters of the other words HP-GL reads (scaling, labels): where to look again.
+    bool MayBeginWord(int c) const;
+    // c and the character after it are one of those words.
+    bool IsWord(int c, int next) const;
     void EndStroke();
-    // Polygon mode: PM0, PM1 and PM2; FP and EP paint the polygon.
+    // Polygon mode: PM0, PM1 and PM2; FP fills the polygon, EP draws its edges.
     void PolygonMode(InputStream& in);
-    void PaintPolygon();
+    void PaintPolygon(bool fill);
     void PolygonMove(const float before[2], bool penDown);
+    // LB and BL: the label's text, up to the label terminator, is letters, not commands.
+    void SkipLabel(InputStream& in);
     float ToDocument(double plotValue) const;
     // The numbers of the command just read (at most max), up to its terminator or the next
     // letter; nothing else is consumed.
@@ -102,9 +112,18 @@ private:
     float currentPoint[2] = {0, 0};
     double scale = 40.0;
     bool polygonMode = false;
-    bool polygonPainted = false;
-    // The rings of the polygon, in points; each begins where the pen stood.
-    std::vector<std::vector<std::pair<float, float>>> polygon;
+    bool polygonFilled = false;
+    bool polygonEdged = false;
+    // The rings of the polygon, in points; each begins where the pen stood. A ring is closed by
+    // an edge only where PM1 or PM2 closed it with the pen down.
+    struct PolygonRing {
+        std::vector<std::pair<float, float>> points;
+        bool closedDown = false;
+    };
+    std::vector<PolygonRing> polygon;
+    // What ends label text (ETX unless DT says otherwise), and the labels passed over.
+    int labelTerminator = 3;
+    long labels = 0;
     cRepaintedPaths repainted;
 
     // HP-GL scaling: P1 and P2 in plotter units (unknown after IN or IP without numbers, since

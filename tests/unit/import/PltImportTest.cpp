@@ -417,6 +417,91 @@ TEST(PltImport, PolygonModeBuildsOneShape)
     ExpectEachCase(cases);
 }
 
+// EP draws the edges the pen drew down: a polygon that PM2 (or PM1) closes with the pen up has no
+// closing edge, as libplot draws every open line; FP still fills it closed. An outline that libplot
+// edges as a polygon of its own along a filled one in the same pen is the filled one's cut, in
+// whichever order they come.
+TEST(PltImport, EdgesAreWhatThePenDrewDown)
+{
+    const std::vector<std::pair<double, double>> line = {{0, 0}, {4000, 0}, {4000, 2000}};
+    const std::vector<std::pair<double, double>> closed = {{0, 0}, {4000, 0}, {4000, 2000}, {0, 0}};
+    const std::vector<std::pair<double, double>> box = {{0, 0}, {4000, 0}, {4000, 2000}, {0, 2000}, {0, 0}};
+    const std::string boxPolygon = "PA0,0;PM0;PD;PA4000,0,4000,2000,0,2000,0,0;PM2;PU;";
+    const PlotCase cases[] = {
+        {"an open line, the pen up at PM2", "IN;SP1;PA0,0;PM0;PD;PA4000,0,4000,2000;PU;PM2;EP;", {{line, kBlack, true}}},
+        {"the pen down at PM2 draws the closing edge", "IN;SP1;PA0,0;PM0;PD;PA4000,0,4000,2000;PM2;PU;EP;",
+         {{closed, kBlack, false}}},
+        {"an open line filled is filled closed", "IN;SP1;PA0,0;PM0;PD;PA4000,0,4000,2000;PU;PM2;FP;",
+         {{closed, kBlack, false}}},
+        {"filled, then its open edges", "IN;SP1;PA0,0;PM0;PD;PA4000,0,4000,2000;PU;PM2;FP;EP;",
+         {{closed, kBlack, false}}},
+        {"a ring closed by PM1 with the pen up and one closed with it down",
+         "IN;SP1;PA0,0;PM0;PD;PA4000,0,4000,2000;PU;PM1;PA0,3000;PD;PA4000,3000,4000,5000;PM2;PU;EP;",
+         {{line, kBlack, true}, {{{0, 3000}, {4000, 3000}, {4000, 5000}, {0, 3000}}, kBlack, false}}},
+        {"libplot's outline edged along its fill in the same pen",
+         "IN;SP1;" + boxPolygon + "FP;EP;" + boxPolygon + "EP;", {{box, kBlack, false}}},
+        {"the outline edged first, then the fill", "IN;SP1;" + boxPolygon + "EP;" + boxPolygon + "FP;EP;",
+         {{box, kBlack, false}}},
+        {"the outline in another pen is its own cut", "IN;SP1;" + boxPolygon + "FP;EP;SP2;" + boxPolygon + "EP;",
+         {{box, kBlack, false}, {box, kBlue, false}}},
+        {"an open line edged along a filled shape's side stays",
+         "IN;SP1;" + boxPolygon + "FP;EP;PA0,0;PM0;PD;PA4000,0;PU;PM2;EP;",
+         {{box, kBlack, false}, {{{0, 0}, {4000, 0}}, kBlack, true}}},
+    };
+    ExpectEachCase(cases);
+}
+
+// Label text (LB, BL) runs to the label terminator, ETX unless DT names another, and is never read
+// as commands: the "SC" in "DISCOUNT" or the "IN" in "DINING" leave the scale alone, and "PD" in a
+// label draws nothing. The user hears how many labels were not imported.
+TEST(PltImport, LabelTextIsNeverReadAsCommands)
+{
+    const std::string scaled = "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;";
+    const std::string rectangle = "PU0,0;PD100,0,100,50,0,50,0,0;PU;";
+    const std::vector<Stroke> drawn = {{{{0, 0}, {4000, 0}, {4000, 2000}, {0, 2000}, {0, 0}}, kBlack, false}};
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<Stroke> strokes;
+        long labels;
+    };
+    const Case cases[] = {
+        {"SC in a label", scaled + "LBDISCOUNT\x03;" + rectangle, drawn, 1},
+        {"IN in a label", scaled + "LBINFO\x03;" + rectangle, drawn, 1},
+        {"IN and DI in a label", scaled + "LBDINING ROOM\x03;" + rectangle, drawn, 1},
+        {"pen moves in a label", scaled + "LBPD PU SP3 PM0 FP EP PA\x03;" + rectangle, drawn, 1},
+        {"DT names the terminator", scaled + "DT#;LBSCALE IN PD#;" + rectangle, drawn, 1},
+        {"DT without one, ETX again", scaled + "DT#;DT;LBSCALE#IN\x03" + rectangle, drawn, 1},
+        {"IN gives ETX back", "DT#;" + scaled + "LBSCALE#IN\x03" + rectangle, drawn, 1},
+        {"a buffered label", scaled + "BLSCALE\x03;" + rectangle, drawn, 1},
+        {"labels in a row", scaled + "LBSC\x03LBIN\x03" + rectangle, drawn, 2},
+        {"a label never ended", scaled + rectangle + "LBSC PD0,0,100,100", drawn, 1},
+        {"words that are no label", scaled + "LT;LA1,1;BP;" + rectangle, drawn, 0},
+        // Commands without terminators end where the next word begins.
+        {"no terminators", "INIP0,0,4000,4000SC0,100,0,100SP1LBSC PD\x03PU0,0PD100,0,100,50,0,50,0,0PU", drawn, 1},
+        {"a label right behind a point", scaled + "PU50,50LBPD\x03" + rectangle, drawn, 1},
+    };
+    for (const Case& c : cases) {
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        EXPECT_TRUE(imp.ImportBytes(c.input)) << c.name;
+        ExpectStrokes(Objects(doc), c.strokes, c.name);
+        EXPECT_EQ(imp.Labels(), c.labels) << c.name;
+        if (c.labels == 0) {
+            EXPECT_TRUE(frame.messages.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(frame.messages.size(), 1u) << c.name;
+        EXPECT_EQ(frame.messages[0], "Message: The plot file's labels (text the plotter letters itself, " +
+                                         std::to_string(c.labels) +
+                                         " in all) were not imported.\n\nText needs to be converted to lines first.")
+            << c.name;
+    }
+}
+
 // IP places P1 and P2 in plotter units, SC maps user units onto them: a plotter draws every point
 // of the file through that mapping.
 TEST(PltImport, ScalingMapsUserUnitsOntoP1AndP2)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -80,14 +81,19 @@ bool SameSegment(const Segment& a, const Segment& b, double tol)
            (near(a.x0, b.x1) && near(a.y0, b.y1) && near(a.x1, b.x0) && near(a.y1, b.y0));
 }
 
-// hp2xx's reading of a plot file: its SVG output at true size, one path per pen-down run.
-bool Hp2xxPolylines(const std::string& plotFile, std::vector<Polyline>* lines)
+// hp2xx's reading of a plot file: its SVG output at true size, one path per pen-down run; with
+// edgesOnly, without the lines it fills polygons with.
+bool Hp2xxPolylines(const std::string& plotFile, std::vector<Polyline>* lines, bool edgesOnly = false,
+                    std::vector<std::string>* pens = nullptr)
 {
     wxString dir = testenv::MakeTempDir("orvane-hp2xx");
     std::string svg = (dir + "/out.svg").ToStdString();
     pid_t pid = fork();
     if (pid == 0) {
-        execlp("hp2xx", "hp2xx", "-q", "-t", "-m", "svg", "-f", svg.c_str(), plotFile.c_str(), (char*)nullptr);
+        if (edgesOnly)
+            execlp("hp2xx", "hp2xx", "-q", "-t", "-n", "-m", "svg", "-f", svg.c_str(), plotFile.c_str(), (char*)nullptr);
+        else
+            execlp("hp2xx", "hp2xx", "-q", "-t", "-m", "svg", "-f", svg.c_str(), plotFile.c_str(), (char*)nullptr);
         _exit(127);
     }
     int status = 0;
@@ -95,10 +101,18 @@ bool Hp2xxPolylines(const std::string& plotFile, std::vector<Polyline>* lines)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
     std::string text = testenv::ReadFile(svg);
-    std::regex path("<path d=\"([^\"]*)\"");
+    // Each pen's lines stand in a group of its colour.
+    std::regex path("<g style=\"stroke:([^;]*);|<path d=\"([^\"]*)\"");
     std::regex point("[ML] ([-0-9.]+), ([-0-9.]+)");
+    std::string pen;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
-        std::string d = (*it)[1];
+        if ((*it)[1].matched) {
+            pen = (*it)[1];
+            continue;
+        }
+        if (pens)
+            pens->push_back(pen);
+        std::string d = (*it)[2];
         Polyline l;
         for (auto p = std::sregex_iterator(d.begin(), d.end(), point); p != std::sregex_iterator(); ++p)
             l.push_back({std::stod((*p)[1]), std::stod((*p)[2])});
@@ -394,4 +408,105 @@ TEST(PltRealFiles, PstoeditScaledPlotOpensAtThePlottersSize)
         EXPECT_NEAR((maxX - minX) * mm, 80.0 * w.scale, 0.1) << w.file;
         EXPECT_NEAR((maxY - minY) * mm, 40.0 * w.scale, 0.1) << w.file;
     }
+}
+
+// libplot's HP-GL/2 (pstoedit -f plot-hpgl) of a sign's artwork: open line art (polygons edged with
+// the pen up at their close), an outline-only frame, a fill alone, a shape filled and outlined in one
+// colour (libplot edges the outline as a polygon of its own along the fill), a fill outlined in
+// another colour, a circle, and lettering in a font the plotter letters itself (labels whose text
+// holds "SC", "IN" and "PD"). Every line is cut as hp2xx draws it, and each shape once; hp2xx
+// letters the labels, which are not imported, so it reads the file without them.
+TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
+{
+    if (!HaveHp2xx() || !epstest::Have("pstoedit"))
+        GTEST_SKIP() << "hp2xx or pstoedit is not installed";
+    const std::string dir = testenv::MakeTempDir("orvane-libplot").ToStdString();
+    testenv::WriteFile(dir + "/sign.ps",
+                       "%!PS\n/Univers findfont 24 scalefont setfont 0 setgray 2 setlinewidth\n"
+                       "newpath 72 500 moveto 250 500 lineto 250 600 lineto stroke\n"
+                       "newpath 300 500 moveto 400 520 lineto stroke\n"
+                       "newpath 72 300 moveto 200 300 lineto 200 400 lineto 72 400 lineto closepath stroke\n"
+                       "1 0 0 setrgbcolor newpath 250 300 moveto 350 300 lineto 350 380 lineto closepath fill\n"
+                       "0 0 1 setrgbcolor newpath 400 300 moveto 500 300 lineto 500 400 lineto 400 400 lineto "
+                       "closepath gsave fill grestore stroke\n"
+                       "0 setgray newpath 72 150 moveto 300 150 lineto 300 250 lineto 72 250 lineto closepath "
+                       "gsave 0 1 0 setrgbcolor fill grestore stroke\n"
+                       "newpath 440 200 40 0 360 arc closepath stroke\n"
+                       "72 100 moveto (DISCOUNT INFO) show 300 100 moveto (DINING ROOM PD) show\nshowpage\n");
+    ASSERT_TRUE(epstest::Run("pstoedit -q -f plot-hpgl '" + dir + "/sign.ps' '" + dir + "/sign.hpgl'"));
+    const std::string plot = testenv::ReadFile(dir + "/sign.hpgl");
+    ASSERT_NE(plot.find("PU;PM2;EP;"), std::string::npos) << "no open line as libplot draws it";
+    ASSERT_NE(plot.find("LBDISCOUNT"), std::string::npos) << "no label";
+
+    cDocument doc;
+    cFakeFrame frame;
+    doc.SetMainFrame(&frame);
+    cPltImport imp(&doc);
+    imp.SetScale(40.0);
+    ASSERT_TRUE(imp.Import(wxString(dir + "/sign.hpgl")));
+    EXPECT_EQ(imp.Labels(), 2);
+    EXPECT_TRUE(imp.ScalingNotice().empty());
+    const std::vector<Segment> ours = Segments(OurPolylines(Objects(doc)), false);
+
+    testenv::WriteFile(dir + "/unlabelled.hpgl", std::regex_replace(plot, std::regex("LB[^\x03]*\x03"), ""));
+    std::vector<Polyline> theirs;
+    std::vector<std::string> pens;
+    ASSERT_TRUE(Hp2xxPolylines(dir + "/unlabelled.hpgl", &theirs, true, &pens));
+    ASSERT_EQ(pens.size(), theirs.size());
+    // hp2xx draws a shape as often as the file edges it: its lines, each once in each pen it is
+    // drawn with (an outline in another pen than its fill is a cut of its own).
+    std::vector<Segment> drawn;
+    std::vector<std::set<std::string>> drawnPens;
+    const std::vector<Segment> all = Segments(theirs, true);
+    size_t k = 0;
+    for (size_t i = 0; i < theirs.size(); ++i) {
+        // The lines of this run among all of them (the count does not depend on where they lie).
+        const size_t n = Segments({theirs[i]}, true).size();
+        for (size_t j = 0; j < n; ++j, ++k) {
+            const Segment& s = all[k];
+            auto same = std::find_if(drawn.begin(), drawn.end(), [&](const Segment& d) { return SameSegment(s, d, 0.011); });
+            if (same == drawn.end()) {
+                drawn.push_back(s);
+                drawnPens.push_back({pens[i]});
+            } else {
+                drawnPens[size_t(same - drawn.begin())].insert(pens[i]);
+            }
+        }
+    }
+    EXPECT_GT(drawn.size(), 20u);
+    // Every line hp2xx draws is cut once in each of its pens, and nothing else is.
+    std::vector<int> cuts(drawn.size(), 0);
+    size_t strays = 0;
+    for (const Segment& s : ours) {
+        bool found = false;
+        for (size_t j = 0; j < drawn.size(); ++j)
+            if (SameSegment(s, drawn[j], 0.011)) {
+                ++cuts[j];
+                found = true;
+                break;
+            }
+        strays += !found;
+    }
+    EXPECT_EQ(strays, 0u);
+    for (size_t j = 0; j < drawn.size(); ++j)
+        EXPECT_EQ(cuts[j], int(drawnPens[j].size())) << "line " << j << " from (" << drawn[j].x0 << ", " << drawn[j].y0 << ") to ("
+                              << drawn[j].x1 << ", " << drawn[j].y1 << ")";
+}
+
+// hp2xx's test of label terminators: labels ended by ETX, by "#" that DT names and by ETX again
+// after DT without one; their text ("PM" in "5:34 PM", "IN" in "PRINT") draws nothing.
+TEST(PltRealFiles, Hp2xxLabelTerminatorsEndLabels)
+{
+    if (!HaveHp2xx())
+        GTEST_SKIP() << "hp2xx is not installed";
+    cDocument doc;
+    cFakeFrame frame;
+    doc.SetMainFrame(&frame);
+    cPltImport imp(&doc);
+    imp.SetScale(40.0);
+    ASSERT_TRUE(imp.Import(wxString(kHp2xxTests) + "/dt.plt"));
+    EXPECT_EQ(imp.Labels(), 4);
+    EXPECT_TRUE(Objects(doc).empty()) << plttest::Describe(Objects(doc));
+    ASSERT_EQ(frame.messages.size(), 1u);
+    EXPECT_NE(frame.messages[0].find("4 in all"), std::string::npos) << frame.messages[0];
 }
