@@ -61,6 +61,8 @@ struct SvgShape {
     int visibilityLevel = -1;
     bool invisible = false;
     SvgPaint heldStroke;            // a plain outline given beside the fill, not drawn (kind 1 or none)
+    int clip = -1;                  // the clip in force where it stands (the parser's, -1: none)
+    bool clippedAway = false;       // wholly outside its clips: drawn nowhere
 };
 
 struct SvgImage {

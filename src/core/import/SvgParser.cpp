@@ -282,6 +282,21 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
                 copy.bounds[3] = std::max(copy.bounds[3], path.bounds[3]);
             }
         }
+        copy.clip = use.clip;
+        if (use.defines) {
+            // A clone inside a clip path (as Illustrator writes its clipping rectangles) gives
+            // the clip its box and is never drawn where it is defined.
+            if (!use.intoClip.empty()) {
+                std::string open;
+                open.swap(p->clipOpen);
+                p->clipOpen = use.intoClip;
+                SvgAddToOpenClip(p, copy);
+                p->clipOpen.swap(open);
+            }
+            p->image->definitions.push_back(std::move(copy));
+            SvgRegisterShape(p, true, p->image->definitions.size() - 1, useId, group);
+            continue;
+        }
         p->image->shapes.push_back(std::move(copy));
         // A clone can be cloned again by the name of its use element or of its groups.
         SvgRegisterShape(p, false, p->image->shapes.size() - 1, useId, group);
@@ -310,6 +325,35 @@ void CopyLaterUses(SvgParser* p)
         }
         waiting.swap(still);
     }
+}
+
+// A clip path begins: what it holds is drawn in the coordinates around it, then taken into its
+// own by its transform. One inside another clip path adds to the outer one.
+void OpenClipPath(SvgParser* p, const char** attrs)
+{
+    if (!p->clipOpen.empty())
+        return;
+    const char* id = FindAttr(attrs, "id");
+    if (!id || !id[0])
+        return;
+    std::string own(id, std::min(std::strlen(id), kSvgGradientIdChars));
+    SvgClipDef def;
+    const char* units = FindAttr(attrs, "clipPathUnits");
+    def.known = !(units && std::strcmp(units, "objectBoundingBox") == 0);
+    float around[6];
+    std::memcpy(around, p->Top().xform, sizeof around);
+    if (InvertTransform(around)) {
+        if (const char* t = FindAttr(attrs, "transform"))
+            ParseSvgTransform(def.back, t);
+        SvgTransformMultiply(def.back, around);
+    } else {
+        def.known = false;
+    }
+    // The first definition of a name counts, as for every other reference.
+    if (!p->clipDefs.emplace(own, def).second)
+        return;
+    p->clipOpen = own;
+    p->clipDepth = p->definitionDepth;
 }
 
 // Elements whose content is a definition: drawn where it is used, never where it stands.
@@ -392,6 +436,7 @@ bool FitSymbol(SvgParser* p, const char** attrs, const std::string& ref)
 void ParseSvgUse(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "use", attrs);
     // A use hidden itself (by an attribute, its style or a style sheet's class), or in a hidden
     // layer, draws its copies nowhere.
     for (const char* name : {"class", "display", "visibility", "style"})
@@ -425,6 +470,9 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             const SvgAttrib& a = p->Top();
             SvgUseState use;
             use.level = p->top;
+            use.clip = a.clip;
+            use.defines = p->unrenderedDepth > 0;
+            use.intoClip = p->clipOpen;
             use.noneLevel = a.noneLevel;
             use.visibilityLevel = a.visibilityLevel;
             use.invisible = a.invisible != 0;
@@ -492,6 +540,10 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
     }
     if (IsDefinitionContainer(name)) {
         EnterDefinition(p);
+        if (std::strcmp(name, "defs") != 0)
+            ++p->unrenderedDepth;
+        if (std::strcmp(name, "clipPath") == 0)
+            OpenClipPath(p, attrs);
         if (std::strcmp(name, "pattern") == 0) {
             const char* id = FindAttr(attrs, "id");
             std::string own(id ? id : "", id ? std::min(std::strlen(id), kSvgGradientIdChars) : 0);
@@ -517,6 +569,7 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
         ParseSvgUse(p, attrs);
     } else if (std::strcmp(name, "g") == 0) {
         p->Push();
+        SvgApplySheetHiding(p, "g", attrs);
         ParseSvgAttribs(p, attrs);
         if (const char* id = FindAttr(attrs, "id"))
             SvgEnterGroup(p, id);
@@ -559,8 +612,14 @@ void SvgEndElement(SvgParser* p, const char* name)
         p->symbolId.clear();
         LeaveDefinition(p);
     } else if (IsDefinitionContainer(name)) {
+        if (std::strcmp(name, "defs") != 0 && p->unrenderedDepth > 0)
+            --p->unrenderedDepth;
         if (std::strcmp(name, "pattern") == 0 && !p->patterns.empty())
             p->patterns.pop_back();
+        if (std::strcmp(name, "clipPath") == 0 && p->clipDepth == p->definitionDepth) {
+            p->clipOpen.clear();
+            p->clipDepth = 0;
+        }
         LeaveDefinition(p);
     } else if (std::strcmp(name, "g") == 0) {
         p->Pop();
@@ -573,7 +632,8 @@ void SvgEndElement(SvgParser* p, const char* name)
     }
 }
 
-void ParseTag(SvgParser* p, char* t)
+// True for the start tag of an element with content: its text follows.
+bool ParseTag(SvgParser* p, char* t)
 {
     while (SvgIsSpace(*t))
         ++t;
@@ -583,7 +643,7 @@ void ParseTag(SvgParser* p, char* t)
         ++t;
     }
     if (!*t || *t == '!' || *t == '?')
-        return;
+        return false;
     char* name = t;
     while (*t && !SvgIsSpace(*t))
         ++t;
@@ -636,6 +696,20 @@ void ParseTag(SvgParser* p, char* t)
         SvgStartElement(p, name, list.data());
     if (endTag || selfClosing)
         SvgEndElement(p, name);
+    return !endTag && !selfClosing && std::strcmp(name, "style") == 0;
+}
+
+// A style sheet written as the element's plain text, as current drawing programs write their
+// internal CSS; one in a CDATA section is read where the section begins.
+void ReadPlainStyleSheet(SvgParser* p, const char* text)
+{
+    const char* end = std::strstr(text, "</style");
+    if (!end)
+        end = text + std::strlen(text);
+    static const char kCdata[] = "<![CDATA[";
+    if (std::search(text, end, kCdata, kCdata + 9) != end)
+        return;
+    SvgCssPass(p, text, end);
 }
 
 void ParseSvgXml(SvgParser* p, char* text)
@@ -658,7 +732,8 @@ void ParseSvgXml(SvgParser* p, char* text)
             inTag = true;
         } else if (inTag && *s == '>') {
             *s++ = 0;
-            ParseTag(p, mark);
+            if (ParseTag(p, mark))
+                ReadPlainStyleSheet(p, s);
             mark = s;
             inTag = false;
         } else {
@@ -672,6 +747,107 @@ void ParseSvgXml(SvgParser* p, char* text)
 }
 
 } // namespace
+
+void SvgAddToOpenClip(SvgParser* p, const SvgShape& shape)
+{
+    if (p->clipOpen.empty() || shape.hidden || shape.paths.empty())
+        return;
+    auto def = p->clipDefs.find(p->clipOpen);
+    if (def == p->clipDefs.end())
+        return;
+    SvgClipDef& d = def->second;
+    const float* b = shape.bounds;
+    for (int corner = 0; corner < 4; ++corner) {
+        SvgPoint q{b[(corner & 1) ? 2 : 0], b[(corner & 2) ? 3 : 1]};
+        TransformPoint(d.back, q);
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+            d.known = false;
+            return;
+        }
+        if (!d.any) {
+            d.box[0] = d.box[2] = q.x;
+            d.box[1] = d.box[3] = q.y;
+            d.any = true;
+        }
+        d.box[0] = std::min(d.box[0], q.x);
+        d.box[1] = std::min(d.box[1], q.y);
+        d.box[2] = std::max(d.box[2], q.x);
+        d.box[3] = std::max(d.box[3], q.y);
+    }
+}
+
+void SvgResolveClips(SvgParser* p)
+{
+    if (p->clipUses.empty())
+        return;
+    // The region each clip leaves, within the clips around it, worked out once: a box, or
+    // nothing at all; unknown where a clip's box cannot be told.
+    struct Region {
+        int state = 0;                 // 0 not yet worked out, 1 a box, 2 nothing, 3 unknown
+        float box[4];
+    };
+    std::vector<Region> regions(p->clipUses.size());
+    auto regionOf = [&](int32_t index) -> const Region& {
+        // From the outermost clip inwards, so that each step finds the one around it worked out.
+        std::vector<int32_t> chain;
+        for (int32_t i = index; i >= 0 && regions[std::size_t(i)].state == 0; i = p->clipUses[std::size_t(i)].parent)
+            chain.push_back(i);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            const SvgClipUse& use = p->clipUses[std::size_t(*it)];
+            Region& r = regions[std::size_t(*it)];
+            const Region* outer = use.parent >= 0 ? &regions[std::size_t(use.parent)] : nullptr;
+            auto def = p->clipDefs.find(use.ref);
+            // A clip path that is not there, or whose box cannot be told, takes nothing away.
+            if (def == p->clipDefs.end() || !def->second.known) {
+                r = outer ? *outer : Region{3, {0, 0, 0, 0}};
+                continue;
+            }
+            if (!def->second.any || (outer && outer->state == 2)) {
+                r.state = 2;
+                continue;
+            }
+            float box[4] = {0, 0, 0, 0};
+            for (int corner = 0; corner < 4; ++corner) {
+                SvgPoint q{def->second.box[(corner & 1) ? 2 : 0], def->second.box[(corner & 2) ? 3 : 1]};
+                TransformPoint(use.xform, q);
+                if (corner == 0) {
+                    box[0] = box[2] = q.x;
+                    box[1] = box[3] = q.y;
+                }
+                box[0] = std::min(box[0], q.x);
+                box[1] = std::min(box[1], q.y);
+                box[2] = std::max(box[2], q.x);
+                box[3] = std::max(box[3], q.y);
+            }
+            if (!(std::isfinite(box[0]) && std::isfinite(box[1]) && std::isfinite(box[2]) && std::isfinite(box[3]))) {
+                r = outer ? *outer : Region{3, {0, 0, 0, 0}};
+                continue;
+            }
+            if (outer && outer->state == 1) {
+                box[0] = std::max(box[0], outer->box[0]);
+                box[1] = std::max(box[1], outer->box[1]);
+                box[2] = std::min(box[2], outer->box[2]);
+                box[3] = std::min(box[3], outer->box[3]);
+            }
+            r.state = box[0] <= box[2] && box[1] <= box[3] ? 1 : 2;
+            std::memcpy(r.box, box, sizeof box);
+        }
+        return regions[std::size_t(index)];
+    };
+    for (SvgShape& shape : p->image->shapes) {
+        if (shape.clip < 0 || std::size_t(shape.clip) >= regions.size() || shape.hidden || shape.paths.empty())
+            continue;
+        const Region& r = regionOf(shape.clip);
+        if (r.state == 2) {
+            shape.clippedAway = true;
+        } else if (r.state == 1) {
+            // An outline reaches half its width beyond the path.
+            const float m = shape.stroke.kind != SVG_PAINT_NONE ? shape.strokeWidth / 2 : 0.0f;
+            const float* b = shape.bounds;
+            shape.clippedAway = b[2] + m < r.box[0] || b[0] - m > r.box[2] || b[3] + m < r.box[1] || b[1] - m > r.box[3];
+        }
+    }
+}
 
 std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
 {
@@ -692,10 +868,12 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.noneLevel = -1;
     root.visibilityLevel = -1;
     root.group = -1;
+    root.clip = -1;
     p->dpi = dpi;
     ParseSvgXml(p, text);
     CopyLaterUses(p);
     ResolvePatternPaints(p);
+    SvgResolveClips(p);
     SvgMapImage(p, unit ? unit : "");
     return std::move(p->image);
 }

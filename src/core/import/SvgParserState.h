@@ -23,6 +23,7 @@ constexpr double kSvgMaxNumber = 1.0e9;
 constexpr std::size_t kSvgMaxGroups = 1000000;
 constexpr int kSvgMaxGroupDepth = 32;              // enclosing group ids a shape is found by
 constexpr std::size_t kSvgMaxIdEntries = 4000000;
+constexpr std::size_t kSvgMaxClipUses = 4000000;
 
 struct SvgAttrib {
     float xform[6];
@@ -48,6 +49,7 @@ struct SvgAttrib {
     float dash[2];
     uint8_t editor;
     int32_t group;             // innermost enclosing element with an id (-1: none)
+    int32_t clip;              // the innermost clip in force (index of SvgParser::clipUses, -1: none)
 };
 
 // What a "use" element passes on to its copies: its level of the stack and whether it, or an
@@ -57,6 +59,11 @@ struct SvgUseState {
     int16_t noneLevel = -1;
     int16_t visibilityLevel = -1;
     bool invisible = false;
+    int32_t clip = -1;             // the clip in force where the use stands
+    // Inside a clip path, mask, marker, pattern or filter: the copies define, they are not drawn
+    // (and, in a clip path, add to its box).
+    bool defines = false;
+    std::string intoClip;
 };
 
 // An element with an id that encloses shapes: a "use" that names it copies them all.
@@ -83,6 +90,25 @@ struct SvgCssClass {
     bool paints = false;                   // the rule gives paints or a dash
     uint8_t display = 0;                   // 1: "display:none"
     uint8_t visibility = 0;                // 1: "visibility:hidden", 2: "visible"
+    std::string clip;                      // the clip path its "clip-path" names
+};
+
+// A clipPath element: the box of what it holds, in its own coordinates (those of the element that
+// names it, before the clipPath's transform).
+struct SvgClipDef {
+    float box[4] = {0, 0, 0, 0};
+    bool any = false;                  // holds a shape: a clip of nothing hides everything
+    bool known = true;                 // false: its box cannot be told here (objectBoundingBox units)
+    float back[6] = {1, 0, 0, 1, 0, 0};   // where its shapes are drawn -> its own coordinates
+};
+
+// A "clip-path" on an element: the clipPath it names, in the element's coordinates, within the
+// clip of the elements around it.
+struct SvgClipUse {
+    std::string ref;
+    float xform[6];
+    int32_t parent;
+    int level;                         // the level of the stack the element stands at
 };
 
 // How a view box fits its viewport ("preserveAspectRatio").
@@ -122,6 +148,10 @@ struct SvgParser {
     int openSvgElements = 0;   // "svg" elements begun and not yet ended
     std::vector<SvgCssClass> css;
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
+    // Rules that hide elements of a type, or the element of an id (of a type, when the selector
+    // names one too), in the order of the sheet.
+    std::unordered_map<std::string, std::vector<std::size_t>> cssByType;
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::size_t>>> cssById;
     std::string symbolId;
     std::unordered_map<std::string, SvgSymbolView> symbolViews;   // symbol id -> its view box
     std::unordered_map<std::string, std::vector<std::size_t>> shapeIds, definitionIds;
@@ -143,6 +173,12 @@ struct SvgParser {
         SvgUseState state;
     };
     std::vector<LaterUse> laterUses;
+    // Clip paths by id, the one being read (empty: none), and the clips elements ask for.
+    std::unordered_map<std::string, SvgClipDef> clipDefs;
+    std::string clipOpen;
+    int clipDepth = 0;                 // definitionDepth inside the clip path being read
+    int unrenderedDepth = 0;           // clip paths, masks, markers, patterns, filters open
+    std::vector<SvgClipUse> clipUses;
 
     SvgAttrib& Top() { return attr[top]; }
     void Push();
@@ -174,6 +210,9 @@ void SvgFitViewBox(const float box[4], double width, double height, const SvgFit
 void ParseSvgAttribs(SvgParser* p, const char** attrs);
 int ParseSvgAttribute(SvgParser* p, const char* name, const char* value);
 void SvgCssPass(SvgParser* p, const char* begin, const char* end);
+// What the style sheet's rules on the element's type and id hide, applied to the level the element
+// just pushed; its own attributes, style and classes come after.
+void SvgApplySheetHiding(SvgParser* p, const char* element, const char** attrs);
 void ParseSvgGradient(SvgParser* p, const char** attrs, int kind);
 void ParseSvgGradientStop(SvgParser* p, const char** attrs);
 std::shared_ptr<const SvgGradient> CreateSvgGradient(SvgParser* p, const char* id, int* kind);
@@ -194,6 +233,10 @@ void SvgPathBounds(SvgPath& path);
 bool SvgDropNonFiniteSegments(SvgPath& path);
 // The same over a shape's paths, removing the emptied ones.
 bool SvgDropNonFinitePaths(std::vector<SvgPath>& paths);
+// A shape drawn inside the clip path being read widens its box.
+void SvgAddToOpenClip(SvgParser* p, const SvgShape& shape);
+// Marks the shapes that the clips of the elements around them hide wholly.
+void SvgResolveClips(SvgParser* p);
 // Makes the top level an enclosing group named id (cut to kSvgIdChars).
 void SvgEnterGroup(SvgParser* p, const char* id);
 // Files a shape of the main or definitions list under its id and its enclosing groups' ids.

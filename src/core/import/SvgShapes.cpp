@@ -346,6 +346,9 @@ void AddSvgShape(SvgParser* p)
     }
     double det = double(a.xform[0]) * a.xform[3] - double(a.xform[1]) * a.xform[2];
     shape.dashScale = float(std::sqrt(std::fabs(det)));
+    shape.clip = a.clip;
+    if (p->defsFlag)
+        SvgAddToOpenClip(p, shape);
     std::vector<SvgShape>& list = p->defsFlag ? img.definitions : img.shapes;
     std::string own = shape.id;
     list.push_back(std::move(shape));
@@ -520,6 +523,7 @@ void ParseSvgPathData(SvgParser* p, const char* d)
 void ParseSvgPath(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "path", attrs);
     const char* d = nullptr;
     for (int i = 0; attrs[i]; i += 2) {
         if (std::strcmp(attrs[i], "d") == 0)
@@ -561,6 +565,7 @@ void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
 void ParseSvgRect(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "rect", attrs);
     float x = 0, y = 0, w = 0, h = 0, rx = -1, ry = -1;
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
         if (!std::strcmp(n, "x")) x = ParseSvgCoordinate(p, v, 0);
@@ -605,6 +610,7 @@ void ParseSvgRect(SvgParser* p, const char** attrs)
 void ParseSvgCircle(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "circle", attrs);
     float cx = 0, cy = 0, r = 0;
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
         if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
@@ -620,6 +626,7 @@ void ParseSvgCircle(SvgParser* p, const char** attrs)
 void ParseSvgEllipse(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "ellipse", attrs);
     float cx = 0, cy = 0, rx = 0, ry = 0;
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
         if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
@@ -636,6 +643,7 @@ void ParseSvgEllipse(SvgParser* p, const char** attrs)
 void ParseSvgLine(SvgParser* p, const char** attrs)
 {
     p->Push();
+    SvgApplySheetHiding(p, "line", attrs);
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
         if (!std::strcmp(n, "x1")) x1 = ParseSvgCoordinate(p, v, 0);
@@ -655,6 +663,7 @@ void ParseSvgLine(SvgParser* p, const char** attrs)
 void ParseSvgPoly(SvgParser* p, const char** attrs, int closed)
 {
     p->Push();
+    SvgApplySheetHiding(p, closed ? "polygon" : "polyline", attrs);
     p->buf.clear();
     for (int i = 0; attrs[i]; i += 2)
         ParseSvgAttribute(p, attrs[i], attrs[i + 1]);

@@ -154,7 +154,7 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
     }
 }
 
-void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c, int level)
+void ApplyCssHiding(SvgAttrib& a, const SvgCssClass& c, int level)
 {
     if (c.display == 1) {
         a.visible = 0;
@@ -164,6 +164,52 @@ void ApplyCssRule(SvgAttrib& a, const SvgCssClass& c, int level)
         a.invisible = c.visibility == 1;
         a.visibilityLevel = int16_t(level);
     }
+}
+
+// "url(#id)": the id, cut to the length ids are kept at; empty for anything else ("none").
+std::string ClipReference(const char* value)
+{
+    while (SvgIsSpace(*value))
+        ++value;
+    if (std::strncmp(value, "url(", 4) != 0)
+        return std::string();
+    const char* id = value + 4;
+    while (SvgIsSpace(*id))
+        ++id;
+    if (*id == '#')
+        ++id;
+    std::size_t n = 0;
+    while (id[n] && id[n] != ')' && !SvgIsSpace(id[n]))
+        ++n;
+    return std::string(id, std::min(n, kSvgGradientIdChars));
+}
+
+// The element clips itself and what it holds by the clip path named, within the clips around it.
+void AddClipUse(SvgParser* p, const std::string& ref)
+{
+    if (ref.empty() || p->clipUses.size() >= kSvgMaxClipUses)
+        return;
+    SvgAttrib& a = p->Top();
+    SvgClipUse use;
+    use.ref = ref;
+    std::memcpy(use.xform, a.xform, sizeof use.xform);
+    use.parent = a.clip;
+    use.level = p->top;
+    // A second clip-path on the same element takes the place of the first.
+    if (a.clip >= 0 && p->clipUses[std::size_t(a.clip)].level == p->top) {
+        use.parent = p->clipUses[std::size_t(a.clip)].parent;
+        p->clipUses[std::size_t(a.clip)] = use;
+        return;
+    }
+    p->clipUses.push_back(use);
+    a.clip = int32_t(p->clipUses.size() - 1);
+}
+
+void ApplyCssRule(SvgParser* p, SvgAttrib& a, const SvgCssClass& c, int level)
+{
+    ApplyCssHiding(a, c, level);
+    if (!c.clip.empty())
+        AddClipUse(p, c.clip);
     if (!c.paints)
         return;
     if (c.fillSet == 1) {
@@ -215,7 +261,7 @@ void ApplySvgClasses(SvgParser* p, const char* value)
     }
     for (const SvgCssClass* c : found)
         if (c)
-            ApplyCssRule(a, *c, p->top);
+            ApplyCssRule(p, a, *c, p->top);
     if (a.fillKind == 1 && a.strokeKind == 1) {
         a.strokeKind = 0;
         a.strokeHeld = 1;
@@ -255,6 +301,36 @@ void ParseSvgStyle(SvgParser* p, const char* style)
         while (*s && *s != ';')
             ++s;
         ParseSvgNameValue(p, b, s);
+    }
+}
+
+// The selectors of a rule that hides by an element's id ("#gone", "rect#gone") or its type
+// ("circle"): only a selector of that one element, not one that depends on where it stands
+// ("g circle") or on a class the class index serves.
+void IndexHidingSelectors(SvgParser* p, const std::string& selector, std::size_t rule)
+{
+    std::size_t at = 0;
+    while (at <= selector.size()) {
+        std::size_t comma = selector.find(',', at);
+        if (comma == std::string::npos)
+            comma = selector.size();
+        std::string item = selector.substr(at, comma - at);
+        at = comma + 1;
+        while (!item.empty() && SvgIsSpace(item.front()))
+            item.erase(item.begin());
+        while (!item.empty() && SvgIsSpace(item.back()))
+            item.pop_back();
+        if (item.empty() || item.find_first_of(" \t\r\n>+~[:.*") != std::string::npos)
+            continue;
+        const std::size_t hash = item.find('#');
+        const std::string type = item.substr(0, hash);
+        if (hash == std::string::npos) {
+            p->cssByType[type].push_back(rule);
+        } else {
+            std::string id = item.substr(hash + 1);
+            if (!id.empty() && id.find('#') == std::string::npos)
+                p->cssById[id].emplace_back(type, rule);
+        }
     }
 }
 
@@ -421,6 +497,13 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         float t[6];
         ParseSvgTransform(t, value);
         SvgTransformMultiply(a.xform, t);
+        // The element's clip lies in its own coordinates, whichever attribute comes first.
+        if (a.clip >= 0 && p->clipUses[std::size_t(a.clip)].level == p->top)
+            std::memcpy(p->clipUses[std::size_t(a.clip)].xform, a.xform, sizeof a.xform);
+        return 1;
+    }
+    if (std::strcmp(name, "clip-path") == 0) {
+        AddClipUse(p, ClipReference(value));
         return 1;
     }
     if (std::strcmp(name, "stop-color") == 0) {
@@ -500,6 +583,10 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
             stored = true;
         }
         rule.paints = stored;
+        if (valueOf("clip-path:", v)) {
+            rule.clip = ClipReference(v.c_str());
+            stored = stored || !rule.clip.empty();
+        }
         // What the rule hides: elements of its class are not drawn.
         if (valueOf("display:", v) && v.find("none") != std::string::npos) {
             rule.display = 1;
@@ -530,7 +617,32 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
             if (dot != std::string::npos && dot + 1 < word.size())
                 p->cssIndex.emplace(word.substr(dot + 1), index);
         }
+        if (rule.display == 1 || rule.visibility != 0)
+            IndexHidingSelectors(p, selector, index);
     }
+}
+
+void SvgApplySheetHiding(SvgParser* p, const char* element, const char** attrs)
+{
+    if (p->cssByType.empty() && p->cssById.empty())
+        return;
+    SvgAttrib& a = p->Top();
+    // The rules on the element's type first, then those on its id, which weigh more.
+    auto byType = p->cssByType.find(element);
+    if (byType != p->cssByType.end())
+        for (std::size_t rule : byType->second)
+            ApplyCssHiding(a, p->css[rule], p->top);
+    const char* id = nullptr;
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(attrs[i], "id") == 0)
+            id = attrs[i + 1];
+    if (!id || !id[0])
+        return;
+    auto byId = p->cssById.find(id);
+    if (byId != p->cssById.end())
+        for (const auto& [type, rule] : byId->second)
+            if (type.empty() || type == element)
+                ApplyCssHiding(a, p->css[rule], p->top);
 }
 
 void ParseSvgGradient(SvgParser* p, const char** attrs, int kind)

@@ -157,6 +157,10 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         Message(wxString::Format("%ld objects lie on layers or in elements that the drawing keeps hidden, where no "
                                  "viewer shows them; they were left out (%s).",
                                  hiddenObjects, hiddenLayers.Describe()));
+    if (clippedObjects > 0)
+        Message(wxString::Format("%ld objects lie wholly outside the clipping paths that frame them, where no viewer "
+                                 "shows them; they were left out (%s).",
+                                 clippedObjects, clippedLayers.Describe()));
     if (outlineShapes > 0)
         Message(wxString::Format("%ld shapes are filled in one colour and outlined in another: each is cut once, as "
                                  "its fill; their outlines were left out (%s).",
@@ -193,6 +197,14 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
                 if (path.points.size() >= 4) {
                     ++hiddenObjects;
                     hiddenLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
+                }
+            continue;
+        }
+        if (shape.clippedAway) {
+            for (const SvgPath& path : shape.paths)
+                if (path.points.size() >= 4) {
+                    ++clippedObjects;
+                    clippedLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
                 }
             continue;
         }

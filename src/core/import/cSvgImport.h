@@ -33,6 +33,8 @@ private:
     cRepaintedPaths repainted;
     long hiddenObjects = 0;    // objects of hidden layers and elements, left out
     LeftOutLayers hiddenLayers;
+    long clippedObjects = 0;   // objects wholly outside the clips around them, left out
+    LeftOutLayers clippedLayers;
     long outlineShapes = 0;    // filled shapes outlined in another colour
     LeftOutLayers outlinesLeftOut;
 };

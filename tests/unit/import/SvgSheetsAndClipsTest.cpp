@@ -1,0 +1,242 @@
+// SVG drawings as drawing programs write them: style sheets as an element's plain text or in a CDATA
+// section, rules on an id or an element type that hide what they name, and clip paths that hide a
+// shape wholly. Each opens as rsvg-convert's (and, for clips, Inkscape's) PDF of it opens.
+#include "LayerCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace epstest;
+
+namespace {
+
+const std::string kSize = "width='200mm' height='100mm' viewBox='0 0 200 100'";
+const uint32_t kRed = Colour(0xe3, 0x06, 0x13), kDark = Colour(0x1d, 0x1d, 0x1b), kBlue = Colour(0, 0x9f, 0xe3);
+
+// A style sheet as a leading drawing program writes its internal CSS, with the rules as the
+// element's plain text or inside a CDATA section.
+std::string SheetDrawing(const std::string& rules, bool cdata)
+{
+    return "<?xml version='1.0' encoding='utf-8'?>\n"
+           "<svg version='1.1' xmlns='http://www.w3.org/2000/svg' x='0px' y='0px' " + kSize + ">\n"
+           "<style type='text/css'>\n" + (cdata ? "<![CDATA[\n" : "") + rules + (cdata ? "]]>\n" : "") +
+           "</style>\n"
+           "<rect x='10' y='10' class='st0' width='50' height='50'/>\n"
+           "<rect x='70' y='10' class='st1' width='50' height='50'/>\n"
+           "<circle class='st2' cx='160' cy='35' r='25'/>\n"
+           "<rect x='10' y='70' class='st3' width='20' height='20'/>\n"
+           "</svg>\n";
+}
+
+std::string Messages(const Imported& im)
+{
+    return ::testing::PrintToString(im.frame.messages);
+}
+
+}
+
+// The same rules open the drawing in the same colours whether or not they stand in CDATA: a red
+// square, an outlined one, a blue circle, and a square whose class hides it (left out and counted);
+// rsvg-convert's PDF of either file cuts the same.
+TEST(SvgStyleSheets, RulesAsPlainTextOrInCdataGiveTheSameLayers)
+{
+    const std::string rules = "\t.st0{fill:#E30613;}\n\t.st1{fill:none;stroke:#1D1D1B;stroke-miterlimit:10;}\n"
+                              "\t.st2{fill:#009FE3;}\n\t.st3{display:none;}\n";
+    const Layers want = {{kRed, true}, {kDark, false}, {kBlue, true}};
+    for (bool cdata : {false, true}) {
+        SCOPED_TRACE(cdata ? "CDATA" : "plain text");
+        const std::string svg = SheetDrawing(rules, cdata);
+        Imported im;
+        OpenAny(im, WriteTemp("sheet.svg", svg));
+        EXPECT_EQ(LayersOf(im), want);
+        const LayerMm mm = LayersMm(im.doc);
+        EXPECT_NEAR(mm.at(kRed), 200, 0.1);
+        EXPECT_NEAR(mm.at(kDark), 200, 0.1);
+        ASSERT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+        EXPECT_EQ(im.frame.messages[0].rfind("Message: 1 objects lie on layers or in elements that the drawing "
+                                             "keeps hidden",
+                                             0),
+                  0u)
+            << im.frame.messages[0];
+        if (!HaveTool(Tool::Rsvg))
+            continue;
+        Imported drawn;
+        drawn.Run(Convert(Tool::Rsvg, svg, "pdf"));
+        EXPECT_EQ(LayersOf(drawn), want);
+        EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc), 0.01 * CutLength(im.doc));
+    }
+}
+
+// Style sheets as the element's text in the forms files hold them: with an XML comment around the
+// rules, several style elements, a rule that names its element type with the class, and text
+// after the style element that only looks like a rule.
+TEST(SvgStyleSheets, PlainTextSheetsInTheFormsFilesHoldThem)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        Layers want;
+    };
+    const Case cases[] = {
+        {"comment around the rules",
+         "<style><!-- .a{fill:#E30613} --></style><rect class='a' width='10' height='10'/>", {{kRed, true}}},
+        {"two style elements",
+         "<style>.a{fill:#E30613}</style><style type='text/css'>.b{fill:#009FE3}</style>"
+         "<rect class='a' width='10' height='10'/><rect class='b' x='20' width='10' height='10'/>",
+         {{kRed, true}, {kBlue, true}}},
+        {"type and class", "<style>rect.a{fill:none;stroke:#1D1D1B}</style><rect class='a' width='10' height='10'/>",
+         {{kDark, false}}},
+        {"inside defs", "<defs><style>.a{fill:#009FE3}</style></defs><rect class='a' width='10' height='10'/>",
+         {{kBlue, true}}},
+        {"no rule after the sheet's end", "<style>.a{fill:#E30613}</style><desc>.b{fill:#009FE3}</desc>"
+                                          "<rect class='b' width='10' height='10'/>",
+         {{0, true}}},
+        {"a sheet never ended", "<rect class='a' width='10' height='10'/><style>.a{fill:#E30613}", {{0, true}}},
+        {"a class that clips", "<style>.c{clip-path:url(#k)}</style><clipPath id='k'><rect width='10' height='10'/>"
+                               "</clipPath><rect class='c' x='50' width='10' height='10' fill='#E30613'/>"
+                               "<rect class='c' width='20' height='20' fill='#009FE3'/>",
+         {{kBlue, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported im;
+        OpenAny(im, WriteTemp("sheet.svg", Svg(kSize, c.body)));
+        EXPECT_EQ(LayersOf(im), c.want);
+    }
+}
+
+// What a style sheet hides by an element's id or its type is left out and counted, as rsvg-convert
+// leaves it out; an id rule of another element type, or a rule on where an element stands, hides
+// nothing here; a style that shows the element again wins over the sheet.
+TEST(SvgStyleSheets, IdAndTypeSelectorsHideWhatTheyName)
+{
+    const std::string svg =
+        Svg(kSize, "<style>#gone{display:none} circle{visibility:hidden} rect#plate{display:none} "
+                   "ellipse#plate2{display:none} g#layer{display:none}</style>"
+                   "<rect x='10' y='10' width='50' height='50' fill='#e30613'/>"
+                   "<rect id='gone' x='70' y='10' width='50' height='50' fill='#00a000'/>"
+                   "<circle cx='160' cy='35' r='25' fill='#009fe3'/>"
+                   "<circle cx='160' cy='85' r='5' fill='#1d1d1b' style='visibility:visible'/>"
+                   "<rect id='plate' x='10' y='70' width='20' height='20' fill='#ffcc00'/>"
+                   "<rect id='plate2' x='40' y='70' width='20' height='20' fill='#e30613'/>"
+                   "<g id='layer'><path d='M70 70 H90 V90 H70 Z' fill='#009fe3'/></g>");
+    const Layers want = {{kRed, true}, {kRed, true}, {kDark, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("hidden.svg", svg));
+    EXPECT_EQ(LayersOf(im), want);
+    ASSERT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+    EXPECT_EQ(im.frame.messages[0].rfind("Message: 4 objects lie on layers or in elements that the drawing keeps "
+                                         "hidden",
+                                         0),
+              0u)
+        << im.frame.messages[0];
+    if (!HaveTool(Tool::Rsvg))
+        return;
+    Imported drawn;
+    drawn.Run(Convert(Tool::Rsvg, svg, "pdf"));
+    EXPECT_EQ(LayersOf(drawn), want);
+    EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc), 0.01 * CutLength(im.doc));
+}
+
+// A shape that the clip paths of the groups around it hide wholly is left out, and the user is told
+// its colour and length; one they hide only in part is cut whole, as clips are not applied. The
+// shape a clip path is made of is never cut, also when the clip path clones it (Illustrator's
+// clipping rectangles). A clip lies in the coordinates of the element that names it, its own
+// transform included, moved by the clip path's transform and not by the groups around the clip
+// path's definition: rsvg-convert's PDF leaves out the same shapes.
+TEST(SvgClips, AShapeTheClipsAroundItHideWhollyIsLeftOutAndTold)
+{
+    const std::string svg = Svg(
+        kSize,
+        "<defs><rect id='frame' x='0' y='0' width='100' height='100'/></defs>"
+        "<clipPath id='left'><use xlink:href='#frame'/></clipPath>"
+        "<clipPath id='right'><rect x='100' y='0' width='100' height='100'/></clipPath>"
+        "<clipPath id='top' transform='translate(0 -50)'><rect x='0' y='0' width='200' height='100'/></clipPath>"
+        "<g transform='translate(500 500)'><clipPath id='moved'><rect x='0' y='0' width='50' height='50'/>"
+        "</clipPath></g>"
+        "<clipPath id='box' clipPathUnits='objectBoundingBox'><rect x='0' y='0' width='0.5' height='0.5'/></clipPath>"
+        "<clipPath id='empty'></clipPath>"
+        // Inside both clips, whose boxes do not meet: hidden.
+        "<g clip-path='url(#left)'><g clip-path='url(#right)'>"
+        "<rect x='110' y='10' width='40' height='40' fill='#00a000'/></g></g>"
+        // In the left clip and partly outside it: cut whole.
+        "<g clip-path='url(#left)'><rect x='10' y='10' width='120' height='30' fill='#e30613'/></g>"
+        // The group's transform moves its clip with its shapes: inside, cut.
+        "<g transform='translate(-100 0)' clip-path='url(#right)'>"
+        "<circle cx='150' cy='50' r='10' fill='#1d1d1b'/></g>"
+        // The same with the transform written after the clip: outside, hidden.
+        "<g clip-path='url(#right)' transform='translate(100 0)'>"
+        "<rect x='10' y='60' width='20' height='20' fill='#009fe3'/></g>"
+        // The clip path's own transform moves its box above the page's lower half: hidden.
+        "<rect x='10' y='70' width='20' height='20' fill='#ffcc00' clip-path='url(#top)'/>"
+        // The group around a clip path's definition does not move it: cut.
+        "<rect x='30' y='30' width='10' height='10' fill='#009fe3' clip-path='url(#moved)'/>"
+        // A box in the shape's own units is not told here: cut.
+        "<rect x='160' y='70' width='20' height='20' fill='#009fe3' clip-path='url(#box)'/>"
+        // A clip path of nothing hides everything.
+        "<rect x='40' y='70' width='10' height='10' fill='#00a000' clip-path='url(#empty)'/>"
+        // A clip path that is not there takes nothing away.
+        "<rect x='180' y='10' width='10' height='10' fill='#e30613' clip-path='url(#missing)'/>");
+    const Layers want = {{kRed, true}, {kRed, true}, {kDark, true}, {kBlue, true}, {kBlue, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("clipped.svg", svg));
+    EXPECT_EQ(LayersOf(im), want);
+    ASSERT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+    EXPECT_EQ(im.frame.messages[0], "Message: 4 objects lie wholly outside the clipping paths that frame them, where "
+                                    "no viewer shows them; they were left out (#00a000 200.0 mm; #009fe3 80.0 mm; "
+                                    "#ffcc00 80.0 mm).");
+    if (!HaveTool(Tool::Rsvg))
+        return;
+    Imported drawn;
+    drawn.Run(Convert(Tool::Rsvg, svg, "pdf"));
+    // Its PDF cuts the shapes hidden in part only as far as the clip shows them; the layers are
+    // the same.
+    std::multiset<uint32_t> theirs, ours;
+    for (const auto& l : LayersOf(drawn))
+        theirs.insert(l.first);
+    for (const auto& l : want)
+        ours.insert(l.first);
+    EXPECT_EQ(theirs, ours);
+}
+
+// Clip groups as a drawing program nests them around artwork: a shape they hide wholly is left out
+// of the SVG as cairo leaves it out of the versions it writes (Inkscape's EPS and PS, rsvg-convert's,
+// and Ghostscript's and pstoedit's of them). Inkscape's PDF keeps it under its clips, and a PDF's
+// clips are not applied: that version cuts it whole and says the clips were not applied.
+TEST(SvgClips, NestedClipGroupsCutAsEveryOtherVersion)
+{
+    if (!Have("inkscape") || !Have("rsvg-convert") || !Have("gs"))
+        GTEST_SKIP() << "Inkscape, rsvg-convert or Ghostscript is not installed";
+    const std::string svg = Svg(
+        kSize, "<clipPath id='page'><rect x='0' y='0' width='200' height='100'/></clipPath>"
+               "<clipPath id='panel'><rect x='10' y='10' width='80' height='80'/></clipPath>"
+               "<clipPath id='badge'><circle cx='150' cy='50' r='40'/></clipPath>"
+               "<g clip-path='url(#page)'><g clip-path='url(#panel)'>"
+               "<rect x='20' y='20' width='60' height='60' fill='#e30613'/>"
+               "<g clip-path='url(#badge)'><rect x='30' y='30' width='40' height='40' fill='#009fe3'/></g></g>"
+               "<g clip-path='url(#badge)'><circle cx='150' cy='50' r='30' fill='#1d1d1b'/></g></g>");
+    const std::string path = WriteSvg("nested-clips", svg);
+    Imported im;
+    OpenAny(im, path);
+    const LayerMm reference = LayersMm(im.doc);
+    EXPECT_EQ(reference.count(kBlue), 0u) << Describe(reference);
+    EXPECT_NEAR(TotalMm(reference), 240 + 60 * M_PI, 0.5);
+    const Versions versions = ConvertAll({path})[0];
+    ASSERT_FALSE(versions.empty());
+    for (const auto& [name, file] : versions) {
+        SCOPED_TRACE(name);
+        Imported v;
+        OpenAny(v, file);
+        LayerMm layers = LayersMm(v.doc);
+        bool told = false;
+        for (const std::string& m : v.frame.messages)
+            told = told || m.find("outside a clipping path of the file") != std::string::npos;
+        if (told)
+            layers.erase(kBlue);
+        EXPECT_TRUE(UnexplainedDifferences(reference, layers, v.frame.messages, name.find("hpgl") != std::string::npos)
+                        .empty())
+            << "SVG: " << Describe(reference) << "\n" << name << ": " << Describe(LayersMm(v.doc));
+    }
+}
