@@ -1046,16 +1046,13 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 9:
         if (!skipping && !bareOperator) {
-            if (restoredPath) {
-                DropRestoredPath();
-            } else {
-                // The subpath ends; it belongs to the path that the next painting paints.
-                PathObject* o = document->GetCurrentObject();
-                const bool open = pathState == 0 && HasPendingNodes() && !clipPathOpen;
-                EndOpenPath(fillColour, strokeColour);
-                if (open && o && o->firstNode && dialect != EPS_DIALECT_CAIRO)
-                    pathSubpaths.push_back(o);
-            }
+            // The subpath ends; it belongs to the path that the next painting paints, with what
+            // grestore brought back of it.
+            PathObject* o = document->GetCurrentObject();
+            const bool open = pathState == 0 && HasPendingNodes() && !clipPathOpen;
+            EndOpenPath(fillColour, strokeColour);
+            if (open && o && o->firstNode && dialect != EPS_DIALECT_CAIRO)
+                pathSubpaths.push_back(o);
             pathState = 0;
             DoMoveTo();
         }
@@ -1227,8 +1224,17 @@ void cEpsImport::Perform(int64_t op)
                 repainted.Forget(cur->prevObject);
                 pathSubpaths.erase(std::remove(pathSubpaths.begin(), pathSubpaths.end(), cur->prevObject),
                                    pathSubpaths.end());
+                ringBoxes.erase(cur->prevObject);
                 document->DeleteObject(cur->prevObject, &document->objects);
             }
+            // The path goes whole: the subpaths a moveto ended before its last one go with it.
+            for (PathObject* o : pathSubpaths) {
+                repainted.Forget(o);
+                ringBoxes.erase(o);
+                document->DeleteObject(o, &document->objects);
+            }
+            pathSubpaths.clear();
+            restoredPath = false;
         }
         break;
     case 37:

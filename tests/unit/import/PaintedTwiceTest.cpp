@@ -245,6 +245,62 @@ TEST(PostScriptSavedPath, GsaveKeepsThePathForTheSecondPainting)
     }
 }
 
+// The path gsave keeps, as Ghostscript's PDF of each file draws it: "newpath" inside the gsave
+// begins another path and grestore brings the kept one back, painted once; a moveto after grestore
+// adds to the path it brought back, which the next fill paints whole; a path of several subpaths
+// that nothing paints goes whole where the file discards it.
+TEST(PostScriptSavedPath, NewpathMovetoAndDiscardAsGhostscriptDrawsThem)
+{
+    const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 400 200\n%%EndComments\n";
+    // Illustrator's short words, for Ghostscript too.
+    const std::string words = "%%BeginProlog\n/m {moveto} def /l {lineto} def /h {closepath} def /f {fill} def "
+                              "/k {setcmykcolor} def /N {newpath} def\n%%EndProlog\n";
+    const std::string square = "newpath 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto closepath\n";
+    const std::string second = "200 10 moveto 300 10 lineto 300 110 lineto 200 110 lineto closepath\n";
+    const uint32_t red = Colour(255, 0, 0), cyan = Colour(0, 255, 255);
+    struct Case {
+        const char* name;
+        std::string body;
+        Layers layers;
+        double points;
+    };
+    const Case cases[] = {
+        {"newpath inside gsave, the kept path stroked after grestore",
+         square + "gsave newpath " + second + "1 0 0 setrgbcolor fill grestore\nstroke\n", {{red, true}, {0, false}},
+         800},
+        {"newpath inside gsave, the kept path left unpainted",
+         square + "gsave newpath " + second + "1 0 0 setrgbcolor fill grestore\nnewpath\n", {{red, true}}, 400},
+        {"a restored path extended, then filled",
+         "1 0 0 setrgbcolor " + square + "gsave 0 setgray stroke grestore\n" + second + "fill\n",
+         {{red, true}, {red, true}, {0, false}}, 1200},
+        {"a restored path extended, then stroked in its fill's colour",
+         "1 0 0 setrgbcolor " + square + "gsave fill grestore\n" + second + "stroke\n",
+         {{red, true}, {red, false}}, 800},
+        {"a discarded path of two subpaths",
+         words + "0 0 0 1 k\n10 10 m 110 10 l 110 110 l 10 110 l h 30 30 m 90 30 l 90 90 l 30 90 l h (N) cvx exec\n"
+                 "1 0 0 0 k 200 10 m 300 10 l 300 110 l 200 110 l h f\n",
+         {{cyan, true}}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string eps = WriteTemp("kept.eps", head + c.body + "showpage\n%%EOF\n");
+        Imported im;
+        im.Run(eps);
+        EXPECT_EQ(LayersOf(im), c.layers);
+        EXPECT_NEAR(CutLength(im.doc), c.points, 0.5);
+        if (!wxFileExists("/usr/bin/gs"))
+            continue;
+        const std::string pdf = WriteTemp("ghostscript.pdf", "");
+        ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" + pdf + "' '" + eps +
+                               "' >/dev/null 2>&1").c_str()),
+                  0);
+        Imported byGhostscript;
+        byGhostscript.Run(pdf);
+        EXPECT_EQ(LayersOf(byGhostscript), c.layers);
+        EXPECT_NEAR(CutLength(byGhostscript.doc), c.points, 0.5);
+    }
+}
+
 // PostScript in PostScript's own words (pstoedit's, a hand-written file) paints a path twice the
 // same way: a fill and a stroke of it, from another corner the other way round, in one colour are
 // one object; a stroke in another colour is an outline of its own.
