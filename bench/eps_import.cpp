@@ -8,6 +8,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -193,6 +194,40 @@ void BM_RingsFilledAndStroked(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// One path of n different rings that share one box (a pentagon of the box's corners and one point
+// of a grid inside it), filled and then stroked in one colour as cairo writes them: each outline is
+// found among fills whose boxes are all the same, so the cost must not grow with the square of n.
+std::string RingsInOneBox(int rings)
+{
+    std::string path = TempDir() + "/rings-in-one-box-" + std::to_string(rings) + ".eps";
+    if (FileSize(path) > 0)
+        return path;
+    std::string body;
+    char line[200];
+    const int side = int(std::ceil(std::sqrt(double(rings))));
+    const double step = 80.0 / side;
+    for (int i = 0; i < rings; ++i) {
+        const double x = 10 + (i % side) * step, y = 10 + (i / side) * step;
+        std::snprintf(line, sizeof line, "0 0 m 100 0 l 100 100 l %.3f %.3f l 0 100 l h\n", x, y);
+        body += line;
+    }
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                             "%%BoundingBox: 0 0 100 100\n%%EndComments\n%%EndPageSetup\n0.75 0 0 rg\n" +
+                             body + "f\n" + body + "S\n%%EOF\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+void BM_RingsInOneBox(benchmark::State& state)
+{
+    Import(state, RingsInOneBox(int(state.range(0))));
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_InkscapeCairoDrawing(benchmark::State& state)
 {
     Import(state, std::string(ORVANE_SOURCE_DIR) + "/tests/fixtures/eps/cairo/art-nouveau-P3.eps");
@@ -248,6 +283,7 @@ void BM_PictureData(benchmark::State& state)
 BENCHMARK(BM_SyntheticPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyntheticPdfPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RingsFilledAndStroked)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_RingsInOneBox)->RangeMultiplier(4)->Range(1250, 20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_InkscapeCairoDrawing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TkIllustratorLogo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LargeDrawingWithPictures)->Unit(benchmark::kMillisecond);

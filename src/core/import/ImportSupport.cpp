@@ -350,6 +350,49 @@ int32_t CellOf(float v)
     return c >= 2e9f ? INT32_MAX : c <= -2e9f ? INT32_MIN : int32_t(c);
 }
 
+// A box's cell that holds more paintings than this is filed by their corners too.
+constexpr std::size_t kCrowded = 16;
+// Twins have their corners within the outline tolerance of each other; a cell of corners holds a
+// corner's twin, or its neighbour across the edge the corner lies near does.
+constexpr double kCornerCell = 0.5;
+
+int32_t CornerCell(double v)
+{
+    const double c = std::floor(v / kCornerCell);
+    return !(c < 2e9) ? INT32_MAX : !(c > -2e9) ? INT32_MIN : int32_t(c);
+}
+
+int NearCornerCells(double v, int32_t out[2])
+{
+    const int32_t own = CornerCell(v);
+    out[0] = own;
+    if (own == INT32_MAX || own == INT32_MIN)
+        return 1;
+    const double at = v - double(own) * kCornerCell;
+    if (at <= kOutlineTolerance) {
+        out[1] = own - 1;
+        return 2;
+    }
+    if (kCornerCell - at <= kOutlineTolerance) {
+        out[1] = own + 1;
+        return 2;
+    }
+    return 1;
+}
+
+// The cells of a ring's corners, each once. Its nodes end where its segments end, filled (closed)
+// or only outlined without its closing segment (open: the builder's last node ends where the ring
+// began), from any start and in either direction: each corner has its twin's near it.
+void CornerCellsOf(const PathObject* o, std::vector<std::pair<int32_t, int32_t>>& cells)
+{
+    cells.clear();
+    const PathNode* first = o->firstNode;
+    for (const PathNode* n = first; n; n = n->next == first ? nullptr : n->next)
+        cells.emplace_back(CornerCell(n->end[0]), CornerCell(n->end[1]));
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
 bool SameBox(const PathObject* a, const PathObject* b)
 {
     for (int k = 0; k < 4; ++k)
@@ -365,9 +408,88 @@ cRepaintedPaths::Key cRepaintedPaths::KeyOf(const PathObject* o, bool filled)
     return {PaintedColour(o, filled), filled, CellOf(o->bbox[0]), CellOf(o->bbox[1])};
 }
 
+void cRepaintedPaths::Add(Cell& cell, PathObject* o)
+{
+    cell.members.push_back(o);
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    if (cell.corners) {
+        CornerCellsOf(o, cells);
+        for (const auto& c : cells)
+            (*cell.corners)[c].push_back(o);
+    } else if (cell.members.size() > kCrowded) {
+        cell.corners = std::make_unique<Corners>();
+        for (PathObject* m : cell.members) {
+            CornerCellsOf(m, cells);
+            for (const auto& c : cells)
+                (*cell.corners)[c].push_back(m);
+        }
+    }
+}
+
+void cRepaintedPaths::Remove(Cell& cell, PathObject* o)
+{
+    auto drop = [o](std::vector<PathObject*>& v) {
+        auto at = std::find(v.begin(), v.end(), o);
+        if (at == v.end())
+            return false;
+        *at = v.back();
+        v.pop_back();
+        return true;
+    };
+    if (!drop(cell.members) || !cell.corners)
+        return;
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    CornerCellsOf(o, cells);
+    for (const auto& c : cells) {
+        auto corner = cell.corners->find(c);
+        if (corner != cell.corners->end() && drop(corner->second) && corner->second.empty())
+            cell.corners->erase(corner);
+    }
+}
+
+void cRepaintedPaths::NearCorners(const Cell& cell, const PathObject* o, std::vector<PathObject*>& out)
+{
+    // Looked for near the corner of o that fewest of them share: one is the fewest a twin leaves.
+    std::size_t fewest = SIZE_MAX;
+    int32_t bestX[2] = {0, 0}, bestY[2] = {0, 0};
+    int bestNx = 0, bestNy = 0;
+    const PathNode* first = o->firstNode;
+    for (const PathNode* n = first; n && fewest > 1; n = n->next == first ? nullptr : n->next) {
+        int32_t xs[2], ys[2];
+        const int nx = NearCornerCells(n->end[0], xs), ny = NearCornerCells(n->end[1], ys);
+        std::size_t count = 0;
+        for (int ix = 0; ix < nx; ++ix)
+            for (int iy = 0; iy < ny; ++iy) {
+                auto corner = cell.corners->find({xs[ix], ys[iy]});
+                if (corner != cell.corners->end())
+                    count += corner->second.size();
+            }
+        if (count < fewest) {
+            fewest = count;
+            std::copy(xs, xs + 2, bestX);
+            std::copy(ys, ys + 2, bestY);
+            bestNx = nx;
+            bestNy = ny;
+        }
+    }
+    const std::size_t from = out.size();
+    if (fewest == 0 || fewest == SIZE_MAX)
+        return;
+    for (int ix = 0; ix < bestNx; ++ix)
+        for (int iy = 0; iy < bestNy; ++iy) {
+            auto corner = cell.corners->find({bestX[ix], bestY[iy]});
+            if (corner != cell.corners->end())
+                out.insert(out.end(), corner->second.begin(), corner->second.end());
+        }
+    // A ring with corners in two of those cells stands in both.
+    std::sort(out.begin() + std::ptrdiff_t(from), out.end());
+    out.erase(std::unique(out.begin() + std::ptrdiff_t(from), out.end()), out.end());
+}
+
 std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>& objects, bool filled)
 {
     std::vector<PathObject*> repeated;
+    std::vector<PathObject*> candidates;
     for (PathObject* o : objects) {
         if (!o || !o->firstNode)
             continue;
@@ -381,7 +503,7 @@ std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>
             colour.filing = true;
             for (auto& kind : colour.waiting) {
                 for (const auto& [k, w] : kind)
-                    filed[k].push_back(w);
+                    Add(filed[k], w);
                 std::vector<std::pair<Key, PathObject*>>().swap(kind);
             }
         }
@@ -392,35 +514,38 @@ std::vector<PathObject*> cRepaintedPaths::Painted(const std::vector<PathObject*>
         const int32_t sideY = o->bbox[1] - float(key.y) * kCell < kBoxTolerance ? -1 : 1;
         for (int32_t dx : {0, sideX})
             for (int32_t dy : {0, sideY}) {
+                if (held && !filled)
+                    break;
                 if ((dx < 0 && key.x == INT32_MIN) || (dx > 0 && key.x == INT32_MAX) ||
                     (dy < 0 && key.y == INT32_MIN) || (dy > 0 && key.y == INT32_MAX))
                     continue;
                 auto cell = filed.find({key.colour, !filled, key.x + dx, key.y + dy});
                 if (cell == filed.end())
                     continue;
-                std::vector<PathObject*>& others = cell->second;
-                for (size_t i = 0; i < others.size() && !(held && !filled);) {
-                    PathObject* other = others[i];
+                // A crowded cell gives only those with a corner near each of this one's.
+                candidates.clear();
+                if (cell->second.corners)
+                    NearCorners(cell->second, o, candidates);
+                else
+                    candidates = cell->second.members;
+                for (PathObject* other : candidates) {
                     if (!SameBox(o, other) ||
-                        !(filled ? SameOutline(o, other, kOutlineTolerance) : SameOutline(other, o, kOutlineTolerance))) {
-                        ++i;
+                        !(filled ? SameOutline(o, other, kOutlineTolerance) : SameOutline(other, o, kOutlineTolerance)))
                         continue;
-                    }
                     held = true;
                     if (!filled)
                         break;
                     // An earlier outline of this fill: it goes.
                     repeated.push_back(other);
-                    others[i] = others.back();
-                    others.pop_back();
+                    Remove(cell->second, other);
                 }
-                if (others.empty())
+                if (cell->second.members.empty())
                     filed.erase(cell);
             }
         if (held && !filled)
             repeated.push_back(o);
         else
-            filed[key].push_back(o);
+            Add(filed[key], o);
     }
     return repeated;
 }
@@ -444,9 +569,8 @@ void cRepaintedPaths::Forget(PathObject* o)
         auto cell = filed.find(key);
         if (cell == filed.end())
             continue;
-        std::vector<PathObject*>& v = cell->second;
-        v.erase(std::remove(v.begin(), v.end(), o), v.end());
-        if (v.empty())
+        Remove(cell->second, o);
+        if (cell->second.members.empty())
             filed.erase(cell);
     }
 }

@@ -96,7 +96,9 @@ bool SameOutline(const PathObject* filled, const PathObject* outline, double tol
 // direction), is one object in each colour it is painted in: painted twice in one colour, the
 // outline repeats the filled object and goes, wherever in the drawing the two paintings stand (line
 // art drawn over its flat fills in a group of its own). A reader hands over each painting in turn.
-// The paintings are filed by colour and box, so a drawing of many rings costs little.
+// The paintings are filed by colour and box, so a drawing of many rings costs little; where many
+// share one box, by their corners too, so that each is compared with the few that share its
+// rarest corner.
 class cRepaintedPaths {
 public:
     // The objects a painting just made, one per subpath, with their colours set (filled: by a
@@ -133,7 +135,23 @@ private:
         }
     };
     static Key KeyOf(const PathObject* o, bool filled);
-    std::unordered_map<Key, std::vector<PathObject*>, KeyHash> filed;
+    // The paintings of one box's cell; once there are many, also by the cells of their corners.
+    struct CornerHash {
+        std::size_t operator()(const std::pair<int32_t, int32_t>& c) const
+        {
+            return KeyHash()(Key{0, false, c.first, c.second});
+        }
+    };
+    using Corners = std::unordered_map<std::pair<int32_t, int32_t>, std::vector<PathObject*>, CornerHash>;
+    struct Cell {
+        std::vector<PathObject*> members;
+        std::unique_ptr<Corners> corners;
+    };
+    static void Add(Cell& cell, PathObject* o);
+    static void Remove(Cell& cell, PathObject* o);
+    // The members of a crowded cell that have a corner near each of o's.
+    static void NearCorners(const Cell& cell, const PathObject* o, std::vector<PathObject*>& out);
+    std::unordered_map<Key, Cell, KeyHash> filed;
     // A colour's paintings are filed by box from the first time it is both filled and outlined;
     // until then none can repeat another, and they wait in the order they came (most drawings fill
     // or outline each colour only, and their many paintings cost nothing to file).
