@@ -1,8 +1,8 @@
 // What a drawing cuts colour by colour, and the versions of one drawing that the real programs
 // write: Inkscape (EPS, PDF, PS), rsvg-convert (EPS, PDF), Ghostscript (eps2write and pdfwrite of
-// Inkscape's PDF) and pstoedit (PostScript and HP-GL of Inkscape's EPS). A version cuts as its SVG
-// when every colour layer is within 2 % of the SVG's, or a message of either names the layer and
-// at least the length that differs.
+// Inkscape's PDF) and pstoedit (PostScript, HP-GL and the plot library's HP-GL/2 of Inkscape's
+// EPS). A version cuts as its SVG when every colour layer is within 2 % of the SVG's, or a message
+// of either names the layer and at least the length that differs.
 #pragma once
 #include "ConvertedDrawings.h"
 
@@ -226,6 +226,12 @@ inline std::vector<Versions> ConvertAll(const std::vector<std::string>& svgs)
             if (Run("pstoedit -q -f 'hpgl:-pencolors 16' '" + v["inkscape.eps"] + "' '" + base + ".pstoedit.hpgl'") &&
                 Made(base + ".pstoedit.hpgl"))
                 v["pstoedit.hpgl"] = base + ".pstoedit.hpgl";
+            // The plot library's HP-GL/2: its pens for the colours nearest its own, the page's
+            // letter size scaled onto its 8-inch square.
+            if (Run("pstoedit -q -pagesize letter -f plot-hpgl '" + v["inkscape.eps"] + "' '" + base +
+                    ".pstoedit.plot.hpgl'") &&
+                Made(base + ".pstoedit.plot.hpgl"))
+                v["pstoedit.plot-hpgl"] = base + ".pstoedit.plot.hpgl";
         }
     }
     return out;

@@ -77,6 +77,18 @@ std::vector<SignDrawing> SignDrawings()
                    "<use xlink:href='#plate' transform='translate(120 50)' style='visibility:hidden'/>"
                    "<use xlink:href='#plate' transform='translate(0 50)'/>"
                    "<g style='display:none'><use xlink:href='#plate' transform='translate(60 50)'/></g>")},
+        // A logo as a leading drawing program writes it with an internal style sheet: the rules as
+        // the style element's plain text, one class hiding a guide, one outlining in black.
+        {"internal-style-sheet",
+         "<?xml version='1.0' encoding='utf-8'?>\n<svg version='1.1' xmlns='http://www.w3.org/2000/svg' "
+         "xmlns:xlink='http://www.w3.org/1999/xlink' x='0px' y='0px' " + size + " xml:space='preserve'>\n"
+         "<style type='text/css'>\n\t.st0{fill:#E30613;}\n\t.st1{fill:none;stroke:#1D1D1B;stroke-miterlimit:10;}\n"
+         "\t.st2{fill:#009FE3;}\n\t.st3{display:none;}\n</style>\n"
+         "<rect x='10' y='10' class='st0' width='50' height='50'/>\n"
+         "<rect x='70' y='10' class='st1' width='50' height='50'/>\n"
+         "<circle class='st2' cx='160' cy='35' r='25'/>\n"
+         "<path class='st0' d='M10 70 H190 V90 H10 Z M20 75 V85 H180 V75 Z'/>\n"
+         "<line class='st3' x1='0' y1='50' x2='200' y2='50' stroke='#000000'/>\n</svg>\n"},
         // Elements a style sheet hides.
         {"css-hidden-elements",
          Svg(size, "<style><![CDATA[.gone{display:none} .ghost{visibility:hidden} .cut{fill:#0000c0}]]></style>"
@@ -108,8 +120,9 @@ TEST(SignShopDrawings, EveryProgramsVersionCutsAsItsSvgLayerByLayer)
     for (const SignDrawing& d : drawings)
         svgs.push_back(WriteSvg(d.name, d.svg));
     const std::vector<Versions> versions = ConvertAll(svgs);
-    const char* kEvery[] = {"inkscape.eps", "inkscape.pdf", "inkscape.ps", "rsvg.eps",     "rsvg.pdf",
-                            "eps2write",    "pdfwrite",     "pstoedit.ps", "pstoedit.hpgl"};
+    const char* kEvery[] = {"inkscape.eps", "inkscape.pdf", "inkscape.ps",   "rsvg.eps",
+                            "rsvg.pdf",     "eps2write",    "pdfwrite",      "pstoedit.ps",
+                            "pstoedit.hpgl", "pstoedit.plot-hpgl"};
     for (size_t i = 0; i < drawings.size(); ++i) {
         SCOPED_TRACE(drawings[i].name);
         Imported svg;
@@ -131,8 +144,12 @@ TEST(SignShopDrawings, EveryProgramsVersionCutsAsItsSvgLayerByLayer)
             std::vector<std::string> said = im.frame.messages;
             for (const std::string& m : Excuses(svg))
                 said.push_back(m);
-            const LayerMm layers = LayersMm(im.doc);
-            const bool pens = std::string(v) == "pstoedit.hpgl";
+            LayerMm layers = LayersMm(im.doc);
+            const bool pens = std::string(v).find("hpgl") != std::string::npos;
+            // A plotter draws the plot library's letter page on its 8-inch square.
+            if (std::string(v) == "pstoedit.plot-hpgl")
+                for (auto& l : layers)
+                    l.second *= 11.0 / 8.0;
             EXPECT_TRUE(UnexplainedDifferences(reference, layers, said, pens).empty())
                 << "SVG: " << Describe(reference) << "\n" << v << ": " << Describe(layers) << "\nsaid: "
                 << ::testing::PrintToString(said);
