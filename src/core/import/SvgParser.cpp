@@ -445,11 +445,8 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
     const char* href = FindAttr(attrs, "xlink:href");
     if (href) {
         for (int i = 0; attrs[i]; i += 2)
-            if (std::strcmp(attrs[i], "transform") == 0) {
-                float t[6];
-                ParseSvgTransform(t, attrs[i + 1]);
-                SvgTransformMultiply(p->Top().xform, t);
-            }
+            if (std::strcmp(attrs[i], "transform") == 0)
+                ParseSvgAttribute(p, "transform", attrs[i + 1]);
         // Cut like the ids it is compared with.
         std::string ref = href[0] ? href + 1 : "";
         if (ref.size() > kSvgIdChars)

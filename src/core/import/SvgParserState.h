@@ -206,8 +206,10 @@ void SvgReadAspect(const char* value, SvgFit* fit);
 void SvgFitViewBox(const float box[4], double width, double height, const SvgFit& fit, double* sx, double* sy,
                    double* tx, double* ty);
 
-// Styles.
+// Styles. An element's own style weighs more than its classes and its other attributes, wherever
+// it stands among them: it is applied after them.
 void ParseSvgAttribs(SvgParser* p, const char** attrs);
+void SvgApplyOwnStyle(SvgParser* p, const char** attrs);
 int ParseSvgAttribute(SvgParser* p, const char* name, const char* value);
 void SvgCssPass(SvgParser* p, const char* begin, const char* end);
 // What the style sheet's rules on the element's type and id hide, applied to the level the element

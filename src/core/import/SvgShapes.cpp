@@ -528,9 +528,10 @@ void ParseSvgPath(SvgParser* p, const char** attrs)
     for (int i = 0; attrs[i]; i += 2) {
         if (std::strcmp(attrs[i], "d") == 0)
             d = attrs[i + 1];
-        else
+        else if (std::strcmp(attrs[i], "style") != 0)
             ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
     }
+    SvgApplyOwnStyle(p, attrs);
     if (d)
         ParseSvgPathData(p, d);
     p->Pop();
@@ -543,8 +544,9 @@ template <typename F>
 void ReadShapeAttributes(SvgParser* p, const char** attrs, F geometry)
 {
     for (int i = 0; attrs[i]; i += 2)
-        if (!ParseSvgAttribute(p, attrs[i], attrs[i + 1]))
+        if (std::strcmp(attrs[i], "style") != 0 && !ParseSvgAttribute(p, attrs[i], attrs[i + 1]))
             geometry(attrs[i], attrs[i + 1]);
+    SvgApplyOwnStyle(p, attrs);
 }
 
 void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
@@ -666,7 +668,9 @@ void ParseSvgPoly(SvgParser* p, const char** attrs, int closed)
     SvgApplySheetHiding(p, closed ? "polygon" : "polyline", attrs);
     p->buf.clear();
     for (int i = 0; attrs[i]; i += 2)
-        ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+        if (std::strcmp(attrs[i], "style") != 0)
+            ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    SvgApplyOwnStyle(p, attrs);
     const char* points = FindAttr(attrs, "points");
     if (points) {
         const char* s = points;

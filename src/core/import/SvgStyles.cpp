@@ -520,12 +520,17 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
 
 void ParseSvgAttribs(SvgParser* p, const char** attrs)
 {
-    for (int i = 0; attrs[i]; i += 2) {
+    for (int i = 0; attrs[i]; i += 2)
+        if (std::strcmp(attrs[i], "style") != 0)
+            ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    SvgApplyOwnStyle(p, attrs);
+}
+
+void SvgApplyOwnStyle(SvgParser* p, const char** attrs)
+{
+    for (int i = 0; attrs[i]; i += 2)
         if (std::strcmp(attrs[i], "style") == 0)
             ParseSvgStyle(p, attrs[i + 1]);
-        else
-            ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
-    }
 }
 
 void SvgCssPass(SvgParser* p, const char* begin, const char* end)
@@ -695,8 +700,7 @@ void ParseSvgGradientStop(SvgParser* p, const char** attrs)
     a.stopOffset = 0.0f;
     a.stopColour = 0;
     a.stopOpacity = 1.0f;
-    for (int i = 0; attrs[i]; i += 2)
-        ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
+    ParseSvgAttribs(p, attrs);
     if (p->gradients.empty())
         return;
     SvgGradientData& g = p->gradients.back();

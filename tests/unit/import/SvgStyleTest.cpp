@@ -173,6 +173,10 @@ TEST(SvgCss, ClassesMatchWholeNamesAndKeepPaintsWithoutARule)
         {"<rect fill='none' stroke='blue' class='unknown other' width='1' height='1'/>", {0, 1, 0, blue}, {0, 0}},
         {"<rect fill='lime' class='plain' width='1' height='1'/>", {1, 0, green, 0}, {0, 0}},
         {"<rect class='st0' fill='blue' width='1' height='1'/>", {1, 0, blue, 0}, {0, 0}},  // later attributes win
+        // The element's own style wins over its class and its attributes wherever it stands, as
+        // in every viewer (Inkscape writes the style first).
+        {"<rect style='fill:#0000FF' class='st0' width='1' height='1'/>", {1, 0, blue, 0}, {0, 0}},
+        {"<rect style='fill:#00FF00' fill='blue' width='1' height='1'/>", {1, 0, green, 0}, {0, 0}},
         {"<rect class='' width='1' height='1'/>", {1, 0, 0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
