@@ -237,6 +237,17 @@ inline std::vector<Versions> ConvertAll(const std::vector<std::string>& svgs)
     return out;
 }
 
+// What a version cuts colour by colour, at its drawing's size: a plotter draws the plot library's
+// letter page on its 8-inch square, so that version is measured at the size it was drawn at.
+inline LayerMm VersionLayersMm(const std::string& version, const cDocument& doc)
+{
+    LayerMm layers = LayersMm(doc);
+    if (version == "pstoedit.plot-hpgl")
+        for (auto& l : layers)
+            l.second *= 11.0 / 8.0;
+    return layers;
+}
+
 // A drawing written into a folder of its own, for ConvertAll.
 inline std::string WriteSvg(const std::string& name, const std::string& svg)
 {

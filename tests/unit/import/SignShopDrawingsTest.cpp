@@ -144,12 +144,8 @@ TEST(SignShopDrawings, EveryProgramsVersionCutsAsItsSvgLayerByLayer)
             std::vector<std::string> said = im.frame.messages;
             for (const std::string& m : Excuses(svg))
                 said.push_back(m);
-            LayerMm layers = LayersMm(im.doc);
+            const LayerMm layers = VersionLayersMm(v, im.doc);
             const bool pens = std::string(v).find("hpgl") != std::string::npos;
-            // A plotter draws the plot library's letter page on its 8-inch square.
-            if (std::string(v) == "pstoedit.plot-hpgl")
-                for (auto& l : layers)
-                    l.second *= 11.0 / 8.0;
             EXPECT_TRUE(UnexplainedDifferences(reference, layers, said, pens).empty())
                 << "SVG: " << Describe(reference) << "\n" << v << ": " << Describe(layers) << "\nsaid: "
                 << ::testing::PrintToString(said);

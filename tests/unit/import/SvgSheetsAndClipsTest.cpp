@@ -229,7 +229,7 @@ TEST(SvgClips, NestedClipGroupsCutAsEveryOtherVersion)
         SCOPED_TRACE(name);
         Imported v;
         OpenAny(v, file);
-        LayerMm layers = LayersMm(v.doc);
+        LayerMm layers = VersionLayersMm(name, v.doc);
         bool told = false;
         for (const std::string& m : v.frame.messages)
             told = told || m.find("outside a clipping path of the file") != std::string::npos;
