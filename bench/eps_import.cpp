@@ -160,6 +160,19 @@ void BM_SyntheticPdfPage(benchmark::State& state)
     Import(state, path);
 }
 
+// A cairo EPS of one path, the rings of body, filled and then stroked in one colour.
+void WriteFilledAndStroked(const std::string& path, const char* box, const std::string& body)
+{
+    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                             "%%BoundingBox: " + std::string(box) + "\n%%EndComments\n%%EndPageSetup\n0.75 0 0 rg\n" +
+                             body + "f\n" + body + "S\n%%EOF\n";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
 // One path of n rings that cairo fills and then strokes in the same colour, as it writes a shape
 // filled and outlined (lettering converted to paths): each outline is found among the fills by
 // its box, so the path costs about what it costs filled once.
@@ -176,14 +189,7 @@ std::string RingsFilledAndStroked(int rings)
                       y + 6, x, y + 6);
         body += line;
     }
-    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
-                             "%%BoundingBox: 0 0 4000 2500\n%%EndComments\n%%EndPageSetup\n0.75 0 0 rg\n" +
-                             body + "f\n" + body + "S\n%%EOF\n";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    WriteFilledAndStroked(path, "0 0 4000 2500", body);
     return path;
 }
 
@@ -211,14 +217,7 @@ std::string RingsInOneBox(int rings)
         std::snprintf(line, sizeof line, "0 0 m 100 0 l 100 100 l %.3f %.3f l 0 100 l h\n", x, y);
         body += line;
     }
-    const std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
-                             "%%BoundingBox: 0 0 100 100\n%%EndComments\n%%EndPageSetup\n0.75 0 0 rg\n" +
-                             body + "f\n" + body + "S\n%%EOF\n";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f) {
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
+    WriteFilledAndStroked(path, "0 0 100 100", body);
     return path;
 }
 

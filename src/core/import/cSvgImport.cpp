@@ -191,20 +191,15 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
             // Neither painted nor cut.
             continue;
         }
-        // What the drawing hides is drawn nowhere and cut nowhere.
-        if (shape.hidden) {
+        // What the drawing hides, or its clips hide wholly, is drawn nowhere and cut nowhere: it
+        // is counted for the user.
+        if (shape.hidden || shape.clippedAway) {
+            long& count = shape.hidden ? hiddenObjects : clippedObjects;
+            LeftOutLayers& layers = shape.hidden ? hiddenLayers : clippedLayers;
             for (const SvgPath& path : shape.paths)
                 if (path.points.size() >= 4) {
-                    ++hiddenObjects;
-                    hiddenLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
-                }
-            continue;
-        }
-        if (shape.clippedAway) {
-            for (const SvgPath& path : shape.paths)
-                if (path.points.size() >= 4) {
-                    ++clippedObjects;
-                    clippedLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
+                    ++count;
+                    layers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
                 }
             continue;
         }

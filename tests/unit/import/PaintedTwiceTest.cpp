@@ -194,6 +194,26 @@ TEST(PaintedTwice, PstoeditsPostScriptOpensAsItsSvg)
 
 // ---- PostScript's path kept across gsave and grestore ----
 
+// A hand-written PostScript file opens as these layers, cutting this many points, and so does the
+// version Ghostscript's device ("eps2write", "pdfwrite") writes of it.
+void ExpectAsGhostscriptDrawsIt(const std::string& eps, const Layers& layers, double points, const std::string& device)
+{
+    Imported im;
+    im.Run(eps);
+    EXPECT_EQ(LayersOf(im), layers);
+    EXPECT_NEAR(CutLength(im.doc), points, 0.5);
+    if (!wxFileExists("/usr/bin/gs"))
+        return;
+    const std::string drawn = WriteTemp(device == "pdfwrite" ? "ghostscript.pdf" : "ghostscript.eps", "");
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=" + device + " -sOutputFile='" + drawn + "' '" +
+                           eps + "' >/dev/null 2>&1").c_str()),
+              0);
+    Imported byGhostscript;
+    byGhostscript.Run(drawn);
+    EXPECT_EQ(LayersOf(byGhostscript), layers);
+    EXPECT_NEAR(CutLength(byGhostscript.doc), points, 0.5);
+}
+
 // A PostScript file written by hand as PostScript programs paint a shape twice: the path is kept
 // across "gsave" and "grestore" (and so is the colour), so the second painting paints the same
 // path. Each opens as Ghostscript's eps2write of it opens: one object in each colour the path is
@@ -227,21 +247,8 @@ TEST(PostScriptSavedPath, GsaveKeepsThePathForTheSecondPainting)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string eps = WriteTemp("painted.eps", head + c.body + "showpage\n%%EOF\n");
-        Imported im;
-        im.Run(eps);
-        EXPECT_EQ(LayersOf(im), c.layers);
-        EXPECT_NEAR(CutLength(im.doc), c.points, 0.5);
-        if (!wxFileExists("/usr/bin/gs"))
-            continue;
-        const std::string drawn = WriteTemp("ghostscript.eps", "");
-        ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=eps2write -sOutputFile='" + drawn + "' '" +
-                               eps + "' >/dev/null 2>&1").c_str()),
-                  0);
-        Imported byGhostscript;
-        byGhostscript.Run(drawn);
-        EXPECT_EQ(LayersOf(byGhostscript), c.layers);
-        EXPECT_NEAR(CutLength(byGhostscript.doc), c.points, 0.5);
+        ExpectAsGhostscriptDrawsIt(WriteTemp("painted.eps", head + c.body + "showpage\n%%EOF\n"), c.layers, c.points,
+                                   "eps2write");
     }
 }
 
@@ -283,21 +290,8 @@ TEST(PostScriptSavedPath, NewpathMovetoAndDiscardAsGhostscriptDrawsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string eps = WriteTemp("kept.eps", head + c.body + "showpage\n%%EOF\n");
-        Imported im;
-        im.Run(eps);
-        EXPECT_EQ(LayersOf(im), c.layers);
-        EXPECT_NEAR(CutLength(im.doc), c.points, 0.5);
-        if (!wxFileExists("/usr/bin/gs"))
-            continue;
-        const std::string pdf = WriteTemp("ghostscript.pdf", "");
-        ASSERT_EQ(std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" + pdf + "' '" + eps +
-                               "' >/dev/null 2>&1").c_str()),
-                  0);
-        Imported byGhostscript;
-        byGhostscript.Run(pdf);
-        EXPECT_EQ(LayersOf(byGhostscript), c.layers);
-        EXPECT_NEAR(CutLength(byGhostscript.doc), c.points, 0.5);
+        ExpectAsGhostscriptDrawsIt(WriteTemp("kept.eps", head + c.body + "showpage\n%%EOF\n"), c.layers, c.points,
+                                   "pdfwrite");
     }
 }
 

@@ -65,6 +65,18 @@ std::vector<Drawn> ImportText(cDocument& doc, const std::string& text, bool* res
 
 const std::string kSquare = "IN;PU0,0;PD400,0,400,400,0,400,0,0;";
 
+// A plot importer whose document tells a frame what the user hears.
+struct Told {
+    cDocument doc;
+    cFakeFrame frame;
+    cPltImport imp{&doc};
+    Told()
+    {
+        doc.SetMainFrame(&frame);
+        imp.SetScale(40.0);
+    }
+};
+
 // Each case's input is read and draws its strokes.
 template <size_t N>
 void ExpectEachCase(const PlotCase (&cases)[N])
@@ -482,20 +494,16 @@ TEST(PltImport, LabelTextIsNeverReadAsCommands)
         {"a label right behind a point", scaled + "PU50,50LBPD\x03" + rectangle, drawn, 1},
     };
     for (const Case& c : cases) {
-        cDocument doc;
-        cFakeFrame frame;
-        doc.SetMainFrame(&frame);
-        cPltImport imp(&doc);
-        imp.SetScale(40.0);
-        EXPECT_TRUE(imp.ImportBytes(c.input)) << c.name;
-        ExpectStrokes(Objects(doc), c.strokes, c.name);
-        EXPECT_EQ(imp.Labels(), c.labels) << c.name;
+        Told t;
+        EXPECT_TRUE(t.imp.ImportBytes(c.input)) << c.name;
+        ExpectStrokes(Objects(t.doc), c.strokes, c.name);
+        EXPECT_EQ(t.imp.Labels(), c.labels) << c.name;
         if (c.labels == 0) {
-            EXPECT_TRUE(frame.messages.empty()) << c.name;
+            EXPECT_TRUE(t.frame.messages.empty()) << c.name;
             continue;
         }
-        ASSERT_EQ(frame.messages.size(), 1u) << c.name;
-        EXPECT_EQ(frame.messages[0], "Message: The plot file's labels (text the plotter letters itself, " +
+        ASSERT_EQ(t.frame.messages.size(), 1u) << c.name;
+        EXPECT_EQ(t.frame.messages[0], "Message: The plot file's labels (text the plotter letters itself, " +
                                          std::to_string(c.labels) +
                                          " in all) were not imported.\n\nText needs to be converted to lines first.")
             << c.name;
@@ -581,16 +589,13 @@ TEST(PltImport, ScalingOntoUnknownCornersIsTold)
         {"IN;SC0,100,0,100;IN;PU0,0;PD100,0;", false},
     };
     for (const Case& c : cases) {
-        cDocument doc;
-        cFakeFrame frame;
-        doc.SetMainFrame(&frame);
-        cPltImport imp(&doc);
-        imp.SetScale(40.0);
-        EXPECT_TRUE(imp.ImportBytes(c.input)) << c.input;
-        ExpectStrokes(Objects(doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, c.input);
-        EXPECT_EQ(imp.ScalingNotice().Contains("check the size before cutting"), c.told) << c.input;
-        ASSERT_EQ(frame.messages.size(), c.told ? 1u : 0u) << c.input;
-        if (c.told)
-            EXPECT_EQ(frame.messages[0], "Message: " + imp.ScalingNotice().ToStdString()) << c.input;
+        Told t;
+        EXPECT_TRUE(t.imp.ImportBytes(c.input)) << c.input;
+        ExpectStrokes(Objects(t.doc), {{{{0, 0}, {100, 0}}, kBlack, true}}, c.input);
+        EXPECT_EQ(t.imp.ScalingNotice().Contains("check the size before cutting"), c.told) << c.input;
+        ASSERT_EQ(t.frame.messages.size(), c.told ? 1u : 0u) << c.input;
+        if (c.told) {
+            EXPECT_EQ(t.frame.messages[0], "Message: " + t.imp.ScalingNotice().ToStdString()) << c.input;
+        }
     }
 }
