@@ -700,9 +700,14 @@ bool ParseTag(SvgParser* p, char* t)
 // internal CSS; one in a CDATA section is read where the section begins.
 void ReadPlainStyleSheet(SvgParser* p, const char* text)
 {
+    // Text a sheet before already took in (a style element inside another, or one never ended)
+    // is not read twice: each byte is looked at once, however many style elements a file holds.
+    if (text < p->sheetsReadTo)
+        return;
     const char* end = std::strstr(text, "</style");
     if (!end)
         end = text + std::strlen(text);
+    p->sheetsReadTo = end;
     static const char kCdata[] = "<![CDATA[";
     if (std::search(text, end, kCdata, kCdata + 9) != end)
         return;

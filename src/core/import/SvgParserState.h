@@ -147,6 +147,7 @@ struct SvgParser {
     bool rootSeen = false;
     int openSvgElements = 0;   // "svg" elements begun and not yet ended
     std::vector<SvgCssClass> css;
+    const char* sheetsReadTo = nullptr;   // where the last style element's plain text ended
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
     // Rules that hide elements of a type, or the element of an id (of a type, when the selector
     // names one too), in the order of the sheet.

@@ -214,6 +214,10 @@ TEST(SvgCss, OversizedAndBrokenStyleSheetsStayInsideTheirText)
         "<svg><style><![CDATA[{{{{",
         "<svg><style><![CDATA[.x{fill:red}]]></style><rect class='x' width='1' height='1'/><![CDATA[.y{fill:",
         "<![CDATA[<![CDATA[<![CDATA[.q{stroke:#fff}",
+        "<svg><style>.x{fill:red",
+        "<svg><style>{{{{",
+        "<svg><style><style>.x{fill:red}</style></style><rect class='x' width='1' height='1'/>",
+        "<svg><style>.x{fill:red}</sty",
     };
     for (const char* b : broken) {
         SCOPED_TRACE(b);
