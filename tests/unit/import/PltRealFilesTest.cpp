@@ -410,87 +410,119 @@ TEST(PltRealFiles, PstoeditScaledPlotOpensAtThePlottersSize)
     }
 }
 
-// libplot's HP-GL/2 (pstoedit -f plot-hpgl) of a sign's artwork: open line art (polygons edged with
-// the pen up at their close), an outline-only frame, a fill alone, a shape filled and outlined in one
-// colour (libplot edges the outline as a polygon of its own along the fill), a fill outlined in
-// another colour, a circle, and lettering in a font the plotter letters itself (labels whose text
-// holds "SC", "IN" and "PD"). Every line is cut as hp2xx draws it, and each shape once; hp2xx
-// letters the labels, which are not imported, so it reads the file without them.
+// libplot's HP-GL/2 (pstoedit -f plot-hpgl) of a few drawings: a sign's artwork (open line art,
+// which libplot edges as polygons closed with the pen up, an outline-only frame, a fill alone, a
+// shape filled and outlined in one colour, which libplot edges again as a polygon of its own along
+// the fill, a fill outlined in another colour, a circle), lettering in fonts the plotter letters
+// itself (labels whose text holds "SC", "IN", "PD", "PM" and "DT") around a frame, and line art of
+// curves and stars filled and outlined. Every line is cut as hp2xx draws it, each shape once in
+// each pen; hp2xx letters the labels, which are not imported, so it reads the files without them.
 TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
 {
     if (!HaveHp2xx() || !epstest::Have("pstoedit"))
         GTEST_SKIP() << "hp2xx or pstoedit is not installed";
-    const std::string dir = testenv::MakeTempDir("orvane-libplot").ToStdString();
-    testenv::WriteFile(dir + "/sign.ps",
-                       "%!PS\n/Univers findfont 24 scalefont setfont 0 setgray 2 setlinewidth\n"
-                       "newpath 72 500 moveto 250 500 lineto 250 600 lineto stroke\n"
-                       "newpath 300 500 moveto 400 520 lineto stroke\n"
-                       "newpath 72 300 moveto 200 300 lineto 200 400 lineto 72 400 lineto closepath stroke\n"
-                       "1 0 0 setrgbcolor newpath 250 300 moveto 350 300 lineto 350 380 lineto closepath fill\n"
-                       "0 0 1 setrgbcolor newpath 400 300 moveto 500 300 lineto 500 400 lineto 400 400 lineto "
-                       "closepath gsave fill grestore stroke\n"
-                       "0 setgray newpath 72 150 moveto 300 150 lineto 300 250 lineto 72 250 lineto closepath "
-                       "gsave 0 1 0 setrgbcolor fill grestore stroke\n"
-                       "newpath 440 200 40 0 360 arc closepath stroke\n"
-                       "72 100 moveto (DISCOUNT INFO) show 300 100 moveto (DINING ROOM PD) show\nshowpage\n");
-    ASSERT_TRUE(epstest::Run("pstoedit -q -f plot-hpgl '" + dir + "/sign.ps' '" + dir + "/sign.hpgl'"));
-    const std::string plot = testenv::ReadFile(dir + "/sign.hpgl");
-    ASSERT_NE(plot.find("PU;PM2;EP;"), std::string::npos) << "no open line as libplot draws it";
-    ASSERT_NE(plot.find("LBDISCOUNT"), std::string::npos) << "no label";
+    struct Drawing {
+        const char* name;
+        std::string postscript;
+        long labels;
+    };
+    const std::string star = "newpath 300 500 moveto 330 590 lineto 420 590 lineto 350 640 lineto 375 730 lineto "
+                             "300 680 lineto 225 730 lineto 250 640 lineto 180 590 lineto 270 590 lineto closepath\n";
+    const Drawing drawings[] = {
+        {"sign",
+         "%!PS\n/Univers findfont 24 scalefont setfont 0 setgray 2 setlinewidth\n"
+         "newpath 72 500 moveto 250 500 lineto 250 600 lineto stroke\n"
+         "newpath 300 500 moveto 400 520 lineto stroke\n"
+         "newpath 72 300 moveto 200 300 lineto 200 400 lineto 72 400 lineto closepath stroke\n"
+         "1 0 0 setrgbcolor newpath 250 300 moveto 350 300 lineto 350 380 lineto closepath fill\n"
+         "0 0 1 setrgbcolor newpath 400 300 moveto 500 300 lineto 500 400 lineto 400 400 lineto "
+         "closepath gsave fill grestore stroke\n"
+         "0 setgray newpath 72 150 moveto 300 150 lineto 300 250 lineto 72 250 lineto closepath "
+         "gsave 0 1 0 setrgbcolor fill grestore stroke\n"
+         "newpath 440 200 40 0 360 arc closepath stroke\n"
+         "72 100 moveto (DISCOUNT INFO) show 300 100 moveto (DINING ROOM PD) show\nshowpage\n",
+         2},
+        {"lettering",
+         "%!PS\n1 setlinewidth newpath 50 50 moveto 550 50 lineto 550 400 lineto 50 400 lineto closepath stroke\n"
+         "/Stick findfont 30 scalefont setfont 80 330 moveto (SCALE MODEL PM) show\n"
+         "/Univers findfont 20 scalefont setfont 80 250 moveto (DT 5:34 PM INFO) show\n"
+         "1 0 0 setrgbcolor newpath 80 100 moveto 520 100 lineto 520 200 lineto 80 200 lineto closepath fill\n"
+         "showpage\n",
+         2},
+        {"line-art",
+         "%!PS\n2 setlinewidth newpath 72 100 moveto 150 200 lineto 230 100 lineto 310 200 lineto 390 100 lineto "
+         "stroke\nnewpath 470 150 50 90 360 arc stroke\nnewpath 100 300 moveto 150 400 250 400 300 300 curveto "
+         "stroke\n0 0.6 0 setrgbcolor " + star + "gsave fill grestore stroke\n"
+         "0 0 1 setrgbcolor gsave 0 -300 translate " + star + "fill grestore\n"
+         "0 setgray gsave 0 -300 translate " + star + "stroke grestore\nshowpage\n",
+         0},
+    };
+    for (const Drawing& d : drawings) {
+        SCOPED_TRACE(d.name);
+        const std::string dir = testenv::MakeTempDir("orvane-libplot").ToStdString();
+        testenv::WriteFile(dir + "/drawing.ps", d.postscript);
+        ASSERT_TRUE(epstest::Run("pstoedit -q -f plot-hpgl '" + dir + "/drawing.ps' '" + dir + "/drawing.hpgl'"));
+        const std::string plot = testenv::ReadFile(dir + "/drawing.hpgl");
+        EXPECT_EQ(d.labels > 0, plot.find("LB") != std::string::npos);
+        // The open lines as libplot draws them, where the drawing has any.
+        EXPECT_EQ(std::string(d.name) != "lettering", plot.find("PU;PM2;EP;") != std::string::npos);
 
-    cDocument doc;
-    cFakeFrame frame;
-    doc.SetMainFrame(&frame);
-    cPltImport imp(&doc);
-    imp.SetScale(40.0);
-    ASSERT_TRUE(imp.Import(wxString(dir + "/sign.hpgl")));
-    EXPECT_EQ(imp.Labels(), 2);
-    EXPECT_TRUE(imp.ScalingNotice().empty());
-    const std::vector<Segment> ours = Segments(OurPolylines(Objects(doc)), false);
+        cDocument doc;
+        cFakeFrame frame;
+        doc.SetMainFrame(&frame);
+        cPltImport imp(&doc);
+        imp.SetScale(40.0);
+        ASSERT_TRUE(imp.Import(wxString(dir + "/drawing.hpgl")));
+        EXPECT_EQ(imp.Labels(), d.labels);
+        EXPECT_TRUE(imp.ScalingNotice().empty());
+        const std::vector<Segment> ours = Segments(OurPolylines(Objects(doc)), false);
 
-    testenv::WriteFile(dir + "/unlabelled.hpgl", std::regex_replace(plot, std::regex("LB[^\x03]*\x03"), ""));
-    std::vector<Polyline> theirs;
-    std::vector<std::string> pens;
-    ASSERT_TRUE(Hp2xxPolylines(dir + "/unlabelled.hpgl", &theirs, true, &pens));
-    ASSERT_EQ(pens.size(), theirs.size());
-    // hp2xx draws a shape as often as the file edges it: its lines, each once in each pen it is
-    // drawn with (an outline in another pen than its fill is a cut of its own).
-    std::vector<Segment> drawn;
-    std::vector<std::set<std::string>> drawnPens;
-    const std::vector<Segment> all = Segments(theirs, true);
-    size_t k = 0;
-    for (size_t i = 0; i < theirs.size(); ++i) {
-        // The lines of this run among all of them (the count does not depend on where they lie).
-        const size_t n = Segments({theirs[i]}, true).size();
-        for (size_t j = 0; j < n; ++j, ++k) {
-            const Segment& s = all[k];
-            auto same = std::find_if(drawn.begin(), drawn.end(), [&](const Segment& d) { return SameSegment(s, d, 0.011); });
-            if (same == drawn.end()) {
-                drawn.push_back(s);
-                drawnPens.push_back({pens[i]});
-            } else {
-                drawnPens[size_t(same - drawn.begin())].insert(pens[i]);
+        testenv::WriteFile(dir + "/unlabelled.hpgl", std::regex_replace(plot, std::regex("LB[^\x03]*\x03"), ""));
+        std::vector<Polyline> theirs;
+        std::vector<std::string> pens;
+        ASSERT_TRUE(Hp2xxPolylines(dir + "/unlabelled.hpgl", &theirs, true, &pens));
+        ASSERT_EQ(pens.size(), theirs.size());
+        // hp2xx draws a shape as often as the file edges it: its lines, each once in each pen it is
+        // drawn with (an outline in another pen than its fill is a cut of its own).
+        std::vector<Segment> drawn;
+        std::vector<std::set<std::string>> drawnPens;
+        const std::vector<Segment> all = Segments(theirs, true);
+        size_t k = 0;
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            // The lines of this run among all of them (the count does not depend on where they lie).
+            const size_t n = Segments({theirs[i]}, true).size();
+            for (size_t j = 0; j < n; ++j, ++k) {
+                const Segment& s = all[k];
+                auto same =
+                    std::find_if(drawn.begin(), drawn.end(), [&](const Segment& e) { return SameSegment(s, e, 0.011); });
+                if (same == drawn.end()) {
+                    drawn.push_back(s);
+                    drawnPens.push_back({pens[i]});
+                } else {
+                    drawnPens[size_t(same - drawn.begin())].insert(pens[i]);
+                }
             }
         }
-    }
-    EXPECT_GT(drawn.size(), 20u);
-    // Every line hp2xx draws is cut once in each of its pens, and nothing else is.
-    std::vector<int> cuts(drawn.size(), 0);
-    size_t strays = 0;
-    for (const Segment& s : ours) {
-        bool found = false;
+        EXPECT_GT(drawn.size(), 4u);
+        // Every line hp2xx draws is cut once in each of its pens, and nothing else is.
+        std::vector<int> cuts(drawn.size(), 0);
+        size_t strays = 0;
+        for (const Segment& s : ours) {
+            bool found = false;
+            for (size_t j = 0; j < drawn.size(); ++j)
+                if (SameSegment(s, drawn[j], 0.011)) {
+                    ++cuts[j];
+                    found = true;
+                    break;
+                }
+            strays += !found;
+        }
+        EXPECT_EQ(strays, 0u);
         for (size_t j = 0; j < drawn.size(); ++j)
-            if (SameSegment(s, drawn[j], 0.011)) {
-                ++cuts[j];
-                found = true;
-                break;
-            }
-        strays += !found;
+            EXPECT_EQ(cuts[j], int(drawnPens[j].size())) << "line " << j << " from (" << drawn[j].x0 << ", "
+                                                           << drawn[j].y0 << ") to (" << drawn[j].x1 << ", "
+                                                           << drawn[j].y1 << ")";
     }
-    EXPECT_EQ(strays, 0u);
-    for (size_t j = 0; j < drawn.size(); ++j)
-        EXPECT_EQ(cuts[j], int(drawnPens[j].size())) << "line " << j << " from (" << drawn[j].x0 << ", " << drawn[j].y0 << ") to ("
-                              << drawn[j].x1 << ", " << drawn[j].y1 << ")";
 }
 
 // hp2xx's test of label terminators: labels ended by ETX, by "#" that DT names and by ETX again
