@@ -209,36 +209,40 @@ TEST_P(WeedLinesBehind, AFramedSignGetsItsLinesInsideTheFrame)
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
 }
 
-// Where a panel fills the sign behind the letters the line finds no gap: the tool says why it drew
-// nothing, and draws lines between the letters once the panel's colour is not shown.
-TEST_P(WeedLinesBehind, APanelBehindTheLettersLeavesNoGapAndTheToolSaysSo)
+// A panel filled behind the letters is cut as an outline around them, as a frame is: the line
+// runs from the panel's edge to the letters and between them, and nothing is said. Shown alone,
+// the panel leaves no gap along the line, and the tool says why it drew nothing.
+TEST_P(WeedLinesBehind, APanelBehindTheLettersGetsItsLinesAroundThemAndAloneLeavesNoGap)
 {
     OpenWith("<rect fill='#f0e020' x='0' y='0' width='300' height='100'/>");
     {
         guitest::MessageRecorder messages;
         ClickAt(150, 40);
-        EXPECT_TRUE(Lines().empty());
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
+        const auto lines = Lines();
+        const double disc = std::sqrt(20.0 * 20 - 10 * 10);
+        const double gaps[][2] = {{0, 10}, {50, 63}, {107, 115}, {125, 170}, {200, 230 - disc}, {230 + disc, 270}, {280, 300}};
+        ASSERT_EQ(lines.size(), std::size(gaps)) << "from the panel's edge to the H, between the H, the O, the L, the "
+                                                    "square, the disc and the triangle, and on to the edge";
+        const double tol = (X(1) - X(0)) * 1.5;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_NEAR(lines[i][0], X(gaps[i][0]), tol) << "line " << i;
+            EXPECT_NEAR(lines[i][2], X(gaps[i][1]), tol) << "line " << i;
+        }
+        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
     }
-    // The panel's colour switched off with a Shift-click on its button.
+    // The panel's colour alone, with a plain click on its button.
     int panel = -1;
     for (int i = 0; i < doc.GetColourCount(); ++i)
         if ((doc.GetColourEntry(i)->colour & 0xffffff) == 0x20e0f0)
             panel = i;
     ASSERT_GE(panel, 0);
-    wxUIActionSimulator sim;
-    sim.KeyDown(WXK_SHIFT);
-    Pump(3000, [&] { return frame->shiftHeld != 0; });
     ClickTool(ID_COLOUR_BUTTON + panel);
-    sim.KeyUp(WXK_SHIFT);
-    Pump(3000, [&] { return frame->shiftHeld == 0; });
-    ASSERT_EQ(doc.CountActiveColours(), doc.GetColourCount() - 1);
+    ASSERT_EQ(doc.CountActiveColours(), 1);
     guitest::MessageRecorder messages;
     ClickAt(150, 40);
-    EXPECT_EQ(Lines().size(), 7u) << "from the panel's edge (the drawing's) to the H, between the H, the O, the L, the "
-                                     "square, the disc and the triangle, and on to the edge";
-    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+    EXPECT_TRUE(Lines().empty());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, WeedLinesBehind, testing::Bool(),

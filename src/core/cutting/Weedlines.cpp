@@ -17,9 +17,6 @@ bool Small(double v) { return v > -kEps && v < kEps; }
 
 bool cWeedlines::TakesPart(const PathObject* o) { return (o->flags & 0x14800) == OBJ_ENABLED; }
 
-cWeedlines::cWeedlines(cDocument* d) : doc(d) { list.Init(); }
-cWeedlines::~cWeedlines() { list.Clear(); }
-
 int cWeedlines::Mcmp(const Crossing& a, const Crossing& b)
 {
     if (a.position > b.position)
@@ -134,27 +131,283 @@ bool SegmentOnLine(const PathNode* from, const PathNode* to, int axis, double s)
 
 } // namespace
 
+void cWeedlines::ObjectCrossings(PathObject* o, int axis, double s, std::vector<double>& own, std::vector<double>& met)
+{
+    own.clear();
+    met.clear();
+    corners.clear();
+    const int along = axis == 0 ? 1 : 0;
+    // Nodes on the line, run by run: a run is a node on the line with the pieces of outline
+    // lying on the line after it. A run where the outline goes on to the other side is one
+    // crossing (at its lower end); a run the outline leaves to the side it came from only
+    // touches the line: a single node counts twice, a piece by its two ends, which is as if
+    // not at all.
+    ring.clear();
+    for (PathNode* n = o->firstNode; n; n = n->next) {
+        ring.push_back(n);
+        if (n->next == o->firstNode)
+            break;
+    }
+    const size_t nodes = ring.size();
+    size_t start = nodes;   // a node on the line whose piece before it does not lie on the line
+    for (size_t k = 0; k < nodes && start == nodes; ++k) {
+        const PathNode* n = ring[k];
+        const PathNode* p = ring[(k + nodes - 1) % nodes];
+        if (Side(n->end, axis, s) == 0 && !(n->prev && SegmentOnLine(p, n, axis, s)))
+            start = k;
+    }
+    for (size_t k = 0; start < nodes && k < nodes;) {
+        PathNode* first = ring[(start + k) % nodes];
+        if (Side(first->end, axis, s) != 0) {
+            ++k;
+            continue;
+        }
+        size_t last = k;
+        while (last + 1 < nodes) {
+            const PathNode* from = ring[(start + last) % nodes];
+            const PathNode* to = ring[(start + last + 1) % nodes];
+            if (from->next != to || !SegmentOnLine(from, to, axis, s))
+                break;
+            ++last;
+        }
+        PathNode* end = ring[(start + last) % nodes];
+        const int before = SideNear(first, true, axis, s), after = SideNear(end, false, axis, s);
+        const double a = first->end[along], b = end->end[along];
+        for (size_t j = k; j <= last; ++j)
+            corners.push_back(ring[(start + j) % nodes]->end[along]);
+        met.push_back(a);
+        if (last != k)
+            met.push_back(b);
+        if (last == k) {
+            own.push_back(a);
+            if (before != 0 && before == after)
+                own.push_back(a);
+        } else if (before != 0 && before == after) {
+            own.push_back(a);
+            own.push_back(b);
+        } else {
+            own.push_back(std::min(a, b));
+        }
+        k = last + 1;
+    }
+    // Crossings inside the segments; a root at a node on the line is that node, counted above.
+    PathNode* n = o->firstNode;
+    do {
+        const PathNode* p = n->prev ? n->prev : n;
+        const double px[4] = {p->end[0], p->outgoing[0], n->incoming[0], n->end[0]};
+        const double py[4] = {p->end[1], p->outgoing[1], n->incoming[1], n->end[1]};
+        double r[3];
+        int k = 0;
+        IntersectBezierLine(axis, px, py, r, k, s);
+        for (int i = 0; i < k; ++i) {
+            bool atCorner = false;
+            for (double c : corners)
+                atCorner = atCorner || SamePlace(r[i], c);
+            if (!atCorner) {
+                own.push_back(r[i]);
+                met.push_back(r[i]);
+            }
+        }
+        n = n->next;
+    } while (n && n != o->firstNode);
+    std::sort(own.begin(), own.end());
+    std::sort(met.begin(), met.end());
+}
+
+// ---- how the artwork's outlines lie in each other ----
+//
+// The cutter cuts a shape's outlines whether the drawing fills it or only outlines it, so its
+// vinyl is the same either way: what its own outlines enclose, taken in turn from the outside in
+// (an O is the ring between its outer outline and its counter, a band frame the band, a panel the
+// panel). A shape is one painted path where the importer said which outlines it painted together;
+// otherwise outlines of one colour lying in each other belong together, as a letter's counters do.
+// A shape that holds another shape is a frame around it: the space between the frame's outline
+// and what it holds is no vinyl, so lines run there. Weed lines never run inside vinyl.
+struct cWeedlines::Nesting {
+    struct Outline {
+        PathObject* o = nullptr;
+        bool part = false;        // takes part in the weed lines
+        bool closed = false;      // encloses something
+        int parent = -1;          // the closed outline it lies in directly
+        int depth = 0;            // outlines around it
+        int root = -1;            // the outermost outline of its own shape that it lies in
+        int shapeDepth = 0;       // outlines of its own shape around it
+        bool holdsOther = false;  // another shape lies directly inside it
+        bool vinyl = false;       // what it encloses, less the outlines inside it, is vinyl
+        bool partHolds = false;   // on a root: an outline of this part holds another shape
+        double area = 0;
+    };
+    std::vector<Outline> outlines;   // by place in the main list
+};
+
+namespace {
+
+double BoxArea(const float* b) { return (double(b[2]) - b[0]) * (double(b[3]) - b[1]); }
+
+bool BoxHolds(const float* outer, const float* inner)
+{
+    if (std::equal(outer, outer + 4, inner))
+        return false;
+    return outer[0] <= inner[0] && outer[1] <= inner[1] && outer[2] >= inner[2] && outer[3] >= inner[3];
+}
+
+} // namespace
+
+bool cWeedlines::PrepareNesting()
+{
+    if (nesting)
+        return false;
+    nesting = std::make_unique<Nesting>();
+    auto& v = nesting->outlines;
+    std::vector<int> path;
+    std::vector<uint64_t> colour;
+    for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject) {
+        Nesting::Outline e;
+        e.o = o;
+        e.part = TakesPart(o);
+        e.closed = e.part && !IsOpenRing(o);
+        e.root = int(v.size());
+        e.area = BoxArea(o->bbox);
+        const bool known = (o->flags & OBJ_PATH_KNOWN) != 0;
+        const PathObject* prev = v.empty() ? nullptr : v.back().o;
+        const bool goesOn = prev && known && (prev->flags & OBJ_PATH_KNOWN) && (prev->flags & OBJ_PATH_GOES_ON);
+        path.push_back(goesOn ? path.back() : int(v.size()));
+        colour.push_back(e.closed ? (doc->HasStrokeEntry(o) ? (o->strokeColour | (uint64_t(1) << 62)) : o->fillColour) : 0);
+        v.push_back(e);
+    }
+    auto sameShape = [&](int a, int b) {
+        if ((v[size_t(a)].o->flags & OBJ_PATH_KNOWN) && (v[size_t(b)].o->flags & OBJ_PATH_KNOWN))
+            return path[size_t(a)] == path[size_t(b)];
+        return colour[size_t(a)] == colour[size_t(b)];
+    };
+
+    std::vector<int> closed;
+    float all[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                    std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].closed) {
+            const float* b = v[i].o->bbox;
+            if (!(b[0] <= b[2] && b[1] <= b[3]))
+                continue;
+            closed.push_back(int(i));
+            all[0] = std::min(all[0], b[0]);
+            all[1] = std::min(all[1], b[1]);
+            all[2] = std::max(all[2], b[2]);
+            all[3] = std::max(all[3], b[3]);
+        }
+    if (closed.empty())
+        return true;
+
+    // Outlines filed by the cells of a grid their boxes cover; large ones in a list of their own.
+    const int grid = std::clamp(int(std::sqrt(double(closed.size()))), 1, 256);
+    const double cw = std::max(double(all[2]) - all[0], 1e-9) / grid, ch = std::max(double(all[3]) - all[1], 1e-9) / grid;
+    auto cellX = [&](double x) { return std::clamp(int((x - all[0]) / cw), 0, grid - 1); };
+    auto cellY = [&](double y) { return std::clamp(int((y - all[1]) / ch), 0, grid - 1); };
+    std::vector<std::vector<int>> cells(size_t(grid) * size_t(grid));
+    std::vector<int> large;
+    for (int i : closed) {
+        const float* b = v[size_t(i)].o->bbox;
+        const int x0 = cellX(b[0]), x1 = cellX(b[2]), y0 = cellY(b[1]), y1 = cellY(b[3]);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
+            large.push_back(i);
+            continue;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                cells[size_t(y) * size_t(grid) + size_t(x)].push_back(i);
+    }
+
+    // Whether outline d holds outline c: c's points where the line through its middle meets it
+    // lie inside d, and d passes between none of them.
+    std::vector<double> own, met, dOwn, dMet;
+    auto holds = [&](int d, int c) {
+        PathObject* co = v[size_t(c)].o;
+        PathObject* dob = v[size_t(d)].o;
+        for (int axis : {1, 0}) {
+            const double s = axis == 1 ? (double(co->bbox[1]) + co->bbox[3]) / 2 : (double(co->bbox[0]) + co->bbox[2]) / 2;
+            ObjectCrossings(co, axis, s, own, met);
+            if (met.empty())
+                continue;
+            const double lo = met.front(), hi = met.back();
+            ObjectCrossings(dob, axis, s, dOwn, dMet);
+            size_t before = 0;
+            for (double x : dOwn) {
+                if (x > lo && x < hi && !SamePlace(x, lo) && !SamePlace(x, hi))
+                    return false;
+                if (x < lo && !SamePlace(x, lo))
+                    ++before;
+            }
+            if (before % 2 == 0)
+                return false;
+        }
+        return true;
+    };
+    for (int c : closed) {
+        const float* b = v[size_t(c)].o->bbox;
+        const std::vector<int>& here = cells[size_t(cellY((double(b[1]) + b[3]) / 2)) * size_t(grid) +
+                                             size_t(cellX((double(b[0]) + b[2]) / 2))];
+        int best = -1;
+        for (const std::vector<int>* list : {&here, static_cast<const std::vector<int>*>(&large)})
+            for (int d : *list) {
+                if (d == c || !BoxHolds(v[size_t(d)].o->bbox, b))
+                    continue;
+                if (best >= 0 && v[size_t(d)].area >= v[size_t(best)].area)
+                    continue;
+                if (holds(d, c))
+                    best = d;
+            }
+        v[size_t(c)].parent = best;
+    }
+
+    // From the outside in: the shape each outline belongs to and how deep it lies in it.
+    std::vector<int> order = closed;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return v[size_t(a)].area > v[size_t(b)].area; });
+    for (int c : order) {
+        Nesting::Outline& e = v[size_t(c)];
+        if (e.parent < 0)
+            continue;
+        const Nesting::Outline& p = v[size_t(e.parent)];
+        e.depth = p.depth + 1;
+        if (sameShape(e.parent, c)) {
+            e.root = p.root;
+            e.shapeDepth = p.shapeDepth + 1;
+        } else {
+            v[size_t(e.parent)].holdsOther = true;
+        }
+    }
+    for (int c : closed) {
+        Nesting::Outline& e = v[size_t(c)];
+        e.vinyl = !e.holdsOther && e.shapeDepth % 2 == 0;
+        if (e.holdsOther)
+            v[size_t(e.root)].partHolds = true;
+    }
+    return true;
+}
+
+cWeedlines::cWeedlines(cDocument* d) : doc(d) { list.Init(); }
+cWeedlines::~cWeedlines() { list.Clear(); }
+
 int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s,
                                  const std::vector<PathObject*>* among)
 {
+    if (among || pathCloseMode) {
+        CollectCrossingsPerObject(positions, axis, s, among);
+    } else {
+        const bool built = PrepareNesting();
+        CollectCrossingsOverVinyl(positions, axis, s);
+        if (built)
+            nesting.reset();
+    }
+    count = int64_t(positions.size());
+    return 1;
+}
+
+void cWeedlines::CollectCrossingsPerObject(std::vector<double>& positions, int axis, double s,
+                                           const std::vector<PathObject*>* among)
+{
     crossings.clear();
-    // own: where the outline passes from one side of the line to the other (inside and outside
-    // alternate there); met: every place where it meets the line, for the short lines and for
-    // each object's extent on the line.
-    std::vector<double> own, met, corners, shortStops;
-    std::vector<PathNode*> ring;   // the object's nodes in order, kept across objects
-    // Each object on the line: its extent there, where its outline passes across, the compound
-    // path it belongs to and whether it is drawn as an outline only (nothing filled inside it).
-    struct OnLine {
-        double lo, hi;
-        std::vector<double> across;
-        const PathObject* group;
-        bool outlineOnly;
-    };
-    std::vector<OnLine> onLine;
-    const PathObject* lastVisited = nullptr;
-    const PathObject* group = nullptr;
-    const int along = axis == 0 ? 1 : 0;
+    std::vector<double> own, met, shortStops;
+    std::vector<std::pair<double, double>> spans;   // each object's extent on the line
     int32_t index = -1;
     std::size_t next = 0;
     // The objects in list order: all of the main list, or those handed in.
@@ -165,99 +418,18 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
         return o ? o->nextObject : doc->GetObjects();
     };
     for (PathObject* o = nextObject(nullptr); o && o->firstNode; o = nextObject(o)) {
-        // A compound path is a run of objects each but the last marked as going on in the next.
-        if (!(lastVisited && o->prevObject == lastVisited && (lastVisited->flags & OBJ_COMPOUND)))
-            group = o;
-        lastVisited = o;
         if (!TakesPart(o))
             continue;
         const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
         const float hi = axis == 0 ? o->bbox[2] : o->bbox[3];
         if (!(lo <= s && s <= hi))
             continue;
-        own.clear();
-        met.clear();
-        corners.clear();
-        // Nodes on the line, run by run: a run is a node on the line with the pieces of outline
-        // lying on the line after it. A run where the outline goes on to the other side is one
-        // crossing (at its lower end); a run the outline leaves to the side it came from only
-        // touches the line: a single node counts twice, a piece by its two ends, which is as if
-        // not at all.
-        ring.clear();
-        for (PathNode* n = o->firstNode; n; n = n->next) {
-            ring.push_back(n);
-            if (n->next == o->firstNode)
-                break;
-        }
-        const size_t nodes = ring.size();
-        size_t start = nodes;   // a node on the line whose piece before it does not lie on the line
-        for (size_t k = 0; k < nodes && start == nodes; ++k) {
-            const PathNode* n = ring[k];
-            const PathNode* p = ring[(k + nodes - 1) % nodes];
-            if (Side(n->end, axis, s) == 0 && !(n->prev && SegmentOnLine(p, n, axis, s)))
-                start = k;
-        }
-        for (size_t k = 0; start < nodes && k < nodes;) {
-            PathNode* first = ring[(start + k) % nodes];
-            if (Side(first->end, axis, s) != 0) {
-                ++k;
-                continue;
-            }
-            size_t last = k;
-            while (last + 1 < nodes) {
-                const PathNode* from = ring[(start + last) % nodes];
-                const PathNode* to = ring[(start + last + 1) % nodes];
-                if (from->next != to || !SegmentOnLine(from, to, axis, s))
-                    break;
-                ++last;
-            }
-            PathNode* end = ring[(start + last) % nodes];
-            const int before = SideNear(first, true, axis, s), after = SideNear(end, false, axis, s);
-            const double a = first->end[along], b = end->end[along];
-            for (size_t j = k; j <= last; ++j)
-                corners.push_back(ring[(start + j) % nodes]->end[along]);
-            met.push_back(a);
-            if (last != k)
-                met.push_back(b);
-            if (last == k) {
-                own.push_back(a);
-                if (before != 0 && before == after)
-                    own.push_back(a);
-            } else if (before != 0 && before == after) {
-                own.push_back(a);
-                own.push_back(b);
-            } else {
-                own.push_back(std::min(a, b));
-            }
-            k = last + 1;
-        }
-        // Crossings inside the segments; a root at a node on the line is that node, counted above.
-        PathNode* n = o->firstNode;
-        do {
-            const PathNode* p = n->prev ? n->prev : n;
-            const double px[4] = {p->end[0], p->outgoing[0], n->incoming[0], n->end[0]};
-            const double py[4] = {p->end[1], p->outgoing[1], n->incoming[1], n->end[1]};
-            double r[3];
-            int k = 0;
-            IntersectBezierLine(axis, px, py, r, k, s);
-            for (int i = 0; i < k; ++i) {
-                bool atCorner = false;
-                for (double c : corners)
-                    atCorner = atCorner || SamePlace(r[i], c);
-                if (!atCorner) {
-                    own.push_back(r[i]);
-                    met.push_back(r[i]);
-                }
-            }
-            n = n->next;
-        } while (n && n != o->firstNode);
-        std::sort(own.begin(), own.end());
-        std::sort(met.begin(), met.end());
+        ObjectCrossings(o, axis, s, own, met);
         for (double v : own)
             crossings.push_back({v, index});
         shortStops.insert(shortStops.end(), met.begin(), met.end());
         if (!met.empty())
-            onLine.push_back({met.front(), met.back(), own, group, doc->HasStrokeEntry(o) != 0});
+            spans.push_back({met.front(), met.back()});
     }
     std::stable_sort(crossings.begin(), crossings.end(),
                      [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
@@ -280,62 +452,10 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
             i = j;
         }
     } else {
-        // Each pair spans a run of the line that no weed line may cross: the artwork's filled
-        // parts (a compound path filled by the even-odd rule, as the work area paints it; an
-        // outline alone where it crosses), and the whole extent of every object that holds no
-        // other object there, so that no line runs through a letter's hole or between its legs.
-        // An object that holds others on the line (a frame around lettering, a letter around a
-        // dot) is passed over only where it is filled: lines run inside it between what it holds.
-        std::vector<std::pair<double, double>> runs;
-        std::stable_sort(onLine.begin(), onLine.end(),
-                         [](const OnLine& a, const OnLine& b) { return a.group < b.group; });
-        for (size_t i = 0; i < onLine.size();) {
-            size_t j = i;
-            std::vector<double> across;
-            while (j < onLine.size() && onLine[j].group == onLine[i].group) {
-                if (onLine[j].outlineOnly)
-                    for (double v : onLine[j].across)
-                        runs.push_back({v, v});
-                else
-                    across.insert(across.end(), onLine[j].across.begin(), onLine[j].across.end());
-                ++j;
-            }
-            std::sort(across.begin(), across.end());
-            for (size_t k = 0; k + 1 < across.size(); k += 2)
-                runs.push_back({across[k], across[k + 1]});
-            // An odd count (a crossing lost to rounding) leaves the last one filled to the end of
-            // its objects.
-            if (across.size() % 2 == 1) {
-                double end = across.back();
-                for (size_t k = i; k < j; ++k)
-                    end = std::max(end, onLine[k].hi);
-                runs.push_back({across.back(), end});
-            }
-            i = j;
-        }
-        // Whether an extent holds a smaller one: swept from the right, the least far end of the
-        // extents starting at or after each start.
-        std::vector<size_t> order(onLine.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return onLine[a].lo != onLine[b].lo ? onLine[a].lo > onLine[b].lo : onLine[a].hi < onLine[b].hi;
-        });
-        double leastEnd = std::numeric_limits<double>::infinity();
-        double leastEndStart = 0;
-        for (size_t i : order) {
-            const OnLine& e = onLine[i];
-            // An extent the same as this one (an outline drawn twice) is no object inside it.
-            const bool holds = leastEnd <= e.hi && !(SamePlace(leastEnd, e.hi) && SamePlace(leastEndStart, e.lo));
-            if (!holds)
-                runs.push_back({e.lo, e.hi});
-            if (e.hi < leastEnd || (e.hi == leastEnd && e.lo > leastEndStart)) {
-                leastEnd = e.hi;
-                leastEndStart = e.lo;
-            }
-        }
-        std::sort(runs.begin(), runs.end());
-        for (const auto& e : runs) {
+        // Each pair spans the extent of objects on the line; objects inside it, touching it or
+        // reaching into it from there are passed over.
+        std::sort(spans.begin(), spans.end());
+        for (const auto& e : spans) {
             if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
                 positions.back() = std::max(positions.back(), e.second);
                 continue;
@@ -344,8 +464,158 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
             positions.push_back(e.second);
         }
     }
-    count = int64_t(positions.size());
-    return 1;
+}
+
+void cWeedlines::CollectCrossingsOverVinyl(std::vector<double>& positions, int axis, double s)
+{
+    crossings.clear();
+    vinylRuns.clear();
+    positions.clear();
+    const auto& v = nesting->outlines;
+    struct Toggle {
+        double position;
+        int outline;
+    };
+    std::vector<Toggle> toggles;
+    std::vector<double> own, met, shortStops, openMeets;
+    // Extents on the line of each part of a shape (by its root) and of each open outline.
+    std::vector<std::pair<int, std::pair<double, double>>> partExtents;
+    std::vector<std::pair<double, double>> openExtents;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const Nesting::Outline& e = v[i];
+        if (!e.part)
+            continue;
+        PathObject* o = e.o;
+        const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
+        const float hi = axis == 0 ? o->bbox[2] : o->bbox[3];
+        if (!(lo <= s && s <= hi))
+            continue;
+        ObjectCrossings(o, axis, s, own, met);
+        if (met.empty())
+            continue;
+        for (double x : own)
+            crossings.push_back({x, int32_t(i)});
+        shortStops.insert(shortStops.end(), met.begin(), met.end());
+        if (!e.closed) {
+            openExtents.push_back({met.front(), met.back()});
+            openMeets.insert(openMeets.end(), met.begin(), met.end());
+            continue;
+        }
+        // An odd count (a crossing lost to rounding) leaves the outline's inside open to the end
+        // of it on the line.
+        if (own.size() % 2 == 1)
+            own.push_back(met.back());
+        for (double x : own)
+            toggles.push_back({x, int(i)});
+        partExtents.push_back({e.root, {met.front(), met.back()}});
+    }
+    std::stable_sort(crossings.begin(), crossings.end(),
+                     [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
+    std::stable_sort(toggles.begin(), toggles.end(),
+                     [](const Toggle& a, const Toggle& b) { return a.position < b.position; });
+
+    // Along the line: the outlines the line is inside of, and at each stretch whether any shape's
+    // vinyl lies there (the innermost outline of each shape around it decides for that shape).
+    std::vector<int> inside;
+    auto onVinyl = [&]() {
+        for (size_t a = 0; a < inside.size(); ++a) {
+            int deepest = inside[a];
+            const int root = v[size_t(deepest)].root;
+            bool first = true;
+            for (size_t b = 0; b < inside.size(); ++b) {
+                if (v[size_t(inside[b])].root != root)
+                    continue;
+                if (b < a) {
+                    first = false;
+                    break;
+                }
+                if (v[size_t(inside[b])].depth > v[size_t(deepest)].depth)
+                    deepest = inside[b];
+            }
+            if (first && v[size_t(deepest)].vinyl)
+                return true;
+        }
+        return false;
+    };
+    std::vector<double> passes;   // where an outline passes across the line
+    bool inRun = false;
+    for (size_t i = 0; i < toggles.size();) {
+        size_t j = i;
+        const double at = toggles[i].position;
+        while (j < toggles.size() && SamePlace(toggles[j].position, at)) {
+            auto it = std::find(inside.begin(), inside.end(), toggles[j].outline);
+            if (it != inside.end())
+                inside.erase(it);
+            else
+                inside.push_back(toggles[j].outline);
+            ++j;
+        }
+        // An outline that passes here (not one only touching the line) stops lines.
+        for (size_t k = i; k < j; ++k) {
+            size_t times = 0;
+            for (size_t m = i; m < j; ++m)
+                times += toggles[m].outline == toggles[k].outline ? 1 : 0;
+            if (times % 2 == 1) {
+                passes.push_back(at);
+                break;
+            }
+        }
+        const bool vinyl = onVinyl();
+        if (vinyl && !inRun) {
+            vinylRuns.push_back({at, at});
+            inRun = true;
+        } else if (!vinyl && inRun) {
+            vinylRuns.back().second = at;
+            inRun = false;
+        }
+        i = j;
+    }
+    if (inRun)
+        vinylRuns.back().second = toggles.back().position;
+
+    std::vector<std::pair<double, double>> runs;
+    if (shortMode) {
+        std::sort(shortStops.begin(), shortStops.end());
+        for (double x : shortStops)
+            if (positions.empty() || !SamePlace(positions.back(), x))
+                positions.push_back(x);
+        return;
+    }
+    if (invertedMode) {
+        runs = vinylRuns;
+    } else {
+        runs = vinylRuns;
+        for (double x : passes)
+            runs.push_back({x, x});
+        if (detailedMode) {
+            for (double x : openMeets)
+                runs.push_back({x, x});
+        } else {
+            // Normal lines pass over a letter's holes and between its legs: every shape that holds
+            // no other stops them across its whole extent, as does every open outline.
+            for (const auto& p : partExtents)
+                if (!v[size_t(p.first)].partHolds)
+                    runs.push_back(p.second);
+            runs.insert(runs.end(), openExtents.begin(), openExtents.end());
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    for (const auto& e : runs) {
+        if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
+            positions.back() = std::max(positions.back(), e.second);
+            continue;
+        }
+        positions.push_back(e.first);
+        positions.push_back(e.second);
+    }
+}
+
+bool cWeedlines::OnVinyl(double x) const
+{
+    for (const auto& r : vinylRuns)
+        if (x > r.first && x < r.second && !SamePlace(x, r.first) && !SamePlace(x, r.second))
+            return true;
+    return false;
 }
 
 void cWeedlines::AddLine(int axis, double from, double to, double s, uint64_t lineFlags)
@@ -384,8 +654,16 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
         return 0;
 
     std::vector<std::pair<double, double>> lines;
+    const bool built = PrepareNesting();
     LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
-    whyNone = !lines.empty() ? NoLine::Drawn : invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
+    if (built)
+        nesting.reset();
+    if (!lines.empty())
+        whyNone = NoLine::Drawn;
+    else if (shortMode && !pathCloseMode)
+        whyNone = OnVinyl(axis == 0 ? doc->DeviceToDocY(mouseY) : doc->DeviceToDocX(mouseX)) ? NoLine::OnArtwork : NoLine::NoGap;
+    else
+        whyNone = invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
 
     if (pathCloseMode)
         doc->AppendExtraObject();
@@ -423,13 +701,17 @@ int cWeedlines::DrawWeedLine(int axis, double mouseX, double mouseY, double s)
         frame->ShowMessageText(kNoGapText, "Orvane");
     else if (whyNone == NoLine::InsideNothing)
         frame->ShowMessageText(kInsideNothingText, "Orvane");
+    else if (whyNone == NoLine::OnArtwork)
+        frame->ShowMessageText(kOnArtworkText, "Orvane");
     return n;
 }
 
 const char* const cWeedlines::kNoGapText =
-    "No weed line was drawn: along this line the artwork leaves no gap from one end of the drawing to the other, "
-    "as where a filled shape lies under the others. Show the colours without that shape to draw weed lines "
-    "between the others.";
+    "No weed line was drawn: along this line the artwork leaves no gap from one end of the drawing to the other.";
+
+const char* const cWeedlines::kOnArtworkText =
+    "No weed line was drawn: a short weed line runs between the shapes next to the click, and this click lies on a "
+    "shape, where the line would cut into it.";
 
 const char* const cWeedlines::kInsideNothingText =
     "No weed line was drawn: inverted weed lines run inside shapes, and this line meets none.";
@@ -454,7 +736,9 @@ void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const
         int64_t i = 0;
         while (i < n && !(c[i] > v))
             ++i;
-        lines.push_back({i == 0 ? R0 : c[i - 1], i == n ? R1 : c[i]});
+        // No line on a shape's vinyl.
+        if (pathCloseMode || among || !OnVinyl(v))
+            lines.push_back({i == 0 ? R0 : c[i - 1], i == n ? R1 : c[i]});
     } else if (invertedMode) {
         // A position without a partner (a line touching a shape) gets no line.
         for (int64_t i = 0; i + 1 < n; i += 2)
@@ -481,10 +765,21 @@ bool cWeedlines::LineMeetsArtwork(int axis, double p)
         return false;
     if ((axis == 0 && p > R[2]) || (axis != 0 && p > R[3]))
         return false;
-    int64_t n = 0;
-    std::vector<double> c;
-    CollectCrossings(n, c, axis, p);
-    return n > 0;
+    // Frames do not make bands of their own: a band is a row of what the frames hold (of all
+    // the artwork, where nothing is framed).
+    std::vector<double> own, met;
+    for (const Nesting::Outline& e : nesting->outlines) {
+        if (!e.part || (e.closed && nesting->outlines[size_t(e.root)].partHolds))
+            continue;
+        const float lo = axis == 0 ? e.o->bbox[0] : e.o->bbox[1];
+        const float hi = axis == 0 ? e.o->bbox[2] : e.o->bbox[3];
+        if (!(lo <= p && p <= hi))
+            continue;
+        ObjectCrossings(e.o, axis, p, own, met);
+        if (!met.empty())
+            return true;
+    }
+    return false;
 }
 
 void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
@@ -502,6 +797,11 @@ void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
     const double limit = end + (betweenBands ? 1.0 : 2.0);
     // Between bands the first search looks for an empty line, inside them for artwork.
     const bool firstWanted = !betweenBands;
+    PrepareNesting();
+    struct Drop {
+        std::unique_ptr<Nesting>& n;
+        ~Drop() { n.reset(); }
+    } drop{nesting};
 
     int64_t p = first;
     while (double(p) < limit) {

@@ -3,6 +3,7 @@
 #pragma once
 #include "cutting/cObjectList.h"
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
     int DrawWeedLine(int axis, double mouseX, double mouseY, double s);
     static const char* const kNoGapText;
     static const char* const kInsideNothingText;
+    static const char* const kOnArtworkText;
     // The lines BuildWeedLines would build, from and to along the line, without building them;
     // the range must be valid and s within it.
     void LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
@@ -83,14 +85,34 @@ public:
     cObjectList list;
     // Why the last BuildWeedLines built nothing: the user was told already (the colours shown have
     // no key of their own), the line lies beyond the drawing, the artwork leaves no gap along it,
-    // or an inverted line meets no shape.
-    enum class NoLine { Drawn, Told, Outside, NoGap, InsideNothing };
+    // an inverted line meets no shape, or a short line was asked for on a shape's vinyl.
+    enum class NoLine { Drawn, Told, Outside, NoGap, InsideNothing, OnArtwork };
     NoLine whyNone = NoLine::Drawn;
+
+    // How the outlines of the cut-enabled artwork lie in each other, worked out once for the
+    // lines a command builds (see Weedlines.cpp).
+    struct Nesting;
 
 private:
     void AutoPlace(double mouseX, double mouseY, bool betweenBands);
     bool LineMeetsArtwork(int axis, double p);
     PathObject* WeedLineInBox(int64_t x, int64_t y, int64_t pixels);
     void AddLine(int axis, double from, double to, double s, uint64_t lineFlags);
+    // Where one object's outline meets the line: own, where it passes from one side to the other
+    // (inside and outside alternate there), and met, every place it meets the line; both sorted.
+    void ObjectCrossings(PathObject* o, int axis, double s, std::vector<double>& own, std::vector<double>& met);
+    // The cut job's own lines through each object (path-close mode): crossings as they are, each
+    // object on its own.
+    void CollectCrossingsPerObject(std::vector<double>& positions, int axis, double s,
+                                   const std::vector<PathObject*>* among);
+    // The user's lines: what the artwork's vinyl leaves free along the line.
+    void CollectCrossingsOverVinyl(std::vector<double>& positions, int axis, double s);
+    bool OnVinyl(double v) const;
+    // Builds the nesting when no command built it already; true when this call built it.
+    bool PrepareNesting();
     std::vector<Crossing> crossings;
+    std::vector<PathNode*> ring;
+    std::vector<double> corners;
+    std::unique_ptr<Nesting> nesting;
+    std::vector<std::pair<double, double>> vinylRuns;   // of the last line collected over vinyl
 };

@@ -316,6 +316,9 @@ int cDocument::DeleteObject(PathObject* o, PathObject** head)
         n = next;
     }
     o->firstNode = nullptr;
+    // The outline before it ends its painted path when this one ended it.
+    if (o->prevObject && (o->prevObject->flags & OBJ_PATH_GOES_ON) && !(o->flags & OBJ_PATH_GOES_ON))
+        o->prevObject->flags &= ~uint64_t(OBJ_PATH_GOES_ON);
     if (o->prevObject)
         o->prevObject->nextObject = o->nextObject;
     if (o->nextObject)

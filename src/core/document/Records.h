@@ -23,6 +23,11 @@ enum : uint64_t {
     OBJ_NOT_CUT         = 0x10000,
     OBJ_SELECTED        = 0x40000,
     OBJ_OWN_VALUES      = 0x200000,
+    // The importer said which painted path (an SVG element, a PostScript or PDF path and its
+    // painting) the object's outline belongs to; OBJ_PATH_GOES_ON: that path goes on in the next
+    // object. Weed lines tell a shape's own counters from the shapes it holds by them.
+    OBJ_PATH_KNOWN      = 0x100000000ull,
+    OBJ_PATH_GOES_ON    = 0x200000000ull,
 };
 
 // Node flag bits.

@@ -222,6 +222,8 @@ void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
     if (open && o && o->firstNode)
         painted.push_back(o);
     restoredPath = false;
+    if (compoundDepth == 0)
+        MarkLastPaintedPath();
     if (painted.empty())
         return;
     ++pathsConsumed;
@@ -231,6 +233,21 @@ void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
                                  }),
                   painted.end());
     Repainted(painted, filled);
+}
+
+void cEpsImport::MarkLastPaintedPath()
+{
+    // The builder keeps its new object at the end of the list, empty until it is drawn into.
+    PathObject* last = document->GetCurrentObject();
+    while (last && last->nextObject && last->nextObject->firstNode)
+        last = last->nextObject;
+    if (last && !last->firstNode)
+        last = last->prevObject;
+    std::vector<PathObject*> path;
+    for (PathObject* o = last; o && o->firstNode && !(o->flags & OBJ_PATH_KNOWN); o = o->prevObject)
+        path.push_back(o);
+    std::reverse(path.begin(), path.end());
+    MarkPaintedPath(path);
 }
 
 // The subpaths a moveto ended take the painting's colours; a fill closes them.
@@ -730,6 +747,7 @@ void cEpsImport::CairoPaint(bool fill)
         painted.push_back(o);
     }
     cairoSubpaths.clear();
+    MarkPaintedPath(painted);
     // Cairo writes a shape both filled and outlined as a fill (or a gradient) and a stroke of the
     // same path, in the order the drawing paints them.
     Repainted(painted, fill);
@@ -1164,6 +1182,14 @@ void cEpsImport::Perform(int64_t op)
     case 20:
         if (!skipping)
             ClosingSegment();
+        break;
+    case 49:
+        if (!skipping)
+            ++compoundDepth;
+        break;
+    case 50:
+        if (!skipping && compoundDepth > 0 && --compoundDepth == 0)
+            MarkLastPaintedPath();
         break;
     case 52:
         if (!skipping && segmentCount != 0)

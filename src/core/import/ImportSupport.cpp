@@ -284,6 +284,24 @@ uint32_t PaintedColour(const PathObject* o, bool filled)
 
 } // namespace
 
+void MarkPaintedPath(const std::vector<PathObject*>& outlines)
+{
+    std::vector<PathObject*> v;
+    for (PathObject* o : outlines)
+        if (o)
+            v.push_back(o);
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        if (v[i]->nextObject != v[i + 1])
+            return;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i]->flags |= OBJ_PATH_KNOWN;
+        if (i + 1 < v.size())
+            v[i]->flags |= OBJ_PATH_GOES_ON;
+        else
+            v[i]->flags &= ~uint64_t(OBJ_PATH_GOES_ON);
+    }
+}
+
 double CutLength(const PathObject* o)
 {
     double length = 0;

@@ -141,6 +141,10 @@ private:
     void DiscardPendingNodes();
     void EndOpenPath(uint64_t fill, uint64_t stroke);
     void PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled);
+    // The outlines made since the last painted path are one painted path (between "*u" and "*U",
+    // an Illustrator compound path, once it ends).
+    void MarkLastPaintedPath();
+    int32_t compoundDepth = 0;
     void ApplyDash();
     void ClosingSegment();
     void ArcToCurves(int mode, bool clockwise, float cx, float cy, float r, float a1, float a2,

@@ -1528,6 +1528,7 @@ std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint
         }
         if (segments + int64_t(s.segments.size()) + 1 > segmentLimit) {
             truncated = true;
+            MarkPaintedPath(made);
             return made;
         }
         document->PathMoveTo(Sane(s.start.x), Sane(s.start.y));
@@ -1557,6 +1558,7 @@ std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint
         if (PathObject* o = document->PathClose(fill, stroke))
             made.push_back(o);
     }
+    MarkPaintedPath(made);
     return made;
 }
 

@@ -327,19 +327,22 @@ TEST(GestureWeedLines, ClickBuildsALineAndTheSelectToolMovesIt)
 
 // Each weed-line tool draws its own direction, and Shift the other one: the guide line while the
 // button is held and the line built at the release agree. Hovering over a line on the way (which
-// turns the horizontal bit to that line's direction) does not change what the tool draws.
+// turns the horizontal bit to that line's direction) does not change what the tool draws. The
+// release lies on the square (60, 60)-(90, 90), or beside it for the short line, which runs only
+// between shapes.
 TEST(GestureWeedLines, EachToolDrawsItsDirectionAndShiftTheOther)
 {
     struct Case {
         const char* tool;
         uint64_t mode0, mode1;
         bool vertical;   // without Shift
+        int64_t x, y;    // the release
     } tools[] = {
-        {"horizontal", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_WEED_TOOL, false},
-        {"vertical", M0_WEED | M0_WEED_VERTICAL, M1_MARKS_RIGHT | M1_WEED_TOOL, true},
-        {"short", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_SHORT, false},
-        {"inverted", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_INVERTED | M1_DETAILED, false},
-        {"detailed", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_DETAILED, false},
+        {"horizontal", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_WEED_TOOL, false, 75, 76},
+        {"vertical", M0_WEED | M0_WEED_VERTICAL, M1_MARKS_RIGHT | M1_WEED_TOOL, true, 75, 76},
+        {"short", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_SHORT, false, 125, 126},
+        {"inverted", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_INVERTED | M1_DETAILED, false, 75, 76},
+        {"detailed", M0_WEED | M0_WEED_HORIZONTAL, M1_MARKS_RIGHT | M1_DETAILED, false, 75, 76},
     };
     for (const Case& c : tools)
         for (bool shift : {false, true})
@@ -376,20 +379,20 @@ TEST(GestureWeedLines, EachToolDrawsItsDirectionAndShiftTheOther)
                 for (const PathObject* o = before; o; o = o->nextObject)
                     ++count;
                 d.g.shiftHeld = shift;
-                d.Press(74, 75);
-                d.Move(75, 76);
+                d.Press(c.x - 1, c.y - 1);
+                d.Move(c.x, c.y);
                 const bool vertical = c.vertical != shift;
                 const int64_t* guide = d.g.dragLine;
                 if (vertical) {
-                    EXPECT_EQ(guide[0], 75);
-                    EXPECT_EQ(guide[2], 75);
+                    EXPECT_EQ(guide[0], c.x);
+                    EXPECT_EQ(guide[2], c.x);
                     EXPECT_NE(guide[1], guide[3]) << "a vertical guide line across the view";
                 } else {
-                    EXPECT_EQ(guide[1], 76);
-                    EXPECT_EQ(guide[3], 76);
+                    EXPECT_EQ(guide[1], c.y);
+                    EXPECT_EQ(guide[3], c.y);
                     EXPECT_NE(guide[0], guide[2]) << "a horizontal guide line across the view";
                 }
-                d.Release(75, 76);
+                d.Release(c.x, c.y);
                 d.g.shiftHeld = false;
                 // The new line is the one the guide showed.
                 std::vector<const PathObject*> added;
@@ -399,10 +402,10 @@ TEST(GestureWeedLines, EachToolDrawsItsDirectionAndShiftTheOther)
                 bool found = false;
                 for (const PathObject* o : added) {
                     const float* b = o->bbox;
-                    if (vertical ? (b[0] == 75 && b[2] == 75 && b[3] > b[1])
-                                 : (b[1] == 76 && b[3] == 76 && b[2] > b[0]))
+                    if (vertical ? (b[0] == c.x && b[2] == c.x && b[3] > b[1])
+                                 : (b[1] == c.y && b[3] == c.y && b[2] > b[0]))
                         found = true;
-                    EXPECT_FALSE(vertical ? (b[1] == 76 && b[3] == 76) : (b[0] == 75 && b[2] == 75))
+                    EXPECT_FALSE(vertical ? (b[1] == c.y && b[3] == c.y) : (b[0] == c.x && b[2] == c.x))
                         << "no line in the other direction through the release point";
                 }
                 EXPECT_TRUE(found);

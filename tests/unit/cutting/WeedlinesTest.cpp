@@ -601,10 +601,10 @@ TEST(WeedlineStartRule, MarksWhatLinesBuiltOneByOneMark)
 namespace {
 
 // A sign with a border frame around two letters, opened through the SVG importer: the frame as a
-// filled band in a colour of its own, in the letters' colour, or drawn as an outline only. A
+// filled band in a colour of its own, in the letters' colour, drawn as an outline only, or a panel
+// filled behind the letters (which the cutter cuts as it cuts an outline around them). A
 // horizontal line through the letters runs between the frame and the letters and between the
-// letters, never through the band, a letter or its hole; a panel filled behind the letters leaves
-// no gap for a line.
+// letters, never through the band, a letter or its hole.
 TEST_F(Weedlines, LinesRunInsideAFrameBetweenTheLettersItHolds)
 {
     // Letters: an O (outer and inner outline) 20..40 and an I 60..70, rows 20..60; the band from 0
@@ -625,7 +625,7 @@ TEST_F(Weedlines, LinesRunInsideAFrameBetweenTheLettersItHolds)
         {"band in the letters' colour", std::string("<path fill-rule='evenodd' d='") + band + "'/>", true, inside},
         {"outline only", "<rect x='2' y='2' width='96' height='76' fill='none' stroke='#6030a0'/>", true,
          {{2, 20}, {40, 60}, {70, 98}}},
-        {"panel behind", "<rect x='0' y='0' width='100' height='80' fill='#f0e020'/>", true, {}},
+        {"panel behind", "<rect x='0' y='0' width='100' height='80' fill='#f0e020'/>", true, {{0, 20}, {40, 60}, {70, 100}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

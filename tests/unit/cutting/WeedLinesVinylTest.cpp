@@ -1,0 +1,537 @@
+// Weed lines never cut into a shape's vinyl, whether the drawing fills the shape or only outlines
+// it: drawings written as SVG (and saved by Inkscape as EPS and PDF) opened through the importers,
+// lines drawn with the weed tool, the job cut to the file port. A frame around lettering (a band in
+// any colour, a single outline, a panel) gets its lines between the frame and the lettering.
+#include "SignCombinations.h"
+#include "VinylCheck.h"
+#include "workarea/ToolModes.h"
+#include "../import/ConvertedDrawings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace sign;
+
+namespace {
+
+constexpr double kUnits = 72.0 / 25.4;   // document units in a millimetre of the SVG drawings here
+
+// A point of an SVG drawing 100 mm high (millimetres, y downward) in document units.
+double DocX(double x) { return x * kUnits; }
+double DocY(double y, double height) { return (height - y) * kUnits; }
+
+struct Piece {
+    double from, to;
+};
+
+// The weed lines of the list as pieces along their axis, in millimetres of the SVG drawing, in
+// order along the line.
+std::vector<Piece> Pieces(const cDocument& d, int axis, double height)
+{
+    std::vector<Piece> v;
+    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject) {
+        if (!o->firstNode || !o->firstNode->prev)
+            continue;
+        double a = axis == 1 ? o->firstNode->prev->end[0] / kUnits : height - o->firstNode->prev->end[1] / kUnits;
+        double b = axis == 1 ? o->firstNode->end[0] / kUnits : height - o->firstNode->end[1] / kUnits;
+        v.push_back({std::min(a, b), std::max(a, b)});
+    }
+    std::sort(v.begin(), v.end(), [](const Piece& x, const Piece& y) { return x.from < y.from; });
+    return v;
+}
+
+std::string Describe(const std::vector<Piece>& v)
+{
+    std::ostringstream s;
+    for (const Piece& p : v)
+        s << "[" << p.from << ", " << p.to << "] ";
+    return s.str();
+}
+
+testing::AssertionResult SamePieces(const std::vector<Piece>& got, const std::vector<Piece>& want, double tol)
+{
+    bool same = got.size() == want.size();
+    for (size_t i = 0; same && i < got.size(); ++i)
+        same = std::fabs(got[i].from - want[i].from) <= tol && std::fabs(got[i].to - want[i].to) <= tol;
+    if (same)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "lines " << Describe(got) << "where " << Describe(want) << "were wanted";
+}
+
+// Every weed line of the document against the drawing's own shapes (all shown).
+testing::AssertionResult OutOfTheVinyl(const cDocument& d, const std::vector<vinyl::Shape>& shapes)
+{
+    if (shapes.empty())
+        return testing::AssertionFailure() << "the drawing's elements do not match the objects it opened into";
+    const std::vector<bool> shown(shapes.size(), true);
+    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject) {
+        if (!o->firstNode || !o->firstNode->prev)
+            continue;
+        const vinyl::Pt a = {o->firstNode->prev->end[0], o->firstNode->prev->end[1]};
+        const vinyl::Pt b = {o->firstNode->end[0], o->firstNode->end[1]};
+        const std::string where = vinyl::EntersVinyl(shapes, shown, a, b, 0.25 * kUnits, 0.02 * kUnits);
+        if (!where.empty())
+            return testing::AssertionFailure() << where;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The runs of the knife in an HP-GL stream (from each PU on, the PD points after it), in cutter
+// steps.
+using KnifeRun = std::vector<std::array<long, 2>>;
+std::vector<KnifeRun> KnifeRuns(const std::string& bytes)
+{
+    std::vector<KnifeRun> runs;
+    std::array<long, 2> at = {0, 0};
+    bool down = false;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find(';', pos);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string command = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        std::size_t k = command.find_first_not_of("\r\n ");
+        if (k == std::string::npos || command.size() < k + 2)
+            continue;
+        const std::string op = command.substr(k, 2);
+        if (op != "PU" && op != "PD")
+            continue;
+        std::vector<long> numbers;
+        for (const char* p = command.c_str() + k + 2; *p;) {
+            char* next = nullptr;
+            const long v = std::strtol(p, &next, 10);
+            if (next == p) {
+                ++p;
+                continue;
+            }
+            numbers.push_back(v);
+            p = next;
+        }
+        for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
+            const std::array<long, 2> q = {numbers[i], numbers[i + 1]};
+            if (op == "PD") {
+                if (!down)
+                    runs.push_back({at});
+                runs.back().push_back(q);
+                down = true;
+            } else {
+                down = false;
+            }
+            at = q;
+        }
+        if (op == "PU")
+            down = false;
+    }
+    return runs;
+}
+
+// The runs of `with` that `without` lacks.
+std::vector<KnifeRun> AddedRuns(const std::string& without, const std::string& with)
+{
+    std::vector<KnifeRun> before = KnifeRuns(without), added;
+    for (const KnifeRun& r : KnifeRuns(with)) {
+        auto it = std::find(before.begin(), before.end(), r);
+        if (it != before.end())
+            before.erase(it);
+        else
+            added.push_back(r);
+    }
+    return added;
+}
+
+// How far the run reaches, in millimetres (40 steps to the millimetre).
+double RunSpan(const KnifeRun& r)
+{
+    long lo[2] = {r[0][0], r[0][1]}, hi[2] = {r[0][0], r[0][1]};
+    for (const auto& q : r)
+        for (int i = 0; i < 2; ++i) {
+            lo[i] = std::min(lo[i], q[size_t(i)]);
+            hi[i] = std::max(hi[i], q[size_t(i)]);
+        }
+    return std::max(hi[0] - lo[0], hi[1] - lo[1]) / 40.0;
+}
+
+enum class Producer { Svg, InkscapeEps, InkscapePdf };
+const char* Name(Producer p) { return p == Producer::Svg ? "SVG" : p == Producer::InkscapeEps ? "Inkscape EPS" : "Inkscape PDF"; }
+
+// The drawing as the producer writes it; empty when the producer is not installed.
+std::string Written(Producer p, const std::string& svg)
+{
+    if (p == Producer::Svg)
+        return epstest::WriteTemp("drawing.svg", svg);
+    if (!epstest::HaveTool(epstest::Tool::Inkscape))
+        return std::string();
+    return epstest::Convert(epstest::Tool::Inkscape, svg, p == Producer::InkscapeEps ? "eps" : "pdf");
+}
+
+// An outlined O (20 x 40 mm, its outer outline and its counter) with an I beside it and a bar
+// below it, as cut files are drawn: outlines only. A line across the O and the I, and one down
+// through the O and the bar, each clicked once with the weed tool: the job cuts the line between
+// the shapes only, never across the O's bars between its outer outline and its counter.
+TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
+{
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">
+  <path fill="none" stroke="#000000" d="M10 10 H30 V50 H10 Z M15 15 V45 H25 V15 Z"/>
+  <rect fill="none" stroke="#000000" x="40" y="10" width="5" height="40"/>
+  <rect fill="none" stroke="#000000" x="10" y="60" width="20" height="5"/>
+</svg>)";
+    struct Line {
+        const char* name;
+        int axis;
+        double at;       // millimetres of the drawing (x for a vertical line, y for a horizontal one)
+        Piece gap;       // the one piece to cut, along the line
+    };
+    const Line lines[] = {{"across the O and the I", 1, 30, {30, 40}}, {"down through the O and the bar", 0, 20, {50, 60}}};
+    for (Producer producer : {Producer::Svg, Producer::InkscapeEps, Producer::InkscapePdf}) {
+        const std::string file = Written(producer, svg);
+        if (file.empty()) {
+            ADD_FAILURE() << Name(producer) << ": Inkscape is needed (scripts/deps --test installs it)";
+            continue;
+        }
+        for (bool rotate90 : {false, true})
+            for (const Line& l : lines) {
+                SCOPED_TRACE(std::string(Name(producer)) + ", " + l.name + (rotate90 ? ", Rotate90" : ", not Rotate90"));
+                SignDoc s(rotate90, file);
+                ASSERT_TRUE(s.opened);
+                const std::string plain = s.CutBytes();
+                // The producer's point of the drawing: its own box stands where the SVG's does, give
+                // or take the outline's width.
+                const float* r = s.doc->GetRange();
+                const double x0 = r[0] / kUnits - 10, top = r[3] / kUnits + 10;   // the drawing's 0,0
+                const double at = l.axis == 1 ? (top - l.at) * kUnits : (x0 + l.at) * kUnits;
+                s.frame.messages.clear();
+                EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(l.axis, 0, 0, at), 0);
+                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                // In the drawing: one line, from the O to the other shape.
+                std::vector<Piece> got = Pieces(*s.doc, l.axis, top);
+                if (l.axis == 1)
+                    for (Piece& p : got)
+                        p = {p.from - x0, p.to - x0};
+                EXPECT_TRUE(SamePieces(got, {l.gap}, 0.5));
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, vinyl::ShapesOfSvg(svg, *s.doc)));
+                // In the bytes: the job gains one run of the knife, as long as the gap (and the
+                // knife's quarter-millimetre start), and nothing else.
+                const std::vector<KnifeRun> added = AddedRuns(plain, s.CutBytes());
+                EXPECT_EQ(added.size(), 1u) << "the weed line is cut in " << added.size() << " pieces";
+                if (added.size() == 1)
+                    EXPECT_NEAR(RunSpan(added[0]), l.gap.to - l.gap.from, 0.6);
+            }
+    }
+}
+
+// "SALE NOW" in block letters (the A and the O with counters) inside a frame, 300 x 100 mm.
+const char* const kLetters[] = {
+    "M20 25 H50 V35 H30 V45 H50 V75 H20 V65 H40 V55 H20 Z",                            // S
+    "M55 75 V25 H85 V75 H75 V60 H65 V75 Z M65 35 V50 H75 V35 Z",                       // A
+    "M90 25 H100 V65 H120 V75 H90 Z",                                                  // L
+    "M125 25 H155 V35 H135 V45 H150 V55 H135 V65 H155 V75 H125 Z",                     // E
+    "M180 25 H190 L200 50 V25 H210 V75 H200 L190 50 V75 H180 Z",                       // N
+    "M215 25 H245 V75 H215 Z M225 35 V65 H235 V35 Z",                                  // O
+    "M250 25 H260 V60 L265 55 L270 60 V25 H280 V75 H270 L265 70 L260 75 H250 Z",       // W
+};
+
+std::string Sign(const std::string& frame, const std::string& letterPaint, bool frameFirst = true,
+                 double height = 100)
+{
+    std::string letters;
+    for (const char* d : kLetters) {
+        const bool counter = std::string(d).find(" M") != std::string::npos;
+        letters += std::string("  <path ") + letterPaint + (counter ? " fill-rule='evenodd'" : "") + " d='" + d + "'/>\n";
+    }
+    std::ostringstream s;
+    s << "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='" << height << "mm' viewBox='0 0 300 "
+      << height << "'>\n"
+      << (frameFirst ? "  " + frame + "\n" + letters : letters + "  " + frame + "\n") << "</svg>";
+    return s.str();
+}
+
+const char* const kFilled = "fill='#000000'";
+const char* const kOutlined = "fill='none' stroke='#000000'";
+
+// A band from 5 to 295 across and 5 to 95 high, 5 wide; the lettering 20 to 280 and 25 to 75.
+const std::string kBand = "M5 5 H295 V95 H5 Z M10 10 V90 H290 V10 Z";
+const std::string kBandReversedInside = "M5 5 H295 V95 H5 Z M10 10 H290 V90 H10 Z";
+const std::string kRoundBand = "M15 5 H285 A10 10 0 0 1 295 15 V85 A10 10 0 0 1 285 95 H15 A10 10 0 0 1 5 85 V15 "
+                               "A10 10 0 0 1 15 5 Z M15 10 A5 5 0 0 0 10 15 V85 A5 5 0 0 0 15 90 H285 "
+                               "A5 5 0 0 0 290 85 V15 A5 5 0 0 0 285 10 Z";
+
+struct FramedCase {
+    const char* name;
+    std::string frame;
+    const char* letters;
+    std::vector<Piece> margin;   // a line across inside the frame, above or below the lettering
+    std::vector<Piece> down;     // a line down inside the frame, in a gap of the lettering
+    double outer[4];             // the frame's outside: x0, y0, x1, y1
+};
+
+std::vector<FramedCase> FramedCases()
+{
+    const Piece across = {10, 290};
+    const std::vector<Piece> down = {{10, 90}};
+    return {
+        {"a band of its own colour", "<path fill='#6030a0' fill-rule='evenodd' d='" + kBand + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
+        {"a band in the letters' colour", "<path fill='#000000' fill-rule='evenodd' d='" + kBand + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
+        {"a band filled by the nonzero rule", "<path fill='#6030a0' d='" + kBandReversedInside + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
+        {"a band with rounded corners", "<path fill='#6030a0' fill-rule='evenodd' d='" + kRoundBand + "'/>", kFilled,
+         {across}, down, {5, 5, 295, 95}},
+        {"a stroked rectangle", "<rect fill='none' stroke='#6030a0' x='7.5' y='7.5' width='285' height='85'/>", kFilled,
+         {{7.5, 292.5}}, {{7.5, 92.5}}, {7.5, 7.5, 292.5, 92.5}},
+        {"a stroked rectangle in the letters' colour",
+         "<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kFilled, {{7.5, 292.5}}, {{7.5, 92.5}},
+         {7.5, 7.5, 292.5, 92.5}},
+        {"outlined letters in an outlined rectangle of their colour",
+         "<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined, {{7.5, 292.5}},
+         {{7.5, 92.5}}, {7.5, 7.5, 292.5, 92.5}},
+        {"outlined letters in a band", "<path fill='none' stroke='#000000' d='" + kBand + "'/>", kOutlined, {across}, down, {5, 5, 295, 95}},
+        {"a double frame",
+         "<path fill='#6030a0' fill-rule='evenodd' d='M2 2 H298 V98 H2 Z M5 5 V95 H295 V5 Z'/>\n  "
+         "<path fill='#6030a0' fill-rule='evenodd' d='M7 7 H293 V93 H7 Z M10 10 V90 H290 V10 Z'/>",
+         kFilled, {{5, 7}, across, {293, 295}}, {{5, 7}, {10, 90}, {93, 95}}, {2, 2, 298, 98}},
+        {"a panel behind the lettering", "<rect fill='#f0e020' x='5' y='5' width='290' height='90'/>", kFilled,
+         {{5, 295}}, {{5, 95}}, {5, 5, 295, 95}},
+    };
+}
+
+// Lines inside the frame above and below the lettering, and down between the words and between
+// two letters: drawn, from the frame's inside to its other side, and nothing said. A line across the
+// lettering runs between the frame and the letters and between the letters, never through a letter
+// or (in normal mode) a counter; in detailed mode also through the empty counters. The frame drawn
+// before the lettering or after it.
+TEST(FramedSigns, EachKindOfFrameGetsItsLinesBetweenTheFrameAndTheLettering)
+{
+    for (const FramedCase& c : FramedCases())
+        for (bool frameFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (frameFirst ? ", the frame drawn first" : ", the frame drawn last"));
+            const std::string svg = Sign(c.frame, c.letters, frameFirst);
+            SignDoc s(false, epstest::WriteTemp("framed.svg", svg));
+            ASSERT_TRUE(s.opened);
+            const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
+            cWeedlines* weed = s.doc->GetWeedlines();
+            struct Click {
+                const char* name;
+                int axis;
+                double at;
+                std::vector<Piece> want;
+            };
+            const Click clicks[] = {
+                {"above the lettering", 1, 17.5, c.margin},
+                {"below the lettering", 1, 82.5, c.margin},
+                {"between the words", 0, 167.5, c.down},
+                {"between the A and the L", 0, 87.5, c.down},
+            };
+            for (const Click& k : clicks) {
+                SCOPED_TRACE(k.name);
+                toolmodes::DeleteAllWeedLines(s.doc);
+                s.frame.messages.clear();
+                weed->DrawWeedLine(k.axis, 0, 0, k.axis == 1 ? DocY(k.at, 100) : DocX(k.at));
+                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                EXPECT_TRUE(SamePieces(Pieces(*s.doc, k.axis, 100), k.want, 0.02));
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+            }
+            // Across the lettering, through the counters of the A and the O.
+            for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)}) {
+                SCOPED_TRACE(mode ? "detailed" : "normal");
+                toolmodes::DeleteAllWeedLines(s.doc);
+                s.frame.messages.clear();
+                s.doc->SetModeWord2(mode);
+                weed->DrawWeedLine(1, 0, 0, DocY(47, 100));
+                s.doc->SetModeWord2(0);
+                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                const std::vector<Piece> got = Pieces(*s.doc, 1, 100);
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+                auto inside = [&got](double lo, double hi) {
+                    for (const Piece& p : got)
+                        if (p.from > lo - 0.02 && p.to < hi + 0.02)
+                            return true;
+                    return false;
+                };
+                EXPECT_EQ(inside(65, 75), mode != 0) << "the A's counter: " << Describe(got);
+                EXPECT_EQ(inside(225, 235), mode != 0) << "the O's counter: " << Describe(got);
+                // From the frame to the S, and between the words.
+                EXPECT_TRUE(inside(c.margin[c.margin.size() / 2].from, 20)) << Describe(got);
+                EXPECT_TRUE(inside(150, 180)) << Describe(got);
+            }
+        }
+}
+
+// The same frames in Inkscape's EPS and PDF of the sign: the margin lines are drawn and nothing is
+// said.
+TEST(FramedSigns, InkscapesEpsAndPdfOfAFramedSignGetTheirMarginLines)
+{
+    if (!epstest::HaveTool(epstest::Tool::Inkscape))
+        GTEST_SKIP() << "Inkscape is not installed";
+    for (const FramedCase& c : FramedCases())
+        for (Producer producer : {Producer::InkscapeEps, Producer::InkscapePdf}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(producer));
+            const std::string svg = Sign(c.frame, c.letters);
+            const std::string file = Written(producer, svg);
+            ASSERT_FALSE(file.empty());
+            SignDoc s(false, file);
+            ASSERT_TRUE(s.opened);
+            // The drawing's box is the frame's, wherever the producer put its page.
+            const float* r = s.doc->GetRange();
+            auto docX = [&](double x) { return r[0] + (r[2] - r[0]) * (x - c.outer[0]) / (c.outer[2] - c.outer[0]); };
+            auto docY = [&](double y) { return r[3] - (r[3] - r[1]) * (y - c.outer[1]) / (c.outer[3] - c.outer[1]); };
+            const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
+            for (int axis : {1, 0}) {
+                toolmodes::DeleteAllWeedLines(s.doc);
+                s.frame.messages.clear();
+                // Below the lettering, and down between the words.
+                const double at = axis == 1 ? docY(82.5) : docX(167.5);
+                EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, at), 0);
+                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+            }
+        }
+}
+
+} // namespace
+
+namespace {
+
+// "No gap" is said where the artwork truly leaves none along the line: a panel alone, or a panel
+// with the lettering cut out of it (one path, the letters its holes), whose holes only detailed
+// lines cross. A short line runs between the shapes next to the click; a click on a shape's
+// vinyl draws none and says so.
+TEST(WeedLineMessages, NoGapIsSaidOnlyWhereTheArtworkLeavesNone)
+{
+    std::string knockedOut = "M5 5 H295 V95 H5 Z";
+    for (const char* d : kLetters)
+        knockedOut += std::string(" ") + d;
+    struct Case {
+        const char* name;
+        std::string svg;
+        uint64_t mode;
+        double mouse;             // along the line, millimetres (short lines)
+        const char* said;         // null: lines drawn, nothing said
+    };
+    const std::string panel = Sign("<rect fill='#f0e020' x='5' y='5' width='290' height='90'/>", kFilled);
+    const std::string alone = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' viewBox='0 0 300 100'>"
+                              "<rect fill='#f0e020' x='5' y='5' width='290' height='90'/></svg>";
+    const std::string cutOut = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' viewBox='0 0 300 100'>"
+                               "<path fill='#000000' fill-rule='evenodd' d='" + knockedOut + "'/></svg>";
+    const std::string outlined = Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined);
+    const Case cases[] = {
+        {"a panel alone", alone, 0, 0, cWeedlines::kNoGapText},
+        {"a panel with the lettering cut out", cutOut, 0, 0, cWeedlines::kNoGapText},
+        {"a panel with the lettering cut out, detailed", cutOut, M1_DETAILED, 0, nullptr},
+        {"a panel behind the lettering", panel, 0, 0, nullptr},
+        {"short, between the S and the A", outlined, M1_SHORT, 52, nullptr},
+        {"short, in the O's counter", outlined, M1_SHORT, 230, nullptr},
+        {"short, on the O's bar", outlined, M1_SHORT, 220, cWeedlines::kOnArtworkText},
+        {"short, on the stem of the L", panel, M1_SHORT, 95, cWeedlines::kOnArtworkText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignDoc s(false, epstest::WriteTemp("sign.svg", c.svg));
+        ASSERT_TRUE(s.opened);
+        s.frame.messages.clear();
+        s.doc->SetModeWord2(c.mode);
+        const int drawn = s.doc->GetWeedlines()->DrawWeedLine(1, double(s.PixelX(DocX(c.mouse))), 0, DocY(47, 100));
+        s.doc->SetModeWord2(0);
+        if (c.said) {
+            EXPECT_EQ(drawn, 0);
+            ASSERT_EQ(s.frame.messages.size(), 1u);
+            EXPECT_NE(s.frame.messages[0].find(c.said), std::string::npos) << s.frame.messages[0];
+        } else {
+            EXPECT_GT(drawn, 0);
+            EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+            EXPECT_TRUE(OutOfTheVinyl(*s.doc, vinyl::ShapesOfSvg(c.svg, *s.doc)));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The lettering of kLetters moved down by dy millimetres.
+std::string LettersAt(double dy, const char* paint)
+{
+    std::ostringstream s;
+    s << "<g transform='translate(0 " << dy << ")'>\n";
+    for (const char* d : kLetters) {
+        const bool counter = std::string(d).find(" M") != std::string::npos;
+        s << "  <path " << paint << (counter ? " fill-rule='evenodd'" : "") << " d='" << d << "'/>\n";
+    }
+    s << "</g>\n";
+    return s.str();
+}
+
+// The heights (millimetres of the drawing, downward) of the weed lines, one each.
+std::vector<double> LineHeights(const cDocument& d, double height)
+{
+    std::vector<double> v;
+    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject)
+        if (o->firstNode) {
+            const double y = height - o->firstNode->end[1] / kUnits;
+            if (v.empty() || std::fabs(v.back() - y) > 1e-3)
+                v.push_back(y);
+        }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// Automatic weed lines on a framed banner: one line through the middle of each row of lettering,
+// run between the frame and the letters; the frame gets no line of its own. Between the rows,
+// one line runs the frame's width.
+TEST(FramedSigns, AutomaticLinesGiveEachRowOfLetteringOneLine)
+{
+    struct Frame {
+        const char* name;
+        std::string element;   // for a drawing 300 x 170 mm
+    };
+    const Frame frames[] = {
+        {"a band of its own colour", "<path fill='#6030a0' fill-rule='evenodd' d='M5 5 H295 V165 H5 Z M10 10 V160 H290 V10 Z'/>"},
+        {"a band in the letters' colour", "<path fill='#000000' fill-rule='evenodd' d='M5 5 H295 V165 H5 Z M10 10 V160 H290 V10 Z'/>"},
+        {"a stroked rectangle", "<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='155'/>"},
+        {"a panel behind", "<rect fill='#f0e020' x='5' y='5' width='290' height='160'/>"},
+    };
+    struct Rows {
+        const char* name;
+        std::vector<double> shifts;   // each row of lettering, moved down from 25..75
+        std::vector<double> middles;  // where their lines go
+        double between;               // where a line between the rows goes, 0 for none
+    };
+    const Rows rows[] = {
+        {"one row, high in the frame", {0}, {50}, 0},
+        {"two rows", {0, 70}, {50, 120}, 85},
+    };
+    for (const Frame& f : frames)
+        for (const Rows& r : rows)
+            for (const char* paint : {kFilled, kOutlined}) {
+                SCOPED_TRACE(std::string(f.name) + ", " + r.name + ", " + paint);
+                std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='170mm' viewBox='0 0 300 170'>\n" +
+                                  f.element + "\n";
+                for (double dy : r.shifts)
+                    svg += LettersAt(dy, paint);
+                svg += "</svg>";
+                SignDoc s(false, epstest::WriteTemp("banner.svg", svg));
+                ASSERT_TRUE(s.opened);
+                const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
+                s.doc->GetWeedlines()->AutoWeedLines(0, 0);
+                const std::vector<double> got = LineHeights(*s.doc, 170);
+                ASSERT_EQ(got.size(), r.middles.size()) << "lines at " << ::testing::PrintToString(got);
+                for (size_t i = 0; i < got.size(); ++i)
+                    EXPECT_NEAR(got[i], r.middles[i], 0.5) << "line " << i;
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+                // Again: nothing more.
+                s.doc->GetWeedlines()->AutoWeedLines(0, 0);
+                EXPECT_EQ(LineHeights(*s.doc, 170).size(), r.middles.size());
+                if (r.between > 0) {
+                    toolmodes::DeleteAllWeedLines(s.doc);
+                    s.doc->GetWeedlines()->AutoWeedLinesAlt(0, 0);
+                    const std::vector<double> alt = LineHeights(*s.doc, 170);
+                    EXPECT_TRUE(std::any_of(alt.begin(), alt.end(), [&](double y) { return std::fabs(y - r.between) < 0.5; }))
+                        << "between the rows: " << ::testing::PrintToString(alt);
+                    EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+                }
+            }
+}
+
+} // namespace
