@@ -1,7 +1,8 @@
 // Whether a weed line cuts into the artwork's vinyl, told from the drawing's own geometry: each
 // element of the SVG file the drawing was opened from is one shape, its vinyl what its outlines
 // enclose by the element's fill rule, whether the file fills it or only outlines it (the cutter cuts
-// the outlines either way). A shape that holds other shapes is a frame around them: the space
+// the outlines either way); of a shape whose outlines are not all cut (part of it recoloured into
+// a colour not shown), what the outlines cut enclose. A shape that holds other shapes is a frame around them: the space
 // between its outline and what it holds is no vinyl. Points are tested against the outlines,
 // flattened finely, with the even-odd count or the winding number; nothing of the weed-line tool is
 // used.
@@ -87,12 +88,22 @@ inline double DistanceToRing(const Ring& r, const Pt& p)
     return best;
 }
 
-// The element's own fill: the point lies in what its outlines enclose.
-inline bool Encloses(const Shape& s, const Pt& p)
+// Which objects of the main list are cut (their colours shown), by place.
+using Shown = std::vector<bool>;
+
+inline bool RingShown(const Shape& s, std::size_t i, const Shown& shown)
+{
+    return s.first + i < shown.size() && shown[s.first + i];
+}
+
+// The element's own fill, of its outlines that are cut: the point lies in what they enclose.
+inline bool Encloses(const Shape& s, const Shown& shown, const Pt& p)
 {
     int w = 0, odd = 0;
-    for (const Ring& r : s.rings) {
-        const int k = Winding(r, p);
+    for (std::size_t i = 0; i < s.rings.size(); ++i) {
+        if (!RingShown(s, i, shown))
+            continue;
+        const int k = Winding(s.rings[i], p);
         w += k;
         odd += k != 0 ? 1 : 0;
     }
@@ -170,30 +181,32 @@ inline std::vector<Shape> ShapesOfSvg(const std::string& svg, const cDocument& d
     return shapes;
 }
 
-// The point lies in the shape's vinyl: inside what it encloses, and not in the part of it around
-// another shape (of those shown) that it holds, between its outline and that shape.
-inline bool InVinyl(const std::vector<Shape>& shapes, const std::vector<bool>& shown, std::size_t k, const Pt& p)
+// The point lies in the shape's vinyl: inside what its outlines that are cut enclose, and not in the
+// part of it around another shape cut with it that it holds, between its outline and that shape.
+inline bool InVinyl(const std::vector<Shape>& shapes, const Shown& shown, std::size_t k, const Pt& p)
 {
     const Shape& s = shapes[k];
-    if (!(p[0] >= s.box[0] && p[0] <= s.box[2] && p[1] >= s.box[1] && p[1] <= s.box[3]) || !Encloses(s, p))
+    if (!(p[0] >= s.box[0] && p[0] <= s.box[2] && p[1] >= s.box[1] && p[1] <= s.box[3]) || !Encloses(s, shown, p))
         return false;
     // The innermost of its own outlines around the point, and those of its own outlines inside
     // that one (which shut out what lies in them).
     const Ring* around = nullptr;
-    for (const Ring& r : s.rings)
-        if (Winding(r, p) != 0 && (!around || RingHolds(*around, r)))
-            around = &r;
+    for (std::size_t i = 0; i < s.rings.size(); ++i)
+        if (RingShown(s, i, shown) && Winding(s.rings[i], p) != 0 && (!around || RingHolds(*around, s.rings[i])))
+            around = &s.rings[i];
     if (!around)
         return true;
     for (std::size_t j = 0; j < shapes.size(); ++j) {
-        if (j == k || !shown[j])
+        if (j == k)
             continue;
-        for (const Ring& other : shapes[j].rings) {
-            if (!RingHolds(*around, other))
+        for (std::size_t o = 0; o < shapes[j].rings.size(); ++o) {
+            const Ring& other = shapes[j].rings[o];
+            if (!RingShown(shapes[j], o, shown) || !RingHolds(*around, other))
                 continue;
             bool shutOut = false;
-            for (const Ring& r : s.rings)
-                if (&r != around && RingHolds(*around, r) && RingHolds(r, other))
+            for (std::size_t i = 0; i < s.rings.size(); ++i)
+                if (RingShown(s, i, shown) && &s.rings[i] != around && RingHolds(*around, s.rings[i]) &&
+                    RingHolds(s.rings[i], other))
                     shutOut = true;
             if (!shutOut)
                 return false;
@@ -202,11 +215,11 @@ inline bool InVinyl(const std::vector<Shape>& shapes, const std::vector<bool>& s
     return true;
 }
 
-// Where a straight cut from a to b enters the vinyl of a shape shown: a description of the first
-// place found, or empty. The cut is looked at every `step` along it; points within `edge` of an
-// outline lie on the vinyl's edge, where a weed line may end.
-inline std::string EntersVinyl(const std::vector<Shape>& shapes, const std::vector<bool>& shown, const Pt& a,
-                               const Pt& b, double step, double edge)
+// Where a straight cut from a to b enters the vinyl of the shapes cut with it: a description of
+// the first place found, or empty. The cut is looked at every `step` along it; points within
+// `edge` of an outline lie on the vinyl's edge, where a weed line may end.
+inline std::string EntersVinyl(const std::vector<Shape>& shapes, const Shown& shown, const Pt& a, const Pt& b,
+                               double step, double edge)
 {
     const double length = std::hypot(b[0] - a[0], b[1] - a[1]);
     const int n = std::max(1, int(std::ceil(length / step)));
@@ -214,7 +227,7 @@ inline std::string EntersVinyl(const std::vector<Shape>& shapes, const std::vect
         const double t = double(i) / n;
         const Pt p = {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1])};
         for (std::size_t k = 0; k < shapes.size(); ++k) {
-            if (!shown[k] || !InVinyl(shapes, shown, k, p))
+            if (!InVinyl(shapes, shown, k, p))
                 continue;
             bool onEdge = false;
             for (const Shape& s : shapes)

@@ -114,9 +114,12 @@ void cDocument::BuildColourTable(int keepFlags)
 void cDocument::TakeRecolouredColours()
 {
     // The colours shown hand their weed lines and tiles to the colours they have after the
-    // recolouring through the remembered layouts, as every other combination does.
+    // recolouring through the remembered layouts, as every other combination does. Where the
+    // colours shown before are no longer the ones shown (the colours shown after it have no key,
+    // so each combination keeps its own), their tiles are settled on their area now, and the user
+    // is told here when edited tiles go.
     StoreTileLayout(GetActiveColourKey());
-    KeepingTiles([this] { BuildColourTable(1); });
+    KeepingTiles([this] { BuildColourTable(1); }, true);
 }
 
 // A key names a combination by the places of its colours in the table. A rebuild moves colours to
@@ -155,6 +158,12 @@ void cDocument::FollowColourKeys(const std::vector<ColourEntry>& oldTable, uint6
             out = newActive;
             return kKept;
         }
+        // All colours of a table of more than 64 share every key bit: they held each colour,
+        // those past the 64th too, and are gone with any of them, as any other combination is.
+        if (oldTable.size() > 64 && key == ~uint64_t(0))
+            for (size_t i = 64; i < oldTable.size(); ++i)
+                if (place[i] < 0)
+                    return kGone;
         out = 0;
         for (int i = 0; i < oldKeyed; ++i)
             if (key & (uint64_t(1) << i)) {

@@ -448,16 +448,16 @@ void cDocument::CombinationArea(const std::array<uint64_t, 4>& colours, uint64_t
         std::copy(range, range + 4, out);
 }
 
-std::vector<cDocument::CombinationTiles> cDocument::NoteCombinationTiles()
+std::vector<cDocument::CombinationTiles> cDocument::NoteCombinationTiles(bool withShown)
 {
     std::vector<CombinationTiles> notes;
     if (!tileLayouts || !segments || !segments->HasBuffers())
         return notes;
     // The combination shown has its tiles in the table; its slot holds what it had when it was
-    // last left.
+    // last left (or, when the caller stored them, what it has).
     for (int i = 0; i < ReachedRememberedSlots(); ++i) {
         const TileLayoutSlot& s = tileLayouts[i];
-        if (!s.tileRects || s.tileCount == 0 || SlotIsShown(s))
+        if (!s.tileRects || s.tileCount == 0 || (SlotIsShown(s) && !withShown))
             continue;
         bool edited = false;
         OnSlotTiles(i, [&] {
@@ -638,13 +638,13 @@ void cDocument::MirrorTileLayouts(float a)
         }
 }
 
-void cDocument::KeepingTiles(const std::function<void()>& edit)
+void cDocument::KeepingTiles(const std::function<void()>& edit, bool withShown)
 {
     if (!segments) {
         edit();
         return;
     }
-    const std::vector<CombinationTiles> notes = NoteCombinationTiles();
+    const std::vector<CombinationTiles> notes = NoteCombinationTiles(withShown);
     bool laid = segments->KeepTilesAcross(edit);
     laid = SettleCombinationTiles(notes, false) || laid;
     if (laid && mainFrame)

@@ -390,7 +390,9 @@ public:
     // Runs an edit of the drawing with the user's tiles kept where its area stays: the tiles shown
     // and every remembered combination's. Where the edit changes a combination's area its tiles
     // are laid out anew at once, and the user is told, once, where they held edits.
-    void KeepingTiles(const std::function<void()>& edit);
+    // withShown: the tiles the colours shown had are looked at too once the edit is made (a
+    // recolouring may leave those colours other than the ones shown after it).
+    void KeepingTiles(const std::function<void()>& edit, bool withShown = false);
     // Runs a change of the drawing's scale or of the tile sizes (tileSize turns each remembered
     // combination's; the change sets the one shown): every combination whose tiles it changes
     // (every one with always: the overlap changed) has them laid out anew at once, and the user is
@@ -409,7 +411,7 @@ public:
         int slot;
         bool edited;
     };
-    std::vector<CombinationTiles> NoteCombinationTiles();
+    std::vector<CombinationTiles> NoteCombinationTiles(bool withShown = false);
     // Each combination noted gets tiles for its area as it is after the change (all of them anew
     // with relayAll, at the tile sizes tileSize gives). True when tiles that held edits went.
     bool SettleCombinationTiles(const std::vector<CombinationTiles>& before, bool relayAll,

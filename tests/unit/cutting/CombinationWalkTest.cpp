@@ -23,6 +23,7 @@
 // seed and prints it; ORVANE_COMBINATION_WALK_SEED gives one back, and scripts/combination-walk
 // runs the walk on many new ones.
 #include "SignCombinations.h"
+#include "VinylCheck.h"
 #include "settings/cXmlStore.h"
 #include "window/PanelModel.h"
 #include "workarea/ToolModes.h"
@@ -225,6 +226,31 @@ wxString FramedSign()
     return path;
 }
 
+// The sign drawn as cut files are: every shape an outline only, in its colour.
+std::string OutlinedSignText()
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    for (size_t at = svg.find("fill=\""); at != std::string::npos; at = svg.find("fill=\"", at + 1)) {
+        const size_t end = svg.find('"', at + 6);
+        const std::string colour = svg.substr(at + 6, end - at - 6);
+        const std::string outline = "fill=\"none\" stroke=\"" + colour + "\"";
+        svg.replace(at, end + 1 - at, outline);
+        at += outline.size() - 1;
+    }
+    return svg;
+}
+
+// The sign, filled or outlined, with a frame around it drawn last (so the sign's own objects keep
+// their places).
+wxString SignFramedBy(const std::string& frame, bool outlined, const char* name)
+{
+    std::string svg = outlined ? OutlinedSignText() : testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    svg.replace(svg.find("</svg>"), 6, frame + "</svg>");
+    const wxString path = testenv::MakeTempDir("orvane-walk") + "/" + name;
+    testenv::WriteFile(path.ToStdString(), svg);
+    return path;
+}
+
 // The weed-line flags of the tool's modes and direction.
 constexpr uint64_t kLineModes = 0x400000 | 0x800000 | 0x1000000 | 0x2000000 | 0x4000000;
 
@@ -244,6 +270,9 @@ public:
     {
         s = user.get();
         d = s->doc;
+        // The drawing's own shapes, as it opened, for the weed lines drawn on it.
+        shapes = vinyl::ShapesOfSvg(testenv::ReadFile(drawing.ToStdString()), *d);
+        EXPECT_FALSE(shapes.empty()) << "the drawing's elements match the objects it opened into";
         // Tiles of 60 x 30 mm typed in: 5 columns and 3 rows over the 280 x 80 mm of the sign. The
         // side panel stores the tile size as it is typed.
         OnBoth([](SignDoc& x) { x.doc->EnterTileSize(60, 30); });
@@ -547,8 +576,13 @@ public:
                 if (!old.count(o)) {
                     PathObject* one = o->nextObject;
                     o->nextObject = nullptr;
-                    for (const Line& l : PathLines(o))
+                    for (const Line& l : PathLines(o)) {
                         mine.push_back(back(l));
+                        // No cut of a weed line enters a shape's vinyl, filled or outlined (inverted
+                        // lines are asked to run inside the shapes).
+                        if (mode != M1_INVERTED)
+                            CheckOutOfTheVinyl(back(l), what.str());
+                    }
                     o->nextObject = one;
                 }
             break;
@@ -925,8 +959,7 @@ public:
     void Recolour(std::ostringstream& what)
     {
         const Combination shown = Shown();
-        // Keys of more than 16 colours have no mark switches; stay below.
-        if (d->GetColourCount() >= 14 || shown.empty())
+        if (shown.empty())
             return;
         const uint64_t c = *std::next(shown.begin(), Pick(int64_t(shown.size())));
         const int entry = EntryOf(c);
@@ -980,8 +1013,12 @@ public:
         };
         std::map<Combination, Lines> kept;
         bool lost = false;
+        // Colours shown now that have no key of their own (one past the 64th among them) keep no
+        // weed lines: those of the colours shown before stay with those colours, and go with a
+        // colour gone.
+        const bool nowKeyed = d->ActiveCombinationHasKey();
         for (auto& e : lines) {
-            if (e.first == shown || (e.first == now && !hasGone(e.first))) {
+            if (nowKeyed && (e.first == shown || (e.first == now && !hasGone(e.first)))) {
                 Lines& to = kept[now];
                 to.insert(to.end(), e.second.begin(), e.second.end());
                 continue;
@@ -1102,6 +1139,20 @@ public:
     }
 
     // ---- checks ----
+    // A weed line, where it stood when the drawing was opened, against the vinyl of the shapes
+    // whose colours are shown.
+    void CheckOutOfTheVinyl(const Line& l, const std::string& step) const
+    {
+        std::vector<const PathObject*> objects;
+        for (const PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject)
+            objects.push_back(o);
+        vinyl::Shown shown;
+        for (const PathObject* o : objects)
+            shown.push_back((o->flags & OBJ_ENABLED) != 0);
+        const double unit = 72.0 / 25.4;   // a millimetre of the drawing as it opened
+        const std::string where = vinyl::EntersVinyl(shapes, shown, {l.a[0], l.a[1]}, {l.b[0], l.b[1]}, 0.25 * unit, 0.02 * unit);
+        EXPECT_TRUE(where.empty()) << step << ": " << where;
+    }
     testing::AssertionResult LinesInPlace(const Combination& c) const
     {
         auto it = lines.find(c);
@@ -1401,6 +1452,7 @@ public:
     std::mt19937 rng;
     bool rotate90;
     wxString drawing;
+    std::vector<vinyl::Shape> shapes;   // the drawing's own, as it opened
     std::unique_ptr<SignDoc> user;
     SignDoc twin;
     SignDoc* s = nullptr;
@@ -1506,6 +1558,24 @@ TEST_P(CombinationWalk, AFramedSignKeepsItsWeedLinesInsideTheFrame)
     const wxString drawing = FramedSign();
     for (uint32_t k = 8; k < 10; ++k) {
         RunWalk(RunSeed() + k, GetParam(), 150, drawing);
+        if (testing::Test::HasFailure())
+            return;
+    }
+}
+
+// Weed lines on the sign drawn as outlines, and on signs in a frame: a single outline in the
+// letters' colour around outlined letters, a band in the letters' colour, a panel behind them.
+TEST_P(CombinationWalk, OutlinedAndFramedSignsKeepTheirWeedLinesOutOfTheVinyl)
+{
+    const wxString drawings[] = {
+        SignFramedBy("", true, "outlined.svg"),
+        SignFramedBy("<rect fill='none' stroke='#000000' x='3' y='3' width='294' height='94'/>", true, "outlined-framed.svg"),
+        SignFramedBy("<path fill='#000000' fill-rule='evenodd' d='M2 2 H298 V98 H2 Z M5 5 V95 H295 V5 Z'/>", false,
+                     "band.svg"),
+        SignFramedBy("<rect fill='#f0e020' x='3' y='3' width='294' height='94'/>", false, "panel.svg"),
+    };
+    for (uint32_t k = 0; k < 4; ++k) {
+        RunWalk(RunSeed() + 10 + k, GetParam(), 100, drawings[k]);
         if (testing::Test::HasFailure())
             return;
     }

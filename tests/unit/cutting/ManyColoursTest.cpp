@@ -103,6 +103,22 @@ TEST_P(ManyColours, AllColoursTogetherKeepTheirWeedLinesAndMarks)
     EXPECT_FALSE(Told("more than 64 colours"));
 }
 
+// All colours together hold every colour, those past the 64th too: the only object of a colour
+// past the 64th recoloured while that colour alone is shown takes the colour away, and the weed
+// lines drawn for all colours go with it, as they go with any colour gone, and the user is told
+// at the recolouring.
+TEST_P(ManyColours, AllColoursLoseTheirWeedLinesWithAColourPastThe64thAsWithAnyColourGone)
+{
+    ASSERT_GT(WeedLine(), 0u);
+    s->ShowEntries({67});
+    s->frame.messages.clear();
+    ASSERT_EQ(s->Recolour(d->GetColourEntry(67)->colour & 0xffffff), 1);
+    ASSERT_EQ(d->GetColourCount(), kColours);
+    EXPECT_TRUE(Told("weed lines")) << "the lines of all colours went without a word";
+    s->All();
+    EXPECT_TRUE(PathLines(d->GetWeedLineList()).empty());
+}
+
 // Tiles edited for a colour past the keys could not be kept for it: every tile edit there (a
 // border dragged, a new border, a tile switched off, a border taken away with the right button) is
 // refused when it is made, with the words weed lines and marks get, and nothing is handed to
@@ -307,6 +323,55 @@ TEST(ManyColoursRecoloured, ColoursWithoutAKeyKeepWhatTheyHadThroughAReShowAndAR
             ASSERT_TRUE(s->opened);
             same("opened in a new program");
         }
+}
+
+// A sign of 70 colours with "Fit area" on, black and red shown with a tile switched off; one black
+// letter given a colour of its own (the 71st, so the colours shown have no key): what happens to
+// the tiles black and red had is said at the recolouring, or their tiles are as the user left them
+// when black and red are shown again, and nothing is said then.
+TEST(ManyColoursRecoloured, TilesDroppedByARecolouringAreToldAtTheRecolouring)
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    std::ostringstream squares;
+    for (int i = 0; i < 66; ++i) {
+        char fill[16];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", 11 + i * 3, 190 - i * 2, (i * 37 + 5) % 256);
+        squares << "<rect x='" << 10 + (i % 22) * 13 << "' y='" << 100 + (i / 22) * 13 << "' width='10' height='10' fill='"
+                << fill << "'/>";
+    }
+    svg.replace(svg.find("</svg>"), 6, squares.str() + "</svg>");
+    const std::string from = "height=\"100mm\" viewBox=\"0 0 300 100\"";
+    svg.replace(svg.find(from), from.size(), "height=\"145mm\" viewBox=\"0 0 300 145\"");
+    const wxString path = testenv::MakeTempDir("orvane-colours") + "/many.svg";
+    testenv::WriteFile(path.ToStdString(), svg);
+    for (bool rotate90 : {false, true}) {
+        SCOPED_TRACE(rotate90 ? "Rotate90" : "not turned");
+        SignDoc s(rotate90, path);
+        ASSERT_TRUE(s.opened);
+        ASSERT_EQ(s.doc->GetColourCount(), 70);
+        s.doc->EnterTileSize(60, 30);
+        s.doc->ToggleFitArea();
+        const int black = s.Entry(kBlack), red = s.Entry(kRed);
+        s.ShowEntries({black, red});
+        const cSegments* seg = s.doc->GetSegments();
+        ASSERT_GT(seg->GetTileCount(), 1);
+        const float* t = seg->GetTileRects()[0];
+        s.SwitchTile((t[0] + t[2]) / 2, (t[1] + t[3]) / 2);
+        ASSERT_NE(seg->GetTileFlags()[0] & TILE_NOT_CUT, 0);
+        const SignDoc::Tiles edited = s.TileTable();
+        s.frame.messages.clear();
+        ASSERT_EQ(s.Recolour(kBlack, 1), 1);
+        ASSERT_EQ(s.doc->GetColourCount(), 71);
+        const bool toldThen = s.Told("laid out anew");
+        s.frame.messages.clear();
+        s.ShowEntries({s.Entry(kBlack), s.Entry(kRed)});
+        EXPECT_FALSE(s.Told("laid out anew")) << "told when black and red are shown again, not at the recolouring: "
+                                              << s.frame.messages.front();
+        if (!toldThen) {
+            EXPECT_EQ(s.TileTable(), edited) << "black and red lost their tiles without a word";
+        }
+        EXPECT_TRUE(TilesFit(*s.doc));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, ManyColours, testing::Bool(),

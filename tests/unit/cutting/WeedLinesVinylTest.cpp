@@ -67,7 +67,9 @@ testing::AssertionResult OutOfTheVinyl(const cDocument& d, const std::vector<vin
 {
     if (shapes.empty())
         return testing::AssertionFailure() << "the drawing's elements do not match the objects it opened into";
-    const std::vector<bool> shown(shapes.size(), true);
+    vinyl::Shown shown;
+    for (const PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject)
+        shown.push_back((o->flags & OBJ_ENABLED) != 0);
     for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject) {
         if (!o->firstNode || !o->firstNode->prev)
             continue;
@@ -532,6 +534,41 @@ TEST(FramedSigns, AutomaticLinesGiveEachRowOfLetteringOneLine)
                     EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
                 }
             }
+}
+
+} // namespace
+
+namespace {
+
+// Which outlines belong to one shape is kept in the program's own file: a sign of outlined letters
+// in an outlined rectangle of their colour, saved and opened in a new program, gets the same lines
+// between the frame and the lettering, and none across a bar.
+TEST(FramedSigns, ASavedAndReopenedSignGetsTheSameLines)
+{
+    const std::string svg = Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined);
+    const wxString dir = testenv::MakeTempDir("orvane-weed");
+    std::vector<std::vector<Piece>> first;
+    {
+        SignDoc s(false, epstest::WriteTemp("framed.svg", svg));
+        ASSERT_TRUE(s.opened);
+        for (int axis : {1, 0}) {
+            toolmodes::DeleteAllWeedLines(s.doc);
+            s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, axis == 1 ? DocY(17.5, 100) : DocX(167.5));
+            first.push_back(Pieces(*s.doc, axis, 100));
+        }
+        toolmodes::DeleteAllWeedLines(s.doc);
+        ASSERT_TRUE(s.SaveAs(dir + "/framed.ov"));
+    }
+    SignDoc again(cutjob::Fixture::OnDisk{}, dir + "/framed.ov");
+    ASSERT_TRUE(again.opened);
+    for (int axis : {1, 0}) {
+        toolmodes::DeleteAllWeedLines(again.doc);
+        again.frame.messages.clear();
+        again.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, axis == 1 ? DocY(17.5, 100) : DocX(167.5));
+        EXPECT_TRUE(again.frame.messages.empty()) << again.frame.messages.front();
+        EXPECT_TRUE(SamePieces(Pieces(*again.doc, axis, 100), first[size_t(axis == 1 ? 0 : 1)], 0.01));
+    }
+    EXPECT_TRUE(SamePieces(first[0], {{7.5, 292.5}}, 0.02));
 }
 
 } // namespace
