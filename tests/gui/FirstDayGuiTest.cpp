@@ -1,6 +1,7 @@
 // A new user's first day with the program, in the real window from a fresh home: the first start's
 // question answered either way, the port left blank, chosen, or dropped by a change of model, then
-// cuts, test cuts, jogs and Read cutter. Whatever the user does reaches the cutter (a serial line, a
+// cuts, test cuts, jogs, Read cutter and weed lines drawn with the tool (never into the vinyl of a
+// shape, filled or outlined, as the drawing's own geometry tells). Whatever the user does reaches the cutter (a serial line, a
 // network cutter, the file port) or the user is told why, and the stored media offset moves only
 // when bytes went out. The drawing the user changed is not dropped without a question: Quit, the
 // close box, Open, a hand-over and the hot folder ask, and only when the drawing differs from what
@@ -23,8 +24,10 @@
 #include "dialogs/settings/dlgplotter.h"
 #include "fileio/cOpenRequests.h"
 #include "settings/cXmlStore.h"
+#include "VinylCheck.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
+#include <set>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -668,9 +672,33 @@ protected:
         if (noPort) {
             EXPECT_TRUE(StatusLine().EndsWith("@ no port")) << StatusLine();
         }
-        ASSERT_EQ(doc->OpenFile(guitest::Fixture(pick(2) ? "pdf/triangle.pdf" : "gui/colours.svg")), 1);
+        // A drawing of filled shapes, a filled triangle in a PDF, or outlined lettering in an
+        // outlined frame, as cut files are drawn.
+        const int drawing = pick(3);
+        std::string drawingText;
+        wxString drawingPath;
+        if (drawing == 0) {
+            drawingPath = guitest::Fixture("pdf/triangle.pdf");
+            drawingText = "<polygon/>";   // one painted path
+        } else if (drawing == 1) {
+            drawingPath = guitest::Fixture("gui/colours.svg");
+            drawingText = guitest::ReadBytes(drawingPath);
+        } else {
+            drawingPath = home + "/framed.svg";
+            drawingText = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' viewBox='0 0 300 100'>"
+                          "<rect fill='none' stroke='#000000' x='5' y='5' width='290' height='90'/>"
+                          "<path fill='none' stroke='#000000' d='M30 25 H70 V75 H30 Z M40 35 V65 H60 V35 Z'/>"
+                          "<path fill='none' stroke='#000000' d='M90 25 H100 V65 H130 V75 H90 Z'/>"
+                          "<path fill='none' stroke='#000000' d='M150 25 H190 V75 H150 Z M160 35 V50 H180 V35 Z'/>"
+                          "<rect fill='none' stroke='#000000' x='210' y='25' width='60' height='50' rx='8'/></svg>";
+            std::ofstream(drawingPath.ToStdString()) << drawingText;
+        }
+        ASSERT_EQ(doc->OpenFile(drawingPath), 1);
         frame->RefreshAll();
         guitest::Pump(200);
+        const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(drawingText, *doc);
+        ASSERT_FALSE(shapes.empty()) << "the drawing's shapes match the objects it opened into";
+        bool drewLines = false;
 
         // What the cutter got so far, whatever its link.
         auto reached = [&]() -> std::string {
@@ -689,7 +717,7 @@ protected:
         for (int round = 0, rounds = 1 + pick(2); round < rounds; ++round) {
             if (round)
                 plan.push_back(4);
-            std::vector<int> four = {0, 1, 2, 3};
+            std::vector<int> four = {0, 1, 2, 3, 5};
             std::shuffle(four.begin(), four.end(), rng);
             plan.insert(plan.end(), four.begin(), four.end());
             if (pick(2))
@@ -697,7 +725,7 @@ protected:
         }
         for (std::size_t step = 0; step < plan.size() && !HasFailure(); ++step) {
             const int what = plan[step];
-            const char* names[] = {"a cut", "a test cut", "a jog", "Read cutter", "another model"};
+            const char* names[] = {"a cut", "a test cut", "a jog", "Read cutter", "another model", "a weed line"};
             const std::string offsetBefore = guitest::ConfigKey("FolieOffsetX").ToStdString();
             const int feedDialogs = user.Entered<dlgcutstatus>();
             user.Take();
@@ -726,6 +754,45 @@ protected:
             case 3:
                 guitest::ClickButton(frame, 10063);
                 break;
+            case 5: {
+                // The weed-line tools, the horizontal or the vertical one, and a click on the
+                // drawing somewhere.
+                wxAuiToolBar* tools = frame->GetToolsToolBar();
+                const wxRect t = tools->GetToolRect(ID_TOOL_SELECT + 4);
+                guitest::ClickOn(tools, t.GetPosition() + wxPoint(t.width / 2, t.height / 2));
+                wxAuiToolBar* context = frame->GetContextToolBar();
+                const int tool = ID_CONTEXT_FIRST + pick(2);
+                const wxRect c = context->GetToolRect(tool);
+                guitest::ClickOn(context, c.GetPosition() + wxPoint(c.width / 2, c.height / 2));
+                std::set<const PathObject*> old;
+                for (const PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject)
+                    old.insert(o);
+                const float* r = doc->GetRange();
+                const double x = r[0] + (r[2] - r[0]) * (0.02 + 0.96 * pick(1000) / 1000.0);
+                const double y = r[1] + (r[3] - r[1]) * (0.02 + 0.96 * pick(1000) / 1000.0);
+                wxWindow* area = frame->GetWorkArea();
+                const int h = area->GetClientSize().y;
+                guitest::ClickOn(area, wxPoint(int(doc->DocToDeviceX(x)), h - 1 - int(doc->DocToDeviceY(y))));
+                guitest::Pump(300);
+                vinyl::Shown shown;
+                for (const PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+                    shown.push_back((o->flags & OBJ_ENABLED) != 0);
+                const double mm = 72.0 / 25.4;
+                for (const PathObject* o = doc->GetWeedLineList(); o; o = o->nextObject) {
+                    if (old.count(o) || !o->firstNode || !o->firstNode->prev)
+                        continue;
+                    drewLines = true;
+                    const vinyl::Pt a = {o->firstNode->prev->end[0], o->firstNode->prev->end[1]};
+                    const vinyl::Pt b = {o->firstNode->end[0], o->firstNode->end[1]};
+                    if (std::getenv("ORVANE_FIRST_DAY_DEBUG"))
+                        std::cout << story << ", step " << step << ": weed line " << a[0] << "," << a[1] << " - " << b[0]
+                                  << "," << b[1] << std::endl;
+                    const std::string where = vinyl::EntersVinyl(shapes, shown, a, b, 0.25 * mm, 0.02 * mm);
+                    EXPECT_TRUE(where.empty()) << where;
+                }
+                guitest::ClickOn(tools, tools->GetToolRect(ID_TOOL_SELECT).GetPosition() + wxPoint(t.width / 2, t.height / 2));
+                break;
+            }
             default: {
                 // Another cutter in the settings: a port the new list lacks is dropped, and said.
                 const Model next = kModels[pick(4)];
@@ -762,7 +829,7 @@ protected:
                           << guitest::ConfigKey("RollSizeY") << ", tiles " << guitest::ConfigKey("SegmSizeX") << " x "
                           << guitest::ConfigKey("SegmSizeY") << ", drawing " << doc->rollSize[0] << " x "
                           << doc->rollSize[1] << " / " << doc->segmSize[0] << " x " << doc->segmSize[1] << std::endl;
-            if (what == 4) {
+            if (what == 4 || what == 5) {
                 EXPECT_FALSE(sent);
                 before = now;
                 continue;
@@ -781,9 +848,11 @@ protected:
             EXPECT_TRUE(user.editQuestions.empty());
             before = now;
         }
-        // Nothing of this changed the drawing: Quit asks nothing.
+        // Nothing of this changed the drawing but the weed lines: Quit asks only when they were
+        // drawn, and goes on without saving them.
+        user.editsAnswer = wxID_NO;
         QuitTheProgram(frame, app);
-        EXPECT_TRUE(user.editQuestions.empty()) << user.editQuestions.front();
+        EXPECT_EQ(user.editQuestions.size(), drewLines ? 1u : 0u) << Joined(user.editQuestions);
     }
     // Quit from the menu; the program ends.
     static void QuitTheProgram(cGui* frame, OrvaneApp& app)

@@ -1,12 +1,19 @@
 // The tile size in the side panel: a size whose tiles the tile table cannot hold for the drawing
 // is refused with the smallest size that fits, and the tiles and the cut stay as they were.
 #include "CutterFrameTest.h"
+#include "HpglCommands.h"
 #include "RealInput.h"
 #include "cutting/cCut.h"
 #include "cutting/cSegments.h"
+#include "dialogs/cut/dlgcut.h"
+#include "window/PanelModel.h"
 
 #include <gtest/gtest.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
+
+#include <fstream>
 
 using guitest::ClickOn;
 using guitest::TypeInto;
@@ -102,5 +109,99 @@ TEST_F(TileSize, ADrawingGrownPastWhatTheTableHoldsKeepsItsSizeAndSaysSo)
     EXPECT_EQ(Tiles().size(), 53u * 19u);
     EXPECT_EQ(messages.shown.size(), 1u);
 }
+
+// A media offset of 20 in (508 mm) typed along the feed of a 1000 mm roll: the tile size of the
+// roll's unused part, 488 mm (the weed frame's 2 mm each side kept), is what the panel shows, and
+// the tiles the work area draws and the job cuts are laid out for it; after the job, which moves
+// the offset on, the panel still shows the tiles the next job cuts. Both "Rotate90" values.
+class TileSizeOffset : public guitest::CutterFrameTest, public testing::WithParamInterface<bool> {
+protected:
+    Keys ExtraKeys() const override
+    {
+        return {{"Rotate90", GetParam() ? "1" : "0"}, {"DeviceType", "6"}, {"PortName", "jobs file"},
+                {"ShowFeedDialog", "0"}, {"NumCopies", "1"}};
+    }
+    // Along the feed: the document's x with "Rotate90", y without; the panel's fields of it.
+    int Along() const { return GetParam() ? 0 : 1; }
+    int RollField() const { return GetParam() ? 10061 : 10060; }
+    int TileField() const { return GetParam() ? 10054 : 10053; }
+    // The longest tile along the feed, in millimetres.
+    double LongestTile()
+    {
+        double longest = 0;
+        const double scale = Along() == 0 ? doc.GetScaleX() : doc.GetScaleY();
+        for (const auto& t : Tiles())
+            longest = std::max(longest, (double(t[size_t(Along() + 2)]) - t[size_t(Along())]) / scale);
+        return longest;
+    }
+};
+
+TEST_P(TileSizeOffset, TheTilesOfTheRollsUnusedPartAreThePanelsAndTheCuts)
+{
+    // A sign 800 mm along the feed and 300 mm across it.
+    const int w = GetParam() ? 800 : 300, h = GetParam() ? 300 : 800;
+    const wxString svg = home + "/sign.svg";
+    std::ofstream(svg.ToStdString()) << "<svg xmlns='http://www.w3.org/2000/svg' width='" << w << "mm' height='" << h
+                                     << "mm' viewBox='0 0 " << w << " " << h << "'><rect x='0' y='0' width='" << w
+                                     << "' height='" << h << "' fill='none' stroke='#000000'/><rect x='100' y='100' "
+                                        "width='100' height='100'/></svg>";
+    Open(svg);
+    TypeInto(PanelField(RollField()), "1000", WXK_RETURN);
+    ASSERT_EQ(PanelField(TileField())->GetValue(), "996.00");
+    ASSERT_EQ(Tiles().size(), 1u);
+    // The offset, in the tile group's other mode.
+    ClickOn(wxWindow::FindWindowById(10056, frame));
+    guitest::Pump(3000, [&] { return orvane::FolieOffsetMode(doc) == 1; });
+    TypeInto(PanelField(TileField()), "508", WXK_RETURN);
+    ClickOn(wxWindow::FindWindowById(10055, frame));
+    guitest::Pump(3000, [&] { return orvane::FolieOffsetMode(doc) == 0; });
+    EXPECT_EQ(PanelField(TileField())->GetValue(), "488.00");
+    EXPECT_EQ(Tiles().size(), 2u);
+    EXPECT_NEAR(LongestTile(), 488, 0.01) << "the tiles the work area draws are the panel's";
+    const auto tiles = Tiles();
+
+    // The job: the knife never runs further along the feed in one tile than the tile size.
+    wxArrayString earlier = JobFiles();
+    const size_t before = earlier.size();
+    // The job reaches past the roll's end from the offset on: cut anyway, as the user answers.
+    wxCommandEvent cut(wxEVT_MENU, ID_CUT);
+    cut.SetEventObject(frame);
+    wxTEST_DIALOG(frame->GetEventHandler()->ProcessEvent(cut), wxExpectDismissableModal<dlgcut>(2342),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Optional());
+    guitest::Pump(30000, [&] { return JobFiles().size() > before; });
+    std::string job;
+    for (const wxString& f : JobFiles())
+        if (earlier.Index(f) == wxNOT_FOUND)
+            job += guitest::ReadBytes(f);
+    long lo = 0, hi = 0, longest = 0;
+    bool down = false;
+    for (const guitest::HpglCommand& c : guitest::HpglCommands(job)) {
+        if ((c.op != "PU" && c.op != "PD") || c.numbers.size() < 2)
+            continue;
+        const long v = c.numbers[size_t(c.numbers.size() - 2 + size_t(Along()))];
+        if (c.op == "PD") {
+            if (!down)
+                lo = hi = v;
+            for (size_t i = size_t(Along()); i < c.numbers.size(); i += 2) {
+                lo = std::min(lo, c.numbers[i]);
+                hi = std::max(hi, c.numbers[i]);
+            }
+            longest = std::max(longest, hi - lo);
+            down = true;
+        } else {
+            lo = hi = v;
+            down = false;
+        }
+    }
+    EXPECT_GT(longest, 40 * 300) << "the job cut the square";
+    // The knife's offset overshoots a corner by a fraction of a millimetre.
+    EXPECT_LE(longest, 40 * 489) << "a cut runs " << longest / 40.0 << " mm along the feed in tiles of 488 mm";
+    // After the job the panel still shows the tiles the next one cuts.
+    EXPECT_EQ(Tiles(), tiles);
+    EXPECT_EQ(PanelField(TileField())->GetValue(), "488.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotations, TileSizeOffset, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Rotate90" : "NoRotate90"; });
 
 }  // namespace

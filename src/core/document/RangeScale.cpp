@@ -6,6 +6,7 @@
 #include "cutting/cSegments.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -364,6 +365,58 @@ bool cDocument::TileSizeFollowsMedia()
     const std::array<float, 2> s = CalcSegmentSize();
     TypeTileSize(s[0], s[1]);
     return true;
+}
+
+void cDocument::FollowMediaTileSize(const std::function<void()>& change)
+{
+    std::function<void(float[2])> tileOf;
+    if (!lockedTilesize)
+        tileOf = [this](float t[2]) { std::copy(typedTileSize, typedTileSize + 2, t); };
+    FollowSettings([&] {
+        RetileEveryCombination(
+            [&] {
+                change();
+                if (TileSizeFollowsMedia())
+                    tileOf(segmSize);
+            },
+            tileOf);
+    });
+}
+
+bool cDocument::TileSizeFromTiles()
+{
+    if (!segments || !segments->HasBuffers() || segments->GetTileCount() < 1 || scaleX <= 0 || scaleY <= 0)
+        return false;
+    const float tile[2] = {segmSize[0], segmSize[1]};
+    // What a tiling of these colours would take now, unless the tiles were laid out otherwise.
+    const std::array<float, 2> now = TileSizeForNewTiles();
+    segmSize[0] = now[0];
+    segmSize[1] = now[1];
+    if (segments->IsFreshTiling())
+        return segmSize[0] != tile[0] || segmSize[1] != tile[1];
+    for (int axis = 0; axis < 2; ++axis) {
+        const double scale = axis == 0 ? scaleX : scaleY;
+        std::map<long, int> lengths;   // in hundredths of a millimetre
+        std::map<long, int> starts;
+        for (int64_t i = 0; i < segments->GetTileCount(); ++i) {
+            const float* r = segments->GetTileRects()[i];
+            ++lengths[std::lround((double(r[axis + 2]) - r[axis]) / scale * 100.0)];
+            ++starts[std::lround(double(r[axis]) / scale * 100.0)];
+        }
+        // One column (or row) that fits the tile size in use says nothing against it.
+        if (starts.size() < 2 && lengths.rbegin()->first <= std::lround(double(segmSize[axis]) * 100.0))
+            continue;
+        long best = 0;
+        int most = 0;
+        for (const auto& [length, count] : lengths)
+            if (count >= most) {
+                best = length;
+                most = count;
+            }
+        if (best > 0)
+            segmSize[axis] = float(best / 100.0);
+    }
+    return segmSize[0] != tile[0] || segmSize[1] != tile[1];
 }
 
 void cDocument::SetRollSize(double length, double width, bool rotate90)

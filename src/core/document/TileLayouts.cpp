@@ -274,6 +274,10 @@ int cDocument::LoadTileLayout(uint64_t key)
         if (tileLayouts[k].tileSize[0] > 0 && tileLayouts[k].tileSize[1] > 0) {
             segmSize[0] = tileLayouts[k].tileSize[0];
             segmSize[1] = tileLayouts[k].tileSize[1];
+        } else if (TileSizeFromTiles()) {
+            // Remembered without their size (a file of an earlier version): the size they show.
+            tileLayouts[k].tileSize[0] = segmSize[0];
+            tileLayouts[k].tileSize[1] = segmSize[1];
         }
     } else {
         weedLines = k >= 0 ? tileLayouts[k].weedLines : nullptr;

@@ -295,6 +295,15 @@ public:
     // The tile size follows the media (a roll or a media offset entered, a cutter read, a new model)
     // unless the user locked it: true when it does. Stored.
     bool TileSizeFollowsMedia();
+    // The media size (or the media offset) changes in `change`: unless the tile size is locked,
+    // the tile size of every colour combination follows the media's unused part, and their tiles
+    // are laid out anew for it (the user told where edited ones go), so that the tiles cut are
+    // the ones the side panel shows.
+    void FollowMediaTileSize(const std::function<void()>& change);
+    // The tiles shown came without the tile size they were laid out with (a drawing file of an
+    // earlier version): unless they are what a tiling takes now, the tile size is read off them,
+    // per axis the length most of them have (the longest of those). True when it changed.
+    bool TileSizeFromTiles();
     // The media's length along the feed and width across it as the roll size: "RollSizeX" lies
     // along the cutter's first axis, the length with "Rotate90" set, the width with it clear.
     void SetRollSize(double length, double width, bool rotate90);

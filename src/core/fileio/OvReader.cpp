@@ -675,6 +675,9 @@ int cDocument::ReadDocumentData(const wxString& path)
             }
             SettleScales();
         }
+        // A file of an earlier version keeps no tile size: the tiles it holds are the ones the
+        // side panel shows, and cut.
+        TileSizeFromTiles();
     }
     SwitchColourLayout();
     LoadTileLayout(GetActiveColourKey());

@@ -504,12 +504,9 @@ bool cGui::ApplyTileFields()
         // Every job and procedure reads where the unused media begins from there. Entered again
         // as it stands, it is the user's word all the same.
         m.Keep(this);
-        doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0);
-        // The tile size of the media's unused part: a setting the drawing follows.
-        doc->FollowSettings([this] {
-            if (doc->TileSizeFollowsMedia())
-                std::copy(doc->typedTileSize, doc->typedTileSize + 2, doc->segmSize);
-        });
+        // The tile size of the media's unused part: a setting the drawing follows, with tiles laid
+        // out for it.
+        doc->FollowMediaTileSize([this] { doc->SetMediaOffset(folieOffsetX, folieOffsetY, rotate90 != 0); });
     }
     RefreshTileFields();
     return true;
@@ -559,18 +556,9 @@ void cGui::TakeRollSize(float width, float length)
     // Unless it is locked, the tile size of every colour combination follows the media, and their
     // tiles are laid out anew for it (the user told where edited ones go): no edit of the drawing's,
     // whether the media size was typed or read from the cutter.
-    std::function<void(float[2])> tileOf;
-    if (!doc->lockedTilesize)
-        tileOf = [this](float t[2]) { std::copy(doc->typedTileSize, doc->typedTileSize + 2, t); };
-    doc->FollowSettings([&] {
-        doc->RetileEveryCombination(
-            [&] {
-                doc->rollSize[0] = width;
-                doc->rollSize[1] = length;
-                if (doc->TileSizeFollowsMedia())
-                    tileOf(doc->segmSize);
-            },
-            tileOf);
+    doc->FollowMediaTileSize([&] {
+        doc->rollSize[0] = width;
+        doc->rollSize[1] = length;
     });
     doc->StoreMediaSizes();
     RefreshPanel();

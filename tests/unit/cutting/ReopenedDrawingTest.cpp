@@ -5,6 +5,7 @@
 // the tile sizes were kept open as they did.
 #include "SignCombinations.h"
 #include "cutting/CutCheck.h"
+#include "window/PanelModel.h"
 #include "workarea/ToolModes.h"
 
 #include <cstdio>
@@ -288,22 +289,30 @@ TEST(ReopenedRecolouring, TakesAColourOfItsOwn)
     EXPECT_EQ(shown, 4) << "the letters alone";
 }
 
-// Files written before the tile sizes were kept: they open with the tiles they hold at the tile
-// size of the settings, and cut as they did.
+// Files written before the tile sizes were kept: they open with the tiles they hold and cut as they
+// did, and the side panel shows the tile size those tiles were laid out with: 60 x 30 mm, typed
+// then for all colours, and for black alone (one tile, laid out then for the roll) the roll's of
+// the settings less the weed frame's 2 mm each side; never the media's where the tiles are of
+// another size.
 TEST(OlderDrawingFile, OpensAsItDid)
 {
     SignDoc s(false, testenv::Fixture("ov/sign-tiles.ov"));
     ASSERT_TRUE(s.opened);
-    EXPECT_EQ(s.doc->segmSize[0], 600);
-    EXPECT_EQ(s.doc->segmSize[1], 5000);
     const struct {
         uint64_t only;
         const char* cut;
-    } shown[] = {{~uint64_t(0), "ov/sign-tiles.all.cut"}, {kBlack, "ov/sign-tiles.black.cut"}};
+        const char* tile[2];
+    } shown[] = {{~uint64_t(0), "ov/sign-tiles.all.cut", {"60.00", "30.00"}},
+                 {kBlack, "ov/sign-tiles.black.cut", {"596.00", "4996.00"}}};
     for (const auto& c : shown) {
         SCOPED_TRACE(c.cut);
         if (c.only != ~uint64_t(0))
             s.Only(c.only);
+        const std::map<int, wxString> panel = orvane::PanelFieldTexts(*s.doc, orvane::PanelFrameState());
+        EXPECT_EQ(panel.at(orvane::PANEL_TILE_WIDTH), c.tile[0]);
+        EXPECT_EQ(panel.at(orvane::PANEL_TILE_HEIGHT), c.tile[1]);
+        EXPECT_TRUE(s.doc->GetSegments()->IsFreshTiling() || c.only == ~uint64_t(0))
+            << "black's one tile is what a tiling at the tile size shown lays out";
         EXPECT_EQ(s.CutBytes(), testenv::ReadFile(testenv::Fixture(c.cut)));
         // With every tile on, every outline is cut: an edge on a tile border in the tile its shape
         // lies in.
