@@ -752,9 +752,13 @@ void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const
             lines.push_back({c[i], c[i + 1]});
         lines.push_back({c[r + 1], R1});
     }
-    // A line from a place to the same place (a crossing on the range's edge) would cut a point.
+    // A line from a place to the same place (a crossing on the range's edge) would cut a point; so
+    // would one from the range's edge to an outline a float's rounding away, far below a cutter step.
+    const double shortest = pathCloseMode || among ? 0.0 : 0.01;
     lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const std::pair<double, double>& l) { return SamePlace(l.first, l.second); }),
+                               [shortest](const std::pair<double, double>& l) {
+                                   return SamePlace(l.first, l.second) || std::fabs(l.second - l.first) < shortest;
+                               }),
                 lines.end());
 }
 

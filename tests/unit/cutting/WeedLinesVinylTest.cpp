@@ -572,3 +572,50 @@ TEST(FramedSigns, ASavedAndReopenedSignGetsTheSameLines)
 }
 
 } // namespace
+
+namespace {
+
+// The outlined O and I, alone and inside an outlined frame on the drawing's edge, as every
+// program here writes them (Inkscape, rsvg-convert and Ghostscript's eps2write): a line across the
+// O and the I and one through the frame's margin are drawn, none enters a shape's vinyl, and none
+// is shorter than a cutter's step (a float's rounding between the drawing's edge and the frame on
+// it).
+TEST(OutlinedLetters, EveryProducersDrawingGetsItsLinesAndNoneOfNoLength)
+{
+    const std::string letters = "<path fill='none' stroke='#000000' d='M10 10 H30 V50 H10 Z M15 15 V45 H25 V15 Z'/>"
+                                "<rect fill='none' stroke='#000000' x='40' y='10' width='5' height='40'/>";
+    const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+    const std::string drawings[] = {head + letters + "</svg>",
+                                    head + "<rect fill='none' stroke='#000000' x='2' y='2' width='96' height='96'/>" +
+                                        letters + "</svg>"};
+    for (epstest::Tool tool : {epstest::Tool::Inkscape, epstest::Tool::Rsvg, epstest::Tool::Ghostscript})
+        for (const char* format : {"eps", "pdf"})
+            for (const std::string& svg : drawings) {
+                const bool framed = &svg != &drawings[0];
+                if (tool == epstest::Tool::Ghostscript && std::string(format) == "pdf")
+                    continue;
+                SCOPED_TRACE(std::string(epstest::ToolName(tool)) + " " + format + (framed ? ", framed" : ""));
+                if (!epstest::HaveTool(tool)) {
+                    ADD_FAILURE() << "the program is needed (scripts/deps --test installs it)";
+                    continue;
+                }
+                const std::string file = epstest::Convert(tool, svg, format);
+                ASSERT_FALSE(file.empty());
+                SignDoc s(false, file);
+                ASSERT_TRUE(s.opened);
+                const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
+                const float* r = s.doc->GetRange();
+                // Across the letters, and (framed) across the frame below them.
+                for (double at : framed ? std::vector<double>{0.7, 0.2} : std::vector<double>{0.5}) {
+                    toolmodes::DeleteAllWeedLines(s.doc);
+                    s.frame.messages.clear();
+                    EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(1, 0, 0, r[3] - (r[3] - r[1]) * (framed ? 1 - at : at)), 0);
+                    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                    EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+                    for (const Piece& p : Pieces(*s.doc, 1, 100))
+                        EXPECT_GT(p.to - p.from, 1.0 / 40) << "a line of " << p.to - p.from << " mm";
+                }
+            }
+}
+
+} // namespace
