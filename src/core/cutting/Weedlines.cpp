@@ -129,6 +129,21 @@ bool SegmentOnLine(const PathNode* from, const PathNode* to, int axis, double s)
     return Side(from->outgoing, axis, s) == 0 && Side(to->incoming, axis, s) == 0 && Side(to->end, axis, s) == 0;
 }
 
+// Runs along the line that no line may cross, as the pairs of positions they cover together: runs
+// that meet or overlap are one.
+void PairsOfRuns(std::vector<std::pair<double, double>>& runs, std::vector<double>& positions)
+{
+    std::sort(runs.begin(), runs.end());
+    for (const auto& e : runs) {
+        if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
+            positions.back() = std::max(positions.back(), e.second);
+            continue;
+        }
+        positions.push_back(e.first);
+        positions.push_back(e.second);
+    }
+}
+
 } // namespace
 
 void cWeedlines::ObjectCrossings(PathObject* o, int axis, double s, std::vector<double>& own, std::vector<double>& met)
@@ -454,15 +469,7 @@ void cWeedlines::CollectCrossingsPerObject(std::vector<double>& positions, int a
     } else {
         // Each pair spans the extent of objects on the line; objects inside it, touching it or
         // reaching into it from there are passed over.
-        std::sort(spans.begin(), spans.end());
-        for (const auto& e : spans) {
-            if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
-                positions.back() = std::max(positions.back(), e.second);
-                continue;
-            }
-            positions.push_back(e.first);
-            positions.push_back(e.second);
-        }
+        PairsOfRuns(spans, positions);
     }
 }
 
@@ -599,15 +606,7 @@ void cWeedlines::CollectCrossingsOverVinyl(std::vector<double>& positions, int a
             runs.insert(runs.end(), openExtents.begin(), openExtents.end());
         }
     }
-    std::sort(runs.begin(), runs.end());
-    for (const auto& e : runs) {
-        if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
-            positions.back() = std::max(positions.back(), e.second);
-            continue;
-        }
-        positions.push_back(e.first);
-        positions.push_back(e.second);
-    }
+    PairsOfRuns(runs, positions);
 }
 
 bool cWeedlines::OnVinyl(double x) const

@@ -3,6 +3,7 @@
 // lines drawn with the weed tool, the job cut to the file port. A frame around lettering (a band in
 // any colour, a single outline, a panel) gets its lines between the frame and the lettering.
 #include "SignCombinations.h"
+#include "HpglCommands.h"
 #include "VinylCheck.h"
 #include "workarea/ToolModes.h"
 #include "../import/ConvertedDrawings.h"
@@ -90,44 +91,19 @@ std::vector<KnifeRun> KnifeRuns(const std::string& bytes)
     std::vector<KnifeRun> runs;
     std::array<long, 2> at = {0, 0};
     bool down = false;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t end = bytes.find(';', pos);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string command = bytes.substr(pos, end - pos);
-        pos = end + 1;
-        std::size_t k = command.find_first_not_of("\r\n ");
-        if (k == std::string::npos || command.size() < k + 2)
+    for (const guitest::HpglCommand& c : guitest::HpglCommands(bytes)) {
+        if (c.op != "PU" && c.op != "PD")
             continue;
-        const std::string op = command.substr(k, 2);
-        if (op != "PU" && op != "PD")
-            continue;
-        std::vector<long> numbers;
-        for (const char* p = command.c_str() + k + 2; *p;) {
-            char* next = nullptr;
-            const long v = std::strtol(p, &next, 10);
-            if (next == p) {
-                ++p;
-                continue;
-            }
-            numbers.push_back(v);
-            p = next;
-        }
-        for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
-            const std::array<long, 2> q = {numbers[i], numbers[i + 1]};
-            if (op == "PD") {
+        for (size_t i = 0; i + 1 < c.numbers.size(); i += 2) {
+            const std::array<long, 2> q = {c.numbers[i], c.numbers[i + 1]};
+            if (c.op == "PD") {
                 if (!down)
                     runs.push_back({at});
                 runs.back().push_back(q);
-                down = true;
-            } else {
-                down = false;
             }
             at = q;
         }
-        if (op == "PU")
-            down = false;
+        down = c.op == "PD";
     }
     return runs;
 }
