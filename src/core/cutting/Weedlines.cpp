@@ -338,6 +338,7 @@ bool cWeedlines::PrepareNesting()
     auto holds = [&](int d, int c) {
         PathObject* co = v[size_t(c)].o;
         PathObject* dob = v[size_t(d)].o;
+        bool tested = false;
         for (int axis : {1, 0}) {
             const double s = axis == 1 ? (double(co->bbox[1]) + co->bbox[3]) / 2 : (double(co->bbox[0]) + co->bbox[2]) / 2;
             ObjectCrossings(co, axis, s, own, met);
@@ -354,8 +355,9 @@ bool cWeedlines::PrepareNesting()
             }
             if (before % 2 == 0)
                 return false;
+            tested = true;
         }
-        return true;
+        return tested;
     };
     for (int c : closed) {
         const float* b = v[size_t(c)].o->bbox;
@@ -653,7 +655,7 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
         return 0;
 
     std::vector<std::pair<double, double>> lines;
-    const bool built = PrepareNesting();
+    const bool built = !pathCloseMode && PrepareNesting();
     LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
     if (built)
         nesting.reset();
