@@ -449,8 +449,9 @@ int cDocument::HasStrokeEntry(const PathObject* o) const
 {
     if (!o)
         return 0;
+    // The table keeps colours without bit 27, which a recoloured outline's stroke word carries.
     for (int i = 0; colourTable && i < colourCount; ++i)
-        if ((colourTable[i].flags & kStrokeEntry) && colourTable[i].colour == o->strokeColour)
+        if ((colourTable[i].flags & kStrokeEntry) && colourTable[i].colour == (o->strokeColour & ~(1ull << 27)))
             return 1;
     PathNode* n = o->firstNode;
     while (n) {

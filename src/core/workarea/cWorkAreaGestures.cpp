@@ -1122,7 +1122,10 @@ void cWorkAreaGestures::RecolourSelection()
         if (!(o->flags & OBJ_SELECTED))
             return;
         if (o->fillColour & (uint64_t(COLOUR_NO_FILL) << 24)) {
-            o->strokeColour = c;
+            // An outline's new colour is a stroke colour of its own kind, which the colour table
+            // takes as the recoloured outline's entry (a plain word would give it none, and the
+            // outline would be neither shown nor cut).
+            o->strokeColour = rgb | (uint64_t(COLOUR_NO_FILL) << 24) | (c & ~uint64_t(0xffffffff));
             o->fillColour = (o->fillColour & ~(uint64_t(0xff) << 24)) | (uint64_t(COLOUR_RECOLOURED_NF) << 24);
         } else {
             o->fillColour = rgb | (uint64_t(COLOUR_RECOLOURED) << 24) | (c & ~uint64_t(0xffffffff));

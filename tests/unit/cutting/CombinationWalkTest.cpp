@@ -932,7 +932,7 @@ public:
         std::vector<int> objects;
         int i = 0;
         for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
-            if ((o->flags & OBJ_ENABLED) && o->fillColour == c)
+            if ((o->flags & OBJ_ENABLED) && (DrawnColour(o) & ~(uint64_t(1) << 27)) == c)
                 objects.push_back(i);
         if (objects.empty())
             return;

@@ -300,6 +300,43 @@ TEST_P(RecolouredCombinations, TheColourShownRecolouredIntoOneTileIsToldWhereAno
     EXPECT_TRUE(s.Told("one tile")) << (s.frame.messages.empty() ? "nothing said" : s.frame.messages.front());
 }
 
+// The sign drawn in outlines only, as cut files are; the outlined letters (black alone shown)
+// given a colour of their own with the right button of the special tool: the new colour is in the
+// colour table, shown, and the letters are cut as before; so after "Save as" and "Open" in a new
+// program.
+TEST_P(RecolouredCombinations, OutlinedLettersGivenAColourOfTheirOwnAreShownAndCut)
+{
+    std::string svg = testenv::ReadFile(testenv::Fixture("svg/letters-colours.svg"));
+    for (size_t at = svg.find("fill=\""); at != std::string::npos; at = svg.find("fill=\"", at + 1)) {
+        const size_t end = svg.find('"', at + 6);
+        const std::string outline = "fill=\"none\" stroke=\"" + svg.substr(at + 6, end - at - 6) + "\"";
+        svg.replace(at, end + 1 - at, outline);
+        at += outline.size() - 1;
+    }
+    const wxString dir = testenv::MakeTempDir("orvane-recolour");
+    testenv::WriteFile((dir + "/outlined.svg").ToStdString(), svg);
+    auto s = std::make_unique<SignDoc>(GetParam(), dir + "/outlined.svg");
+    ASSERT_TRUE(s->opened);
+    s->Only(kBlack);
+    const double letters = Length(s->Cut());
+    ASSERT_GT(letters, 100);
+    ASSERT_EQ(s->Recolour(kBlack), 4);
+    ASSERT_EQ(s->Entry(kBlack), -1) << "black is gone";
+    ASSERT_EQ(s->doc->GetColourCount(), 4) << "and the letters' new colour took its place in the table";
+    const std::vector<int> shown = s->ShownEntries();
+    ASSERT_EQ(shown.size(), 1u);
+    for (PathObject* o = s->doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+        EXPECT_EQ((o->flags & OBJ_ENABLED) != 0, ((o->fillColour >> 24) & 0xff) == COLOUR_RECOLOURED_NF);
+    EXPECT_NEAR(Length(s->Cut()), letters, 1e-3);
+    ASSERT_TRUE(s->SaveAs(dir + "/outlined.ov"));
+    s.reset();
+    SignDoc again(cutjob::Fixture::OnDisk{}, dir + "/outlined.ov");
+    ASSERT_TRUE(again.opened);
+    ASSERT_EQ(again.doc->GetColourCount(), 4);
+    again.ShowEntries(shown);
+    EXPECT_NEAR(Length(again.Cut()), letters, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, RecolouredCombinations, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 

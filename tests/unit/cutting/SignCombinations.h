@@ -234,6 +234,12 @@ inline testing::AssertionResult TilesFit(const cDocument& d)
     return testing::AssertionSuccess();
 }
 
+// The colour an object is drawn and cut in: its fill, or its outline's where it has no fill.
+inline uint64_t DrawnColour(const PathObject* o)
+{
+    return ((o->fillColour >> 24) & 8) ? o->strokeColour : o->fillColour;
+}
+
 class SignDoc {
 public:
     static constexpr int64_t kAreaHeight = 601;   // the fake frame's work area
@@ -308,7 +314,7 @@ public:
         float box[4] = {1e30f, 1e30f, -1e30f, -1e30f};
         int n = 0;
         for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject)
-            if ((o->flags & OBJ_ENABLED) && (o->fillColour & 0xffffff) == colour && n < count) {
+            if ((o->flags & OBJ_ENABLED) && (DrawnColour(o) & 0xffffff) == colour && n < count) {
                 box[0] = std::min(box[0], o->bbox[0] - 0.5f);
                 box[1] = std::min(box[1], o->bbox[1] - 0.5f);
                 box[2] = std::max(box[2], o->bbox[2] + 0.5f);
