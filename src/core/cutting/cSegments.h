@@ -11,6 +11,7 @@
 // The painting members draw on a wxDC and are defined in the GUI library
 // (gui/workarea/TilePainting.cpp); the core library never calls them.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -259,6 +260,14 @@ public:
     };
     std::map<std::array<uint64_t, 4>, Told> told;
     Told& ToldForShown();
+    // These colours' tiles were laid out and fit the table: what they were told of a drawing too
+    // large for it is past, and the next that falls short is told again.
+    void ForgetTooManyFor(const std::array<uint64_t, 4>& colours)
+    {
+        auto it = told.find(colours);
+        if (it != told.end())
+            std::fill(it->second.tooManyAt, it->second.tooManyAt + 4, 0.0f);
+    }
     // The colours took other places in the colour table (place[old] is the new one, -1 for a colour
     // gone): what each combination was told follows its colours; one whose colour went is forgotten.
     void FollowColourPlaces(const std::vector<int>& place);

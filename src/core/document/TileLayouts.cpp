@@ -515,7 +515,9 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
             laid = laid || (n.edited && !old.Same(*segments));
             if (segments->tooManyForTable)
                 oneTile.push_back({colours, {segmSize[0], segmSize[1]}});
-            else if (segments->LastTilingFellShort())
+            else
+                segments->ForgetTooManyFor(colours);
+            if (!segments->tooManyForTable && segments->LastTilingFellShort())
                 tooLarge.push_back({colours, {segmSize[0], segmSize[1]}, segments->LastTilesTooLarge()});
         });
     }

@@ -384,6 +384,33 @@ TEST_P(CombinationTiles, MarksOutsideTheTilesWithTheFitAreaAreTakenInBeforeTheCu
     EXPECT_TRUE(MarkCut(s->Cut(), without, 1));
 }
 
+// All colours in tiles of 8 x 8 mm: a sign of 840 mm needs more tiles than the table holds, and
+// the user is told the drawing is one tile. Black alone shown, the sign made half as large: all
+// colours fit their tiles again. Shown again and made as large as before, they are one tile again,
+// and the user is told again, at that step, as the first time.
+TEST_P(CombinationTiles, AllColoursOneTileAgainAfterFittingAreToldAgain)
+{
+    SignDoc sign(GetParam());
+    ASSERT_TRUE(sign.opened);
+    cDocument* doc = sign.doc;
+    doc->EnterTileSize(8, 8);
+    const float* shown = doc->size;
+    doc->SetSizeAndTiles(shown[0] * 3, shown[1] * 3);
+    ASSERT_EQ(doc->GetSegments()->GetTileCount(), 1);
+    ASSERT_TRUE(sign.Told("Until the tile size is changed, the drawing is one tile"));
+    sign.Only(kBlack);
+    const float* black = doc->sizeIsColourSize ? doc->colourSize : doc->size;
+    doc->SetSizeAndTiles(black[0] * 0.5, black[1] * 0.5);
+    sign.All();
+    ASSERT_GT(doc->GetSegments()->GetTileCount(), 1) << "all colours fit their tiles of 8 x 8 mm";
+    ASSERT_TRUE(TilesFit(*doc));
+    sign.frame.messages.clear();
+    doc->SetSizeAndTiles(doc->size[0] * 2, doc->size[1] * 2);
+    ASSERT_EQ(doc->GetSegments()->GetTileCount(), 1);
+    EXPECT_TRUE(sign.Told("Until the tile size is changed, the drawing is one tile"))
+        << "one tile again without a word: " << ::testing::PrintToString(sign.frame.messages);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTiles, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 

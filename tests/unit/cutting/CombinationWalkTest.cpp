@@ -1011,6 +1011,13 @@ public:
         auto hasGone = [&gone](const Combination& k) {
             return std::any_of(k.begin(), k.end(), [&gone](uint64_t v) { return gone.count(v) > 0; });
         };
+        // Of a drawing of more than 64 colours, all colours together are named by every key bit:
+        // with none of them gone they are all colours after the recolouring too, the new ones
+        // among them.
+        const Combination allBefore(before.begin(), before.end()), allAfter(after.begin(), after.end());
+        auto renamed = [&](const Combination& k) {
+            return before.size() > 64 && k == allBefore && !hasGone(k) ? allAfter : k;
+        };
         std::map<Combination, Lines> kept;
         bool lost = false;
         // Colours shown now that have no key of their own (one past the 64th among them) keep no
@@ -1026,7 +1033,7 @@ public:
             if (hasGone(e.first))
                 lost = lost || !e.second.empty();
             else
-                kept[e.first] = e.second;
+                kept[renamed(e.first)] = e.second;
         }
         lines = kept;
         for (MarkModel& m : marks) {
@@ -1047,20 +1054,25 @@ public:
             m.newer.insert(fresh.begin(), fresh.end());
         }
         // Tile edits: the shown ones go with the colours shown; another combination's edits for
-        // what is shown now, or for a colour gone, went (which the step must have said).
+        // what is shown now, or for a colour gone, went (which the step must have said). Where the
+        // colours shown now have no key of their own, the colours shown before keep theirs too
+        // (laid out anew for their area when it changed, which the step says).
         std::map<Combination, TileModel> moved;
         for (auto& e : edits) {
             if (e.first == shown) {
-                if (joined)
+                if (joined) {
                     droppedEdits = true;
-                else
+                } else {
                     moved[now] = e.second;
+                    if (!nowKeyed && !hasGone(shown) && shown != now)
+                        moved[shown] = e.second;
+                }
                 continue;
             }
             if (hasGone(e.first) || e.first == now)
                 droppedEdits = true;
-            else if (!moved.count(e.first))
-                moved[e.first] = e.second;
+            else if (!moved.count(renamed(e.first)))
+                moved[renamed(e.first)] = e.second;
         }
         edits = moved;
         // What the user was told of tiles too large goes with the tiles.
@@ -1069,8 +1081,10 @@ public:
             if (e.first == shown) {
                 if (!joined)
                     toldMoved[now] = e.second;
-            } else if (!hasGone(e.first) && e.first != now && !toldMoved.count(e.first)) {
-                toldMoved[e.first] = e.second;
+                if (!joined && !nowKeyed && !hasGone(shown) && shown != now)
+                    toldMoved[shown] = e.second;
+            } else if (!hasGone(e.first) && e.first != now && !toldMoved.count(renamed(e.first))) {
+                toldMoved[renamed(e.first)] = e.second;
             }
         }
         oversizeTold = toldMoved;
