@@ -967,9 +967,10 @@ public:
         const std::vector<uint64_t> before = Colours();
         what << "recolour " << std::hex << c << (count == 1 ? " (one object)" : "");
         std::vector<int> changed;
-        std::vector<uint64_t> was;
+        // Both colour words: an outline recoloured again keeps its fill word.
+        std::vector<std::pair<uint64_t, uint64_t>> was;
         for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject)
-            was.push_back(o->fillColour);
+            was.push_back({o->fillColour, o->strokeColour});
         int selected = 0;
         OnBoth([&](SignDoc& x) {
             const int n = x.Recolour(x.doc->GetColourEntry(entry)->colour & 0xffffff, count);
@@ -980,7 +981,7 @@ public:
             return;
         int i = 0;
         for (PathObject* o = d->GetObjects(); o && o->firstNode; o = o->nextObject, ++i)
-            if (o->fillColour != was[size_t(i)])
+            if (std::make_pair(o->fillColour, o->strokeColour) != was[size_t(i)])
                 changed.push_back(i);
         recoloured.push_back({changed, 0});
         FollowRecolouring(shown, before);
