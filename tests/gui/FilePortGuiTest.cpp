@@ -6,13 +6,18 @@
 #include "RealInput.h"
 #include "device/cPort.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/cut/dlgcutstatus.h"
 #include "dialogs/procedures/Jog.h"
+#include "dialogs/procedures/calibcutter.h"
+#include "MediaModel.h"
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
 #include <wx/radiobut.h>
 
+#include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -132,6 +137,129 @@ TEST_P(FilePort, APortThatNamesNoFileSaysWhyAndUsesNoMedia)
         EXPECT_TRUE(left.empty()) << left[0];
     }
 }
+
+// A cutter that feeds pages (the generic HP-GL cutter) on a port named by its full path, as a user
+// sets it: the cutter gets what the file held after each job, one job after the other, read here as
+// the cutter reads it.
+class FedPages : public FilePort {
+protected:
+    Keys ExtraKeys() const override
+    {
+        Keys k = FilePort::ExtraKeys();
+        k.insert(k.end(), {{"TileDistance", "2"}, {"RollBackX", "0"}, {"RollBackY", "0"}, {"NumCopies", "1"},
+                           {"StepbyStepCutting", "0"}, {"MediaFedAlong", "0"}, {"MediaClearAlong", "0"}});
+        return k;
+    }
+    void SetUp() override
+    {
+        FilePort::SetUp();
+        Port(std::string((userHome + "/cutter.plt").utf8_str()));
+        Open(guitest::Fixture("svg/three-marks.svg"));
+        cutter = std::make_unique<media::Model>(GetParam() ? 0 : 1);
+    }
+    // What the file holds once a job has replaced it (a new file in its place); empty while it
+    // holds what was read last.
+    std::string NewJob()
+    {
+        struct stat st;
+        const wxString path = userHome + "/cutter.plt";
+        if (stat(path.fn_str(), &st) != 0)
+            return std::string();
+        const std::vector<long long> id = {(long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec,
+                                           (long long)st.st_mtim.tv_nsec};
+        if (id == lastFile)
+            return std::string();
+        lastFile = id;
+        return guitest::ReadBytes(path);
+    }
+    // The cutter reads the file as the last job left it; returns what it read.
+    std::string Read(const std::string& what)
+    {
+        const std::string got = NewJob();
+        cutter->Read(got, what);
+        return got;
+    }
+    // Where the program counts the cutter's origin to be, against where the page feeds put it.
+    void ExpectStoredOrigin(const char* after)
+    {
+        EXPECT_NEAR(Stored("MediaFedAlong"), cutter->Origin() / 40, 0.03)
+            << "after " << after << ": the next job starts where the program counts it to (stored offset " << Stored("FolieOffsetX") << ")";
+    }
+    std::unique_ptr<media::Model> cutter;
+    std::vector<long long> lastFile;
+};
+
+// Test cuts, the Cut dialog closed, then the job: the patterns, the move past them with its page
+// feed, the job; the job is cut past the patterns, never over them.
+TEST_P(FedPages, TestCutsThenTheNextJobAreCutOneAfterTheOther)
+{
+    guitest::InModal<dlgcut> testCuts([&](dlgcut& d) {
+        guitest::ClickButton(&d, ID_CUT_TESTCUT);
+        Read("the test pattern");
+        guitest::ClickToEnd(d, ID_CUT_CLOSE);
+    });
+    Menu(ID_CUT);
+    ASSERT_EQ(testCuts.entered, 1);
+    const std::string feed = Read("the feed past the patterns");
+    EXPECT_NE(feed.find("PG;"), std::string::npos) << "the page feed reached the cutter: [" << feed << "]";
+    ExpectStoredOrigin("the test cut");
+    EXPECT_TRUE(Cut().empty());
+    Read("the job");
+    ASSERT_EQ(cutter->pieces.size(), 2u);
+    EXPECT_EQ(cutter->Overlap(), "");
+    EXPECT_GE(cutter->pieces[1].along0, cutter->pieces[0].along1) << "the job lies past the patterns";
+    ExpectStoredOrigin("the job");
+}
+
+// The calibration rectangle, then the job: the job keeps the gap jobs keep (2 mm) from it, where
+// the program counts the cutter's new origin to be.
+TEST_P(FedPages, TheCalibrationRectangleLeavesTheGapJobsKeep)
+{
+    guitest::InModal<calibcutter> rectangle([&](calibcutter& d) {
+        guitest::ClickButton(&d, ID_CALIB_CUT);
+        guitest::ClickButton(&d, ID_CALIB_CANCEL);
+        if (d.IsModal())
+            d.EndModal(0);
+    });
+    RunCalibrationDialog(&doc);
+    ASSERT_EQ(rectangle.entered, 1);
+    Read("the calibration rectangle");
+    ExpectStoredOrigin("the calibration rectangle");
+    EXPECT_TRUE(Cut().empty());
+    Read("the job");
+    ASSERT_EQ(cutter->pieces.size(), 2u);
+    EXPECT_EQ(cutter->Overlap(), "");
+    // The knife's offset makes the job's first cut a little behind its origin.
+    EXPECT_GE(cutter->pieces[1].along0, cutter->pieces[0].along1 + 2 * 40 - 0.5 * 40)
+        << "the job keeps the gap from the rectangle";
+}
+
+// The feed dialog after a job: the next free offset taken ("Next free offset >") and Close: no page
+// feed goes out, and the next job is cut beside the first, level with it, on the strip beside it.
+TEST_P(FedPages, BesideTheLastJobTheFeedDialogsCloseFeedsNoPage)
+{
+    ASSERT_TRUE(guitest::SetConfigKeys({{"ShowFeedDialog", "1"}}));
+    guitest::InModal<dlgcutstatus> feed([&](dlgcutstatus& d) {
+        guitest::ClickButton(&d, ID_CUTSTATUS_TAKEOFFERED);
+        guitest::ClickToEnd(d, ID_CUTSTATUS_CLOSE);
+    });
+    EXPECT_TRUE(Cut().empty());
+    ASSERT_EQ(feed.entered, 1);
+    const std::string first = Read("the first job");
+    EXPECT_EQ(first.find("PG;"), std::string::npos) << "no page fed away: [" << first << "]";
+    ASSERT_TRUE(guitest::SetConfigKeys({{"ShowFeedDialog", "0"}}));
+    EXPECT_TRUE(Cut().empty());
+    Read("the next job");
+    ASSERT_EQ(cutter->pieces.size(), 2u);
+    const media::Piece &a = cutter->pieces[0], &b = cutter->pieces[1];
+    EXPECT_EQ(cutter->Overlap(), "");
+    EXPECT_GE(b.across0, a.across1) << "beside the first job";
+    EXPECT_NEAR(b.along0, a.along0, 3 * 40) << "level with the first job, not on a page fed past it";
+    ExpectStoredOrigin("the next job");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rotate90, FedPages, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, FilePort, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });

@@ -147,6 +147,34 @@ void GiveMediaBackWhenNothingLeft(const cPlotter& device, const UnusedMedia& bef
         before.Keep(FrameOf(device));
 }
 
+namespace {
+
+// The head along the feed to feedTo, when it has not been so far since the last page feed.
+void HeadToFeedEnd(cPlotter& device, double feedTo)
+{
+    if (device.coordinateMode == 0 && !device.pageFeed.empty()) {
+        const int feed = device.FeedAxis();
+        const double step = 1.0 / device.stepsPerMm[feed];
+        if (device.HeadSincePageFeed() + step < feedTo) {
+            // Tool up, straight along the feed from where the head stands across.
+            const double along = feedTo - OriginAlongFeed(device);
+            const double across = device.currentPoint[1 - feed] / device.stepsPerMm[1 - feed];
+            if (feed == 0)
+                device.MoveToRaw(along, across);
+            else
+                device.MoveToRaw(across, along);
+        }
+    }
+}
+
+} // namespace
+
+void FeedPageFrom(cPlotter& device, double feedTo)
+{
+    HeadToFeedEnd(device, feedTo);
+    device.SendPageFeed();
+}
+
 void LeaveWorkBehind(cPlotter& device)
 {
     if (device.HasNoPort())
@@ -155,9 +183,10 @@ void LeaveWorkBehind(cPlotter& device)
         CountWorkAsUsed(device);
         return;
     }
-    // The cutter's page feed takes it past everything its head reached.
+    // The cutter's page feed takes it past everything its head reached, and past the work with the
+    // gap jobs keep: the next job starts where the program counts the new origin.
     const double fedTo = std::max({WorkOf(device).alongEnd, HeadAlongFeed(device), device.FarthestHeadAlongFeed()});
-    device.SendPageFeed();
+    FeedPageFrom(device, UnusedMedia::Stored().FeedEnd(fedTo));
     if (device.HasCommError()) {
         CountWorkAsUsed(device);
         return;
@@ -170,14 +199,22 @@ void LeaveWorkBehind(cPlotter& device)
 }
 
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double jobEnd)
+                      const AfterCutPlace& place)
 {
     const bool newOrigin = CutterTakesNewOrigin(device);
     // The media is never rolled back into the finished job: the new origin taken there, the cut-off
     // made there and the next job's start never lie inside it.
-    const double finished = std::max(OriginAlongFeed(device), jobEnd);
+    const double finished = std::max(OriginAlongFeed(device), place.jobEnd);
     // Back by RollBackY from the forward position, in single precision as the lengths are kept.
     const float back = float(std::max<double>(rollBackX - rollBackY, finished - OriginAlongFeed(device)));
+    // Beside the finished job Close leaves the media where it is: a page fed away would waste the
+    // strip beside it.
+    const bool stays = id == kFeedClose && place.beside && newOrigin && device.coordinateMode == 0;
+    // A page feed takes the cutter's new origin past the farthest point its head reached: the head
+    // goes where the next job is counted to start first (FeedPageFrom), from where it stands across.
+    if (!device.pageFeed.empty() && !stays &&
+        (id == kFeedSetOriginAndFeed || id == kFeedRollBackAndFeed || id == kFeedClose))
+        HeadToFeedEnd(device, place.feedTo);
     int result = 1;
     switch (id) {
     case kFeedSetOriginAndFeed:
@@ -206,12 +243,14 @@ int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, 
         device.MoveTo(newOrigin ? 0 : back, offset);
         break;
     case kFeedClose:
+        result = 0;
+        if (stays)
+            break;
         if (newOrigin) {
             device.ResetOriginX();
             device.ResetOriginY();
         }
         device.SendPageFeed();
-        result = 0;
         break;
     default:
         *deviceOk = !device.HasCommError();

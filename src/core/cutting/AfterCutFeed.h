@@ -45,9 +45,14 @@ double CuttableWidth(const cPlotter& device);
 // cutter's own axes, mm from the device's origin, and the gap jobs keep) counts as used, as a job's
 // does: a program that ends while it goes out (a crash, a power cut) leaves it counted.
 void CountBeforeItGoesOut(const cPlotter& device, const double far[2]);
+// The cutter's page feed, which gives it a new origin past the farthest point its head reached
+// since its last one: the head goes along the feed to feedTo (mm from the cutter's origin) first
+// when it has not been so far, so that the new origin lies where the program counts it (past the
+// work and the gap jobs keep). A cutter with relative coordinates gets the page feed alone.
+void FeedPageFrom(cPlotter& device, double feedTo);
 // Leaves the device's finished work behind for the next job: a cutter that takes a new origin
-// gets its page feed; on one that cannot, where the unused media begins moves past the farthest
-// cut, with the gap jobs keep between them ("TileDistance").
+// gets its page feed, which takes it past the work and the gap jobs keep ("TileDistance"); on one
+// that cannot, where the unused media begins moves past the farthest cut, with that gap.
 void LeaveWorkBehind(cPlotter& device);
 // When a device job ends: where its head went along the feed since its last page feed (on a
 // cutter that takes a new origin with its page feed) is kept for the next page feed, which takes
@@ -59,9 +64,20 @@ void CountWorkAsUsed(cPlotter& device);
 // where the unused media began before it (before) holds again.
 void GiveMediaBackWhenNothingLeft(const cPlotter& device, const UnusedMedia& before);
 
+// Where the finished job lies, for the buttons of the feed dialog.
+struct AfterCutPlace {
+    // Where the finished job ends along the feed, mm from the cutter's own origin: the media is
+    // never rolled back behind it (nor behind the job's origin).
+    double jobEnd = 0;
+    // Where a page feed gives the cutter its new origin, mm from its own origin (FeedPageFrom);
+    // below 0, wherever the head has been.
+    double feedTo = -1;
+    // The next job goes beside the finished one (the offset chosen clears it across): Close leaves
+    // the media where it is, with no page feed.
+    bool beside = false;
+};
+
 // Sends the button's sequence. Returns the dialog's result (1, or 0 for kFeedClose), or -1 for an id
-// that ends nothing. *deviceOk is false when the device reported a failure. The media is never
-// rolled back behind where the finished job ends: its origin after the job, or jobEnd (mm from the
-// cutter's own origin) when that lies further.
+// that ends nothing. *deviceOk is false when the device reported a failure.
 int RunAfterCutButton(cPlotter& device, int id, double offset, float rollBackX, float rollBackY, bool* deviceOk,
-                      double jobEnd = 0);
+                      const AfterCutPlace& place = AfterCutPlace());

@@ -212,10 +212,15 @@ void cCut::EndMoves()
     device->FlushTerminator();
     cPort* port = device->GetPort();
     const uint64_t before = port ? port->JobPut() : 0;
-    if (device->HasFeedLength())
+    if (device->HasFeedLength()) {
         device->SendPageFeedLength(endPosition);
-    else
-        device->SendPageFeed();
+    } else {
+        // The cutter's new origin lies where the next job is counted to start (RecordMediaUse):
+        // past the job's farthest cut, a knife's overshoot included, and the gap jobs keep.
+        UnusedMedia m = mediaBefore ? *mediaBefore : UnusedMedia();
+        m.Used(JobMediaUse());
+        FeedPageFrom(*device, m.FeedEnd(std::max(JobMediaUse().alongEnd, device->FarthestHeadAlongFeed())));
+    }
     const uint64_t after = port ? port->JobPut() : 0;
     if (after > before)
         feedPutEnd = after;

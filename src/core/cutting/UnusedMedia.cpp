@@ -194,7 +194,7 @@ void UnusedMedia::NewOrigin(double fedTo)
 {
     // A page feed takes the media past everything the head reached since the last one, the work of
     // a job stopped part-way included: none of the work counted since then lies past the new origin.
-    fedAlong += std::max({0.0, fedTo, workAlong, headAlong});
+    fedAlong += FeedEnd(fedTo);
     headAlong = 0;
     along = 0;
     clearAlong = 0;
@@ -202,6 +202,11 @@ void UnusedMedia::NewOrigin(double fedTo)
     workAlong = 0;
     workAcross = 0;
     workAcrossFrom = 0;
+}
+
+double UnusedMedia::FeedEnd(double fedTo) const
+{
+    return std::max({0.0, fedTo, workAlong, headAlong});
 }
 
 void UnusedMedia::HeadWent(double mm)

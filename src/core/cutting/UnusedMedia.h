@@ -85,6 +85,8 @@ struct UnusedMedia {
     // lies there, and never before the work counted since the last feed (a stopped job's whole
     // extent among it) nor before where its head went. The offset across stays.
     void NewOrigin(double fedTo);
+    // Where that new origin lies, mm from the cutter's origin before the feed.
+    double FeedEnd(double fedTo) const;
     // The cutter's head went `mm` along the feed from its origin, since its last page feed.
     void HeadWent(double mm);
     // The next job is to start `acrossMm` across the media after the finished job (counted in

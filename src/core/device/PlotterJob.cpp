@@ -32,6 +32,7 @@ void cPlotter::BeginJob()
     SendStartCmd();
     jobOpen = 1;
     cutInJob = 0;
+    mediaMovedInJob = 0;
 }
 
 void cPlotter::FinishJob()
@@ -45,9 +46,10 @@ void cPlotter::FinishJob()
     if (isColourPrinter && !outputStopped && !portError)
         Send(wxString::FromAscii(kPjlTrailer));
     const bool ended = portOpened && port;
-    // A job of head moves alone (a jog, the move to a typed offset, a feed) leaves a file the
-    // last job was written to as it was.
-    if (ended && !cutInJob)
+    // A job of head moves alone (a jog, the move to a typed offset) leaves a file the last job was
+    // written to as it was. One that moved the media (a page feed, a cut-off, a feed forward) is
+    // for the cutter as much as a cut: the next job is cut on the media it left.
+    if (ended && !cutInJob && !mediaMovedInJob)
         port->LeaveNamedFile();
     if (ended)
         port->EndJob();
@@ -99,6 +101,9 @@ void cPlotter::ResetOriginY()
 void cPlotter::FeedForwardAndBack(double length)
 {
     BeginJob();
+    // The media goes forward and back: a feed the cutter makes, not a head move alone.
+    if (!outputStopped && port && length != 0)
+        mediaMovedInJob = 1;
     MoveTo(length, 0);
     wxMilliSleep(2000);
     MoveTo(0, 0);

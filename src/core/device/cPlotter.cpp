@@ -449,6 +449,7 @@ void cPlotter::SendLaserEnable(int32_t n)
 void cPlotter::SendPageFeed()
 {
     SendSingle(pageFeed);
+    NoteMediaMoved(pageFeed);
     if (!pageFeed.empty())
         headSinceFeed[0] = headSinceFeed[1] = 0;
 }
@@ -463,6 +464,7 @@ void cPlotter::SendPageFeedLength(double length)
         return;
     FlushTerminator();
     Send(pageFeed + DecimalText(Trunc(stepsPerMm[0] * length)) + terminator);
+    NoteMediaMoved(pageFeed);
     headSinceFeed[0] = headSinceFeed[1] = 0;
 }
 

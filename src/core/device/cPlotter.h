@@ -101,7 +101,12 @@ public:
     void SendStartCmd() { SendSingle(startCmd); }
     void SendEndCmd() { SendSingle(endCmd); }
     void SendInitialise() { SendSingle(initialise); }
-    void SendCutoff() { SendSingle(cutoffTool); }
+    // The media is cut off: the cutter gets it, as a page feed, whatever else its job holds.
+    void SendCutoff()
+    {
+        SendSingle(cutoffTool);
+        NoteMediaMoved(cutoffTool);
+    }
     // A cutter's page feed takes the media past everything its head reached since the last one.
     void SendPageFeed();
     void SendAfterCut() { SendSingle(afterCutCmd); }
@@ -264,6 +269,13 @@ private:
     uint8_t portOpened = 0;
     // A tool-down line went to the port since the job began.
     uint8_t cutInJob = 0;
+    // The job moved the media (a page feed, a cut-off, a feed forward): no mere head move.
+    uint8_t mediaMovedInJob = 0;
+    void NoteMediaMoved(const wxString& command)
+    {
+        if (!command.empty() && !outputStopped && port)
+            mediaMovedInJob = 1;
+    }
     wxString mediaReply;
     bool mediaReplyEnded = true;
     // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.

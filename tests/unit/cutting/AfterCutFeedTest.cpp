@@ -145,4 +145,48 @@ TEST(AfterCutFeed, TheFeedMovesOnFromWhereTheJobEnded)
         }
 }
 
+// The buttons given where the finished job lies: a page feed goes from where the next job is
+// counted to start (the head goes there first when it has not been so far, so the cutter's new
+// origin lies there); Close with the next job beside the finished one leaves the media where it is,
+// with no page feed, on a cutter in absolute coordinates. Both rotations.
+TEST(AfterCutFeed, APageFeedGoesFromWhereTheNextJobStartsAndNoneWhenItGoesBeside)
+{
+    struct Case {
+        const char* name;
+        const char* rotate;
+        int id;
+        double feedTo;
+        bool beside;
+        const char* bytes;
+    } cases[] = {
+        {"close, the next job behind", "1", kFeedClose, 30, false, "PU40,400;PU1200,400;PG;"},
+        {"close, the next job behind, without Rotate90", "0", kFeedClose, 30, false, "PU400,40;PU400,1200;PG;"},
+        {"close, the head went further", "1", kFeedClose, 0.5, false, "PU40,400;PG;"},
+        {"close, the next job beside", "1", kFeedClose, 30, true, "PU40,400;"},
+        {"close, beside, without Rotate90", "0", kFeedClose, 30, true, "PU400,40;"},
+        {"origin here and feed, beside: the user asked for the feed", "1", kFeedSetOriginAndFeed, 30, true,
+         "PU40,400;PU1200,400;PG;PU0,800;"},
+        {"roll back and feed", "1", kFeedRollBackAndFeed, 30, false, "PU40,400;PU1200,400;PU0,0;PG;PU0,800;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plottertest::WriteFilePortConfig({{"Rotate90", c.rotate}});
+        cPlotter p(nullptr);
+        p.ResetDriverDefaults();
+        p.pageFeed = "PG";
+        p.BeginJob();
+        EXPECT_TRUE(MoveToFeedOffset(p, 1, 10.0));
+        bool ok = false;
+        AfterCutPlace place;
+        place.feedTo = c.feedTo;
+        place.beside = c.beside;
+        RunAfterCutButton(p, c.id, 20.0, 1, 2, &ok, place);
+        EXPECT_TRUE(ok);
+        p.FinishJob();
+        wxString path = p.GetPort()->GetTempPath();
+        EXPECT_EQ(testenv::ReadFile(path.ToStdString()), c.bytes);
+        wxRemoveFile(path);
+    }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include "device/Calibration.h"
 #include "device/CutterSetup.h"
 #include "device/JogControl.h"
+#include "MediaModel.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -313,7 +314,9 @@ TEST(Calibration, MeasurementsFarFromTheRectangle)
 }
 
 // The rectangle is cut in the cutter's own axes in both rotations; the feed after it goes along
-// the feed: the first axis with "Rotate90", the second without.
+// the feed: the first axis with "Rotate90", the second without. The page feed gives the cutter its
+// new origin past the rectangle and the gap jobs keep (2 mm), however short the feed after it: the
+// head goes at least that far first, and that is where the next job is counted to start.
 TEST(Calibration, RectangleIsTheSameInBothRotationsAndTheFeedAfterItGoesAlong)
 {
     ScopedDriverPackage pkg({{"t.xml", Definition("Test",
@@ -323,9 +326,22 @@ TEST(Calibration, RectangleIsTheSameInBothRotationsAndTheFeedAfterItGoesAlong)
         "<PageFeed>PG</PageFeed><Tool_Up>PU</Tool_Up><Tool_Down>PD</Tool_Down><Terminator>;</Terminator>"
         "</Commands>\n"
         "  <Models><Plotter><Name>T1</Name></Plotter></Models>\n")}});
-    for (const char* rotate : {"1", "0"}) {
-        SCOPED_TRACE(rotate);
-        WriteFilePortConfig({{"Rotate90", rotate}});
+    const struct {
+        const char* rotate;
+        double feedAfter;
+        const char* end;
+        double fed;   // where the cutter's new origin lies, mm along the media
+    } cases[] = {
+        {"1", 110, "PU20400,0;PG;SP0;", 510},
+        {"0", 110, "PU0,12400;PG;SP0;", 310},
+        {"1", 0, "PU16000,0;PU16080,0;PG;SP0;", 402},
+        {"0", 0, "PU0,8000;PU0,8080;PG;SP0;", 202},
+        {"1", 1, "PU16040,0;PU16080,0;PG;SP0;", 402},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("Rotate90 ") + c.rotate + ", feed after " + std::to_string(c.feedAfter));
+        WriteFilePortConfig({{"Rotate90", c.rotate}, {"TileDistance", "2"}, {"FolieOffsetX", "0"},
+                             {"FolieOffsetY", "0"}, {"MediaFedAlong", "0"}, {"MediaClearAlong", "0"}});
         cPlotter q(nullptr);
         q.LoadDriverDefinition("Test", "T1");
         ASSERT_DOUBLE_EQ(q.GetCalibrationLength(), 400);
@@ -333,11 +349,16 @@ TEST(Calibration, RectangleIsTheSameInBothRotationsAndTheFeedAfterItGoesAlong)
         q.BeginJob();
         wxString out = q.GetPort()->GetTempPath();
         // CutRectangle's own BeginJob finds the job open and adds nothing.
-        calibration::CutRectangle(q, q.GetCalibrationLength(), q.GetCalibrationWidth(), 110.0);
+        calibration::CutRectangle(q, q.GetCalibrationLength(), q.GetCalibrationWidth(), c.feedAfter);
         std::string bytes = testenv::ReadFile(out.ToStdString());
         wxRemoveFile(out);
-        EXPECT_EQ(bytes, std::string("IN;IW;PU0,0;PD16000,0;PD16000,8000;PD0,8000;PD0,0;") +
-                             (rotate[0] == '1' ? "PU20400,0;" : "PU0,12400;") + "PG;SP0;");
+        EXPECT_EQ(bytes, std::string("IN;IW;PU0,0;PD16000,0;PD16000,8000;PD0,8000;PD0,0;") + c.end);
+        media::Model cutter(c.rotate[0] == '1' ? 0 : 1);
+        cutter.Read(bytes, "the rectangle");
+        EXPECT_DOUBLE_EQ(cutter.Origin() / 40, c.fed);
+        double fed = -1;
+        ASSERT_TRUE(ReadConfigKey("MediaFedAlong").ToCDouble(&fed));
+        EXPECT_NEAR(fed, c.fed, 0.01) << "what is stored is where the next job starts";
     }
 }
 

@@ -68,8 +68,11 @@ TEST(LaserCalibration, CutsTheCrossTwiceAndMeasuresTheOffset)
         SCOPED_TRACE(rotate);
         CalibrationRun run = rotate ? Calibrate(22.5, 31, 7, 8, "1") : Calibrate(31, 22.5, 7, 8, "0");
         const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
+        // Before its page feed the head goes past the cross and the gap jobs keep (2 mm), along
+        // the feed: the cutter's new origin lies where the next job is counted to start.
+        const std::string past = rotate ? "PU1080,0;" : "PU0,1480;";
         EXPECT_EQ(run.bytes,
-                  "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
+                  "IN;INIT;LS1;" + cross + cross + "PU0,0;" + past + "PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
         EXPECT_TRUE(run.result.measured);
         EXPECT_DOUBLE_EQ(run.result.offsetX, -2.5);
         EXPECT_DOUBLE_EQ(run.result.offsetY, -1);
@@ -96,8 +99,8 @@ TEST(LaserCalibration, TheRollCountsWhatItsTwoFeedsMoved)
         EXPECT_DOUBLE_EQ(cutter.pieces[0].along0 / 40, 400 + (rotate ? 15 : 25)) << "at the unused media";
         double fed = 0;
         ASSERT_TRUE(ReadConfigKey("MediaFedAlong").ToCDouble(&fed));
-        EXPECT_GE(fed, cutter.Origin() / 40);
-        EXPECT_LE(fed, cutter.Origin() / 40 + 2) << run.bytes;
+        EXPECT_NEAR(fed, cutter.Origin() / 40, 0.03) << "what is stored is where the cutter's origin lies: "
+                                                     << run.bytes;
         double along = -1;
         ASSERT_TRUE(ReadConfigKey("FolieOffsetX").ToCDouble(&along));
         EXPECT_DOUBLE_EQ(along, 0) << "the next job starts at the new origin";
@@ -116,16 +119,16 @@ TEST(LaserCalibration, TheCrossReachesANetworkCutterBeforeTheJog)
     std::string beforeJog;
     LaserCalibrationSteps steps;
     steps.jog = [&](cPlotter& d) {
-        beforeJog = cutter.WaitForTail("INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;");
+        beforeJog = cutter.WaitForTail("INIT;LS1;" + cross + cross + "PU0,0;PU1080,0;PG;AC;INIT;LS1;");
         d.MoveTo(22.5, 31);
         d.SendNow();
         return std::make_pair(22.5, 31.0);
     };
     LaserCalibrationResult r = RunLaserCalibration(nullptr, p, 7, 8, steps);
-    EXPECT_EQ(beforeJog, "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;");
+    EXPECT_EQ(beforeJog, "IN;INIT;LS1;" + cross + cross + "PU0,0;PU1080,0;PG;AC;INIT;LS1;");
     EXPECT_TRUE(r.measured);
     EXPECT_EQ(cutter.Received(),
-              "IN;INIT;LS1;" + cross + cross + "PU0,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
+              "IN;INIT;LS1;" + cross + cross + "PU0,0;PU1080,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
     EXPECT_EQ(cutter.Ended(), cutter.connections.load());
 }
 

@@ -88,7 +88,7 @@ bool dlgcutstatus::SaveSettings()
         // A cutter in relative coordinates starts every job where its head stands, and the dialog
         // has left it at the chosen offset: the next job has no offset of its own to take.
         m = UnusedMedia();
-    } else if (device && !device->HasCommError() && CutterTakesNewOrigin(*device)) {
+    } else if (device && !device->HasCommError() && CutterTakesNewOrigin(*device) && !leftBeside) {
         m.NewOrigin(fedFrom);
         m.across = chosen;
     } else if (cutOffAt >= 0) {
@@ -214,7 +214,20 @@ void dlgcutstatus::OnButton(wxCommandEvent& event)
     bool ok = true;
     // A page feed goes from past the finished job, or from where the head went beyond it.
     fedFrom = std::max({fedFrom, job.alongEnd, HeadAlongFeed(*device), device->FarthestHeadAlongFeed()});
-    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, job.alongEnd);
+    AfterCutPlace place;
+    place.jobEnd = job.alongEnd;
+    {
+        // The cutter's new origin lies where the next job is counted to start.
+        UnusedMedia m = UnusedMedia::Stored();
+        m.Used(job);
+        place.feedTo = m.FeedEnd(fedFrom);
+    }
+    // The offset chosen clears the finished job across: the next job goes beside it.
+    place.beside = offset >= job.acrossEnd && job.acrossEnd > job.acrossStart;
+    // Closed so, the media stays where it is, with no page feed (RunAfterCutButton).
+    if (id == ID_CUTSTATUS_CLOSE && place.beside && device->coordinateMode == 0)
+        leftBeside = true;
+    int result = RunAfterCutButton(*device, id, offset, RollBackX, RollBackY, &ok, place);
     // Nothing before the cut is left of the media: the head stands where it was cut.
     if (id == ID_CUTSTATUS_CUTOFF && !CutterTakesNewOrigin(*device))
         cutOffAt = HeadAlongFeed(*device);

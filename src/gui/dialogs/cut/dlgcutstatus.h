@@ -57,6 +57,9 @@ private:
     double cutOffAt = -1;
     // Where a page feed the dialog sent went from along the feed, mm from the cutter's own origin.
     double fedFrom = 0;
+    // Closed with the next job beside the finished one: no page feed went out, the cutter's origin
+    // stays where the job began.
+    bool leftBeside = false;
     wxTextCtrl* offeredField = nullptr;
     wxTextCtrl* currentField = nullptr;
     wxTextCtrl* offsetField = nullptr;
