@@ -561,123 +561,180 @@ long FurthestMove(const std::string& bytes)
     return most;
 }
 
+// The last tool-up move the bytes hold, in device steps; {-1, -1} without one.
+std::pair<long, long> LastMove(const std::string& bytes)
+{
+    std::pair<long, long> last{-1, -1};
+    const std::regex move("PU(\\d+),(\\d+);");
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), move); it != std::sregex_iterator(); ++it)
+        last = {std::stol((*it)[1]), std::stol((*it)[2])};
+    return last;
+}
+
+// The arrows pressed with the real pointer. The jog's ramp runs on a clock of the test's, which
+// moves on only when the test says (the time an arrow is held, a pause of the user's): a busy
+// machine that delivers a release late, or runs the window's timer late, changes nothing of what
+// the head must do. Everything else waits for the events it checks: the press and the release
+// delivered, the move sent.
 class JogArrows : public JogLinks, public testing::WithParamInterface<Link> {
 protected:
     void SetUp() override
     {
         cutter = std::make_unique<Cutter>(GetParam());
         Open(kGeneric + cutter->Keys() + Rotate(true) + "<RollSizeX>25000</RollSizeX><RollSizeY>600</RollSizeY>");
+        JogDialogBase::clock = [this] { return now; };
+    }
+    void TearDown() override
+    {
+        JogDialogBase::clock = nullptr;
+        JogLinks::TearDown();
     }
     static wxPoint Middle(wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; }
-    // The pointer goes onto the button and the left button goes down there.
+    static JogArrowButton* Arrow(Jog& d, int id) { return static_cast<JogArrowButton*>(d.FindWindow(id)); }
+    // The pointer goes onto the button (waited for) and the left button goes down there.
     static void PressOn(wxWindow* button)
     {
+        MovePointer(Middle(button));
         wxUIActionSimulator sim;
-        sim.MouseMove(Middle(button));
-        guitest::Pump(50);
         sim.MouseDown();
+    }
+    static void MovePointer(const wxPoint& to)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(to);
+        guitest::Pump(5000, [&] { return wxGetMousePosition() == to; });
     }
     static void Release()
     {
         wxUIActionSimulator sim;
         sim.MouseUp();
     }
-    // Holds an arrow for about ms, as a user does.
-    static void Hold(wxWindow* button, int ms)
+    // Waits until the program has taken the press: the arrow is held.
+    static bool WaitHeld(JogArrowButton* b)
     {
-        PressOn(button);
-        guitest::Pump(ms);
+        guitest::Pump(10000, [&] { return b->IsHeld(); });
+        return b->IsHeld();
+    }
+    // Waits until no arrow is held: the release (or what else ends the hold) has been taken.
+    bool WaitNoneHeld(Jog& d)
+    {
+        guitest::Pump(10000, [&] { return !AnyHeld(d); });
+        return !AnyHeld(d);
+    }
+    static bool AnyHeld(Jog& d)
+    {
+        for (int id : {ID_JOG_UP, ID_JOG_LEFT, ID_JOG_RIGHT, ID_JOG_DOWN})
+            if (Arrow(d, id)->IsHeld())
+                return true;
+        return false;
+    }
+    // The time of the test's clock goes on by ms while the arrow is held, and the ramp takes it:
+    // the head's position moves (waited for), unless it cannot go that way (then the hold ends).
+    void HoldFor(Jog& d, JogArrowButton* b, int ms)
+    {
+        const double x = d.GetJogX(), y = d.GetJogY();
+        now += ms;
+        guitest::Pump(10000, [&] { return d.GetJogX() != x || d.GetJogY() != y || !b->IsHeld(); });
+    }
+    // A hold of about ms on an arrow, as a user does: pressed, held, let go.
+    void Hold(Jog& d, int id, int ms)
+    {
+        JogArrowButton* b = Arrow(d, id);
+        PressOn(b);
+        ASSERT_TRUE(WaitHeld(b)) << "the press was not taken";
+        HoldFor(d, b, ms);
         Release();
     }
-    // No arrow is held any more (waited for), and nothing moves afterwards: the fields and the
-    // cutter stay as they are while the dialog runs on.
-    void ExpectStill(Jog& d, const char* what)
+    // No arrow is held any more (waited for), the user lets a second pass, and the head has gone
+    // where the fields show (waited for): it moved only while the arrow was held, by what the ramp
+    // gives for that time, and nothing runs on.
+    void ExpectStill(Jog& d, const char* what, double moved)
     {
-        auto held = [&] {
-            for (int id : {ID_JOG_UP, ID_JOG_LEFT, ID_JOG_RIGHT, ID_JOG_DOWN})
-                if (static_cast<JogArrowButton*>(d.FindWindow(id))->IsHeld())
-                    return true;
-            return false;
-        };
-        guitest::Pump(2000, [&] { return !held(); });
-        EXPECT_FALSE(held()) << what;
-        // The release's own move may still be on its way.
-        guitest::Pump(300);
+        ASSERT_TRUE(WaitNoneHeld(d)) << what << ": the hold never ended";
         const double x = d.GetJogX(), y = d.GetJogY();
-        const std::string sent = cutter->SoFar();
-        guitest::Pump(400);
+        EXPECT_NEAR(x + y - before, moved, 1e-6) << what;
+        now += 1000;
+        const std::pair<long, long> shown{long(x * 40 + 1e-6), long(y * 40 + 1e-6)};
+        guitest::Pump(10000, [&] { return LastMove(cutter->SoFar()) == shown; });
+        EXPECT_EQ(LastMove(cutter->SoFar()), shown) << what << ": the head is where the fields show";
         EXPECT_EQ(d.GetJogX(), x) << what;
         EXPECT_EQ(d.GetJogY(), y) << what;
-        const std::string after = cutter->SoFar();
-        EXPECT_EQ(after.size(), sent.size())
-            << what << ": " << after.substr(std::min(after.size(), sent.size()), 200);
+        EXPECT_FALSE(AnyHeld(d)) << what;
+        before = x + y;
     }
     std::unique_ptr<Cutter> cutter;
+    int64_t now = 1000000;
+    double before = 0;
 };
 
-// Short presses of every kind move the head a few hundredths of a millimetre: nothing runs on.
+// Presses of every kind move the head by what the ramp gives for the time they were held, and not
+// a step after: nothing runs on. A hold of 100 ms moves it 0.0892 mm.
 TEST_P(JogArrows, TheHeadMovesOnlyWhileAnArrowIsHeld)
 {
+    const double step = jog::RampDistance(100);
     int r = -1;
     {
         Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
-        wxWindow* right = d.FindWindow(ID_JOG_RIGHT);
+        wxWindow* left = d.FindWindow(ID_JOG_LEFT);
         wxWindow* up = d.FindWindow(ID_JOG_UP);
-        wxWindow* down = d.FindWindow(ID_JOG_DOWN);
         r = guitest::RunModal(d, [&] {
-            guitest::Pump(3000, [&] { return cutter->SoFar().find("PU0,0;") != std::string::npos; });
+            guitest::Pump(10000, [&] { return cutter->SoFar().find("PU0,0;") != std::string::npos; });
             // Down at 0: the head cannot go that way, and the hold ends with the button still down.
-            PressOn(down);
-            guitest::Pump(2000, [&] { return !static_cast<JogArrowButton*>(down)->IsHeld(); });
-            EXPECT_FALSE(static_cast<JogArrowButton*>(down)->IsHeld()) << "a hold that cannot move";
+            PressOn(Arrow(d, ID_JOG_DOWN));
+            ASSERT_TRUE(WaitHeld(Arrow(d, ID_JOG_DOWN)));
+            HoldFor(d, Arrow(d, ID_JOG_DOWN), 100);
+            ASSERT_TRUE(WaitNoneHeld(d)) << "a hold that cannot move";
             Release();
-            ExpectStill(d, "a hold that cannot move");
-            // Right for a tenth of a second, then up a second later.
-            Hold(right, 100);
-            guitest::Pump(1000);
-            Hold(up, 100);
-            ExpectStill(d, "two quick presses on two arrows");
+            ExpectStill(d, "a hold that cannot move", 0);
+            // Left for a tenth of a second, then up (with "Rotate90" both away from 0).
+            Hold(d, ID_JOG_LEFT, 100);
+            ExpectStill(d, "a press on the left arrow", step);
+            Hold(d, ID_JOG_UP, 100);
+            ExpectStill(d, "then one on the up arrow", step);
             // Two quick presses on the same arrow.
-            Hold(up, 100);
-            guitest::Pump(150);
-            Hold(up, 100);
-            ExpectStill(d, "two quick presses on one arrow");
+            Hold(d, ID_JOG_UP, 100);
+            ASSERT_TRUE(WaitNoneHeld(d));
+            Hold(d, ID_JOG_UP, 100);
+            ExpectStill(d, "two quick presses on one arrow", 2 * step);
             // A click whose press and release arrive together.
-            PressOn(down);
+            PressOn(Arrow(d, ID_JOG_DOWN));
             Release();
-            ExpectStill(d, "an instant click");
-            // A press released outside the button.
-            PressOn(right);
-            guitest::Pump(100);
-            wxUIActionSimulator sim;
-            sim.MouseMove(Middle(d.FindWindow(ID_JOG_INFO)));
-            guitest::Pump(100);
+            ExpectStill(d, "an instant click", 0);
+            // A press released outside the button: the pointer leaving ends the hold.
+            PressOn(left);
+            ASSERT_TRUE(WaitHeld(Arrow(d, ID_JOG_LEFT)));
+            HoldFor(d, Arrow(d, ID_JOG_LEFT), 100);
+            MovePointer(Middle(d.FindWindow(ID_JOG_INFO)));
+            ASSERT_TRUE(WaitNoneHeld(d)) << "the pointer left the button";
+            now += 500;
             Release();
-            ExpectStill(d, "a press released outside");
+            ExpectStill(d, "a press released outside", step);
             // The pointer leaving the button ends the hold while the button is still down.
             PressOn(up);
-            guitest::Pump(100);
-            sim.MouseMove(Middle(d.FindWindow(ID_JOG_INFO)));
-            ExpectStill(d, "the pointer left the button");
+            ASSERT_TRUE(WaitHeld(Arrow(d, ID_JOG_UP)));
+            HoldFor(d, Arrow(d, ID_JOG_UP), 100);
+            MovePointer(Middle(d.FindWindow(ID_JOG_INFO)));
+            ASSERT_TRUE(WaitNoneHeld(d));
+            now += 500;
+            ExpectStill(d, "the pointer left the button", step);
             Release();
-            guitest::Pump(100);
             // The dialog loses the focus while an arrow is held.
-            PressOn(right);
-            guitest::Pump(100);
+            PressOn(left);
+            ASSERT_TRUE(WaitHeld(Arrow(d, ID_JOG_LEFT)));
+            HoldFor(d, Arrow(d, ID_JOG_LEFT), 100);
             wxActivateEvent away(wxEVT_ACTIVATE, false);
             d.GetEventHandler()->ProcessEvent(away);
-            EXPECT_FALSE(static_cast<JogArrowButton*>(right)->IsHeld()) << "the focus went elsewhere";
-            ExpectStill(d, "the focus went elsewhere");
+            EXPECT_FALSE(Arrow(d, ID_JOG_LEFT)->IsHeld()) << "the focus went elsewhere";
+            now += 500;
+            ExpectStill(d, "the focus went elsewhere", step);
             Release();
-            guitest::Pump(100);
-            // Everything went a few hundredths of a millimetre, never towards the roll's end.
-            EXPECT_LT(d.GetJogX(), 2.0);
-            EXPECT_LT(d.GetJogY(), 2.0);
+            // Three presses to the left and four up.
+            EXPECT_NEAR(d.GetJogX() + d.GetJogY(), 7 * step, 1e-6);
             guitest::ClickButton(&d, ID_JOG_OK);
         });
     }
     EXPECT_EQ(r, 1);
-    EXPECT_LT(FurthestMove(cutter->SoFar()), 80) << cutter->SoFar().substr(0, 400);
+    EXPECT_LE(FurthestMove(cutter->SoFar()), long(4 * step * 40) + 1) << cutter->SoFar().substr(0, 400);
 }
 
 // Escape while an arrow is held ends the hold and the dialog; so does OK after a hold.
@@ -687,21 +744,23 @@ TEST_P(JogArrows, EscapeAndOkAnswerWhileAnArrowIsHeld)
         SCOPED_TRACE(key == WXK_ESCAPE ? "Escape" : "OK");
         int r = -1;
         Jog d(nullptr, -1, "Jog", wxPoint(50, 50), wxDefaultSize, wxCAPTION, doc.get(), true, nullptr);
-        wxWindow* up = d.FindWindow(ID_JOG_UP);
+        JogArrowButton* up = Arrow(d, ID_JOG_UP);
+        double held = 0;
         r = guitest::RunModal(d, [&] {
             PressOn(up);
-            guitest::Pump(300);
+            EXPECT_TRUE(WaitHeld(up));
+            HoldFor(d, up, 300);
+            held = d.GetJogX() + d.GetJogY();
             wxUIActionSimulator sim;
             if (key == WXK_ESCAPE) {
                 sim.Char(WXK_ESCAPE);
             } else {
                 Release();
-                guitest::Pump(50);
-                sim.MouseMove(Middle(d.FindWindow(ID_JOG_OK)));
-                guitest::Pump(50);
+                EXPECT_TRUE(WaitNoneHeld(d));
+                MovePointer(Middle(d.FindWindow(ID_JOG_OK)));
                 sim.MouseClick();
             }
-            guitest::Pump(2000, [&] { return !d.IsModal(); });
+            guitest::Pump(10000, [&] { return !d.IsModal(); });
             Release();
             if (d.IsModal()) {
                 ADD_FAILURE() << "the dialog did not answer";
@@ -710,8 +769,9 @@ TEST_P(JogArrows, EscapeAndOkAnswerWhileAnArrowIsHeld)
         });
         // Escape leaves the jog (nothing is stored); OK confirms where the head went.
         EXPECT_EQ(r, key == WXK_ESCAPE ? int(wxID_CANCEL) : 1);
-        EXPECT_FALSE(static_cast<JogArrowButton*>(up)->IsHeld());
-        EXPECT_LT(d.GetJogX(), 20.0) << "the head stopped when the dialog ended";
+        EXPECT_FALSE(up->IsHeld());
+        EXPECT_NEAR(held, jog::RampDistance(300), 1e-6);
+        EXPECT_EQ(d.GetJogX() + d.GetJogY(), held) << "the head stopped when the dialog ended";
     }
 }
 
