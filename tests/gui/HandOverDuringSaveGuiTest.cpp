@@ -336,4 +336,37 @@ TEST(HandOverDuringQuit, AFileThatDoesNotOpenLeavesTheChangesToBeAskedAboutAgain
     EXPECT_TRUE(session.Quit(wxID_NONE));
 }
 
+// A file handed over while the open dialog stands: the drawing the user chose there opens first,
+// then the file handed over; both stand in the recent files in that order.
+TEST(HandOverDuringOpen, TheFileChosenOpensFirstThenTheFileHandedOver)
+{
+    guitest::ProgramSession session;
+    const wxString data = guitest::WriteConfigKeys("<Manufacturer>Generic</Manufacturer>"
+                                                   "<PlotterName>HP-GL cutter 600 mm</PlotterName>");
+    session.Start();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the first Open" : "the second Open");
+        const wxString van = data + wxString::Format("/van%d.svg", round), logo = data + wxString::Format("/logo%d.pdf", round);
+        ASSERT_TRUE(wxCopyFile(guitest::Fixture("svg/letters-colours.svg"), van));
+        ASSERT_TRUE(wxCopyFile(guitest::Fixture("pdf/triangle.pdf"), logo));
+        bool taken = false;
+        guitest::ChooserStep step{van};
+        step.meanwhile = [&] {
+            const pid_t second = guitest::Spawn({ORVANE_BIN, std::string(logo.utf8_str())});
+            int status = -1;
+            taken = guitest::WaitForExit(second, 20000, &status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        };
+        session.chooser.Add(step);
+        session.Menu(ID_OPEN);
+        EXPECT_TRUE(taken);
+        guitest::Pump(20000, [&] { return session.doc->GetFileName() == logo && !session.doc->IsOpening(); });
+        EXPECT_EQ(session.doc->GetFileName().utf8_string(), logo.utf8_string()) << "the file handed over opens last";
+        EXPECT_EQ(session.doc->recFile[0].utf8_string(), logo.utf8_string());
+        EXPECT_EQ(session.doc->recFile[1].utf8_string(), van.utf8_string())
+            << "the file chosen opened before it; the recent files begin " << session.doc->recFile[0].utf8_string();
+        EXPECT_TRUE(session.boxes.editQuestions.empty());
+    }
+    EXPECT_TRUE(session.Quit());
+}
+
 }  // namespace

@@ -136,8 +136,12 @@ public:
     uint64_t GetUsedSlotCount() const { return usedSlots; }
     bool IsBusy() const { return busy != 0; }
     void SetBusy(bool b) { busy = b ? 1 : 0; }
-    // True while OpenFile reads a drawing (its readers yield to the event loop for progress).
-    bool IsOpening() const { return opening != 0; }
+    // True while OpenFile reads a drawing (its readers yield to the event loop for progress), or
+    // while a drawing the user chose waits to be opened (QueueOpen).
+    bool IsOpening() const { return opening != 0 || openQueued > 0; }
+    // A drawing the user chose is opened a moment later (once the command's handler has ended):
+    // until then the document counts as opening, so nothing handed over comes before it.
+    void QueueOpen(bool queued) { openQueued += queued ? 1 : -1; }
     // True while the drawing is being saved, from the question about unsaved changes or the save
     // dialog to the last byte written: the writer yields to the event loop for its progress, and
     // nothing may replace the drawing meanwhile.
@@ -679,6 +683,7 @@ public:
     uint8_t lockedTilesize = 0;
     uint8_t busy = 0;
     uint8_t opening = 0;
+    int openQueued = 0;
     // While one lives the drawing is being saved (IsSaving).
     struct SavingMark {
         int& count;

@@ -407,7 +407,11 @@ void cGui::OnRecentFile(wxCommandEvent& event)
         return;
     wxString path = doc->recFile[i];
     // The menu is rebuilt by the opening; let this handler end first.
-    CallAfter([this, path] { OpenRecentFile(*doc, path); });
+    doc->QueueOpen(true);
+    CallAfter([this, path] {
+        doc->QueueOpen(false);
+        OpenRecentFile(*doc, path);
+    });
 }
 
 void cGui::OnHelp(wxCommandEvent&)
@@ -738,8 +742,14 @@ void cGui::OnCutterSettings(wxCommandEvent&)
 void cGui::OnOpen(wxCommandEvent&)
 {
     wxString path = doc->OpenFileDialog(orvane::OpenFileWildcard());
-    if (!path.empty())
-        CallAfter([this, path] { doc->OpenFile(path); });
+    if (path.empty())
+        return;
+    // Opened once this handler has ended; a file handed over meanwhile opens after it.
+    doc->QueueOpen(true);
+    CallAfter([this, path] {
+        doc->QueueOpen(false);
+        doc->OpenFile(path);
+    });
 }
 
 void cGui::OnQuit(wxCommandEvent&)
