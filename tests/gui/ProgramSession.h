@@ -10,6 +10,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
+#include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,19 +32,40 @@ public:
         said.push_back(text);
         if (text.find("No cutter has been chosen yet") != std::string::npos)
             return wxID_NO;
-        if (text.find("Save the changes to") != std::string::npos) {
+        const bool question = text.find("Save the changes to") != std::string::npos;
+        const bool replace = text.find("already exists") != std::string::npos;
+        if (question)
             editQuestions.push_back(text);
-            return editsAnswer;
-        }
-        if (text.find("already exists") != std::string::npos) {
+        if (replace)
             replaceQuestions.push_back(text);
-            return replaceAnswer;
+        if ((question || replace) && whileShown) {
+            // Shown, and answered with its own button once what happens meanwhile is over.
+            std::function<void()> act = whileShown;
+            whileShown = nullptr;
+            const int answer = question ? editsAnswer : replaceAnswer;
+            box->CallAfter([box, act, answer] {
+                act();
+                static auto respond =
+                    reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+                // Save (yes), Don't save (no), Replace (ok), Cancel.
+                if (respond)
+                    respond(box->GetHandle(), answer == wxID_YES ? -8 : answer == wxID_NO ? -9 : answer == wxID_OK ? -5 : -6);
+            });
+            return wxID_NONE;
         }
+        if (question)
+            return editsAnswer;
+        if (replace)
+            return replaceAnswer;
         return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
     }
     void Exit(wxDialog*) override {}
     int editsAnswer = wxID_CANCEL;
     int replaceAnswer = wxID_CANCEL;
+    // When set, the next question about unsaved changes or box that asks before a file is replaced
+    // is shown, this runs while it stands (a file handed over by a second start), and then it is
+    // answered with its own button, as editsAnswer or replaceAnswer say.
+    std::function<void()> whileShown;
     std::vector<std::string> said, editQuestions, replaceQuestions;
 };
 

@@ -10,6 +10,7 @@
 #include "PtyCutter.h"
 #include "RealInput.h"
 #include "cutting/UnusedMedia.h"
+#include "device/cPort.h"
 #include "dialogs/cut/dlgcut.h"
 #include "settings/cXmlStore.h"
 
@@ -33,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +53,9 @@ struct Cutter {
     const char* model;
     Link link;
     bool rotate90;
+    // On the file port: a file named by its full path, as a user sets it (each job replaces it, and
+    // the cutter gets what it held after each job), instead of temporary files.
+    bool namedFile = false;
 };
 
 // What the cutters of the roll answer: the media size (the roll as it is, in the cutter's own axes)
@@ -220,11 +225,26 @@ protected:
             keys.push_back(k);
         home = guitest::CutterHome(keys);
         jobs = home + "/jobs";
+        if (c.namedFile) {
+            named = home + "/cutter.plt";
+            ASSERT_TRUE(guitest::SetConfigKeys({{"PortName", named}}));
+            // The program as a user runs it: its jobs go to the file named, nowhere else.
+            cPort::UseTemporaryFiles(false);
+            cPort::ReadNamedFiles([this](const wxString& path) {
+                const std::string job = guitest::ReadBytes(path);
+                std::lock_guard<std::mutex> lock(namedLock);
+                namedReceived += job;
+            });
+        }
         Start();
     }
     void TearDown() override
     {
         Stop();
+        if (TheCutter().namedFile) {
+            cPort::ReadNamedFiles(nullptr);
+            cPort::UseTemporaryFiles(true);
+        }
         wxSetEnv("TMPDIR", oldTmp);
     }
 
@@ -413,6 +433,12 @@ protected:
             break;
         }
         case Link::kFile: {
+            if (TheCutter().namedFile) {
+                std::lock_guard<std::mutex> lock(namedLock);
+                pending += namedReceived;
+                namedReceived.clear();
+                break;
+            }
             wxArrayString files;
             wxDir::GetAllFiles(jobs, &files);
             std::vector<std::pair<std::pair<long, long>, wxString>> fresh;
@@ -568,6 +594,9 @@ protected:
         Quit();
         const std::string done = std::string(home.utf8_str()) + "/test-cuts-made";
         std::remove(done.c_str());
+        // A named file is replaced by each job of the other program: what it holds when that one
+        // has ended is its last job.
+        const std::string namedBefore = named.empty() ? std::string() : NamedFileStamp();
         const pid_t program =
             StartTheProgram({"ORVANE_TEST_TEST_CUTS=" + std::to_string(testCuts), "ORVANE_TEST_DONE=" + done});
         if (program < 0)
@@ -583,7 +612,20 @@ protected:
             kill(program, SIGKILL);
             waitpid(program, &status, 0);
         }
+        if (!named.empty() && NamedFileStamp() != namedBefore) {
+            std::lock_guard<std::mutex> lock(namedLock);
+            namedReceived += guitest::ReadBytes(named);
+        }
         return made;
+    }
+    // The named file's inode, size and time of its last change; empty without the file.
+    std::string NamedFileStamp() const
+    {
+        struct stat st;
+        if (stat(named.utf8_str(), &st) != 0)
+            return std::string();
+        return std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
+               "." + std::to_string(st.st_mtim.tv_nsec);
     }
 
     // The part of a stopped job's message that says where the next job starts.
@@ -674,6 +716,10 @@ private:
     std::size_t serialSeen = 0, networkSeen = 0;
     std::set<wxString> seenFiles;
     std::string pending;
+    // The named file of the file port, and what it held after each job, not yet taken.
+    wxString named;
+    std::mutex namedLock;
+    std::string namedReceived;
 };
 
 } // namespace roll

@@ -7,13 +7,15 @@
 // comma), a tile size typed there, a job cancelled while it goes out, a link that fails while a job
 // goes out, the program killed while a job goes out and started again, "config.xml" that cannot be
 // written for a while, the brand's contour cut, quitting and starting again, and new media when the
-// roll runs out. Cutters on a pseudo-terminal, on the network and on the file port; Roland GX-24,
-// Foison and a generic HP-GL cutter that feeds pages; "Rotate90" set and clear.
+// roll runs out. Cutters on a pseudo-terminal, on the network and on the file port (temporary files,
+// and for the cutter that feeds pages a file named by its full path, read after each job); Roland
+// GX-24, Foison and a generic HP-GL cutter that feeds pages; "Rotate90" set and clear.
 //
 // The walk reads every cut the cutter received into one media, restarts included, and after every
 // step checks: no cut lies over an earlier one, nothing lies past the roll, the stored media offset
 // is where the unused media begins (nothing lies beside and behind it, and at the roll's edge it is
-// no further than the work, the user's own placing or a stopped job's whole extent), a typed value
+// no further than the work, the user's own placing or a stopped job's whole extent), a cutter that
+// feeds pages has its origin where the program counts it, a typed value
 // is stored as typed unless the user was told or asked, and the user hears once a session that the
 // offset could not be stored.
 //
@@ -423,7 +425,8 @@ protected:
     // and started again: the patterns count as used.
     std::string KilledAfterTestCuts()
     {
-        const int count = 1 + Pick(2);
+        // The named file of the file port holds the last job of the program killed: one pattern.
+        const int count = GetParam().cutter.namedFile ? 1 : 1 + Pick(2);
         const bool made = KillWithTheCutDialogOpen(count);
         Piece("test cuts, the program killed with the Cut dialog open");
         Start();
@@ -562,6 +565,12 @@ protected:
             EXPECT_LE(p.across1 / 40.0, Width() + 1.0) << p.what << " lies past the roll's far edge";
         }
         EXPECT_EQ(OverStoredOffset(), "");
+        // A cutter that feeds pages has its origin where the program counts it: the next job starts
+        // where it is counted to start, past the work and the gap jobs keep.
+        if (std::string(GetParam().cutter.manufacturer) == "Generic") {
+            EXPECT_NEAR(Stored("MediaFedAlong"), model->Origin() / 40.0, 0.05)
+                << "the page feeds took the cutter's origin elsewhere than the program counts it";
+        }
         // At the roll's edge the unused media begins right after the work (its cuts, or the feeds
         // of a job past its last cut), the user's placing or a stopped job's whole extent.
         if (Stored("FolieOffsetY") == 0) {
@@ -678,7 +687,10 @@ std::vector<WalkCase> Walks()
         for (const auto& l : links)
             for (bool rotate90 : {true, false}) {
                 names.push_back(std::string(m.name) + l.name + (rotate90 ? "Rotate90" : ""));
-                cases.push_back({{names.back().c_str(), m.manufacturer, m.model, l.link, rotate90}, seed++});
+                // The cutter that feeds pages on the file port writes the file named by its full path,
+                // as a user sets it.
+                const bool named = l.link == Link::kFile && std::string(m.name) == "Generic";
+                cases.push_back({{names.back().c_str(), m.manufacturer, m.model, l.link, rotate90, named}, seed++});
             }
     // A narrow roll (250 mm) without "Rotate90": test patterns stack across it up to its edge.
     for (std::size_t i = 0; i < 3; ++i) {

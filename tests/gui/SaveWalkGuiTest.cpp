@@ -5,7 +5,11 @@
 // the question about unsaved changes comes exactly when the drawing differs from what was opened or
 // last saved (what the walk itself keeps track of: the turns and mirrors since, and the changes no
 // step undoes), the title names the file the drawing came from or went to, and every file saved
-// holds the drawing as it was when it was saved.
+// holds the drawing as it was when it was saved. Files are handed over by second starts of the
+// program at random steps (a drawing, a job saved, a file that cannot be opened), while the question
+// about unsaved changes, the file dialog or the box that asks before a job is replaced stands, or
+// between steps: every file handed over opens once the save and its questions are over, or the
+// user is told why it did not, and the second start is told the file was taken.
 //
 // The walk draws a new seed at every run and prints it; ORVANE_SAVE_WALK_SEED gives one back,
 // ORVANE_SAVE_WALK_STEPS sets the steps of a walk (14 by default), ORVANE_SAVE_WALK_WALKS how many
@@ -23,7 +27,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <sys/wait.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,6 +183,9 @@ protected:
         svg += "<circle cx='150' cy='100' r='20' fill='#0000ff'/></svg>";
         drawings.push_back(folder + "/stickers.svg");
         ASSERT_TRUE(wxFFile(drawings.back(), "wb").Write(svg));
+        // Files handed over that cannot be opened: a plot file that draws nothing, one that is gone.
+        unreadable = {folder + "/empty.plt", folder + "/gone.svg"};
+        ASSERT_TRUE(wxFFile(unreadable[0], "wb").Write(wxString("IN;SP1;PU0,0;")));
     }
     void TearDown() override
     {
@@ -226,12 +236,90 @@ protected:
         const wxFileName f(title);
         return f.GetPath() + "/" + f.GetName() + ".ov";
     }
-    void PrepareSaveInQuestion(int answer)
+    void PrepareSaveInQuestion(int answer, bool handOverInDialog = false)
     {
         if (answer != wxID_YES || title.Lower().EndsWith(".ov"))
             return;
         guitest::ChooserStep accept{"", wxFileExists(SaveTarget()) ? wxID_YES : 0, true};
+        if (handOverInDialog)
+            accept.meanwhile = [this] { HandOverNow(); };
         chooser.Add(accept);
+    }
+
+    // ---- files handed over ----
+    // A file for a second start to hand over: a drawing of the user's, a job saved, or one that
+    // cannot be opened.
+    void ArmHandOver()
+    {
+        HandOver h;
+        const int roll = Pick(10);
+        if (roll < 3) {
+            h.good = false;
+            h.file = unreadable[size_t(Pick(int(unreadable.size())))];
+        } else if (roll < 5 && !files.empty()) {
+            auto it = files.begin();
+            std::advance(it, Pick(int(files.size())));
+            h.file = it->first;
+        } else {
+            h.file = drawings[size_t(Pick(int(drawings.size())))];
+        }
+        handOver = h;
+    }
+    // The second start of the program with the file, while something stands: it ends once the
+    // running program has taken the file (or said it did not).
+    void HandOverNow()
+    {
+        if (!handOver || handOver->done)
+            return;
+        handOver->said = boxes.said.size();
+        const pid_t second = guitest::Spawn({ORVANE_BIN, handOver->file.utf8_string()});
+        int status = -1;
+        const bool ended = second > 0 && guitest::WaitForExit(second, 20000, &status);
+        if (!ended)
+            guitest::Kill(second);
+        handOver->done = true;
+        handOver->taken = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    // The drawing on screen now is the one a step opened or saved, or the file handed over after it.
+    bool ShowsStepOrHanded(const wxString& stepFile) const
+    {
+        const wxString now = doc->GetFileName();
+        return now == stepFile || (handOver && handOver->done && handOver->good && now == handOver->file);
+    }
+    // Once the step is over: the file handed over opens, or the user is told why it did not.
+    std::string ResolveHandOver()
+    {
+        if (!handOver)
+            return std::string();
+        const HandOver h = *handOver;
+        handOver.reset();
+        if (!h.done)
+            return std::string();
+        std::string what = ", " + wxFileName(h.file).GetFullName().ToStdString() + " handed over";
+        EXPECT_TRUE(h.taken) << what << ": the second start was told the file was taken";
+        if (!h.taken)
+            return what + ", not taken";
+        if (h.good) {
+            guitest::Pump(30000, [&] { return doc->GetFileName() == h.file && !doc->IsOpening(); });
+            EXPECT_EQ(doc->GetFileName().utf8_string(), h.file.utf8_string()) << what << ": it opens once the step is over";
+            Reference();
+            std::string why;
+            if (files.count(h.file)) {
+                EXPECT_TRUE(LookAt(*doc).Same(files[h.file], &why)) << h.file.ToStdString() << " opened otherwise: "
+                                                                    << why;
+            }
+            return what + ", opened";
+        }
+        auto told = [&] {
+            for (size_t i = std::min(h.said, boxes.said.size()); i < boxes.said.size(); ++i)
+                if (boxes.said[i].find("No objects could be found") != std::string::npos ||
+                    boxes.said[i].find("cannot be opened") != std::string::npos)
+                    return true;
+            return false;
+        };
+        guitest::Pump(30000, told);
+        EXPECT_TRUE(told()) << what << ": the user is told why it did not open";
+        return what + ", not opened, the user told why";
     }
     // After a question answered Save: the file holds the drawing as it was.
     void CheckSaveInQuestion(int answer, const Look& look)
@@ -254,14 +342,25 @@ protected:
         const int answer = AnswerFor(differs);
         const Look look = LookAt(*doc);
         const size_t before = boxes.editQuestions.size();
+        // A file handed over while the open dialog, the question or the save dialog stands (not
+        // when the question is answered Cancel: the drawing would still be changed for it).
+        const int hand = answer != wxID_CANCEL && Chance(30) ? 1 + Pick(3) : 0;
+        if (hand)
+            ArmHandOver();
         // The open dialog first; the question comes once a file was chosen, and its Save may
         // bring the save dialog.
-        chooser.Add({path, 0, false, -1, folder});
-        PrepareSaveInQuestion(answer);
+        guitest::ChooserStep open{path, 0, false, -1, folder};
+        if (hand == 1 || (hand && !differs))
+            open.meanwhile = [this] { HandOverNow(); };
+        chooser.Add(open);
+        if (hand == 2 && differs)
+            boxes.whileShown = [this] { HandOverNow(); };
+        PrepareSaveInQuestion(answer, hand == 3 && differs);
         Menu(ID_OPEN);
         guitest::Pump(300);
         guitest::Pump(20000, [&] { return !doc->IsOpening(); });
         guitest::Pump(100);
+        boxes.whileShown = nullptr;
         CheckQuestion(before, differs, "open");
         CheckSaveInQuestion(answer, look);
         std::string what = "open " + wxFileName(path).GetFullName().ToStdString();
@@ -269,14 +368,14 @@ protected:
             EXPECT_EQ(doc->GetFileName(), title) << "Cancel kept the drawing";
             return what + ", Cancel";
         }
-        EXPECT_EQ(doc->GetFileName(), path);
+        EXPECT_TRUE(ShowsStepOrHanded(path)) << doc->GetFileName().utf8_string();
         Reference();
         // A drawing of ours opens as it was saved.
-        if (path.Lower().EndsWith(".ov") && files.count(path)) {
+        if (path.Lower().EndsWith(".ov") && files.count(path) && doc->GetFileName() == path) {
             std::string why;
             EXPECT_TRUE(LookAt(*doc).Same(files[path], &why)) << path.ToStdString() << " opened otherwise: " << why;
         }
-        return what + (answer == wxID_YES ? ", Save" : answer == wxID_NO ? ", Don't save" : "");
+        return what + (answer == wxID_YES ? ", Save" : answer == wxID_NO ? ", Don't save" : "") + ResolveHandOver();
     }
 
     std::string SaveAsStep()
@@ -289,17 +388,31 @@ protected:
         const Look look = LookAt(*doc);
         const bool replace = Chance(60);
         const size_t questions = boxes.replaceQuestions.size();
+        // A file handed over while the save dialog or the program's box stands, when the drawing is
+        // saved (else it would still be changed for the file handed over).
+        const bool hand = (!there || replace) && Chance(35);
+        if (hand)
+            ArmHandOver();
+        const bool handInBox = hand && there && !ending && Chance(50);
+        if (handInBox)
+            boxes.whileShown = [this] { HandOverNow(); };
         if (there && ending) {
-            SaveAs({{folder + "/" + name + ".ov", replace ? wxID_YES : wxID_CANCEL, false, -1, folder}});
+            guitest::ChooserStep step{folder + "/" + name + ".ov", replace ? wxID_YES : wxID_CANCEL, false, -1, folder};
+            if (hand)
+                step.meanwhile = [this] { HandOverNow(); };
+            SaveAs({step});
         } else {
             boxes.replaceAnswer = replace ? wxID_OK : wxID_CANCEL;
             std::vector<guitest::ChooserStep> steps = {{folder + "/" + name + (ending ? ".ov" : ""), 0, false, -1, folder}};
+            if (hand && !handInBox)
+                steps[0].meanwhile = [this] { HandOverNow(); };
             if (there && !replace)
                 steps.push_back({""});
             SaveAs(steps);
             EXPECT_EQ(boxes.replaceQuestions.size() - questions, there ? 1u : 0u)
                 << "the program asks before it replaces a file, and only then";
         }
+        boxes.whileShown = nullptr;
         if (there && !replace) {
             EXPECT_EQ(doc->GetFileName(), title) << "nothing saved, the title stays";
             std::string why;
@@ -307,16 +420,20 @@ protected:
             return what + ", not replaced";
         }
         EXPECT_FALSE(wxFileExists(folder + "/" + name)) << "written without our ending";
-        EXPECT_EQ(doc->GetFileName(), target);
+        EXPECT_TRUE(ShowsStepOrHanded(target)) << doc->GetFileName().utf8_string();
         Saved(target, look);
         Reference();
-        return what;
+        return what + ResolveHandOver();
     }
 
     std::string QuitStep()
     {
         const bool differs = Differs();
         const int answer = AnswerFor(differs);
+        // A file handed over while the question or the save dialog its Save brings stands: the
+        // program stays for it.
+        if (differs && answer != wxID_CANCEL && Chance(50))
+            return QuitWithHandOver(answer);
         PrepareSaveInQuestion(answer);
         const Look look = LookAt(*doc);
         const wxString was = title;
@@ -347,6 +464,39 @@ protected:
             EXPECT_EQ(chooser.seen.back().folder, folder.utf8_string()) << "the open dialog after a restart";
         }
         return what;
+    }
+    std::string QuitWithHandOver(int answer)
+    {
+        ArmHandOver();
+        const bool inDialog = answer == wxID_YES && !title.Lower().EndsWith(".ov") && Chance(50);
+        PrepareSaveInQuestion(answer, inDialog);
+        if (!inDialog)
+            boxes.whileShown = [this] { HandOverNow(); };
+        const Look look = LookAt(*doc);
+        const wxString saved = SaveTarget();
+        const size_t before = boxes.editQuestions.size();
+        boxes.editsAnswer = answer;
+        Menu(ID_QUIT);
+        boxes.whileShown = nullptr;
+        CheckQuestion(before, true, "quit");
+        CheckSaveInQuestion(answer, look);
+        std::string what = std::string("quit, ") + (answer == wxID_YES ? "Save" : "Don't save");
+        EXPECT_NE(guitest::TopWindowOf<cGui>(), nullptr) << what << ": the program ended with a file handed over";
+        if (!guitest::TopWindowOf<cGui>()) {
+            handOver.reset();
+            return what;
+        }
+        if (answer == wxID_YES) {
+            // Saved: the drawing is that file now.
+            EXPECT_TRUE(ShowsStepOrHanded(saved)) << doc->GetFileName().utf8_string();
+            turned = Orientation();
+            edited = widthTyped = false;
+            referenceWidth = doc->size[0];
+            title = saved;
+        }
+        // Given up ("Don't save"), the changes stay on screen until a file opens in their place: one
+        // that cannot be opened leaves them, still to be asked about.
+        return what + ResolveHandOver();
     }
     wxString SaveTarget(const wxString& of) const
     {
@@ -455,17 +605,29 @@ protected:
             return WidthStep();
         case 7:
             return SaveAsStep();
+        case 9:
+            return HandOverStep();
         default:
             return QuitStep();
         }
+    }
+    // A file handed over between the user's steps: with nothing to ask about, it opens at once, or
+    // the user is told why it did not.
+    std::string HandOverStep()
+    {
+        if (Differs())
+            return TurnStep(Chance(50));
+        ArmHandOver();
+        HandOverNow();
+        return "a second start" + ResolveHandOver();
     }
     int Kind()
     {
         if (title == Startup())
             return Chance(70) ? 0 : 1;
-        static const int weights[] = {10, 10, 16, 12, 6, 6, 8, 14, 8};
-        int roll = Pick(90);
-        for (int k = 0; k < 9; ++k) {
+        static const int weights[] = {10, 10, 16, 12, 6, 6, 8, 14, 8, 6};
+        int roll = Pick(96);
+        for (int k = 0; k < 10; ++k) {
             if (roll < weights[k])
                 return k;
             roll -= weights[k];
@@ -513,9 +675,17 @@ protected:
         End();
     }
 
+    struct HandOver {
+        wxString file;
+        bool good = true;
+        bool done = false;    // the second start ran
+        bool taken = false;   // and was told the file was taken
+        size_t said = 0;      // the messages shown before it
+    };
+    std::optional<HandOver> handOver;
     std::mt19937 rng;
     wxString data, folder, oldTmp, title;
-    std::vector<wxString> drawings;
+    std::vector<wxString> drawings, unreadable;
     // What each file saved holds.
     std::map<wxString, Look> files;
     Orientation turned;

@@ -76,9 +76,17 @@ const char* const cPort::kNoPortText =
 namespace {
 bool keepPortFiles = false;
 bool temporaryFiles = false;
+std::mutex namedFileReaderLock;
+std::function<void(const wxString&)> namedFileReader;
 }  // namespace
 
 void cPort::UseTemporaryFiles(bool on) { temporaryFiles = on; }
+
+void cPort::ReadNamedFiles(std::function<void(const wxString& path)> reader)
+{
+    std::lock_guard<std::mutex> lock(namedFileReaderLock);
+    namedFileReader = std::move(reader);
+}
 
 bool cPort::NoPort(int32_t type, const wxString& name, const wxString& address)
 {
@@ -343,7 +351,11 @@ void cPort::ReplaceNamedFile()
         SetError();
         jobTaken = 0;
         jobLeft = 0;
+        return;
     }
+    std::lock_guard<std::mutex> lock(namedFileReaderLock);
+    if (namedFileReader)
+        namedFileReader(named);
 }
 
 void cPort::OpenPort()

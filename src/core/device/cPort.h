@@ -237,6 +237,10 @@ public:
     static wxString NamedFilePath(const wxString& portName);
     // The job of this batch cut nothing: a named file keeps what the last job left in it.
     void LeaveNamedFile() { leaveNamedFile = true; }
+    // A reader that takes what a named file holds each time a job has replaced it, as a cutter fed
+    // from the file gets it (tests): called with the file's path on the thread that ended the job,
+    // before the next job can replace it. An empty one stops it.
+    static void ReadNamedFiles(std::function<void(const wxString& path)> reader);
     // Why the named file could not be written; empty while it could.
     const wxString& FileFailure() const { return fileFailure; }
 
