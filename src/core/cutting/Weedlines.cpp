@@ -368,7 +368,10 @@ bool cWeedlines::PrepareNesting()
             for (int d : *list) {
                 if (d == c || !BoxHolds(v[size_t(d)].o->bbox, b))
                     continue;
-                if (best >= 0 && v[size_t(d)].area >= v[size_t(best)].area)
+                // Of two holders alike (a shape filled in one colour and outlined in another, the
+                // painting written as two paths), the outline of its own shape.
+                if (best >= 0 && (v[size_t(d)].area > v[size_t(best)].area ||
+                                  (v[size_t(d)].area == v[size_t(best)].area && (sameShape(best, c) || !sameShape(d, c)))))
                     continue;
                 if (holds(d, c))
                     best = d;

@@ -595,3 +595,47 @@ TEST(OutlinedLetters, EveryProducersDrawingGetsItsLinesAndNoneOfNoLength)
 }
 
 } // namespace
+
+namespace {
+
+// Letters filled in one colour and outlined in another, as the SVG writes them and as Inkscape's
+// EPS and PDF write them (a fill and a stroke of the same outlines, two paths): each letter's
+// counters are its own, never held by the other painting's outline, so detailed lines cross the
+// empty counters of the A and the O in every file, and normal lines pass over them.
+TEST(FilledAndOutlinedLetters, CountersStayTheLettersOwnInEveryProducersFile)
+{
+    const std::string svg = Sign("", "fill='#c00000' stroke='#000000'");
+    for (Producer producer : {Producer::Svg, Producer::InkscapeEps, Producer::InkscapePdf}) {
+        SCOPED_TRACE(Name(producer));
+        const std::string file = Written(producer, svg);
+        if (file.empty()) {
+            ADD_FAILURE() << "Inkscape is needed (scripts/deps --test installs it)";
+            continue;
+        }
+        SignDoc s(false, file);
+        ASSERT_TRUE(s.opened);
+        // The lettering's box is the one of the SVG, wherever the producer put its page.
+        const float* r = s.doc->GetRange();
+        auto mm = [&](double x) { return 20 + (x - r[0]) / (r[2] - r[0]) * 260; };
+        for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)}) {
+            SCOPED_TRACE(mode ? "detailed" : "normal");
+            toolmodes::DeleteAllWeedLines(s.doc);
+            s.doc->SetModeWord2(mode);
+            EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(1, 0, 0, r[3] - (r[3] - r[1]) * 22 / 50), 0);
+            s.doc->SetModeWord2(0);
+            std::vector<Piece> got;
+            for (const Piece& p : Pieces(*s.doc, 1, 0))
+                got.push_back({mm(p.from * kUnits), mm(p.to * kUnits)});
+            auto crosses = [&got](double lo, double hi) {
+                return std::any_of(got.begin(), got.end(), [&](const Piece& p) {
+                    return std::fabs(p.from - lo) < 0.1 && std::fabs(p.to - hi) < 0.1;
+                });
+            };
+            EXPECT_EQ(crosses(65, 75), mode != 0) << "the A's counter: " << Describe(got);
+            EXPECT_EQ(crosses(225, 235), mode != 0) << "the O's counter: " << Describe(got);
+            EXPECT_TRUE(crosses(150, 180)) << "between the words: " << Describe(got);
+        }
+    }
+}
+
+} // namespace
