@@ -59,6 +59,8 @@ struct SvgShape {
     int level = 0;
     int noneLevel = -1;
     int visibilityLevel = -1;
+    int fillLevel = -1;             // where the fill and the stroke in force were set (-1: nowhere)
+    int strokeLevel = -1;
     bool invisible = false;
     SvgPaint heldStroke;            // a plain outline given beside the fill, not drawn (kind 1 or none)
     int clip = -1;                  // the clip in force where it stands (the parser's, -1: none)

@@ -249,6 +249,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.fill = src.fill;
         copy.heldStroke = src.heldStroke;
         copy.stroke = src.stroke;
+        copy.fillLevel = copy.strokeLevel = use.level;
         copy.opacity = src.opacity;
         copy.strokeWidth = src.strokeWidth;
         copy.dash[0] = src.dash[0];
@@ -280,6 +281,33 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
                 copy.bounds[1] = std::min(copy.bounds[1], path.bounds[1]);
                 copy.bounds[2] = std::max(copy.bounds[2], path.bounds[2]);
                 copy.bounds[3] = std::max(copy.bounds[3], path.bounds[3]);
+            }
+        }
+        // What the element it copies leaves unpainted, or to the elements around it, the copy
+        // takes from the use, as a clone takes the colour its use element gives it.
+        const bool ownFill = src.fillLevel >= from, ownStroke = src.strokeLevel >= from;
+        if (!ownFill || !ownStroke) {
+            SvgAttrib paints = use.paints;
+            SvgShape given;
+            given.paths = copy.paths;
+            SvgSetShapePaints(p, given, paints);
+            if (!ownFill) {
+                copy.fill = given.fill;
+                copy.fillLevel = use.paints.fillLevel;
+            }
+            if (!ownStroke) {
+                copy.stroke = given.stroke;
+                copy.heldStroke = given.heldStroke;
+                copy.strokeLevel = use.paints.strokeLevel;
+            }
+            // Given both paints, the copy is cut once, as its fill.
+            if (copy.fill.kind != SVG_PAINT_NONE && copy.stroke.kind == SVG_PAINT_COLOUR && ownFill != ownStroke) {
+                copy.heldStroke = copy.stroke;
+                copy.stroke = SvgPaint();
+            } else if (copy.fill.kind == SVG_PAINT_NONE && copy.stroke.kind == SVG_PAINT_NONE &&
+                       copy.heldStroke.kind != SVG_PAINT_NONE) {
+                copy.stroke = copy.heldStroke;
+                copy.heldStroke = SvgPaint();
             }
         }
         copy.clip = use.clip;
@@ -439,7 +467,8 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
     SvgApplySheetHiding(p, "use", attrs);
     // A use hidden itself (by an attribute, its style or a style sheet's class), or in a hidden
     // layer, draws its copies nowhere.
-    for (const char* name : {"class", "display", "visibility", "style"})
+    // Its paints pass to what the element it copies leaves unpainted; its own style weighs most.
+    for (const char* name : {"class", "display", "visibility", "fill", "stroke", "style"})
         if (const char* v = FindAttr(attrs, name))
             ParseSvgAttribute(p, name, v);
     const char* href = FindAttr(attrs, "xlink:href");
@@ -473,6 +502,7 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
             use.noneLevel = a.noneLevel;
             use.visibilityLevel = a.visibilityLevel;
             use.invisible = a.invisible != 0;
+            use.paints = a;
             if (p->shapeIds.count(ref))
                 CopyShapes(p, false, ref, useId, a.xform, a.group, use);
             else if (p->definitionIds.count(ref))
@@ -869,6 +899,8 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.visible = 1;
     root.noneLevel = -1;
     root.visibilityLevel = -1;
+    root.fillLevel = -1;
+    root.strokeLevel = -1;
     root.group = -1;
     root.clip = -1;
     p->dpi = dpi;

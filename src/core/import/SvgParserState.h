@@ -45,6 +45,11 @@ struct SvgAttrib {
     // it copies, or an element inside it, says.
     int16_t noneLevel;
     int16_t visibilityLevel;
+    // The levels of the elements that set the fill and the stroke in force (-1: nobody, the
+    // initial paints). A copy that "use" makes takes the use's paint for what the element it
+    // copies leaves to the elements around it.
+    int16_t fillLevel;
+    int16_t strokeLevel;
     uint8_t marked;            // markers asked for (inherited, "none" takes them away)
     float dash[2];
     uint8_t editor;
@@ -56,6 +61,7 @@ struct SvgAttrib {
 // element around it, hides them.
 struct SvgUseState {
     int level = 0;
+    SvgAttrib paints{};            // the paints in force on the use element
     int16_t noneLevel = -1;
     int16_t visibilityLevel = -1;
     bool invisible = false;
@@ -230,6 +236,8 @@ void ParseSvgLine(SvgParser* p, const char** attrs);
 void ParseSvgPoly(SvgParser* p, const char** attrs, int closed);
 void AddSvgPath(SvgParser* p, bool closed);
 void AddSvgShape(SvgParser* p);
+// A shape's fill, stroke and held stroke from the paints in force.
+void SvgSetShapePaints(SvgParser* p, SvgShape& shape, const SvgAttrib& a);
 void SvgPathBounds(SvgPath& path);
 // Takes out the segments with a point that is not a finite number; a path left without a segment
 // is emptied. True when anything was taken out.

@@ -266,34 +266,11 @@ void AddSvgPath(SvgParser* p, bool closed)
     p->pending.push_back(std::move(path));
 }
 
-void AddSvgShape(SvgParser* p)
+void SvgSetShapePaints(SvgParser* p, SvgShape& shape, const SvgAttrib& a)
 {
-    if (p->pending.empty())
-        return;
-    SvgImage& img = *p->image;
-    if (img.shapes.size() + img.definitions.size() >= kSvgMaxShapes) {
-        img.truncated = true;
-        p->pending.clear();
-        return;
-    }
-    const SvgAttrib& a = p->Top();
-    SvgShape shape;
-    // Inside defs a shape outside any symbol is found by its own id.
-    if (p->defsFlag && !p->symbolId.empty())
-        shape.id = p->symbolId;
-    else
-        shape.id = a.id;
-    shape.strokeWidth = a.strokeWidth * std::max(std::fabs(a.xform[0]), std::fabs(a.xform[3]));
-    shape.opacity = a.opacity;
-    shape.paths.assign(std::make_move_iterator(p->pending.rbegin()), std::make_move_iterator(p->pending.rend()));
-    p->pending.clear();
-    std::memcpy(shape.bounds, shape.paths[0].bounds, sizeof shape.bounds);
-    for (const SvgPath& path : shape.paths) {
-        shape.bounds[0] = std::min(shape.bounds[0], path.bounds[0]);
-        shape.bounds[1] = std::min(shape.bounds[1], path.bounds[1]);
-        shape.bounds[2] = std::max(shape.bounds[2], path.bounds[2]);
-        shape.bounds[3] = std::max(shape.bounds[3], path.bounds[3]);
-    }
+    shape.fill = SvgPaint();
+    shape.stroke = SvgPaint();
+    shape.heldStroke = SvgPaint();
     auto paint = [&](SvgPaint& out, uint8_t kind, uint32_t colour, float opacity, const char* gradient) {
         if (kind == 2) {
             int k = 0;
@@ -322,6 +299,39 @@ void AddSvgShape(SvgParser* p)
                 paint(shape.stroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
         }
     }
+    if (a.strokeHeld && shape.fill.kind != SVG_PAINT_NONE && shape.stroke.kind == SVG_PAINT_NONE)
+        paint(shape.heldStroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
+}
+
+void AddSvgShape(SvgParser* p)
+{
+    if (p->pending.empty())
+        return;
+    SvgImage& img = *p->image;
+    if (img.shapes.size() + img.definitions.size() >= kSvgMaxShapes) {
+        img.truncated = true;
+        p->pending.clear();
+        return;
+    }
+    const SvgAttrib& a = p->Top();
+    SvgShape shape;
+    // Inside defs a shape outside any symbol is found by its own id.
+    if (p->defsFlag && !p->symbolId.empty())
+        shape.id = p->symbolId;
+    else
+        shape.id = a.id;
+    shape.strokeWidth = a.strokeWidth * std::max(std::fabs(a.xform[0]), std::fabs(a.xform[3]));
+    shape.opacity = a.opacity;
+    shape.paths.assign(std::make_move_iterator(p->pending.rbegin()), std::make_move_iterator(p->pending.rend()));
+    p->pending.clear();
+    std::memcpy(shape.bounds, shape.paths[0].bounds, sizeof shape.bounds);
+    for (const SvgPath& path : shape.paths) {
+        shape.bounds[0] = std::min(shape.bounds[0], path.bounds[0]);
+        shape.bounds[1] = std::min(shape.bounds[1], path.bounds[1]);
+        shape.bounds[2] = std::max(shape.bounds[2], path.bounds[2]);
+        shape.bounds[3] = std::max(shape.bounds[3], path.bounds[3]);
+    }
+    SvgSetShapePaints(p, shape, a);
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
     shape.hidden = !a.visible || a.invisible;
@@ -329,13 +339,13 @@ void AddSvgShape(SvgParser* p)
     shape.noneLevel = a.noneLevel;
     shape.visibilityLevel = a.visibilityLevel;
     shape.invisible = a.invisible != 0;
+    shape.fillLevel = a.fillLevel;
+    shape.strokeLevel = a.strokeLevel;
     if (a.marked && !p->defsFlag && !shape.hidden) {
         const uint32_t c = (shape.stroke.kind == SVG_PAINT_COLOUR ? shape.stroke.colour : shape.fill.colour) & 0xFFFFFF;
         if (std::find(img.markedColours.begin(), img.markedColours.end(), c) == img.markedColours.end())
             img.markedColours.push_back(c);
     }
-    if (a.strokeHeld && shape.fill.kind != SVG_PAINT_NONE && shape.stroke.kind == SVG_PAINT_NONE)
-        paint(shape.heldStroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
     // The first painted shape of a pattern's cell gives the pattern its colour.
     if (!p->patterns.empty() && !p->patterns.back().empty() && !p->patternColours.count(p->patterns.back())) {
         const SvgPaint& first = shape.fill.kind != SVG_PAINT_NONE ? shape.fill : shape.stroke;

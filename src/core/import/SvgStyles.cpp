@@ -117,6 +117,7 @@ void ParsePaint(SvgParser* p, const char* value, bool stroke)
     while (SvgIsSpace(*v))
         ++v;
     uint8_t& kind = stroke ? a.strokeKind : a.fillKind;
+    (stroke ? a.strokeLevel : a.fillLevel) = int16_t(p->top);
     if (std::strncmp(v, "none", 4) == 0) {
         kind = 0;
         // A stroke held back for a fill comes back once there is no fill after all.
@@ -215,13 +216,16 @@ void ApplyCssRule(SvgParser* p, SvgAttrib& a, const SvgCssClass& c, int level)
     if (c.fillSet == 1) {
         a.fillColour = c.fillColour;
         a.fillKind = 1;
+        a.fillLevel = int16_t(level);
     }
     if (c.strokeSet == 1) {
         a.strokeColour = c.strokeColour;
         a.strokeKind = 1;
+        a.strokeLevel = int16_t(level);
     } else if (c.strokeSet == 2) {
         a.strokeKind = 0;
         a.strokeHeld = 0;
+        a.strokeLevel = int16_t(level);
     }
     a.dash[0] = c.dash[0];
     a.dash[1] = c.dash[1];

@@ -240,3 +240,47 @@ TEST(SvgClips, NestedClipGroupsCutAsEveryOtherVersion)
             << "SVG: " << Describe(reference) << "\n" << name << ": " << Describe(LayersMm(v.doc));
     }
 }
+
+// Clones whose original leaves its paints to them, as Inkscape's tiled clones of an unset original
+// and hand-written symbols do: each takes the paint its use element gives it (by a class, its
+// style, its own attributes or the group around it), as rsvg-convert's and Inkscape's PDFs of the
+// drawing show them; a clone of an original that paints itself keeps the original's paints.
+TEST(SvgClones, AnOriginalLeftUnpaintedTakesThePaintsOfEachUse)
+{
+    const std::string svg =
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+        "width='600mm' height='300mm' viewBox='0 0 600 300'>\n"
+        "<style>.let { fill:none; stroke:#1d1d1b; stroke-width:2 } .red { fill:#e30613 }</style>\n"
+        "<defs><path id='L' d='M0 0 h50 v100 h50 v20 h-100 z'/>"
+        "<path id='P' d='M0 0 h60 v60 h-60 z' style='fill:#009fe3'/></defs>\n"
+        "<use xlink:href='#L' transform='translate(10,10)' class='let'/>\n"
+        "<use xlink:href='#L' transform='translate(130,10)' style='fill:none;stroke:#009fe3'/>\n"
+        "<use xlink:href='#L' transform='translate(250,10)' fill='none' stroke='#e30613'/>\n"
+        "<g class='let' transform='translate(370,10)'><use xlink:href='#L'/></g>\n"
+        "<use xlink:href='#L' transform='translate(490,10)' class='red'/>\n"
+        "<use xlink:href='#L' transform='translate(10,150)'/>\n"
+        "<use xlink:href='#P' transform='translate(130,150)' class='let'/>\n"
+        "</svg>\n";
+    const uint32_t kBlack = Colour(0, 0, 0);
+    const Layers want = {{kDark, false}, {kBlue, false}, {kRed, false}, {kDark, false},
+                         {kRed, true},   {kBlack, true}, {kBlue, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("clones.svg", svg));
+    EXPECT_EQ(LayersOf(im), want);
+    // The filled original's clone is also outlined in the use's colour: the SVG cuts it once, as
+    // its fill, and says which outline it left out; the PDFs cut that outline too.
+    ASSERT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+    EXPECT_NE(im.frame.messages[0].find("#1d1d1b outline 240.0 mm"), std::string::npos) << im.frame.messages[0];
+    Layers outlined = want;
+    outlined.insert({kDark, false});
+    for (Tool tool : {Tool::Rsvg, Tool::Inkscape}) {
+        if (!HaveTool(tool))
+            continue;
+        SCOPED_TRACE(ToolName(tool));
+        Imported drawn;
+        drawn.Run(Convert(tool, svg, "pdf"));
+        EXPECT_EQ(LayersOf(drawn), outlined);
+        EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc) + 240 * 72 / 25.4, 0.01 * CutLength(im.doc));
+    }
+}
