@@ -650,6 +650,12 @@ void SvgEndElement(SvgParser* p, const char* name)
         LeaveDefinition(p);
     } else if (std::strcmp(name, "g") == 0) {
         p->Pop();
+    } else if (std::strcmp(name, "svg") == 0) {
+        if (!p->svgLevels.empty()) {
+            if (p->svgLevels.back())
+                p->Pop();
+            p->svgLevels.pop_back();
+        }
     } else if (std::strcmp(name, "path") == 0) {
         p->pathFlag = false;
     }

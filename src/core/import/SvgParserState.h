@@ -152,6 +152,7 @@ struct SvgParser {
     std::string skipName;
     bool rootSeen = false;
     int openSvgElements = 0;   // "svg" elements begun and not yet ended
+    std::vector<bool> svgLevels;   // for each svg element begun: whether it pushed a level of its own
     std::vector<SvgCssClass> css;
     const char* sheetsReadTo = nullptr;   // where the last style element's plain text ended
     std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
@@ -207,6 +208,7 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs);
 // True for the "inkscape:version" of a file drawn at 90 pixels per inch (before 0.92).
 bool SvgInkscapeBefore092(const char* version);
 void SvgMapImage(SvgParser* p, const char* unit);
+void SvgReadInnerViewport(SvgParser* p, const char** attrs);
 void SvgReadViewBox(const char* value, float box[4]);
 void SvgReadAspect(const char* value, SvgFit* fit);
 // How a view box fits a viewport of the given size: a point maps to ((x + tx) sx, (y + ty) sy).

@@ -179,6 +179,11 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs)
     // Only the outermost svg element sets the drawing's size and view box.
     bool root = !p->rootSeen;
     p->rootSeen = true;
+    p->svgLevels.push_back(!root);
+    if (!root) {
+        SvgReadInnerViewport(p, attrs);
+        return;
+    }
     // Inkscape before 0.92 drew at 90 pixels per inch; its files say so in their version. The
     // lengths of the root element below already follow that choice.
     for (int i = 0; root && attrs[i]; i += 2)
@@ -201,6 +206,53 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs)
             ParseSvgAttribute(p, name, value);
         }
     }
+}
+
+// An svg element inside the drawing is a viewport of its own: what it holds is placed at its x and
+// y and, when it has a view box, fitted into its width and height; its attributes hold inside it.
+void SvgReadInnerViewport(SvgParser* p, const char** attrs)
+{
+    p->Push();
+    float box[4] = {0, 0, 0, 0};
+    bool boxed = false;
+    SvgFit fit;
+    double place[2] = {0, 0}, size[2] = {0, 0};
+    bool sized[2] = {false, false};
+    for (int i = 0; attrs[i]; i += 2) {
+        const char* name = attrs[i];
+        const char* value = attrs[i + 1];
+        if (std::strcmp(name, "x") == 0) {
+            place[0] = ParseSvgCoordinate(p, value, 0);
+        } else if (std::strcmp(name, "y") == 0) {
+            place[1] = ParseSvgCoordinate(p, value, 1);
+        } else if (std::strcmp(name, "width") == 0) {
+            size[0] = ParseSvgCoordinate(p, value, 0);
+            sized[0] = true;
+        } else if (std::strcmp(name, "height") == 0) {
+            size[1] = ParseSvgCoordinate(p, value, 1);
+            sized[1] = true;
+        } else if (std::strcmp(name, "viewBox") == 0) {
+            SvgReadViewBox(value, box);
+            boxed = box[2] > 0.0f && box[3] > 0.0f;
+        } else if (std::strcmp(name, "preserveAspectRatio") == 0) {
+            SvgReadAspect(value, &fit);
+        } else if (std::strcmp(name, "transform") != 0) {
+            ParseSvgAttribute(p, name, value);
+        }
+    }
+    for (int axis = 0; axis < 2; ++axis)
+        if (!sized[axis])
+            size[axis] = ParseSvgCoordinate(p, "100%", axis);
+    if (!std::isfinite(place[0]) || !std::isfinite(place[1]))
+        return;
+    const float at[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(place[0]), float(place[1])};
+    SvgTransformMultiply(p->Top().xform, at);
+    if (!boxed || !(size[0] > 0.0) || !(size[1] > 0.0) || !std::isfinite(size[0]) || !std::isfinite(size[1]))
+        return;
+    double sx, sy, tx, ty;
+    SvgFitViewBox(box, size[0], size[1], fit, &sx, &sy, &tx, &ty);
+    const float t[6] = {float(sx), 0.0f, 0.0f, float(sy), float(tx * sx), float(ty * sy)};
+    SvgTransformMultiply(p->Top().xform, t);
 }
 
 void SvgReadViewBox(const char* value, float box[4])

@@ -284,3 +284,31 @@ TEST(SvgClones, AnOriginalLeftUnpaintedTakesThePaintsOfEachUse)
         EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc) + 240 * 72 / 25.4, 0.01 * CutLength(im.doc));
     }
 }
+
+// An svg element inside the drawing, as drawings put together from others hold them: what it holds
+// is placed at its x and y and fitted from its view box into its width and height, and its paints
+// hold inside it only. It opens as rsvg-convert's PDF of it.
+TEST(SvgViewports, AnInnerSvgPlacesAndScalesWhatItHolds)
+{
+    const std::string svg =
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<svg xmlns='http://www.w3.org/2000/svg' " + kSize + ">\n"
+        "<rect x='10' y='10' width='20' height='20' fill='#e30613'/>\n"
+        "<svg x='100' y='50' width='80' height='40' viewBox='0 0 8 4' fill='#009fe3'>"
+        "<rect x='0' y='0' width='8' height='4'/><circle cx='2' cy='2' r='1' fill='#1d1d1b'/></svg>\n"
+        "<rect x='40' y='10' width='20' height='20'/>\n"
+        "</svg>\n";
+    const Layers want = {{kRed, true}, {kBlue, true}, {kDark, true}, {Colour(0, 0, 0), true}};
+    Imported im;
+    OpenAny(im, WriteTemp("inner.svg", svg));
+    EXPECT_EQ(LayersOf(im), want);
+    EXPECT_NEAR(CutLength(im.doc), (80 + 80 + 240 + 20 * M_PI) * 72 / 25.4, 1);
+    ExpectSizeMm(im, 170, 80);
+    if (!HaveTool(Tool::Rsvg))
+        return;
+    Imported drawn;
+    drawn.Run(Convert(Tool::Rsvg, svg, "pdf"));
+    EXPECT_EQ(LayersOf(drawn), want);
+    EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc), 0.01 * CutLength(im.doc));
+    ExpectSizeMm(drawn, 170, 80);
+}
