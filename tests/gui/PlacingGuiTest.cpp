@@ -4,6 +4,7 @@
 // and clear; the media is read from the bytes the cutter received.
 #include "RollFixture.h"
 #include "dialogs/cut/dlgcut.h"
+#include "dialogs/cut/dlgcutstatus.h"
 #include "dialogs/procedures/Jog.h"
 #include "window/LengthText.h"
 
@@ -106,6 +107,110 @@ INSTANTIATE_TEST_SUITE_P(
                     Cutter{"RolandFileRotate90", "Roland", "Roland GX-24", Link::kFile, true},
                     Cutter{"FoisonNetworkRotate90", "Foison", "Foison C24", Link::kNetwork, true},
                     Cutter{"FoisonNetwork", "Foison", "Foison C24", Link::kNetwork, false}),
+    [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
+
+// The strip at the roll's edge beside earlier work, as a user comes to use it: a sign cut 300 mm
+// across from the edge (0-500 x 300-450 mm), then the head jogged beside it, 100 mm across, and OK.
+class BesideEarlierWork : public Placing {
+protected:
+    void SetUp() override
+    {
+        Placing::SetUp();
+        if (HasFatalFailure())
+            return;
+        OpenSheet(500, 150);
+        TypeOffset(0, 300);
+        ASSERT_TRUE(Cut("the sign, 300 mm across"));
+        boxes.Take();
+        guitest::InModal<Jog> jog([&](Jog& d) {
+            d.SetPosition(40, 100);
+            guitest::ClickToEnd(d, ID_JOG_OK);
+        });
+        guitest::ClickButton(frame, 10049);
+        ASSERT_EQ(jog.entered, 1);
+        Piece("the jog beside the sign");
+        const std::vector<std::string> said = boxes.Take();
+        EXPECT_TRUE(said.empty()) << "beside the sign nothing is asked: " << said.front();
+        ASSERT_DOUBLE_EQ(Stored("FolieOffsetX"), 40);
+        ASSERT_DOUBLE_EQ(Stored("FolieOffsetY"), 100);
+    }
+    bool PageFeeds() const { return std::string(GetParam().manufacturer) == "Generic"; }
+    // The next job, wider than the strip (300 mm across), at the stored offset: cut where it lies
+    // over nothing, or asked about first.
+    void NextWideJob(const std::vector<std::string>& skip = {})
+    {
+        OpenSheet(200, 300);
+        const std::size_t before = model->pieces.size();
+        boxes.cutPastTheMedia = false;
+        Cut("the next job, 300 mm across");
+        const std::vector<std::string> said = boxes.Take();
+        EXPECT_EQ(model->Overlap(skip), "");
+        EXPECT_EQ(OverStoredOffset(), "");
+        if (model->pieces.size() == before) {
+            EXPECT_FALSE(said.empty()) << "a job that is not cut is asked about";
+        }
+    }
+    // A job that fits the strip (150 mm across) is cut there, the feed dialog after it left one of
+    // four ways; then the next, wider job.
+    void JobInTheStrip(int way)
+    {
+        ASSERT_TRUE(guitest::SetConfigKeys({{"ShowFeedDialog", way == 0 ? "0" : "1"}}));
+        guitest::InModal<dlgcutstatus> feed([&](dlgcutstatus& d) {
+            if (way >= 2)
+                guitest::ClickButton(&d, ID_CUTSTATUS_TAKEOFFERED);
+            guitest::ClickButton(&d, way == 2 ? ID_CUTSTATUS_ORIGINFEED : ID_CUTSTATUS_CLOSE);
+            guitest::Pump(2000, [&] { return !d.IsModal(); });
+            if (d.IsModal())
+                d.EndModal(0);
+        });
+        OpenSheet(200, 150);
+        ASSERT_TRUE(Cut("a job in the strip, 150 mm across"));
+        EXPECT_EQ(feed.entered, way == 0 ? 0 : 1);
+        const std::vector<std::string> said = boxes.Take();
+        EXPECT_TRUE(said.empty()) << "the job fits the strip: " << said.front();
+        ASSERT_EQ(model->pieces.size(), 2u);
+        if (!PageFeeds()) {
+            EXPECT_LT(model->pieces[1].along0 / 40.0, 45) << "in the strip, beside the sign";
+        }
+        EXPECT_EQ(model->Overlap(), "");
+        EXPECT_EQ(OverStoredOffset(), "");
+        ASSERT_TRUE(guitest::SetConfigKeys({{"ShowFeedDialog", "0"}}));
+        NextWideJob();
+    }
+};
+
+// A job that fits the strip is cut there; the next job, too wide for the strip, goes past the sign,
+// not over it, however the feed dialog is left after the job in the strip: with no dialog, with its
+// Close, or with the next free offset beside the job and "Set origin here and feed" or Close.
+TEST_P(BesideEarlierWork, AJobInTheStripLeavesTheNextOneOffTheSign) { JobInTheStrip(0); }
+TEST_P(BesideEarlierWork, AJobInTheStripAndTheFeedDialogsCloseLeaveTheNextOneOffTheSign) { JobInTheStrip(1); }
+TEST_P(BesideEarlierWork, AJobInTheStripAndTheNextFreeOffsetWithAFeedLeaveTheNextOneOffTheSign) { JobInTheStrip(2); }
+TEST_P(BesideEarlierWork, AJobInTheStripAndTheNextFreeOffsetWithCloseLeaveTheNextOneOffTheSign) { JobInTheStrip(3); }
+
+// The brand's contour cut at the place jogged to, beside the sign: it cuts where its printed sheet
+// lies, and the next job still goes past the sign.
+TEST_P(BesideEarlierWork, AContourCutThereLeavesTheNextJobOffTheSign)
+{
+    if (std::string(GetParam().manufacturer) != "Foison")
+        GTEST_SKIP() << "the brand's contour cut reads its marks on a cutter that answers";
+    ASSERT_EQ(doc->OpenFile(guitest::Fixture("svg/three-marks.svg")), 1);
+    frame->RefreshAll();
+    const std::size_t before = model->pieces.size();
+    Menu(1425);
+    Piece("the brand contour cut");
+    ASSERT_GT(model->pieces.size(), before) << "the contour cut was cut";
+    EXPECT_EQ(OverStoredOffset(), "");
+    NextWideJob({"the brand contour cut"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, BesideEarlierWork,
+    testing::Values(Cutter{"RolandSerial", "Roland", "Roland GX-24", Link::kSerial, false},
+                    Cutter{"RolandFileRotate90", "Roland", "Roland GX-24", Link::kFile, true},
+                    Cutter{"FoisonNetwork", "Foison", "Foison C24", Link::kNetwork, false},
+                    Cutter{"FoisonSerialRotate90", "Foison", "Foison C24", Link::kSerial, true},
+                    Cutter{"GenericNamedFileRotate90", "Generic", "HP-GL cutter 600 mm", Link::kFile, true, true},
+                    Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false}),
     [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
 
 // A cutter whose page feed gives it a new origin: what the page feeds have left of the roll is

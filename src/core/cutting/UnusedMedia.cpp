@@ -179,6 +179,10 @@ void UnusedMedia::NewMedia(double alongMm, double acrossMm)
 void UnusedMedia::Used(const MediaUse& work)
 {
     const bool none = workAlong <= 0 && workAcross <= 0;
+    // An offset beside earlier work, nearer the roll's edge than that work begins: the media beside
+    // and behind it holds that work, which the record names by where it begins across.
+    const bool besideWork = !none && across < workAcrossFrom && along < workAlong;
+    const double earlierReach = workAlong;
     workAcrossFrom = none ? work.acrossStart : std::min(workAcrossFrom, work.acrossStart);
     clearAlong = std::max(clearAlong, work.alongEnd);
     workAlong = std::max(workAlong, work.alongEnd);
@@ -188,6 +192,10 @@ void UnusedMedia::Used(const MediaUse& work)
         along = work.alongEnd;
     if (across <= 0)
         along = std::max(along, clearAlong);
+    // Work that reaches as near the roll's edge as the offset leaves the record no longer telling the
+    // earlier work beside the offset from the strip it stood in: the next job goes past that work.
+    if (besideWork && workAcrossFrom <= across)
+        along = std::max(along, earlierReach);
 }
 
 void UnusedMedia::NewOrigin(double fedTo)
@@ -216,7 +224,10 @@ void UnusedMedia::HeadWent(double mm)
 
 void UnusedMedia::NextAt(double acrossMm, const MediaUse& finished)
 {
-    if (acrossMm >= finished.acrossEnd && finished.alongStart < along) {
+    // Other work that reaches both further along and further across than the finished job may lie
+    // beside it: the finished job was cut in a strip beside that work.
+    const bool besideOther = workAlong > finished.alongEnd + 0.05 && workAcross > finished.acrossEnd + 0.05;
+    if (acrossMm >= finished.acrossEnd && finished.alongStart < along && !besideOther) {
         // Beside the finished job: before it, the media from its start on was unused from its
         // first cut across; the job took no more than up to its farthest cut.
         along = finished.alongStart;

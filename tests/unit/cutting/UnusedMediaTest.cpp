@@ -190,6 +190,65 @@ TEST(UnusedMedia, APlaceBesideWorkNearerTheEdgeIsFree)
     EXPECT_DOUBLE_EQ(m.PlaceAt(0, 0).reach, 502.5);
 }
 
+// A job stopped part-way (counted to its whole extent, 20-4070.5 mm along, 77-277.5 mm across) and
+// the offset then placed beside it, nearer the roll's edge than it begins (82 x 55 mm). Whatever is
+// cut next (a job in the strip beside it, one the user let reach it, a contour cut from the cutter's
+// origin, test cuts at the roll's edge; then the feed dialog's place beside the job or the offset it
+// had), a job at the stored offset afterwards, narrow or wide, lies over no earlier work unless it is
+// asked about first.
+TEST(UnusedMedia, WorkBesideEarlierWorkLeavesTheNextJobOffBoth)
+{
+    const MediaUse stopped{20, 4070.5, 77, 277.5};
+    const MediaUse strip{82, 104, 55, 75};
+    const struct {
+        const char* what;
+        std::vector<MediaUse> cut;
+        double nextAcross;   // the feed dialog's offset after the last piece, or -1 for none
+    } cases[] = {
+        {"a job in the strip beside it", {strip}, -1},
+        {"a job let reach it", {{82, 244, 55, 255}}, -1},
+        {"a contour cut from the cutter's origin", {{0, 162, 0, 140}}, -1},
+        {"a job in the strip, then the place beside it", {strip}, 75},
+        {"a job in the strip, then the offset it had", {strip}, 55},
+        {"a contour cut, then a job in the strip", {{0, 162, 0, 140}, {162, 184, 55, 75}}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnusedMedia m;
+        m.SetByUser(20, 77);
+        m.Used(stopped);
+        ASSERT_FALSE(m.PlaceAt(82, 55).Asks()) << "beside the stopped job, nearer the edge";
+        m.SetByUser(82, 55);
+        std::vector<MediaUse> work = {stopped};
+        for (const MediaUse& w : c.cut) {
+            m.Used(w);
+            work.push_back(w);
+        }
+        if (c.nextAcross >= 0)
+            m.NextAt(c.nextAcross, c.cut.back());
+        // Test cuts at the roll's edge start past all work and leave it so.
+        for (const bool testCuts : {false, true}) {
+            if (testCuts) {
+                const MediaUse patterns{m.EdgeAlong(), m.EdgeAlong() + 30, 0, 40};
+                m.Used(patterns);
+                work.push_back(patterns);
+            }
+            for (const double width : {15.0, 200.0}) {
+                const MediaUse next{m.along, m.along + 100, m.across, m.across + width};
+                const bool asked = m.WorkInTheWay(m.along, m.across, m.across + width) > 0;
+                for (const MediaUse& w : work) {
+                    const bool over = next.alongStart < w.alongEnd - 0.05 && w.alongStart < next.alongEnd - 0.05 &&
+                                      next.acrossStart < w.acrossEnd - 0.05 && w.acrossStart < next.acrossEnd - 0.05;
+                    EXPECT_TRUE(!over || asked)
+                        << (testCuts ? "after test cuts, " : "") << "a job " << width << " mm across at the offset "
+                        << m.along << " x " << m.across << " lies over work at " << w.alongStart << "-" << w.alongEnd
+                        << " x " << w.acrossStart << "-" << w.acrossEnd << " without a question";
+                }
+            }
+        }
+    }
+}
+
 // The placing question speaks the user's display unit.
 TEST(UnusedMedia, ThePlacingQuestionSpeaksTheDisplayUnit)
 {
