@@ -537,8 +537,29 @@ void SvgApplyOwnStyle(SvgParser* p, const char** attrs)
             ParseSvgStyle(p, attrs[i + 1]);
 }
 
+// A selector of a group that names one element by itself ("rect.a", ".a"), not by where it stands
+// ("g .a", ".b > .a"), by its id beside its class ("#x.a") or by a state (".a:hover").
+bool SelectsByClassAlone(const std::string& item)
+{
+    return item.find_first_of(" \t\r\n>+~[:#*()") == std::string::npos;
+}
+
 void SvgCssPass(SvgParser* p, const char* begin, const char* end)
 {
+    // Comments are no part of a rule: a rule commented out is not read, nor are words of a
+    // comment taken for selectors.
+    static const char kOpen[] = "/*";
+    if (std::search(begin, end, kOpen, kOpen + 2) != end) {
+        std::string text(begin, end);
+        for (std::size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at)) {
+            std::size_t close = text.find("*/", at + 2);
+            close = close == std::string::npos ? text.size() : close + 2;
+            std::fill(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(close), ' ');
+            at = close;
+        }
+        SvgCssPass(p, text.data(), text.data() + text.size());
+        return;
+    }
     const char* s = begin;
     while (s < end) {
         const char* open = static_cast<const char*>(std::memchr(s, '{', std::size_t(end - s)));
@@ -613,18 +634,48 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         std::size_t index = p->css.size();
         p->css.push_back(rule);
         // Grouped selectors ("a, b") name every class of the group. A selector names its class
-        // after the "." ("path.st2", ".st2"), matched whole; one without a class names none.
-        const char* c = selector.c_str();
-        while (*c) {
-            while (*c == ',' || SvgIsSpace(*c))
-                ++c;
-            const char* b = c;
-            while (*c && *c != ',' && !SvgIsSpace(*c))
-                ++c;
-            std::string word(b, c);
-            std::size_t dot = word.rfind('.');
-            if (dot != std::string::npos && dot + 1 < word.size())
-                p->cssIndex.emplace(word.substr(dot + 1), index);
+        // after the "." ("path.st2", ".st2"), matched whole; one without a class names none. A
+        // selector that depends on more than the class (where the element stands, its id, a
+        // state) gives the class its paints, but hides nothing: what it hides is not told here.
+        const bool hides = rule.display == 1 || rule.visibility != 0;
+        std::size_t unhidden = std::string::npos;
+        std::size_t at = 0;
+        while (at <= selector.size()) {
+            std::size_t comma = selector.find(',', at);
+            if (comma == std::string::npos)
+                comma = selector.size();
+            std::string item = selector.substr(at, comma - at);
+            at = comma + 1;
+            while (!item.empty() && SvgIsSpace(item.front()))
+                item.erase(item.begin());
+            while (!item.empty() && SvgIsSpace(item.back()))
+                item.pop_back();
+            std::size_t target = index;
+            if (hides && !SelectsByClassAlone(item)) {
+                if ((!rule.paints && rule.clip.empty()) ||
+                    (unhidden == std::string::npos && p->css.size() >= kSvgMaxCssRules))
+                    continue;
+                if (unhidden == std::string::npos) {
+                    SvgCssClass shown = rule;
+                    shown.display = 0;
+                    shown.visibility = 0;
+                    unhidden = p->css.size();
+                    p->css.push_back(shown);
+                }
+                target = unhidden;
+            }
+            const char* c = item.c_str();
+            while (*c) {
+                while (SvgIsSpace(*c))
+                    ++c;
+                const char* b = c;
+                while (*c && !SvgIsSpace(*c))
+                    ++c;
+                std::string word(b, c);
+                std::size_t dot = word.rfind('.');
+                if (dot != std::string::npos && dot + 1 < word.size())
+                    p->cssIndex.emplace(word.substr(dot + 1), target);
+            }
         }
         if (rule.display == 1 || rule.visibility != 0)
             IndexHidingSelectors(p, selector, index);

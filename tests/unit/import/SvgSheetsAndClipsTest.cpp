@@ -107,6 +107,46 @@ TEST(SvgStyleSheets, PlainTextSheetsInTheFormsFilesHoldThem)
     }
 }
 
+// Rules that name more than a class, and text that only looks like a rule, hide nothing they do
+// not name, in a plain-text sheet as in CDATA: a rule commented out, a class inside another
+// element's class, a class beside an id, a class in a state or for print. A rule's paints still
+// reach its class.
+TEST(SvgStyleSheets, RulesThatNameMoreThanAClassHideNothingElse)
+{
+    const std::string shapes = "<rect fill='#e30613' class='a' x='10' y='10' width='20' height='20'/>"
+                               "<g class='b'><rect class='c' x='40' y='10' width='20' height='20' fill='#009fe3'/></g>"
+                               "<rect class='c' x='70' y='10' width='20' height='20' fill='#1d1d1b'/>";
+    const Layers all = {{kRed, true}, {kBlue, true}, {kDark, true}};
+    struct Case {
+        const char* name;
+        std::string rules;
+        Layers want;
+    };
+    const Case cases[] = {
+        {"a rule commented out", "/* .a{display:none} */ .x{fill:#123456}", all},
+        {"a comment in the declarations", ".a{fill:#009fe3; /* display:none */}",
+         {{kBlue, true}, {kBlue, true}, {kDark, true}}},
+        {"a comment before the selector", "/* .c */ .a{display:none}", {{kBlue, true}, {kDark, true}}},
+        {"a class inside another's", ".b .c{display:none}", all},
+        {"a class right inside another's", ".b > .c{visibility:hidden}", all},
+        {"a class beside an id", "#q.a{display:none}", all},
+        {"a class in a state", ".a:hover{display:none}", all},
+        {"a class for print", "@media print { .a{display:none} }", all},
+        {"grouped with a plain class", ".b .a, .c{display:none}", {{kRed, true}}},
+        {"paints of a rule on where a class stands", ".b .a{fill:#009fe3;display:none}",
+         {{kBlue, true}, {kBlue, true}, {kDark, true}}},
+    };
+    for (const Case& c : cases)
+        for (bool cdata : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cdata ? ", CDATA" : ", plain text"));
+            const std::string sheet = "<style>" + std::string(cdata ? "<![CDATA[" : "") + c.rules +
+                                      (cdata ? "]]>" : "") + "</style>";
+            Imported im;
+            OpenAny(im, WriteTemp("sheet.svg", Svg(kSize, sheet + shapes)));
+            EXPECT_EQ(LayersOf(im), c.want);
+        }
+}
+
 // What a style sheet hides by an element's id or its type is left out and counted, as rsvg-convert
 // leaves it out; an id rule of another element type, or a rule on where an element stands, hides
 // nothing here; a style that shows the element again wins over the sheet.
