@@ -254,11 +254,17 @@ TEST_P(UnusedMedia, SetOriginHereAndFeedPutsTheNextJobBesideTheLast)
     }
 }
 
-// A job that does not fit across the roll because of the stored offset across says so, and how to
-// cut from the roll's edge again.
+// A job that does not fit across the roll because of the offset across the jog stored says so,
+// and how to cut from the roll's edge again.
 TEST_P(UnusedMedia, TheTooWideQuestionNamesTheStoredOffset)
 {
-    TypeOffset(0, 450);
+    guitest::InModal<Jog> jog([&](Jog& d) {
+        d.SetPosition(0, 450);
+        guitest::ClickButton(&d, ID_JOG_OK);
+    });
+    guitest::ClickButton(frame, 10049);
+    ASSERT_EQ(jog.entered, 1);
+    ASSERT_DOUBLE_EQ(Stored("FolieOffsetY"), 450);
     boxes.Take();
     Cut("nothing: the user stops the job");
     const std::vector<std::string> said = boxes.Take();
@@ -266,6 +272,23 @@ TEST_P(UnusedMedia, TheTooWideQuestionNamesTheStoredOffset)
     EXPECT_NE(said[0].find("450.00 mm across"), std::string::npos) << said[0];
     EXPECT_NE(said[0].find("side panel"), std::string::npos) << said[0];
     EXPECT_TRUE(model->pieces.empty());
+}
+
+// An offset across typed into the side panel leaves a strip of the roll, and the drawing's tiles
+// are laid out for it: the job is cut in that strip, and nothing is asked.
+TEST_P(UnusedMedia, AnOffsetAcrossTypedTilesTheJobForTheStripLeft)
+{
+    TypeOffset(0, 450);
+    boxes.Take();
+    Cut("the job in tiles of the strip");
+    const std::vector<std::string> said = boxes.Take();
+    EXPECT_TRUE(said.empty()) << said.front();
+    ASSERT_FALSE(model->pieces.empty());
+    for (const media::Piece& p : model->pieces) {
+        EXPECT_GE(p.across0 / 40.0, 450 - 1.0) << p.what << " lies before the offset across";
+        EXPECT_LE(p.across1 / 40.0, RollAcross() + 1.0) << p.what << " lies past the roll's far edge";
+    }
+    ExpectOneRoll();
 }
 
 // After test cuts, the cut dialog's preview shows the job where the cut then puts it: past the

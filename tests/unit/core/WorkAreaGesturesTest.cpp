@@ -464,7 +464,9 @@ TEST(GestureState, RecolourCounterAdvancesWithNothingSelected)
     d.b->flags |= OBJ_SELECTED;
     d.RightClick(300, 290);
     EXPECT_EQ(ColourKind(d.b->fillColour), uint64_t(COLOUR_RECOLOURED_NF));
-    EXPECT_EQ(d.b->strokeColour, 10178u);
+    // An outline's new colour stays an outline colour, which the colour table shows and cuts.
+    EXPECT_EQ(d.b->strokeColour & 0xffffff, 10178u);
+    EXPECT_EQ(ColourKind(d.b->strokeColour), uint64_t(COLOUR_NO_FILL));
 }
 
 TEST(GestureCursor, ToolsAndBorders)
