@@ -1076,7 +1076,9 @@ public:
                 moved[renamed(e.first)] = e.second;
         }
         edits = moved;
-        // What the user was told of tiles too large goes with the tiles.
+        // What the user was told of tiles too large goes with the tiles. Where the colours shown
+        // joined another colour, what was said of that colour's tiles still holds for the tiles
+        // shown now while they are the very tiles it was said of (the check compares them).
         std::map<Combination, TileModel> toldMoved;
         for (auto& e : oversizeTold) {
             if (e.first == shown) {
@@ -1084,6 +1086,8 @@ public:
                     toldMoved[now] = e.second;
                 if (!joined && !nowKeyed && !hasGone(shown) && shown != now)
                     toldMoved[shown] = e.second;
+            } else if (joined && e.first == now && !hasGone(e.first)) {
+                toldMoved[now] = e.second;
             } else if (!hasGone(e.first) && e.first != now && !toldMoved.count(renamed(e.first))) {
                 toldMoved[renamed(e.first)] = e.second;
             }
