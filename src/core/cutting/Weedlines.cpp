@@ -379,6 +379,28 @@ bool cWeedlines::PrepareNesting()
         v[size_t(c)].parent = best;
     }
 
+    // Where the file does not say which outlines were painted together (a plot file), outlines of
+    // one colour are told apart by how they lie: a letter is its outer outline with at most two
+    // counters that hold nothing. An outline around more than that is a frame around shapes of
+    // their own (or a band's inside around them), unless it holds a single outline around more,
+    // as a band's outside holds its inside. An outline around a single letter with counters is a
+    // frame around that letter or a letter such as a circled one: its whole inside is taken as
+    // vinyl, so that no line enters the letter either way.
+    auto unknown = [&](int a) { return !(v[size_t(a)].o->flags & OBJ_PATH_KNOWN); };
+    std::vector<int> kids(v.size(), 0), kidsHolding(v.size(), 0);
+    for (int c : closed) {
+        const int p = v[size_t(c)].parent;
+        if (p >= 0 && (unknown(p) || unknown(c)) && sameShape(p, c))
+            ++kids[size_t(p)];
+    }
+    for (int c : closed) {
+        const int p = v[size_t(c)].parent;
+        if (p >= 0 && (unknown(p) || unknown(c)) && sameShape(p, c) && kids[size_t(c)] > 0)
+            ++kidsHolding[size_t(p)];
+    }
+    auto letterLike = [&](int a) { return kids[size_t(a)] <= 2 && kidsHolding[size_t(a)] == 0; };
+    std::vector<bool> solid(v.size(), false);   // by root: all its inside is vinyl
+
     // From the outside in: the shape each outline belongs to and how deep it lies in it.
     std::vector<int> order = closed;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return v[size_t(a)].area > v[size_t(b)].area; });
@@ -388,16 +410,44 @@ bool cWeedlines::PrepareNesting()
             continue;
         const Nesting::Outline& p = v[size_t(e.parent)];
         e.depth = p.depth + 1;
-        if (sameShape(e.parent, c)) {
+        bool together = sameShape(e.parent, c);
+        if (together && (unknown(e.parent) || unknown(c))) {
+            if (p.shapeDepth % 2 == 1)
+                together = false;   // a shape lying in a counter (a band's inside) is one of its own
+            else if (!letterLike(e.parent))
+                together = kids[size_t(e.parent)] == 1;   // a band's outside around its inside
+            if (together && kids[size_t(e.parent)] == 1 && kids[size_t(c)] > 0 && letterLike(c))
+                solid[size_t(p.root)] = true;
+        }
+        if (together) {
             e.root = p.root;
             e.shapeDepth = p.shapeDepth + 1;
         } else {
             v[size_t(e.parent)].holdsOther = true;
         }
     }
+    // The same outline painted twice in two colours (a plot file's fill in one pen and its edge in
+    // another) is one cut: what one of them holds, the other holds too.
+    std::vector<int> byBox = closed;
+    auto boxLess = [&](int a, int b) {
+        return std::lexicographical_compare(v[size_t(a)].o->bbox, v[size_t(a)].o->bbox + 4, v[size_t(b)].o->bbox,
+                                            v[size_t(b)].o->bbox + 4);
+    };
+    std::sort(byBox.begin(), byBox.end(), boxLess);
+    for (size_t i = 0; i < byBox.size();) {
+        size_t j = i + 1;
+        while (j < byBox.size() && !boxLess(byBox[i], byBox[j]))
+            ++j;
+        bool holds = false;
+        for (size_t k = i; k < j; ++k)
+            holds = holds || v[size_t(byBox[k])].holdsOther;
+        for (size_t k = i; holds && j - i > 1 && k < j; ++k)
+            v[size_t(byBox[k])].holdsOther = true;
+        i = j;
+    }
     for (int c : closed) {
         Nesting::Outline& e = v[size_t(c)];
-        e.vinyl = !e.holdsOther && e.shapeDepth % 2 == 0;
+        e.vinyl = solid[size_t(e.root)] || (!e.holdsOther && e.shapeDepth % 2 == 0);
         if (e.holdsOther)
             v[size_t(e.root)].partHolds = true;
     }

@@ -639,3 +639,163 @@ TEST(FilledAndOutlinedLetters, CountersStayTheLettersOwnInEveryProducersFile)
 }
 
 } // namespace
+
+namespace {
+
+// A cut file in HP-GL keeps no record of which outlines were painted together: pstoedit's HP-GL
+// (its own driver, a pen for each colour) and the plot library's HP-GL/2 of Inkscape's EPS of the
+// sign. The weed tool swept across the drawing every 3 mm, both ways, in normal, detailed
+// and short mode: no line enters a shape's vinyl as the SVG draws it; a framed sign gets its lines
+// between the frame and the lettering, and every sign its lines between the letters.
+struct HpglSign {
+    const char* name;
+    std::string svg;
+    std::vector<Piece> above;   // a line across above the lettering (at 17.5 mm): its pieces
+    std::vector<Piece> gap;     // a line down between the words (at 167.5 mm): its pieces
+};
+
+std::vector<HpglSign> HpglSigns()
+{
+    const std::string alone = Sign("", kOutlined);
+    return {
+        {"outlined letters in an outlined frame of their colour",
+         Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined), {{7.5, 292.5}},
+         {{7.5, 92.5}}},
+        {"outlined letters in an outlined band of their colour", Sign("<path fill='none' stroke='#000000' d='" + kBand + "'/>", kOutlined),
+         {{10, 290}}, {{10, 90}}},
+        {"outlined letters", alone, {}, {{25, 75}}},
+        {"filled letters", Sign("", kFilled), {}, {{25, 75}}},
+        {"filled letters in a band of their colour", Sign("<path fill='#000000' fill-rule='evenodd' d='" + kBand + "'/>", kFilled),
+         {{10, 290}}, {{10, 90}}},
+        {"filled letters in a band of its own colour", Sign("<path fill='#6030a0' fill-rule='evenodd' d='" + kBand + "'/>", kFilled),
+         {{10, 290}}, {{10, 90}}},
+    };
+}
+
+// Pieces of the weed lines drawn since `skip`, along the axis, in millimetres of the SVG drawing,
+// the version's own points taken to the drawing by its box (ref: the drawing's box in millimetres).
+std::vector<Piece> PiecesInDrawing(const cDocument& d, int axis, size_t skip, const double ref[4])
+{
+    const float* r = d.GetRange();
+    std::vector<Piece> v;
+    size_t k = 0;
+    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject, ++k) {
+        if (k < skip || !o->firstNode || !o->firstNode->prev)
+            continue;
+        auto mm = [&](double p) {
+            return axis == 1 ? ref[0] + (p - r[0]) / (r[2] - r[0]) * (ref[2] - ref[0])
+                             : ref[3] - (p - r[1]) / (r[3] - r[1]) * (ref[3] - ref[1]);
+        };
+        const int a = axis == 1 ? 0 : 1;
+        const double x = mm(o->firstNode->prev->end[a]), y = mm(o->firstNode->end[a]);
+        v.push_back({std::min(x, y), std::max(x, y)});
+    }
+    std::sort(v.begin(), v.end(), [](const Piece& p, const Piece& q) { return p.from < q.from; });
+    return v;
+}
+
+size_t WeedLineCount(const cDocument& d)
+{
+    size_t n = 0;
+    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject)
+        ++n;
+    return n;
+}
+
+TEST(HpglCutFiles, WeedLinesStayOutOfTheVinylAndFramesGetTheirLines)
+{
+    if (!epstest::HaveTool(epstest::Tool::Inkscape) || !wxFileExists("/usr/bin/pstoedit")) {
+        ADD_FAILURE() << "Inkscape and pstoedit are needed (scripts/deps --test installs them)";
+        return;
+    }
+    for (const HpglSign& sign : HpglSigns()) {
+        const std::string svgPath = epstest::WriteTemp("sign.svg", sign.svg);
+        SignDoc ref(false, svgPath);
+        ASSERT_TRUE(ref.opened);
+        const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(sign.svg, *ref.doc);
+        ASSERT_FALSE(shapes.empty()) << sign.name;
+        vinyl::Shown shown(shapes.back().first + shapes.back().count, true);
+        // The drawing's box in millimetres (x0, y0 downward top, x1, y1).
+        double box[4] = {1e300, 1e300, -1e300, -1e300};
+        for (const vinyl::Shape& s : shapes) {
+            box[0] = std::min(box[0], s.box[0]);
+            box[1] = std::min(box[1], s.box[1]);
+            box[2] = std::max(box[2], s.box[2]);
+            box[3] = std::max(box[3], s.box[3]);
+        }
+        const double ref_[4] = {box[0] / kUnits, 100 - box[3] / kUnits, box[2] / kUnits, 100 - box[1] / kUnits};
+        const double mmBox[4] = {ref_[0], ref_[1], ref_[2], ref_[3]};
+        const std::string eps = epstest::Convert(epstest::Tool::Inkscape, sign.svg, "eps");
+        ASSERT_FALSE(eps.empty());
+        const std::string base = eps.substr(0, eps.size() - 4);
+        struct Version {
+            const char* name;
+            std::string command, file;
+        };
+        const Version versions[] = {
+            {"pstoedit -f hpgl", "pstoedit -q -f 'hpgl:-pencolors 16' '" + eps + "' '" + base + ".hpgl'", base + ".hpgl"},
+            {"pstoedit -f plot-hpgl", "pstoedit -q -pagesize letter -f plot-hpgl '" + eps + "' '" + base + ".plot.hpgl'",
+             base + ".plot.hpgl"},
+        };
+        for (const Version& version : versions) {
+            ASSERT_EQ(std::system((version.command + " >/dev/null 2>&1").c_str()), 0) << version.command;
+            for (bool rotate90 : {false, true}) {
+                SCOPED_TRACE(std::string(sign.name) + ", " + version.name + (rotate90 ? ", Rotate90" : ", not Rotate90"));
+                SignDoc s(rotate90, version.file);
+                ASSERT_TRUE(s.opened);
+                const float* r = s.doc->GetRange();
+                const float R[4] = {ref.doc->GetRange()[0], ref.doc->GetRange()[1], ref.doc->GetRange()[2], ref.doc->GetRange()[3]};
+                // The version's point for a point of the reference, axis by axis.
+                auto toVersion = [&](int a, double p) { return r[a] + (p - R[a]) * (r[a + 2] - r[a]) / (R[a + 2] - R[a]); };
+                auto toRef = [&](int a, double p) { return R[a] + (p - r[a]) * (R[a + 2] - R[a]) / (r[a + 2] - r[a]); };
+                cWeedlines* weed = s.doc->GetWeedlines();
+                int entered = 0;
+                std::string first;
+                for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED), uint64_t(M1_SHORT)})
+                    for (int axis : {1, 0})
+                        for (double mm = 2.37; mm < (axis == 1 ? 100 : 300); mm += 3) {
+                            const int a = axis == 1 ? 1 : 0;
+                            const double at = axis == 1 ? DocY(mm, 100) : DocX(mm);
+                            if (at <= R[a] || at >= R[a + 2])
+                                continue;
+                            const size_t before = WeedLineCount(*s.doc);
+                            const double mouse = toVersion(axis == 1 ? 0 : 1, axis == 1 ? DocX(52) : DocY(50, 100));
+                            s.doc->SetModeWord2(mode);
+                            weed->DrawWeedLine(axis, double(s.PixelX(axis == 1 ? mouse : 0)),
+                                               double(s.PixelY(axis == 0 ? mouse : 0)), toVersion(a, at));
+                            s.doc->SetModeWord2(0);
+                            size_t k = 0;
+                            for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject, ++k) {
+                                if (k < before || !o->firstNode || !o->firstNode->prev)
+                                    continue;
+                                const vinyl::Pt pa = {toRef(0, o->firstNode->prev->end[0]), toRef(1, o->firstNode->prev->end[1])};
+                                const vinyl::Pt pb = {toRef(0, o->firstNode->end[0]), toRef(1, o->firstNode->end[1])};
+                                const std::string where = vinyl::EntersVinyl(shapes, shown, pa, pb, 0.25 * kUnits, 0.3 * kUnits);
+                                if (!where.empty() && entered++ == 0)
+                                    first = std::string(mode == 0 ? "normal" : mode == M1_DETAILED ? "detailed" : "short") +
+                                            " at " + std::to_string(mm) + " mm: " + where;
+                            }
+                            toolmodes::DeleteAllWeedLines(s.doc);
+                        }
+                EXPECT_EQ(entered, 0) << "pieces into a shape's vinyl, the first " << first;
+                // Above the lettering and down between the words.
+                for (int axis : {1, 0}) {
+                    const std::vector<Piece>& want = axis == 1 ? sign.above : sign.gap;
+                    const int a = axis == 1 ? 1 : 0;
+                    toolmodes::DeleteAllWeedLines(s.doc);
+                    s.frame.messages.clear();
+                    weed->DrawWeedLine(axis, 0, 0, toVersion(a, axis == 1 ? DocY(17.5, 100) : DocX(167.5)));
+                    const std::vector<Piece> got = PiecesInDrawing(*s.doc, axis, 0, mmBox);
+                    if (want.empty()) {
+                        EXPECT_TRUE(got.empty()) << Describe(got);
+                        continue;
+                    }
+                    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                    EXPECT_TRUE(SamePieces(got, want, 0.6)) << (axis == 1 ? "above the lettering" : "between the words");
+                }
+            }
+        }
+    }
+}
+
+} // namespace
