@@ -77,6 +77,8 @@ struct SvgImage {
     int64_t markerUses = 0;         // markers (arrowheads) asked for on the page (not drawn)
     std::vector<uint32_t> textColours;     // the fill colours of that text, each once
     std::vector<uint32_t> markedColours;   // the colours of the paths markers were asked for on
+    int64_t unreadShapes = 0;       // shapes left out: a length of their geometry could not be read
+    std::vector<uint32_t> unreadColours;   // their colours, each once
     std::vector<SvgShape> shapes;
     std::vector<SvgShape> definitions;
 };

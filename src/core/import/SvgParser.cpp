@@ -468,7 +468,7 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
     // A use hidden itself (by an attribute, its style or a style sheet's class), or in a hidden
     // layer, draws its copies nowhere.
     // Its paints pass to what the element it copies leaves unpainted; its own style weighs most.
-    for (const char* name : {"class", "display", "visibility", "fill", "stroke", "style"})
+    for (const char* name : {"class", "display", "visibility", "fill", "stroke", "font-size", "style"})
         if (const char* v = FindAttr(attrs, name))
             ParseSvgAttribute(p, name, v);
     const char* href = FindAttr(attrs, "xlink:href");
@@ -476,6 +476,15 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
         for (int i = 0; attrs[i]; i += 2)
             if (std::strcmp(attrs[i], "transform") == 0)
                 ParseSvgAttribute(p, "transform", attrs[i + 1]);
+        // Its x and y move the copies, after its transform.
+        const char* x = FindAttr(attrs, "x");
+        const char* y = FindAttr(attrs, "y");
+        if (x || y) {
+            const float at[6] = {1.0f, 0.0f, 0.0f, 1.0f, x ? ParseSvgCoordinate(p, x, 0) : 0.0f,
+                                 y ? ParseSvgCoordinate(p, y, 1) : 0.0f};
+            if (std::isfinite(at[4]) && std::isfinite(at[5]))
+                SvgTransformMultiply(p->Top().xform, at);
+        }
         // Cut like the ids it is compared with.
         std::string ref = href[0] ? href + 1 : "";
         if (ref.size() > kSvgIdChars)
@@ -900,6 +909,7 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.xform[0] = root.xform[3] = 1.0f;
     root.opacity = root.fillOpacity = root.strokeOpacity = root.stopOpacity = 1.0f;
     root.strokeWidth = 1.0f;
+    root.fontSize = 16.0f;     // CSS's "medium"
     root.fillKind = 1;
     root.strokeKind = 0;
     root.visible = 1;

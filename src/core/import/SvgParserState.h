@@ -34,6 +34,9 @@ struct SvgAttrib {
     char fillGradient[kSvgGradientIdChars + 1];
     char strokeGradient[kSvgGradientIdChars + 1];
     float strokeWidth, fontSize;
+    // The width and height of the nearest viewport in the user units of what it holds (0: not
+    // known), which lengths in percent are taken of.
+    float viewport[2];
     uint32_t stopColour;
     float stopOpacity, stopOffset;
     uint8_t fillKind, strokeKind;
@@ -204,6 +207,15 @@ void SvgCopyId(char* dst, std::size_t cap, const char* src, std::size_t n);
 // Transforms and units.
 void SvgTransformMultiply(float m[6], const float t[6]);   // m := t applied first, then m
 float ParseSvgCoordinate(SvgParser* p, const char* text, int axis);
+// The same, and whether the text could be read as a length: false when it holds no number, or a
+// percentage where no viewport is known.
+float SvgReadLength(SvgParser* p, const char* text, int axis, bool* understood);
+// The font size an element's "font-size" gives, from the size it inherits; the inherited size
+// when the value cannot be read.
+float SvgReadFontSize(SvgParser* p, const char* value, float inherited);
+// A shape left out because a length of its geometry could not be read: counted for the user with
+// its colour (an open one's outline first), unless the drawing hides it.
+void SvgNoteUnreadShape(SvgParser* p, bool open);
 void SvgReadRootAttributes(SvgParser* p, const char** attrs);
 // True for the "inkscape:version" of a file drawn at 90 pixels per inch (before 0.92).
 bool SvgInkscapeBefore092(const char* version);

@@ -549,14 +549,46 @@ void ParseSvgPath(SvgParser* p, const char** attrs)
 
 namespace {
 
+// Reads a shape's geometry lengths and remembers whether one could not be read.
+class Lengths {
+public:
+    explicit Lengths(SvgParser* p) : p_(p) {}
+    float operator()(const char* text, int axis)
+    {
+        bool understood = true;
+        float v = SvgReadLength(p_, text, axis, &understood);
+        unread_ = unread_ || !understood;
+        return v;
+    }
+    // A shape with a length that cannot be read is left out, and the user is told; its level is
+    // taken off the stack.
+    bool LeftOut(bool open = false)
+    {
+        if (!unread_)
+            return false;
+        SvgNoteUnreadShape(p_, open);
+        p_->Pop();
+        return true;
+    }
+private:
+    SvgParser* p_;
+    bool unread_ = false;
+};
+
 // Offers every attribute to the presentation parser; the rest are geometry, read by the caller.
+// The geometry is read once the element's own font size (its attribute or its style) is known.
 template <typename F>
 void ReadShapeAttributes(SvgParser* p, const char** attrs, F geometry)
 {
+    int rest[kSvgMaxAttributes + 1];
+    int n = 0;
     for (int i = 0; attrs[i]; i += 2)
-        if (std::strcmp(attrs[i], "style") != 0 && !ParseSvgAttribute(p, attrs[i], attrs[i + 1]))
-            geometry(attrs[i], attrs[i + 1]);
+        if (std::strcmp(attrs[i], "style") != 0 && !ParseSvgAttribute(p, attrs[i], attrs[i + 1]) &&
+            n < kSvgMaxAttributes + 1)
+            rest[n++] = i;
     SvgApplyOwnStyle(p, attrs);
+    for (int k = 0; k < n; ++k)
+        geometry(attrs[rest[k]], attrs[rest[k] + 1]);
 }
 
 void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
@@ -574,19 +606,42 @@ void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
 
 } // namespace
 
+void SvgNoteUnreadShape(SvgParser* p, bool open)
+{
+    const SvgAttrib& a = p->Top();
+    if (!a.visible || a.invisible)
+        return;
+    // A line is cut as its outline, also one given while a fill was in force.
+    const bool stroked = a.strokeKind == 1 || (open && a.strokeHeld);
+    uint32_t c = 0;
+    if (open && stroked)
+        c = a.strokeColour & 0xFFFFFF;
+    else if (a.fillKind == 1)
+        c = a.fillColour & 0xFFFFFF;
+    else if (stroked)
+        c = a.strokeColour & 0xFFFFFF;
+    ++p->image->unreadShapes;
+    std::vector<uint32_t>& colours = p->image->unreadColours;
+    if (std::find(colours.begin(), colours.end(), c) == colours.end())
+        colours.push_back(c);
+}
+
 void ParseSvgRect(SvgParser* p, const char** attrs)
 {
     p->Push();
     SvgApplySheetHiding(p, "rect", attrs);
     float x = 0, y = 0, w = 0, h = 0, rx = -1, ry = -1;
+    Lengths read(p);
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
-        if (!std::strcmp(n, "x")) x = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "y")) y = ParseSvgCoordinate(p, v, 1);
-        else if (!std::strcmp(n, "width")) w = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "height")) h = ParseSvgCoordinate(p, v, 1);
-        else if (!std::strcmp(n, "rx")) rx = std::fabs(ParseSvgCoordinate(p, v, 0));
-        else if (!std::strcmp(n, "ry")) ry = std::fabs(ParseSvgCoordinate(p, v, 1));
+        if (!std::strcmp(n, "x")) x = read(v, 0);
+        else if (!std::strcmp(n, "y")) y = read(v, 1);
+        else if (!std::strcmp(n, "width")) w = read(v, 0);
+        else if (!std::strcmp(n, "height")) h = read(v, 1);
+        else if (!std::strcmp(n, "rx")) rx = std::fabs(read(v, 0));
+        else if (!std::strcmp(n, "ry")) ry = std::fabs(read(v, 1));
     });
+    if (read.LeftOut())
+        return;
     if (rx < 0.0f && ry > 0.0f) rx = ry;
     if (ry < 0.0f && rx > 0.0f) ry = rx;
     if (rx < 0.0f) rx = 0.0f;
@@ -624,11 +679,14 @@ void ParseSvgCircle(SvgParser* p, const char** attrs)
     p->Push();
     SvgApplySheetHiding(p, "circle", attrs);
     float cx = 0, cy = 0, r = 0;
+    Lengths read(p);
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
-        if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "cy")) cy = ParseSvgCoordinate(p, v, 1);
-        else if (!std::strcmp(n, "r")) r = std::fabs(ParseSvgCoordinate(p, v, 2));
+        if (!std::strcmp(n, "cx")) cx = read(v, 0);
+        else if (!std::strcmp(n, "cy")) cy = read(v, 1);
+        else if (!std::strcmp(n, "r")) r = std::fabs(read(v, 2));
     });
+    if (read.LeftOut())
+        return;
     if (r > 0.0f)
         Ellipse(p, cx, cy, r, r);
     AddSvgShape(p);
@@ -640,12 +698,15 @@ void ParseSvgEllipse(SvgParser* p, const char** attrs)
     p->Push();
     SvgApplySheetHiding(p, "ellipse", attrs);
     float cx = 0, cy = 0, rx = 0, ry = 0;
+    Lengths read(p);
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
-        if (!std::strcmp(n, "cx")) cx = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "cy")) cy = ParseSvgCoordinate(p, v, 1);
-        else if (!std::strcmp(n, "rx")) rx = std::fabs(ParseSvgCoordinate(p, v, 0));
-        else if (!std::strcmp(n, "ry")) ry = std::fabs(ParseSvgCoordinate(p, v, 1));
+        if (!std::strcmp(n, "cx")) cx = read(v, 0);
+        else if (!std::strcmp(n, "cy")) cy = read(v, 1);
+        else if (!std::strcmp(n, "rx")) rx = std::fabs(read(v, 0));
+        else if (!std::strcmp(n, "ry")) ry = std::fabs(read(v, 1));
     });
+    if (read.LeftOut())
+        return;
     if (rx > 0.0f && ry > 0.0f)
         Ellipse(p, cx, cy, rx, ry);
     AddSvgShape(p);
@@ -657,12 +718,15 @@ void ParseSvgLine(SvgParser* p, const char** attrs)
     p->Push();
     SvgApplySheetHiding(p, "line", attrs);
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Lengths read(p);
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
-        if (!std::strcmp(n, "x1")) x1 = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "y1")) y1 = ParseSvgCoordinate(p, v, 1);
-        else if (!std::strcmp(n, "x2")) x2 = ParseSvgCoordinate(p, v, 0);
-        else if (!std::strcmp(n, "y2")) y2 = ParseSvgCoordinate(p, v, 1);
+        if (!std::strcmp(n, "x1")) x1 = read(v, 0);
+        else if (!std::strcmp(n, "y1")) y1 = read(v, 1);
+        else if (!std::strcmp(n, "x2")) x2 = read(v, 0);
+        else if (!std::strcmp(n, "y2")) y2 = read(v, 1);
     });
+    if (read.LeftOut(true))
+        return;
     p->buf.clear();
     MoveTo(p, x1, y1);
     LineTo(p, x2, y2);

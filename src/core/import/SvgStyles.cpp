@@ -494,7 +494,7 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         return 1;
     }
     if (std::strcmp(name, "font-size") == 0) {
-        a.fontSize = ParseSvgCoordinate(p, value, 2);
+        a.fontSize = SvgReadFontSize(p, value, a.fontSize);
         return 1;
     }
     if (std::strcmp(name, "transform") == 0) {

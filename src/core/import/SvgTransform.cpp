@@ -129,25 +129,40 @@ void ParseSvgTransform(float out[6], const char* text)
 
 float ParseSvgCoordinate(SvgParser* p, const char* text, int axis)
 {
+    return SvgReadLength(p, text, axis, nullptr);
+}
+
+float SvgReadLength(SvgParser* p, const char* text, int axis, bool* understood)
+{
+    if (understood)
+        *understood = true;
     const char* s = text;
     while (SvgIsSpace(*s))
         ++s;
     std::size_t n = SvgNumberSpan(s);
-    if (n == 0)
+    if (n == 0) {
+        if (understood)
+            *understood = false;
         return 0.0f;
+    }
     double v = SvgSpanValue(s, n);
     const char* u = s + n;
     const SvgAttrib& a = p->Top();
     double dpi = p->dpi;
     if (u[0] == '%') {
+        // Of the nearest viewport; the drawing's view box as far as it is read while the outermost
+        // element's own attributes are.
+        double w = a.viewport[0] > 0.0f ? a.viewport[0] : p->view[2];
+        double h = a.viewport[1] > 0.0f ? a.viewport[1] : p->view[3];
         double ref;
         if (axis == 0)
-            ref = p->view[2];
+            ref = w;
         else if (axis == 1)
-            ref = p->view[3];
+            ref = h;
         else
-            ref = SvgFastSqrt(double(p->view[2]) * p->view[2] + double(p->view[3]) * p->view[3])
-                  / SvgFastSqrt(2.0);
+            ref = SvgFastSqrt(w * w + h * h) / SvgFastSqrt(2.0);
+        if (understood && !(ref > 0.0))
+            *understood = false;
         return float(v / 100.0 * ref);
     }
     if (u[0] && u[1]) {
@@ -157,9 +172,46 @@ float ParseSvgCoordinate(SvgParser* p, const char* text, int axis)
         if (u[0] == 'c' && u[1] == 'm') return float(v / 2.54 * dpi);
         if (u[0] == 'i' && u[1] == 'n') return float(v * dpi);
         if (u[0] == 'e' && u[1] == 'm') return float(v * a.fontSize);
-        if (u[0] == 'e' && u[1] == 'x') return float(v * a.fontSize * 0.52);
+        if (u[0] == 'e' && u[1] == 'x') return float(v * a.fontSize * 0.5);
     }
     return float(v);
+}
+
+float SvgReadFontSize(SvgParser* p, const char* value, float inherited)
+{
+    const char* s = value;
+    while (SvgIsSpace(*s))
+        ++s;
+    static const struct {
+        const char* name;
+        float size;
+    } keywords[] = {
+        {"xx-small", 9.6f}, {"x-small", 12.0f}, {"small", 13.333333f}, {"medium", 16.0f},
+        {"large", 19.2f},   {"x-large", 24.0f}, {"xx-large", 32.0f},
+    };
+    if (std::strncmp(s, "larger", 6) == 0)
+        return inherited * 1.2f;
+    if (std::strncmp(s, "smaller", 7) == 0)
+        return inherited / 1.2f;
+    for (const auto& k : keywords)
+        if (std::strncmp(s, k.name, std::strlen(k.name)) == 0)
+            return k.size;
+    std::size_t n = SvgNumberSpan(s);
+    if (n == 0)
+        return inherited;
+    double v = SvgSpanValue(s, n);
+    const char* u = s + n;
+    double size;
+    if (u[0] == '%')
+        size = v / 100.0 * inherited;
+    else if (u[0] == 'e' && u[1] == 'm')
+        size = v * inherited;
+    else if (u[0] == 'e' && u[1] == 'x')
+        size = v * inherited * 0.5;
+    else
+        size = ParseSvgCoordinate(p, s, 2);
+    // A negative size is an error; the inherited one stays.
+    return size >= 0.0 && std::isfinite(size) ? float(size) : inherited;
 }
 
 bool SvgInkscapeBefore092(const char* version)
@@ -206,6 +258,10 @@ void SvgReadRootAttributes(SvgParser* p, const char** attrs)
             ParseSvgAttribute(p, name, value);
         }
     }
+    // What the drawing holds measures percentages against its view box, or its size without one.
+    SvgAttrib& a = p->Top();
+    a.viewport[0] = p->view[2] > 0.0f ? p->view[2] : std::max(p->image->width, 0.0f);
+    a.viewport[1] = p->view[3] > 0.0f ? p->view[3] : std::max(p->image->height, 0.0f);
 }
 
 // An svg element inside the drawing is a viewport of its own: what it holds is placed at its x and
@@ -243,6 +299,11 @@ void SvgReadInnerViewport(SvgParser* p, const char** attrs)
     for (int axis = 0; axis < 2; ++axis)
         if (!sized[axis])
             size[axis] = ParseSvgCoordinate(p, "100%", axis);
+    // What it holds measures percentages against its view box, or its own size without one.
+    for (int axis = 0; axis < 2; ++axis) {
+        double extent = boxed ? box[axis + 2] : size[axis];
+        p->Top().viewport[axis] = extent > 0.0 && std::isfinite(extent) ? float(extent) : 0.0f;
+    }
     if (!std::isfinite(place[0]) || !std::isfinite(place[1]))
         return;
     const float at[6] = {1.0f, 0.0f, 0.0f, 1.0f, float(place[0]), float(place[1])};
@@ -348,7 +409,7 @@ void SvgMapImage(SvgParser* p, const char* unit)
         else if (unit[0] == 'p' && unit[1] == 't') f = dpi * 0.013888889;
         else if (unit[0] == 'p' && unit[1] == 'c') f = dpi * 0.16666667;
         else if (unit[0] == 'e' && unit[1] == 'm') f = a.fontSize;
-        else if (unit[0] == 'e' && unit[1] == 'x') f = a.fontSize * 0.52;
+        else if (unit[0] == 'e' && unit[1] == 'x') f = a.fontSize * 0.5;
     }
     if (unit[0] == '%')
         f = p->view[2] * 0.01;

@@ -80,6 +80,14 @@ const char kEndsEarly[] =
     "The SVG file ends early (it may have been cut short while it was copied or saved): only the part of the "
     "drawing that comes before its end was read, so parts of the drawing may be missing.";
 
+// Shapes whose size or place is written in a form that cannot be read.
+wxString UnreadText(long count, const std::vector<uint32_t>& colours)
+{
+    return wxString::Format("%ld shapes give their size or place in a form that cannot be read (not a number, or "
+                            "a percentage of a drawing of no known size); they were left out (%s).",
+                            count, Colours(colours));
+}
+
 } // namespace
 
 cSvgImport::cSvgImport(cDocument* d) : doc(d) {}
@@ -125,6 +133,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     const bool hasMarkers = image && image->markerUses > 0;
     const std::vector<uint32_t> textColours = image ? image->textColours : std::vector<uint32_t>();
     const std::vector<uint32_t> markedColours = image ? image->markedColours : std::vector<uint32_t>();
+    const long unreadShapes = image ? long(image->unreadShapes) : 0;
+    const std::vector<uint32_t> unreadColours = image ? image->unreadColours : std::vector<uint32_t>();
     unusable = image && image->unusable;
     if (image)
         BuildObjects(*image, &drawn);
@@ -137,6 +147,7 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         Message(wxString("Error, cannot find any vector data.") +
                 (endsEarly ? wxString("\n\n") + kEndsEarly : wxString()) +
                 (hasText ? "\n\nText needs to be converted to paths." : "") +
+                (unreadShapes > 0 ? "\n\n" + UnreadText(unreadShapes, unreadColours) : wxString()) +
                 (drawn && dots > 0 ? "\n\nIts dots are too small to cut." : ""));
         return false;
     }
@@ -150,6 +161,8 @@ bool cSvgImport::ImportText(std::vector<char>& text)
     if (hasText)
         Message("The text of the drawing (" + Colours(textColours) +
                 ") was not imported.\n\nText needs to be converted to paths.");
+    if (unreadShapes > 0)
+        Message(UnreadText(unreadShapes, unreadColours));
     if (hasMarkers)
         Message("The markers of the drawing (arrowheads and the like) were not imported" +
                 (markedColours.empty() ? wxString() : " (on paths in " + Colours(markedColours) + ")") + ".");

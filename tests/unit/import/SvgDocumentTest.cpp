@@ -290,10 +290,10 @@ TEST(SvgUnits, CoordinateUnits)
         const SvgPath& p = img->shapes[0].paths[0];
         EXPECT_NEAR(p.points[3].x - p.points[0].x, c.pixels, 1e-3);
     }
-    // em follows the font size in force.
+    // em follows the font size in force; an ex is half of it.
     auto em = Parse("<svg><g font-size='10'><rect width='2em' height='1ex'/></g></svg>");
     EXPECT_NEAR(em->shapes[0].paths[0].bounds[2], 20.0f, 1e-4);
-    EXPECT_NEAR(em->shapes[0].paths[0].bounds[3], 5.2f, 1e-4);
+    EXPECT_NEAR(em->shapes[0].paths[0].bounds[3], 5.0f, 1e-4);
 }
 
 TEST(SvgHostile, MalformedAndOversizedInputEndsWithBoundedResults)

@@ -298,4 +298,133 @@ TEST(SvgRealFiles, SymbolsTakeTheSizeTheirUseGives)
     }
 }
 
+// Lengths in percent of the nearest viewport, in em and ex of the font size in force and in
+// absolute units place and size each shape where rsvg-convert draws it; the page is 200 by 100 mm
+// with one user unit to the millimetre. Where no font size is given an em is 16 user units, CSS's
+// "medium" as browsers and Inkscape take it; rsvg-convert takes 12 there, so those drawings are
+// measured only.
+TEST(SvgRealFiles, LengthsInEveryUnitLandWhereRsvgDrawsThem)
+{
+    if (!wxFileExists("/usr/bin/rsvg-convert") || !wxFileExists("/usr/bin/gs"))
+        GTEST_SKIP() << "rsvg-convert or gs missing";
+    struct Case {
+        const char* name;
+        const char* body;
+        double size[2];          // millimetres drawn
+        bool asRsvg;             // false: an em of the initial font size, where rsvg-convert differs
+    };
+    const Case cases[] = {
+        {"RectPercentWidth", "<rect x='10' y='10' width='20%' height='10' fill='#888800'/>", {40, 10}, true},
+        {"RectPercentEverywhere", "<rect x='10%' y='20%' width='30%' height='40%'/>", {60, 40}, true},
+        {"RectEmHeight", "<rect x='10' y='10' width='40' height='1em' fill='#888800'/>", {40, 16}, false},
+        {"RectExHeight", "<rect x='10' y='10' width='40' height='2ex'/>", {40, 16}, false},
+        {"RectEmOfItsOwnFontSize", "<rect x='10' y='10' width='4em' height='1em' font-size='10'/>", {40, 10}, true},
+        {"EmOfAGroupsFontSize", "<g font-size='5'><rect x='1em' y='1ex' width='4em' height='3ex'/></g>", {20, 7.5},
+         true},
+        {"EmOfAStyledFontSize", "<g style='font-size:8px'><rect width='2em' height='1em'/></g>", {16, 8}, true},
+        {"EmOfItsOwnStyle", "<rect width='2em' height='1em' style='font-size:8px'/>", {16, 8}, true},
+        {"FontSizeInPercentOfItsParent", "<g font-size='150%'><rect width='1em' height='2em'/></g>", {24, 48}, false},
+        {"FontSizeInPercentOfAGivenSize",
+         "<g font-size='10'><g font-size='150%'><rect width='1em' height='2em'/></g></g>", {15, 30}, true},
+        {"FontSizeInEmOfItsParent", "<g font-size='10'><g font-size='2em'><rect width='1em' height='1ex'/></g></g>",
+         {20, 10}, true},
+        {"CirclePercentOfTheDiagonal", "<circle cx='50%' cy='50%' r='10%'/>", {2 * 15.8114, 2 * 15.8114}, true},
+        {"CircleEm", "<circle cx='3em' cy='2em' r='1em'/>", {32, 32}, false},
+        {"CircleEmOfAGivenSize", "<circle cx='3em' cy='2em' r='1em' font-size='12'/>", {24, 24}, true},
+        {"EllipsePercentAndEx", "<ellipse cx='25%' cy='2em' rx='5%' ry='1ex' font-size='20'/>", {20, 20}, true},
+        {"LinePercentAndEm",
+         "<line x1='10%' y1='10%' x2='90%' y2='1em' stroke='#000000' stroke-width='0.01' font-size='16'/>",
+         {160, 6}, true},
+        {"Millimetres", "<rect x='1mm' y='1mm' width='10mm' height='5mm'/>", {10 * 96 / 25.4, 5 * 96 / 25.4}, true},
+        {"Centimetres", "<rect width='1cm' height='2cm'/>", {10 * 96 / 25.4, 20 * 96 / 25.4}, true},
+        {"InchesAndPoints", "<rect width='0.5in' height='36pt'/>", {48, 48}, true},
+        {"PicasAndPixels", "<rect width='3pc' height='48px'/>", {48, 48}, true},
+        {"NestedViewportWithAViewBox",
+         "<svg x='10%' y='10' width='50%' height='50%' viewBox='0 0 10 10'><rect width='50%' height='50%'/></svg>",
+         {25, 25}, true},
+        {"NestedViewportWithoutAViewBox",
+         "<svg x='20' y='20' width='100' height='40'><rect x='10%' width='50%' height='50%'/></svg>", {50, 20}, true},
+        {"NestedViewportInPercent",
+         "<svg x='10' width='50%' height='50%'><circle cx='50%' cy='50%' r='20%'/></svg>",
+         {2 * 15.8114, 2 * 15.8114}, true},
+        {"UsePlacedInPercentAndEm",
+         "<defs><rect id='r' width='10' height='5'/></defs><use xlink:href='#r' x='10%' y='1em' font-size='12'/>"
+         "<rect x='0' y='0' width='1' height='1'/>",
+         {30, 17}, true},
+    };
+    wxString tmp = testenv::MakeTempDir("orvane-lengths");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = std::string(tmp.utf8_str()) + "/" + c.name + ".svg";
+        testenv::WriteFile(svg, std::string("<svg xmlns='http://www.w3.org/2000/svg' "
+                                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='200mm' height='100mm' "
+                                            "viewBox='0 0 200 100'>") +
+                                    c.body + "</svg>");
+        Result mine = ImportFile(svg);
+        if (mine.objects < 1) {
+            ADD_FAILURE() << "nothing drawn";
+            continue;
+        }
+        EXPECT_TRUE(mine.messages.empty()) << (mine.messages.empty() ? "" : mine.messages[0]);
+        EXPECT_NEAR((mine.box[2] - mine.box[0]) * 25.4 / 72, c.size[0], 0.05);
+        EXPECT_NEAR((mine.box[3] - mine.box[1]) * 25.4 / 72, c.size[1], 0.05);
+        if (!c.asRsvg)
+            continue;
+        const std::string pdf = svg.substr(0, svg.size() - 4) + ".pdf";
+        Shell("rsvg-convert -f pdf '" + svg + "' -o '" + pdf + "' 2>/dev/null");
+        double theirs[4];
+        ASSERT_TRUE(ReadBox(Shell("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + pdf + "' 2>&1"),
+                            "%%HiResBoundingBox:", theirs));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(mine.box[i], theirs[i], 0.15) << "bound " << i;
+    }
+}
+
+// A shape whose size or place cannot be read is left out with a word to the user, in its colour,
+// beside what is drawn; zero and negative sizes behave as they always did.
+TEST(SvgRealFiles, AShapeWithALengthThatCannotBeReadIsNamed)
+{
+    struct Case {
+        const char* name;
+        const char* body;
+        int objects;             // drawn, beside the 5 by 5 square every drawing holds
+        bool told;
+    };
+    const Case cases[] = {
+        {"NoNumber", "<rect x='10' y='10' width='wide' height='10' fill='#888800'/>", 0, true},
+        {"EmptyHeight", "<rect x='10' y='10' width='10' height='' fill='#888800'/>", 0, true},
+        {"CircleRadius", "<circle cx='10' cy='10' r='calc(5px)' fill='#888800'/>", 0, true},
+        {"EllipsePlace", "<ellipse cx='x' cy='10' rx='5' ry='5' fill='#888800'/>", 0, true},
+        {"LineEnd", "<line x1='0' y1='0' x2='auto' y2='10' stroke='#888800'/>", 0, true},
+        {"PercentWithoutAViewport", "", 0, true},
+        {"ZeroWidth", "<rect x='10' y='10' width='0' height='10' fill='#888800'/>", 0, false},
+        {"ZeroRadius", "<circle cx='10' cy='10' r='0' fill='#888800'/>", 0, false},
+        {"NegativeWidth", "<rect x='30' y='10' width='-10' height='10' fill='#888800'/>", 1, false},
+        {"HiddenAndUnreadable", "<rect width='wide' height='10' fill='#888800' display='none'/>", 0, false},
+    };
+    wxString tmp = testenv::MakeTempDir("orvane-unread");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = std::string(tmp.utf8_str()) + "/" + c.name + ".svg";
+        const std::string root = std::strcmp(c.name, "PercentWithoutAViewport") == 0
+                                     ? "<svg xmlns='http://www.w3.org/2000/svg'><rect x='1' y='1' width='50%' "
+                                       "height='5' fill='#888800'/>"
+                                     : "<svg xmlns='http://www.w3.org/2000/svg' width='200mm' height='100mm' "
+                                       "viewBox='0 0 200 100'>";
+        testenv::WriteFile(svg, root + c.body + "<rect x='100' y='10' width='5' height='5'/></svg>");
+        Result mine = ImportFile(svg);
+        EXPECT_TRUE(mine.ok);
+        EXPECT_EQ(mine.objects, 1 + c.objects);
+        if (c.told) {
+            EXPECT_EQ(mine.messages.size(), 1u);
+            if (mine.messages.empty())
+                continue;
+            EXPECT_NE(mine.messages[0].find("left out"), std::string::npos) << mine.messages[0];
+            EXPECT_NE(mine.messages[0].find("#888800"), std::string::npos) << mine.messages[0];
+        } else {
+            EXPECT_TRUE(mine.messages.empty()) << (mine.messages.empty() ? "" : mine.messages[0]);
+        }
+    }
+}
+
 } // namespace
