@@ -561,10 +561,11 @@ public:
         return v;
     }
     // A shape with a length that cannot be read is left out, and the user is told; its level is
-    // taken off the stack.
+    // taken off the stack. Inside a clip path, mask, marker, pattern or filter, where nothing is
+    // drawn, such a length still reads as 0.
     bool LeftOut(bool open = false)
     {
-        if (!unread_)
+        if (!unread_ || p_->unrenderedDepth > 0)
             return false;
         SvgNoteUnreadShape(p_, open);
         p_->Pop();

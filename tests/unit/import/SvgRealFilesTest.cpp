@@ -400,6 +400,7 @@ TEST(SvgRealFiles, AShapeWithALengthThatCannotBeReadIsNamed)
         {"ZeroWidth", "<rect x='10' y='10' width='0' height='10' fill='#888800'/>", 0, false},
         {"ZeroRadius", "<circle cx='10' cy='10' r='0' fill='#888800'/>", 0, false},
         {"NegativeWidth", "<rect x='30' y='10' width='-10' height='10' fill='#888800'/>", 1, false},
+        {"InAClipPath", "<defs><clipPath id='c'><rect width='wide' height='10'/></clipPath></defs>", 0, false},
         {"HiddenAndUnreadable", "<rect width='wide' height='10' fill='#888800' display='none'/>", 0, false},
     };
     wxString tmp = testenv::MakeTempDir("orvane-unread");
