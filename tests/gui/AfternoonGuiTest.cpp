@@ -264,6 +264,34 @@ TEST_P(Afternoon, ABannerWiderThanTheRollIsCutInTilesOnTheRoll)
     ExpectOneRoll();
 }
 
+// Save, answered to Quit on a drawing imported from SVG, asks for a name for our own file and
+// leaves the SVG as it was; the name offered is the drawing's own with our ending, beside it.
+TEST_P(Afternoon, SaveOnQuitKeepsAnImportedDrawingsFile)
+{
+    if (GetParam().link != Link::kFile)
+        GTEST_SKIP() << "one cutter is enough for the file commands";
+    OpenSheet(200, 300);
+    const wxString svg = doc->GetFileName();
+    const std::string before = guitest::ReadBytes(svg);
+    TypeWidth(doc->size[0] * 0.5);
+    guitest::FileChooserUser chooser;
+    chooser.Add(guitest::ChooserStep{"", 0, true});
+    ASSERT_TRUE(QuitAnswering(wxID_YES));
+    ASSERT_EQ(chooser.seen.size(), 1u);
+    EXPECT_TRUE(chooser.seen[0].save);
+    const wxFileName from(svg);
+    EXPECT_EQ(chooser.seen[0].name, (from.GetName() + ".ov").utf8_string());
+    EXPECT_EQ(guitest::ReadBytes(svg), before) << "the SVG is left alone";
+    const wxString ov = from.GetPathWithSep() + from.GetName() + ".ov";
+    ASSERT_TRUE(wxFileExists(ov));
+    cDocument check;
+    check.InitDocument();
+    ASSERT_EQ(check.OpenFile(ov), 1);
+    EXPECT_NEAR(check.size[0], 150, 0.01);
+    check.ExitDocument();
+    Start();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cutters, Afternoon,
     testing::Values(Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false},
