@@ -715,7 +715,7 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     if (!lines.empty())
         whyNone = NoLine::Drawn;
     else if (shortMode && !pathCloseMode)
-        whyNone = OnVinyl(axis == 0 ? doc->DeviceToDocY(mouseY) : doc->DeviceToDocX(mouseX)) ? NoLine::OnArtwork : NoLine::NoGap;
+        whyNone = shortOnVinyl ? NoLine::OnArtwork : NoLine::NoGap;
     else
         whyNone = invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
 
@@ -774,6 +774,7 @@ void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const
                          std::vector<std::pair<double, double>>& lines)
 {
     lines.clear();
+    shortOnVinyl = false;
     const float* R = doc->GetRange();
     int64_t n = 0;
     std::vector<double> c;
@@ -790,9 +791,22 @@ void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const
         int64_t i = 0;
         while (i < n && !(c[i] > v))
             ++i;
-        // No line on a shape's vinyl.
-        if (pathCloseMode || among || !OnVinyl(v))
-            lines.push_back({i == 0 ? R0 : c[i - 1], i == n ? R1 : c[i]});
+        // No line on a shape's vinyl. A piece lies wholly on vinyl or wholly off it, so its middle
+        // decides; a click on a shape's edge takes the piece on the free side of it.
+        auto piece = [&](int64_t k) { return std::make_pair(k == 0 ? R0 : c[k - 1], k == n ? R1 : c[k]); };
+        auto free = [&](const std::pair<double, double>& p) {
+            return pathCloseMode || among || !OnVinyl((p.first + p.second) / 2);
+        };
+        std::pair<double, double> chosen = piece(i);
+        if (!free(chosen)) {
+            if (i > 0 && SamePlace(v, c[i - 1]) && free(piece(i - 1)))
+                chosen = piece(i - 1);
+            else if (i < n && SamePlace(v, c[i]) && free(piece(i + 1)))
+                chosen = piece(i + 1);
+        }
+        shortOnVinyl = !free(chosen);
+        if (!shortOnVinyl)
+            lines.push_back(chosen);
     } else if (invertedMode) {
         // A position without a partner (a line touching a shape) gets no line.
         for (int64_t i = 0; i + 1 < n; i += 2)

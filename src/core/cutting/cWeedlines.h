@@ -115,4 +115,5 @@ private:
     std::vector<double> corners;
     std::unique_ptr<Nesting> nesting;
     std::vector<std::pair<double, double>> vinylRuns;   // of the last line collected over vinyl
+    bool shortOnVinyl = false;   // the last short line asked for lay on a shape's vinyl
 };

@@ -337,6 +337,42 @@ TEST(FramedSigns, EachKindOfFrameGetsItsLinesBetweenTheFrameAndTheLettering)
         }
 }
 
+// A short line asked for with the click on a shape's edge, a hair to either side of it: the piece
+// drawn is the free one next to the edge, never the shape's vinyl, and where both sides are vinyl
+// nothing is drawn and the user is told.
+TEST(FramedSigns, AShortLineClickedOnAFramesEdgeStaysOffTheVinyl)
+{
+    const double edges[] = {2, 5, 7, 7.5, 10, 90, 92.5, 93, 95, 98, 290, 292.5, 293, 295, 298};
+    for (bool rotate90 : {false, true})
+        for (const FramedCase& c : FramedCases()) {
+            SCOPED_TRACE(std::string(c.name) + (rotate90 ? ", Rotate90 1" : ", Rotate90 0"));
+            const std::string svg = Sign(c.frame, c.letters);
+            SignDoc s(rotate90, epstest::WriteTemp("framed.svg", svg));
+            ASSERT_TRUE(s.opened);
+            const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
+            for (int axis : {1, 0})
+                for (double edge : edges)
+                    for (double hair : {-2e-4, 0.0, 2e-4}) {
+                        // Across the margin above the lettering, and down between the words.
+                        const double along = axis == 1 ? DocX(edge) + hair : DocY(edge, 100) + hair;
+                        if (axis == 0 && (edge < 2 || edge > 98))
+                            continue;
+                        SCOPED_TRACE("axis " + std::to_string(axis) + " clicked at " + std::to_string(edge) + " mm " +
+                                     (hair < 0 ? "less a hair" : hair > 0 ? "and a hair" : ""));
+                        toolmodes::DeleteAllWeedLines(s.doc);
+                        s.frame.messages.clear();
+                        s.doc->SetModeWord2(M1_SHORT);
+                        const int drawn = axis == 1 ? s.doc->GetWeedlines()->DrawWeedLine(1, s.doc->DocToDeviceX(along), 0, DocY(17.5, 100))
+                                                    : s.doc->GetWeedlines()->DrawWeedLine(0, 0, s.doc->DocToDeviceY(along), DocX(167.5));
+                        s.doc->SetModeWord2(0);
+                        EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes)) << Describe(Pieces(*s.doc, axis, 100));
+                        if (drawn == 0) {
+                            EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said";
+                        }
+                    }
+        }
+}
+
 // The same frames in Inkscape's EPS and PDF of the sign: the margin lines are drawn and nothing is
 // said.
 TEST(FramedSigns, InkscapesEpsAndPdfOfAFramedSignGetTheirMarginLines)
