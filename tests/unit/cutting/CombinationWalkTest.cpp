@@ -725,8 +725,15 @@ public:
             const float* shown = d->sizeIsColourSize ? d->colourSize : d->size;
             const double factors[] = {0.5, 0.8, 1.25, 2.0};
             double f = factors[Pick(4)];
-            if (d->size[0] * f < 140 || d->size[0] * f > 1120)
+            // Kept by the whole drawing's width, not the colours shown: one small colour typed
+            // larger again and again would grow the sign a kilometre long, past any roll.
+            const double fileWidth = double(d->fileRange[2] - d->fileRange[0]) * 25.4 / 72;
+            const double wholeWidth = fileWidth * d->GetScalePercent()[0] / 100;
+            auto keeps = [wholeWidth](double g) { return wholeWidth * g >= 140 && wholeWidth * g <= 1120; };
+            if (!keeps(f))
                 f = 1 / f;
+            if (!keeps(f))
+                f = wholeWidth > 1120 ? 0.5 : 2.0;
             if (kind == 22) {
                 what << "sign size times " << f;
                 // Typed into the width field: with the proportions kept the height follows as the
@@ -737,7 +744,6 @@ public:
             } else {
                 // The scale gives the whole drawing's size from the file's own: kept between the
                 // same bounds.
-                const double fileWidth = double(d->fileRange[2] - d->fileRange[0]) * 25.4 / 72;
                 auto inBounds = [fileWidth](double p) { return fileWidth * p / 100 >= 140 && fileWidth * p / 100 <= 1120; };
                 double p = std::round(d->GetScalePercent()[0] * f);
                 if (!inBounds(p))
