@@ -327,9 +327,17 @@ public:
         doc->SetModeWord1(M0_SPECIAL);
         doc->SetModeWord2(0x40080);
         // The right press deletes a weed line under the pointer: the click is made beside them.
+        // Where every place tried lies on a weed line, the user would not press there: nothing is
+        // recoloured.
         Pt at = {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
-        for (int k = 0; k < 25 && NearWeedLine(at); ++k)
-            at = {box[0] + (box[2] - box[0]) * (k % 5 + 0.5) / 5, box[1] + (box[3] - box[1]) * (k / 5 + 0.5) / 5};
+        for (int k = 0; k < 400 && NearWeedLine(at); ++k)
+            at = {box[0] + (box[2] - box[0]) * (k % 20 + 0.5) / 20, box[1] + (box[3] - box[1]) * (k / 20 + 0.5) / 20};
+        if (NearWeedLine(at)) {
+            doc->DeselectAll();
+            doc->SetModeWord1(M0_SELECT);
+            doc->SetModeWord2(0);
+            return 0;
+        }
         Mouse(cWorkAreaGestures::Mouse::RightDown, at[0], at[1]);
         Mouse(cWorkAreaGestures::Mouse::RightUp, at[0], at[1]);
         doc->SetModeWord1(M0_SELECT);
