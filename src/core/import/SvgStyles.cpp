@@ -308,11 +308,10 @@ void ParseSvgStyle(SvgParser* p, const char* style)
     }
 }
 
-// The selectors of a rule that hides by an element's id ("#gone", "rect#gone") or its type
-// ("circle"): only a selector of that one element, not one that depends on where it stands
-// ("g circle") or on a class the class index serves.
-void IndexHidingSelectors(SvgParser* p, const std::string& selector, std::size_t rule)
+// The selectors of a group ("a, b"), each without the blanks around it.
+std::vector<std::string> SelectorItems(const std::string& selector)
 {
+    std::vector<std::string> items;
     std::size_t at = 0;
     while (at <= selector.size()) {
         std::size_t comma = selector.find(',', at);
@@ -324,6 +323,17 @@ void IndexHidingSelectors(SvgParser* p, const std::string& selector, std::size_t
             item.erase(item.begin());
         while (!item.empty() && SvgIsSpace(item.back()))
             item.pop_back();
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// The selectors of a rule that hides by an element's id ("#gone", "rect#gone") or its type
+// ("circle"): only a selector of that one element, not one that depends on where it stands
+// ("g circle") or on a class the class index serves.
+void IndexHidingSelectors(SvgParser* p, const std::string& selector, std::size_t rule)
+{
+    for (const std::string& item : SelectorItems(selector)) {
         if (item.empty() || item.find_first_of(" \t\r\n>+~[:.*") != std::string::npos)
             continue;
         const std::size_t hash = item.find('#');
@@ -639,17 +649,7 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         // state) gives the class its paints, but hides nothing: what it hides is not told here.
         const bool hides = rule.display == 1 || rule.visibility != 0;
         std::size_t unhidden = std::string::npos;
-        std::size_t at = 0;
-        while (at <= selector.size()) {
-            std::size_t comma = selector.find(',', at);
-            if (comma == std::string::npos)
-                comma = selector.size();
-            std::string item = selector.substr(at, comma - at);
-            at = comma + 1;
-            while (!item.empty() && SvgIsSpace(item.front()))
-                item.erase(item.begin());
-            while (!item.empty() && SvgIsSpace(item.back()))
-                item.pop_back();
+        for (const std::string& item : SelectorItems(selector)) {
             std::size_t target = index;
             if (hides && !SelectsByClassAlone(item)) {
                 if ((!rule.paints && rule.clip.empty()) ||
