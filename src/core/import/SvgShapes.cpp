@@ -560,6 +560,16 @@ public:
         unread_ = unread_ || !understood;
         return v;
     }
+    // A length the shape may go without (a corner radius, or SVG 2's "auto"): one that cannot be
+    // read counts as not given (-1), and the shape is drawn.
+    float Optional(const char* text, int axis)
+    {
+        bool understood = true;
+        float v = SvgReadLength(p_, text, axis, &understood);
+        return understood ? std::fabs(v) : -1.0f;
+    }
+    // Counts a length the shape cannot go without as unread after all.
+    void Unread() { unread_ = true; }
     // A shape with a length that cannot be read is left out, and the user is told; its level is
     // taken off the stack. Inside a clip path, mask, marker, pattern or filter, where nothing is
     // drawn, such a length still reads as 0.
@@ -638,8 +648,8 @@ void ParseSvgRect(SvgParser* p, const char** attrs)
         else if (!std::strcmp(n, "y")) y = read(v, 1);
         else if (!std::strcmp(n, "width")) w = read(v, 0);
         else if (!std::strcmp(n, "height")) h = read(v, 1);
-        else if (!std::strcmp(n, "rx")) rx = std::fabs(read(v, 0));
-        else if (!std::strcmp(n, "ry")) ry = std::fabs(read(v, 1));
+        else if (!std::strcmp(n, "rx")) rx = read.Optional(v, 0);
+        else if (!std::strcmp(n, "ry")) ry = read.Optional(v, 1);
     });
     if (read.LeftOut())
         return;
@@ -703,9 +713,16 @@ void ParseSvgEllipse(SvgParser* p, const char** attrs)
     ReadShapeAttributes(p, attrs, [&](const char* n, const char* v) {
         if (!std::strcmp(n, "cx")) cx = read(v, 0);
         else if (!std::strcmp(n, "cy")) cy = read(v, 1);
-        else if (!std::strcmp(n, "rx")) rx = std::fabs(read(v, 0));
-        else if (!std::strcmp(n, "ry")) ry = std::fabs(read(v, 1));
+        else if (!std::strcmp(n, "rx")) rx = read.Optional(v, 0);
+        else if (!std::strcmp(n, "ry")) ry = read.Optional(v, 1);
     });
+    // One radius "auto" (or unreadable) takes the other's; without either there is no ellipse.
+    if (rx < 0.0f && ry < 0.0f)
+        read.Unread();
+    else if (rx < 0.0f)
+        rx = ry;
+    else if (ry < 0.0f)
+        ry = rx;
     if (read.LeftOut())
         return;
     if (rx > 0.0f && ry > 0.0f)

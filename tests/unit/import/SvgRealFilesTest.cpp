@@ -332,6 +332,13 @@ TEST(SvgRealFiles, LengthsInEveryUnitLandWhereRsvgDrawsThem)
         {"CircleEm", "<circle cx='3em' cy='2em' r='1em'/>", {32, 32}, false},
         {"CircleEmOfAGivenSize", "<circle cx='3em' cy='2em' r='1em' font-size='12'/>", {24, 24}, true},
         {"EllipsePercentAndEx", "<ellipse cx='25%' cy='2em' rx='5%' ry='1ex' font-size='20'/>", {20, 20}, true},
+        // A radius the shape may go without: "auto" (SVG 2's initial value) or one that cannot be
+        // read is not given; an ellipse's "auto" radius is its other one.
+        {"RectCornersAuto", "<rect x='10' y='10' width='20' height='10' rx='auto' fill='#888800'/>", {20, 10}, true},
+        {"RectCornersInheritAndAuto", "<rect x='10' y='10' width='20' height='10' rx='inherit' ry='auto'/>",
+         {20, 10}, true},
+        {"RectOneCornerRadiusAuto", "<rect x='10' y='10' width='20' height='10' rx='auto' ry='2'/>", {20, 10}, true},
+        {"EllipseRadiusAuto", "<ellipse cx='50' cy='50' rx='auto' ry='10'/>", {20, 20}, true},
         {"LinePercentAndEm",
          "<line x1='10%' y1='10%' x2='90%' y2='1em' stroke='#000000' stroke-width='0.01' font-size='16'/>",
          {160, 6}, true},
@@ -396,6 +403,8 @@ TEST(SvgRealFiles, AShapeWithALengthThatCannotBeReadIsNamed)
         {"CircleRadius", "<circle cx='10' cy='10' r='calc(5px)' fill='#888800'/>", 0, true},
         {"EllipsePlace", "<ellipse cx='x' cy='10' rx='5' ry='5' fill='#888800'/>", 0, true},
         {"LineEnd", "<line x1='0' y1='0' x2='auto' y2='10' stroke='#888800'/>", 0, true},
+        {"EllipseWithoutARadius", "<ellipse cx='10' cy='10' rx='auto' ry='auto' fill='#888800'/>", 0, true},
+        {"RectCornersUnread", "<rect x='10' y='10' width='10' height='10' rx='wide' fill='#888800'/>", 1, false},
         {"PercentWithoutAViewport", "", 0, true},
         {"ZeroWidth", "<rect x='10' y='10' width='0' height='10' fill='#888800'/>", 0, false},
         {"ZeroRadius", "<circle cx='10' cy='10' r='0' fill='#888800'/>", 0, false},
