@@ -399,6 +399,19 @@ bool cWeedlines::PrepareNesting()
             ++kidsHolding[size_t(p)];
     }
     auto letterLike = [&](int a) { return kids[size_t(a)] <= 2 && kidsHolding[size_t(a)] == 0; };
+    // A letter drawn as outlines whose counter is a path of its own (a letter broken apart): an
+    // outline-only outline that holds nothing but one outline of its colour, itself holding
+    // nothing, is one shape with it, as a plot file's letter is read. A frame holds more than that.
+    std::vector<int> allKids(v.size(), 0);
+    for (int c : closed)
+        if (v[size_t(c)].parent >= 0)
+            ++allKids[size_t(v[size_t(c)].parent)];
+    auto counterApart = [&](int a, int c) {
+        const bool outlineOnly = (colour[size_t(a)] >> 62) & 1;
+        return outlineOnly && !unknown(a) && !unknown(c) && path[size_t(a)] != path[size_t(c)] &&
+               colour[size_t(a)] == colour[size_t(c)] && allKids[size_t(a)] == 1 && allKids[size_t(c)] == 0 &&
+               v[size_t(a)].shapeDepth % 2 == 0;
+    };
     std::vector<bool> solid(v.size(), false);   // by root: all its inside is vinyl
 
     // From the outside in: the shape each outline belongs to and how deep it lies in it.
@@ -410,7 +423,7 @@ bool cWeedlines::PrepareNesting()
             continue;
         const Nesting::Outline& p = v[size_t(e.parent)];
         e.depth = p.depth + 1;
-        bool together = sameShape(e.parent, c);
+        bool together = sameShape(e.parent, c) || counterApart(e.parent, c);
         if (together && (unknown(e.parent) || unknown(c))) {
             if (p.shapeDepth % 2 == 1)
                 together = false;   // a shape lying in a counter (a band's inside) is one of its own

@@ -158,6 +158,13 @@ TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
   <rect fill="none" stroke="#000000" x="40" y="10" width="5" height="40"/>
   <rect fill="none" stroke="#000000" x="10" y="60" width="20" height="5"/>
 </svg>)";
+    // The same letters with the O's counter a path of its own, as a letter broken apart is written.
+    const std::string apart = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">
+  <path fill="none" stroke="#000000" d="M10 10 H30 V50 H10 Z"/>
+  <path fill="none" stroke="#000000" d="M15 15 V45 H25 V15 Z"/>
+  <rect fill="none" stroke="#000000" x="40" y="10" width="5" height="40"/>
+  <rect fill="none" stroke="#000000" x="10" y="60" width="20" height="5"/>
+</svg>)";
     struct Line {
         const char* name;
         int axis;
@@ -165,15 +172,17 @@ TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
         Piece gap;       // the one piece to cut, along the line
     };
     const Line lines[] = {{"across the O and the I", 1, 30, {30, 40}}, {"down through the O and the bar", 0, 20, {50, 60}}};
+    for (const std::string* drawing : {&svg, &apart})
     for (Producer producer : {Producer::Svg, Producer::InkscapeEps, Producer::InkscapePdf}) {
-        const std::string file = Written(producer, svg);
+        const std::string file = Written(producer, *drawing);
         if (file.empty()) {
             ADD_FAILURE() << Name(producer) << ": Inkscape is needed (scripts/deps --test installs it)";
             continue;
         }
         for (bool rotate90 : {false, true})
             for (const Line& l : lines) {
-                SCOPED_TRACE(std::string(Name(producer)) + ", " + l.name + (rotate90 ? ", Rotate90" : ", not Rotate90"));
+                SCOPED_TRACE(std::string(Name(producer)) + ", " + l.name + (rotate90 ? ", Rotate90" : ", not Rotate90") +
+                             (drawing == &apart ? ", the counter apart" : ""));
                 SignDoc s(rotate90, file);
                 ASSERT_TRUE(s.opened);
                 const std::string plain = s.CutBytes();
