@@ -183,10 +183,10 @@ static float GapMm(const cSegments* s)
     return f + e;
 }
 
-bool cSegments::IsTooLarge(int32_t i, int axis) const
+float cSegments::FilledLength(int32_t i, int axis) const
 {
     if (!rects || i < 0 || i >= kCapacity)
-        return false;
+        return 0;
     double sx, sy;
     document->UsableScales(sx, sy);
     double s = axis ? sy : sx;
@@ -194,7 +194,14 @@ bool cSegments::IsTooLarge(int32_t i, int axis) const
     w = w + GapMm(this);
     w = float(w + double(axis ? GetOverlapY(i) : GetOverlapX(i)) / s);
     w = float(w + double(axis ? GetOverlapYMin(i) : GetOverlapXMin(i)) / s);
-    return double(w) - 0.1 > double(document->segmSize[axis]);
+    return w;
+}
+
+bool cSegments::IsTooLarge(int32_t i, int axis) const
+{
+    if (!rects || i < 0 || i >= kCapacity)
+        return false;
+    return double(FilledLength(i, axis)) - 0.1 > double(document->segmSize[axis]);
 }
 
 bool cSegments::IsColumnTooWide(int32_t i) const { return IsTooLarge(i, 0); }

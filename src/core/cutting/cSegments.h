@@ -153,6 +153,9 @@ public:
     static const char* const kLaidAnewText;
 
     // ---- queries and snapping ----
+    // Millimetres of the tile size tile i takes along an axis (0 x, 1 y): its length with its
+    // overlaps, the edge gap and the mounting frame's gaps.
+    float FilledLength(int32_t i, int axis) const;
     float GetColumnWidthMm(int32_t i) const;
     float GetRowHeightMm(int32_t i) const;
     int32_t GetTileRow(int32_t i) const;

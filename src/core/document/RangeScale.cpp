@@ -6,8 +6,10 @@
 #include "cutting/cSegments.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -394,6 +396,55 @@ bool cDocument::TileSizeFromTiles()
     segmSize[1] = now[1];
     if (segments->IsFreshTiling())
         return segmSize[0] != tile[0] || segmSize[1] != tile[1];
+    // A tile with its overlaps and gaps fills the tile size it was laid out with (all but the last
+    // column and row, and to the whole millimetre the grid shifts its borders by): the sizes the
+    // tiles fill, most common first after the size of now, are tried until a tiling at one of
+    // them puts every tile where it lies.
+    constexpr size_t kTried = 4;
+    std::array<std::vector<float>, 2> tried;
+    for (int axis = 0; axis < 2; ++axis) {
+        std::map<long, int> filled;   // in tenths of a millimetre, as the tiling rounds the size
+        for (int64_t i = 0; i < segments->GetTileCount(); ++i)
+            ++filled[std::lround(double(segments->FilledLength(int32_t(i), axis)) * 10.0)];
+        std::vector<std::pair<int, long>> byCount;
+        for (const auto& [length, count] : filled)
+            if (length > 0)
+                byCount.push_back({count, length});
+        std::stable_sort(byCount.begin(), byCount.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        tried[axis].push_back(segmSize[axis]);
+        for (size_t k = 0; k < byCount.size() && k < kTried; ++k)
+            tried[axis].push_back(float(byCount[k].second / 10.0));
+    }
+    cSegments::Table stored;
+    stored.Take(*segments);
+    float area[4];
+    std::copy(GetRange(), GetRange() + 4, area);
+    // Within a two-hundredth of a millimetre: the scale a file of an earlier version gives back
+    // from its size line may move a border by a rounding of its last digit.
+    const float near[2] = {float(0.005 * scaleX), float(0.005 * scaleY)};
+    auto laidOutAsStored = [&] {
+        if (segments->GetTileCount() != stored.count)
+            return false;
+        for (int64_t i = 0; i < stored.count; ++i)
+            for (int k = 0; k < 4; ++k)
+                if (!(std::fabs(segments->GetTileRects()[i][k] - stored.rects[size_t(i * 4 + k)]) <= near[k % 2]))
+                    return false;
+        return true;
+    };
+    for (const float w : tried[0])
+        for (const float h : tried[1]) {
+            segmSize[0] = w;
+            segmSize[1] = h;
+            segments->LayOutOver(area);
+            const bool same = laidOutAsStored();
+            stored.Put(*segments);
+            if (same)
+                return segmSize[0] != tile[0] || segmSize[1] != tile[1];
+        }
+    // Tiles the user edited: the tile length most of them have.
+    segmSize[0] = now[0];
+    segmSize[1] = now[1];
     for (int axis = 0; axis < 2; ++axis) {
         const double scale = axis == 0 ? scaleX : scaleY;
         std::map<long, int> lengths;   // in hundredths of a millimetre

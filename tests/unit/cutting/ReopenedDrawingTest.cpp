@@ -331,6 +331,72 @@ TEST(OlderDrawingFile, OpensAsItDid)
     }
 }
 
+// A file of an earlier version tiled with overlaps: each tile with its overlaps filled the tile size,
+// so the tiles are shorter than it. Opened in a program whose typed tile size is another, the side
+// panel shows the size the tiles were laid out with, overlaps included, and typing that size lays
+// out the same tiles.
+TEST(OlderDrawingFile, TiledWithOverlapsShowsTheTileSizeTheyWereLaidOutWith)
+{
+    const struct {
+        const char* name;
+        const char* overlap[2];
+        float tile[2];
+        const char* shown[2];
+    } cases[] = {
+        {"both ways", {"2.5", "2.5"}, {60, 30}, {"60.00", "30.00"}},
+        {"across", {"4", "0"}, {45, 40}, {"45.00", "40.00"}},
+        {"up", {"0", "3"}, {70, 25.5f}, {"70.00", "25.50"}},
+        // One row fits any height from the sign's up: the height typed in now stands.
+        {"one row", {"3.5", "3.5"}, {40, 5000}, {"40.00", "600.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::UseFreshHome();
+        porttest::WriteConfig(cutjob::JobKeys({{"OverlapX", c.overlap[0]}, {"OverlapY", c.overlap[1]}}));
+        const wxString dir = testenv::MakeTempDir("orvane-older-overlap");
+        SignDoc::Tiles laid;
+        {
+            SignDoc s(cutjob::Fixture::OnDisk{}, testenv::Fixture("svg/letters-colours.svg"));
+            ASSERT_TRUE(s.opened);
+            s.doc->EnterTileSize(c.tile[0], c.tile[1]);
+            laid = s.TileTable();
+            ASSERT_GT(laid.rects.size(), 2u);
+            // The first tile has an overlap on each inner side: it is that much shorter than the tile.
+            const float* first = s.doc->GetSegments()->GetTileRects()[0];
+            for (int axis = 0; axis < 2; ++axis)
+                if (first[axis + 2] < s.doc->GetRange()[axis + 2]) {
+                    const double scale = axis ? s.doc->GetScaleY() : s.doc->GetScaleX();
+                    EXPECT_NEAR((first[axis + 2] - first[axis]) / scale, c.tile[axis] - std::atof(c.overlap[axis]), 1e-3)
+                        << "axis " << axis;
+                }
+            ASSERT_TRUE(s.SaveAs(dir + "/tiled.ov"));
+            // Another tile size typed in afterwards: the program that opens the file has that one.
+            s.doc->EnterTileSize(500, 600);
+        }
+        // The same file as the program wrote it before it kept the exact state and the tile sizes.
+        std::string bytes = testenv::ReadFile((dir + "/tiled.ov").ToStdString());
+        const size_t exact = bytes.rfind("OVTS");
+        ASSERT_NE(exact, std::string::npos);
+        testenv::WriteFile((dir + "/older.ov").ToStdString(), bytes.substr(0, exact));
+
+        SignDoc o(cutjob::Fixture::OnDisk{}, dir + "/older.ov");
+        ASSERT_TRUE(o.opened);
+        EXPECT_EQ(o.TileTable(), laid) << "the tiles it holds";
+        const std::map<int, wxString> panel = orvane::PanelFieldTexts(*o.doc, orvane::PanelFrameState());
+        EXPECT_EQ(panel.at(orvane::PANEL_TILE_WIDTH), c.shown[0]);
+        EXPECT_EQ(panel.at(orvane::PANEL_TILE_HEIGHT), c.shown[1]);
+        // Typing the size shown lays the tiles out as they are: the scale read back from the size
+        // line of such a file may move a border by a rounding of the last digit, no more.
+        o.doc->EnterTileSize(o.doc->segmSize[0], o.doc->segmSize[1]);
+        const SignDoc::Tiles again = o.TileTable();
+        ASSERT_EQ(again.rects.size(), laid.rects.size());
+        for (size_t i = 0; i < laid.rects.size(); ++i)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(again.rects[i][k], laid.rects[i][k], 0.001 * (k % 2 ? o.doc->GetScaleY() : o.doc->GetScaleX()))
+                    << "tile " << i << " side " << k;
+    }
+}
+
 // A file written before with one colour shown and the fit area on held the fitted area's size
 // where the whole drawing's was read: it opens at the size it was saved with.
 TEST(OlderDrawingFile, SavedWithOneColourAndTheFitAreaOpensAtItsSize)
