@@ -399,9 +399,10 @@ bool cWeedlines::PrepareNesting()
             ++kidsHolding[size_t(p)];
     }
     auto letterLike = [&](int a) { return kids[size_t(a)] <= 2 && kidsHolding[size_t(a)] == 0; };
-    // A letter drawn as outlines whose counter is a path of its own (a letter broken apart): an
-    // outline-only outline that holds nothing but one outline of its colour, itself holding
-    // nothing, is one shape with it, as a plot file's letter is read. A frame holds more than that.
+    // An outline-only outline that holds nothing but one outline of its colour, itself holding
+    // nothing, each a path of its own: a letter whose counter was written apart (a letter broken
+    // apart), or a border around one shape. Either way no line may enter it: the inside is vinyl
+    // for the shape the border holds, the ring for the letter. A frame holds more than that.
     std::vector<int> allKids(v.size(), 0);
     for (int c : closed)
         if (v[size_t(c)].parent >= 0)
@@ -423,7 +424,11 @@ bool cWeedlines::PrepareNesting()
             continue;
         const Nesting::Outline& p = v[size_t(e.parent)];
         e.depth = p.depth + 1;
-        bool together = sameShape(e.parent, c) || counterApart(e.parent, c);
+        bool together = sameShape(e.parent, c);
+        if (!together && counterApart(e.parent, c)) {
+            together = true;
+            solid[size_t(p.root)] = true;
+        }
         if (together && (unknown(e.parent) || unknown(c))) {
             if (p.shapeDepth % 2 == 1)
                 together = false;   // a shape lying in a counter (a band's inside) is one of its own

@@ -211,6 +211,36 @@ TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
     }
 }
 
+// An outline holding one outline of its colour and nothing else, each a path of its own, reads as a
+// letter whose counter was written apart (the ring is vinyl) or as a border around one shape (the
+// shape is vinyl): no line, normal or detailed, enters either, and the user hears why nothing was
+// drawn. Inside a border around two shapes the lines run as in any frame.
+TEST(OutlinedLetters, AnOutlineAroundOneOutlineOfItsColourIsEnteredByNoLine)
+{
+    const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>";
+    const std::string outer = "M30 20 H70 V80 H30 Z", inner = "M40 30 V70 H60 V30 Z";
+    const std::string apart = head + "<path fill='none' stroke='#000000' d='" + outer + "'/><path fill='none' stroke='#000000' d='" +
+                              inner + "'/></svg>";
+    // The two readings, as vinyl: the letter's ring, and (each element a shape of its own) the
+    // border's shape inside it.
+    const std::string asLetter = head + "<path fill='none' stroke='#000000' d='" + outer + " " + inner + "'/></svg>";
+    for (bool rotate90 : {false, true})
+        for (int axis : {1, 0})
+            for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)}) {
+                SCOPED_TRACE(std::string(axis == 1 ? "across" : "down") + (mode ? ", detailed" : "") +
+                             (rotate90 ? ", Rotate90" : ""));
+                SignDoc s(rotate90, epstest::WriteTemp("apart.svg", apart));
+                ASSERT_TRUE(s.opened);
+                s.doc->SetModeWord2(mode);
+                const int drawn = s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, axis == 1 ? DocY(50, 100) : DocX(50));
+                s.doc->SetModeWord2(0);
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, vinyl::ShapesOfSvg(asLetter, *s.doc)));
+                EXPECT_TRUE(OutOfTheVinyl(*s.doc, vinyl::ShapesOfSvg(apart, *s.doc)));
+                EXPECT_EQ(drawn, 0);
+                EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said";
+            }
+}
+
 // "SALE NOW" in block letters (the A and the O with counters) inside a frame, 300 x 100 mm.
 const char* const kLetters[] = {
     "M20 25 H50 V35 H30 V45 H50 V75 H20 V65 H40 V55 H20 Z",                            // S
