@@ -205,8 +205,9 @@ TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
                 // knife's quarter-millimetre start), and nothing else.
                 const std::vector<KnifeRun> added = AddedRuns(plain, s.CutBytes());
                 EXPECT_EQ(added.size(), 1u) << "the weed line is cut in " << added.size() << " pieces";
-                if (added.size() == 1)
+                if (added.size() == 1) {
                     EXPECT_NEAR(RunSpan(added[0]), l.gap.to - l.gap.from, 0.6);
+                }
             }
     }
 }
