@@ -1,6 +1,7 @@
 // The cut job's preparation of the document for one pass: the cutter's length calibration, the
 // tiles of a segment job and the working copy of the objects.
 #include "cutting/cCut.h"
+#include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -132,6 +133,8 @@ int cCut::PrepareSegmentJob()
         if (found) {
             if (!document->GetFitArea())
                 std::copy(document->GetRange(), document->GetRange() + 4, box);
+            else
+                TakeInMarks(box);
             std::copy(box, box + 4, rects[i]);
         }
         flags[i] = IsColorAllSkipped(colourList[i]) ? TILE_NOT_CUT : 0;
@@ -140,6 +143,20 @@ int cCut::PrepareSegmentJob()
     activeTileCount = n;
     seg->SetTileCount(n);
     return 1;
+}
+
+// With the fit area on, the registration marks cut with the colours shown lie in the drawing's
+// area, beside a colour's own objects as often as not: every colour's tile takes them in, so each
+// colour's vinyl carries the marks it is registered by. Marks the user chose to cut without stay
+// out.
+void cCut::TakeInMarks(float box[4]) const
+{
+    const cRegMarks* marks = document->GetRegMarks();
+    if (!marks)
+        return;
+    for (const PathObject* m = document->GetMarks(); m && m->firstNode; m = m->nextObject)
+        if (!marks->InActiveColor(m) && std::find(marksLeftOut.begin(), marksLeftOut.end(), m) == marksLeftOut.end())
+            UnionRect(box, m->bbox);
 }
 
 // Each weed line of the colours shown goes to the first colour's tile it meets (or the nearest

@@ -244,6 +244,7 @@ public:
     // Both return 1.
     int PrepareSegmentJob();
     void AssignWeedLines(float (*rects)[4], const int32_t* flags, int n);
+    void TakeInMarks(float box[4]) const;
     int MarkNestedObjects();
     // A copy of the main list, weed lines appended, made the document's main list for the pass.
     void BuildWorkingCopy();

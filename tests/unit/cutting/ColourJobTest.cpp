@@ -136,6 +136,36 @@ TEST_P(ColourJob, NothingShownIsNothingToCut)
     }
 }
 
+// Registration marks placed beside the drawing are cut with every colour "Cut tiles..." cuts: with
+// the fit area on each colour's tile takes them in, so each colour's vinyl carries the marks, as
+// the cut over the tiles cuts them once. Without the fit area a mark beside the drawing lies
+// outside every tile, and both cuts leave it out, as the Cut command asked.
+TEST_P(ColourJob, RegistrationMarksBesideTheDrawingAreCutWithEveryColour)
+{
+    SignDoc s(rotate90());
+    ASSERT_TRUE(s.opened);
+    cDocument& d = *s.doc;
+    s.Only(kBlack);
+    s.Toggle(kRed);
+    const double byColourAlone = CutLength(s, true), overTilesAlone = CutLength(s, false);
+    const float r[4] = {d.GetRange()[0], d.GetRange()[1], d.GetRange()[2], d.GetRange()[3]};
+    const double beside = 30 * d.GetScaleX();
+    ASSERT_NE(s.Mark(r[0] - beside, r[1]), nullptr);
+    ASSERT_NE(s.Mark(r[2] + beside, r[3]), nullptr);
+    if (fit())
+        d.ToggleFitArea();
+    const double marksOnce = CutLength(s, false) - overTilesAlone;
+    if (!fit()) {
+        EXPECT_EQ(d.GetRegMarks()->CountMarksOutsideTiles(), 2);
+        EXPECT_NEAR(marksOnce, 0, 0.05);
+        EXPECT_NEAR(CutLength(s, true), byColourAlone, 0.05);
+        return;
+    }
+    EXPECT_EQ(d.GetRegMarks()->CountMarksOutsideTiles(), 0);
+    EXPECT_GT(marksOnce, 10) << "the cut over the tiles cuts the marks";
+    EXPECT_NEAR(CutLength(s, true) - byColourAlone, 2 * marksOnce, 0.05) << "the marks with each of the two colours";
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, ColourJob, testing::Combine(testing::Bool(), testing::Bool()),
                          [](const testing::TestParamInfo<std::tuple<bool, bool>>& i) {
                              return std::string(std::get<0>(i.param) ? "Rotate90" : "NotRotated") +
