@@ -158,6 +158,9 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     polygonFilled = false;
     polygonEdged = false;
     polygon.clear();
+    polygonFill.clear();
+    penWidth = kDefaultPenWidth;
+    penWidths.clear();
     labelTerminator = 3;
     labels = 0;
     repainted.Clear();
@@ -191,7 +194,9 @@ bool cPltImport::ImportBytes(const std::string& bytes)
     while (!in.AtEnd()) {
         int c = in.Get();
         progress.Update(in.pos);
-        if (BeginsCommand(c)) {
+        if (dialect == kHpgl && c == '"') {
+            SkipQuoted(in);
+        } else if (BeginsCommand(c)) {
             char word[3] = {char(c), 0, 0};
             if (wordLength > 1) {
                 int d = in.Get();
@@ -302,9 +307,20 @@ bool cPltImport::ScalingCommand(const char* word, InputStream& in)
         scaling = false;
         p1p2Known = false;
         labelTerminator = 3;
+        penWidth = kDefaultPenWidth;
+        penWidths.clear();
     } else if (w == "DF") {
         scaling = false;
         labelTerminator = 3;
+    } else if (w == "PW") {
+        std::vector<double> a = ReadArguments(in, 2);
+        const double width = a.empty() ? kDefaultPenWidth : a[0];
+        if (a.size() >= 2 && a[1] >= 1 && a[1] < 1e9) {
+            penWidths[int32_t(a[1]) - 1] = width;
+        } else if (a.size() < 2) {
+            penWidth = width;
+            penWidths.clear();
+        }
     } else if (w == "IR") {
         // Corners as parts of the plotter's paper, whose size the file does not give.
         ReadArguments(in, 4);
@@ -428,6 +444,7 @@ void cPltImport::PolygonMode(InputStream& in)
         polygonMode = true;
         polygonFilled = false;
         polygonEdged = false;
+        polygonFill.clear();
         polygon.assign(1, PolygonRing{{{currentPoint[0], currentPoint[1]}}, false});
     } else if (polygonMode) {
         polygon.back().closedDown = penState == 4;
@@ -468,6 +485,20 @@ void cPltImport::PaintPolygon(bool fill)
     EndStroke();
     done = true;
     const uint64_t colour = PenColour(penIndex);
+    // Edges of no width right after the fill, in another pen, are the fill's own hairline, as the
+    // plot library draws every fill: with the pen nearest the shape's colour, where the fill is a
+    // shade of the pen it could mix it from. The shape is one object, in the edges' pen.
+    if (!fill && polygonFilled && !polygonFill.empty() && polygonFillPen != penIndex && PenWidth(penIndex) == 0) {
+        for (PathObject* o : polygonFill) {
+            repainted.Forget(o);
+            o->fillColour = colour;
+            o->strokeColour = colour;
+        }
+        for (PathObject* same : repainted.Painted(polygonFill, true))
+            document->DeleteMainObject(same);
+        polygonFill.clear();
+        return;
+    }
     std::vector<PathObject*> made;
     for (const PolygonRing& r : polygon) {
         const auto& ring = r.points;
@@ -483,6 +514,23 @@ void cPltImport::PaintPolygon(bool fill)
     }
     for (PathObject* same : repainted.Painted(made, fill))
         document->DeleteMainObject(same);
+    if (fill) {
+        polygonFill = made;
+        polygonFillPen = penIndex;
+    }
+}
+
+double cPltImport::PenWidth(int index) const
+{
+    auto own = penWidths.find(index);
+    return own != penWidths.end() ? own->second : penWidth;
+}
+
+void cPltImport::SkipQuoted(InputStream& in)
+{
+    while (!in.AtEnd())
+        if (in.Get() == '"')
+            return;
 }
 
 void cPltImport::SkipLabel(InputStream& in)
@@ -568,6 +616,10 @@ bool cPltImport::SeekNumber(InputStream& in)
             in.PutBack();
             return true;
         }
+        if (dialect == kHpgl && c == '"') {
+            SkipQuoted(in);
+            continue;
+        }
         // A command written without a terminator ends at the next one: a label's text is never
         // taken for its numbers.
         if (BeginsCommand(c) || IsWord(c, in.Peek())) {
@@ -617,7 +669,8 @@ void cPltImport::ReadRawPoint(InputStream& in, double* x, double* y)
         int c = in.Get();
         if (c < 0)
             break;
-        if (c == sep || c == ' ' || c == term || BeginsCommand(c) || IsWord(c, in.Peek())) {
+        if (c == sep || c == ' ' || c == term || BeginsCommand(c) || IsWord(c, in.Peek()) ||
+            (c == '"' && dialect == kHpgl)) {
             in.PutBack();
             break;
         }
@@ -652,6 +705,7 @@ void cPltImport::SkipToCommand(InputStream& in)
     while (!in.AtEnd()) {
         if (BeginsCommand(in.Peek()) || MayBeginWord(in.Peek()))
             return;
-        in.Get();
+        if (in.Get() == '"' && dialect == kHpgl)
+            SkipQuoted(in);
     }
 }

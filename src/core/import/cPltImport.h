@@ -3,7 +3,8 @@
 // fills is one shape, and one that EP edges is the edges drawn with the pen down; an outline that
 // draws a shape again in its pen adds nothing. Only pen moves, coordinate modes, polygons, pen
 // selection and HP-GL's scaling (IP, IR, SC, IN, DF) are understood; labels (LB, BL) are passed
-// over to their terminator (DT) and everything else is skipped.
+// over to their terminator (DT), quoted strings (CO, BP) whole, and everything else is skipped.
+// The edges the plot library draws at no width (PW0) along a fill are the fill's own.
 #pragma once
 
 #include "import/ImportSupport.h"
@@ -11,6 +12,7 @@
 #include <wx/string.h>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +71,7 @@ public:
     static constexpr int kDmpl = 7;
     static constexpr int kPenCount = 8;
     static constexpr size_t kCoordinateBuffer = 64;
+    static constexpr double kDefaultPenWidth = 0.35;
 
 private:
     bool DetectDialectText(const std::string& bytes, size_t start);
@@ -88,8 +91,13 @@ private:
     // The numbers of the command just read (at most max), up to its terminator or the next
     // letter; nothing else is consumed.
     std::vector<double> ReadArguments(InputStream& in, size_t max);
-    // IN, DF, IP, IR and SC; false for any other word.
+    // IN, DF, IP, IR, SC and PW; false for any other word.
     bool ScalingCommand(const char* word, InputStream& in);
+    // HP-GL/2's quoted strings (a comment's CO"...", a plot's name in BP): passed over whole, as
+    // text, never read as commands. The opening quote has been read.
+    void SkipQuoted(InputStream& in);
+    // The width PW gave the pen, in its units; the plotter's own (0.35 mm) until then.
+    double PenWidth(int index) const;
     // The plotter units of a point in user units; a relative move is scaled without the origin.
     void UserToPlotter(double* x, double* y, bool relative);
 
@@ -121,6 +129,12 @@ private:
         bool closedDown = false;
     };
     std::vector<PolygonRing> polygon;
+    // The shapes FP made of the polygon, and the pen they were filled with.
+    std::vector<PathObject*> polygonFill;
+    int32_t polygonFillPen = 0;
+    // PW: the width of every pen, and of those it named one by one.
+    double penWidth = kDefaultPenWidth;
+    std::map<int32_t, double> penWidths;
     // What ends label text (ETX unless DT says otherwise), and the labels passed over.
     int labelTerminator = 3;
     long labels = 0;

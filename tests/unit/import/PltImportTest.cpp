@@ -18,6 +18,7 @@ const uint64_t kBlack = MakeColourWord(0, 0, 0, COLOUR_GIVEN);
 const uint64_t kBlue = MakeColourWord(0, 0, 255, COLOUR_GIVEN);
 const uint64_t kRed = MakeColourWord(255, 0, 0, COLOUR_GIVEN);
 const uint64_t kGreen = MakeColourWord(0, 255, 0, COLOUR_GIVEN);
+const uint64_t kCyan = MakeColourWord(0, 255, 255, COLOUR_GIVEN);
 
 struct Stroke {
     std::vector<std::pair<double, double>> plot;  // plot units
@@ -461,6 +462,66 @@ TEST(PltImport, EdgesAreWhatThePenDrewDown)
          {{box, kBlack, false}, {{{0, 0}, {4000, 0}}, kBlack, true}}},
     };
     ExpectEachCase(cases);
+}
+
+// The plot library fills every shape in one pen, shading it where no pen has its colour, and then
+// draws the fill's edges at no width (PW0) in the pen nearest the colour: one shape in the source,
+// one object, in the edges' pen. Edges of a width of their own after the fill are an outline (in
+// another pen, a cut of its own; libplot's outline drawn again along the fill, none).
+TEST(PltImport, AFillsHairlineIsTheFillsOwnEdge)
+{
+    const std::vector<std::pair<double, double>> box = {{0, 0}, {4000, 0}, {4000, 2000}, {0, 2000}, {0, 0}};
+    const std::string boxPolygon = "PA0,0;PM0;PD;PA4000,0,4000,2000,0,2000,0,0;PM2;PU;";
+    const PlotCase cases[] = {
+        {"a shaded fill, its hairline in the pen nearest its colour",
+         "IN;SP1;TR0;SP7;LT;PW0.0000;" + boxPolygon + "SP1;FT10,37.8;FP1;SP7;EP;PA0,0;SP0;", {{box, kCyan, false}}},
+        {"a fill in a pen of its colour, its hairline in the same pen",
+         "IN;SP3;PW0.0000;" + boxPolygon + "FT2;FP1;EP;", {{box, kRed, false}}},
+        {"the shaded fill outlined in another colour",
+         "IN;SP7;PW0.0000;" + boxPolygon + "SP1;FT10,37.8;FP1;SP7;EP;SP2;LT;PW0.1786;" + boxPolygon + "EP;",
+         {{box, kCyan, false}, {box, kBlue, false}}},
+        {"the shaded fill outlined in its own colour",
+         "IN;SP7;PW0.0000;" + boxPolygon + "SP1;FT10,37.8;FP1;SP7;EP;LT;PW0.1786;" + boxPolygon + "EP;",
+         {{box, kCyan, false}}},
+        {"no width for that pen alone", "IN;SP1;PW0.5;PW0,7;" + boxPolygon + "FP;SP7;EP;", {{box, kCyan, false}}},
+        {"edges of a width in another pen are an outline", "IN;SP1;PW0.3;" + boxPolygon + "FP;SP7;EP;",
+         {{box, kBlack, false}, {box, kCyan, false}}},
+        {"the plotter's own width until PW", "IN;SP1;" + boxPolygon + "FP;SP7;EP;",
+         {{box, kBlack, false}, {box, kCyan, false}}},
+        {"IN gives every pen its width back", "IN;PW0;IN;SP1;" + boxPolygon + "FP;SP7;EP;",
+         {{box, kBlack, false}, {box, kCyan, false}}},
+    };
+    ExpectEachCase(cases);
+}
+
+// HP-GL/2's quoted strings (a comment, a plot's name) are passed over whole: the letters in them
+// ("BL", "LB", "PD", a ";") are never read as commands or labels, and the rest of the file is read.
+TEST(PltImport, QuotedStringsArePassedOverWhole)
+{
+    const std::vector<Stroke> drawn = {{{{0, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}}, kBlack, false},
+                                       {{{1000, 0}, {1400, 0}, {1400, 400}}, kBlue, true}};
+    const std::string shapes = "SP1;PU0,0;PD400,0,400,400,0,400,0,0;PU;SP2;PU1000,0;PD1400,0,1400,400;PU;";
+    struct Case {
+        const char* name;
+        std::string input;
+        long labels;
+    };
+    const Case cases[] = {
+        {"a comment holding BL", "IN;CO\"made by TABLE saw\";" + shapes, 0},
+        {"a plot's name holding BL", "BP1,\"BLUEPRINT\";IN;" + shapes, 0},
+        {"a comment holding commands", "IN;CO\"PD9000,9000;SP3;PU\";" + shapes, 0},
+        {"a comment between points", "IN;SP1;PU0,0;PD400,0,400,400CO\"LB\"PD0,400,0,0;PU;SP2;PU1000,0;"
+                                     "PD1400,0,1400,400;PU;", 0},
+        {"a label after a comment", "IN;CO\"BL\";LBWORD\x03;" + shapes, 1},
+        {"a quote in a label", "IN;LBSAY \"HI\x03;" + shapes, 1},
+    };
+    for (const Case& c : cases) {
+        Told t;
+        EXPECT_TRUE(t.imp.ImportBytes(c.input)) << c.name;
+        ExpectStrokes(Objects(t.doc), drawn, c.name);
+        EXPECT_EQ(t.imp.Labels(), c.labels) << c.name;
+        EXPECT_EQ(t.frame.messages.size(), c.labels > 0 ? 1u : 0u) << c.name;
+    }
 }
 
 // Label text (LB, BL) runs to the label terminator, ETX unless DT names another, and is never read

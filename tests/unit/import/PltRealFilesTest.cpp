@@ -414,9 +414,13 @@ TEST(PltRealFiles, PstoeditScaledPlotOpensAtThePlottersSize)
 // which libplot edges as polygons closed with the pen up, an outline-only frame, a fill alone, a
 // shape filled and outlined in one colour, which libplot edges again as a polygon of its own along
 // the fill, a fill outlined in another colour, a circle), lettering in fonts the plotter letters
-// itself (labels whose text holds "SC", "IN", "PD", "PM" and "DT") around a frame, and line art of
-// curves and stars filled and outlined. Every line is cut as hp2xx draws it, each shape once in
-// each pen; hp2xx letters the labels, which are not imported, so it reads the files without them.
+// itself (labels whose text holds "SC", "IN", "PD", "PM" and "DT") around a frame, line art of
+// curves and stars filled and outlined, and panels in colours no pen has, which libplot fills as a
+// shade of one pen and edges at no width in the pen nearest the colour. Every line is cut where
+// hp2xx draws one, and the drawing cuts as its PostScript paints it (Ghostscript's PDF of it):
+// one object per shape and colour layer, each layer as long as the PostScript's, matched by length
+// as pens have no colours of their own. hp2xx letters the labels, which are not imported, so it
+// reads the files without them.
 TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
 {
     if (!HaveHp2xx() || !epstest::Have("pstoedit"))
@@ -456,6 +460,18 @@ TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
          "0 0 1 setrgbcolor gsave 0 -300 translate " + star + "fill grestore\n"
          "0 setgray gsave 0 -300 translate " + star + "stroke grestore\nshowpage\n",
          0},
+        {"shaded panels",
+         "%!PS\n2 setlinewidth 0.549 0.710 0.608 setrgbcolor\n"
+         "newpath 72 500 moveto 250 500 lineto 250 600 lineto 72 600 lineto closepath fill\n"
+         "newpath 300 500 moveto 480 500 lineto 480 600 lineto 300 600 lineto closepath stroke\n"
+         "newpath 72 300 moveto 250 300 lineto 250 400 lineto 72 400 lineto closepath gsave fill grestore "
+         "0.89 0.02 0.07 setrgbcolor stroke\n"
+         "0.549 0.710 0.608 setrgbcolor newpath 300 300 moveto 480 300 lineto 480 400 lineto 300 400 lineto "
+         "closepath gsave fill grestore stroke\n"
+         "0.5 setgray newpath 72 100 moveto 250 100 lineto 250 200 lineto closepath fill\n"
+         "0.2 0.2 0.8 setrgbcolor newpath 300 100 moveto 480 100 lineto 480 200 lineto closepath fill\n"
+         "showpage\n",
+         0},
     };
     for (const Drawing& d : drawings) {
         SCOPED_TRACE(d.name);
@@ -465,7 +481,8 @@ TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
         const std::string plot = testenv::ReadFile(dir + "/drawing.hpgl");
         EXPECT_EQ(d.labels > 0, plot.find("LB") != std::string::npos);
         // The open lines as libplot draws them, where the drawing has any.
-        EXPECT_EQ(std::string(d.name) != "lettering", plot.find("PU;PM2;EP;") != std::string::npos);
+        EXPECT_EQ(std::string(d.name) == "sign" || std::string(d.name) == "line-art",
+                  plot.find("PU;PM2;EP;") != std::string::npos);
 
         cDocument doc;
         cFakeFrame frame;
@@ -504,7 +521,7 @@ TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
             }
         }
         EXPECT_GT(drawn.size(), 4u);
-        // Every line hp2xx draws is cut once in each of its pens, and nothing else is.
+        // Every line hp2xx draws is cut, at most once in each of its pens, and nothing else is.
         std::vector<int> cuts(drawn.size(), 0);
         size_t strays = 0;
         for (const Segment& s : ours) {
@@ -518,10 +535,32 @@ TEST(PltRealFiles, LibplotPlotsCutAsHp2xxDrawsThemEachShapeOnce)
             strays += !found;
         }
         EXPECT_EQ(strays, 0u);
-        for (size_t j = 0; j < drawn.size(); ++j)
-            EXPECT_EQ(cuts[j], int(drawnPens[j].size())) << "line " << j << " from (" << drawn[j].x0 << ", "
-                                                           << drawn[j].y0 << ") to (" << drawn[j].x1 << ", "
-                                                           << drawn[j].y1 << ")";
+        for (size_t j = 0; j < drawn.size(); ++j) {
+            EXPECT_GE(cuts[j], 1) << "line " << j << " from (" << drawn[j].x0 << ", " << drawn[j].y0 << ") to ("
+                                  << drawn[j].x1 << ", " << drawn[j].y1 << ")";
+            EXPECT_LE(cuts[j], int(drawnPens[j].size())) << "line " << j;
+        }
+
+        // As the PostScript paints it: Ghostscript's PDF of it, at the size the plot draws it.
+        ASSERT_TRUE(epstest::Run("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile='" + dir +
+                                 "/drawing.pdf' '" + dir + "/drawing.ps'"));
+        epstest::Imported painted;
+        painted.Run(dir + "/drawing.pdf");
+        const std::vector<Drawn> plotted = Objects(doc);
+        EXPECT_EQ(plotted.size(), painted.objects.size());
+        double minX = INFINITY, maxX = -INFINITY;
+        for (const Drawn& d : plotted)
+            for (const auto& p : d.points) {
+                minX = std::min(minX, double(p.x));
+                maxX = std::max(maxX, double(p.x));
+            }
+        const double scale = (painted.Extent()[2] - painted.Extent()[0]) / (maxX - minX);
+        epstest::LayerMm layers = epstest::LayersMm(doc);
+        for (auto& l : layers)
+            l.second *= scale;
+        const epstest::LayerMm reference = epstest::LayersMm(painted.doc);
+        EXPECT_TRUE(epstest::UnexplainedDifferences(reference, layers, {}, true).empty())
+            << "PostScript: " << epstest::Describe(reference) << "\nplot: " << epstest::Describe(layers);
     }
 }
 
