@@ -373,6 +373,32 @@ void cEpsImport::DropRestoredPath()
     restoredPath = false;
 }
 
+// "newpath", Illustrator's "N" and "n", cairo's "n": the path ends and nothing paints it, so it is
+// no shape (a path grestore brought back after it was painted goes too). Inside a gsave that kept
+// the path, grestore brings the kept one back, to be painted or not, once.
+void cEpsImport::EndPathUnpainted()
+{
+    if (dialect == EPS_DIALECT_CAIRO) {
+        DiscardPendingNodes();
+        builderOpen = false;
+        for (PathObject* o : cairoSubpaths)
+            if (o) {
+                ringBoxes.erase(o);
+                document->DeleteObject(o, &document->objects);
+            }
+        cairoSubpaths.clear();
+        cairoIdle = 1;
+        cairoClosed = 0;
+        segmentCount = 0;
+        return;
+    }
+    // A clip made of the path has used it.
+    if (clipPathOpen)
+        ++pathsConsumed;
+    DropRestoredPath();
+    segmentCount = 0;
+}
+
 void cEpsImport::ClosingSegment()
 {
     if (currentPoint[0] != subpathStart[0] || currentPoint[1] != subpathStart[1]) {
@@ -1182,6 +1208,10 @@ void cEpsImport::Perform(int64_t op)
     case 20:
         if (!skipping)
             ClosingSegment();
+        break;
+    case 64:
+        if (!skipping)
+            EndPathUnpainted();
         break;
     case 49:
         if (!skipping)

@@ -1,5 +1,6 @@
 // The operator tables of the PostScript importer, one per producer dialect. Rows are matched
-// exactly, with case; the first matching row counts.
+// exactly, with case; the first matching row counts. Operation 64 ends the path unpainted
+// (Illustrator's "N" and "n", cairo's "n").
 #include "import/cEpsImport.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ const EpsOperator kDefaultTable[] = {
     {"@tm", 16}, {"a", 16}, {"r", 16}, {"TM", 16}, {"concat", 16}, {"e", 16},
     {"/cmtx", 17}, {"wRes", 17}, {"wStm", 17},
     {"Paintp", 18}, {"eofill", 18}, {"stroke", 18}, {"wPaintp", 18},
-    {"_b", 19}, {"N", 19}, {"@", 19}, {"S", 19}, {"s", 19}, {"ps", 19},
+    {"_b", 19}, {"N", 64}, {"n", 64}, {"@", 19}, {"S", 19}, {"s", 19}, {"ps", 19},
     {"closepath", 20}, {"wCp", 20},
     {"@G", 21}, {"u", 21}, {"U", 22}, {"X", 23},
     {"K", 24}, {"set_outline_color", 24}, {"x", 25},
@@ -58,7 +59,7 @@ const EpsOperator kEpsTable[] = {
     {"T", 12}, {"wDocm", 12}, {"scale", 13},
     {"ct", 16}, {"concat", 16}, {"@tm", 16}, {"e", 16}, {"a", 16},
     {"wRes", 17}, {"wStm", 17},
-    {"s", 19}, {"S", 19}, {"stroke", 19},
+    {"s", 19}, {"S", 19}, {"stroke", 19}, {"N", 64}, {"n", 64},
     {"u", 21}, {"U", 22},
     {"K", 24}, {"set_outline_color", 24}, {"x", 25},
     {"k", 26}, {"create_cmyk_color", 26}, {"cmyk", 26}, {"setcolor", 26}, {"set_fill_color", 26},
@@ -82,7 +83,7 @@ const EpsOperator kEpsTable[] = {
 const EpsOperator kPsTable[] = {
     {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"end", 2},
     {"cp", 6}, {"f", 6}, {"F", 6}, {"c", 7}, {"C", 7}, {"l", 8}, {"L", 8}, {"m", 9}, {"M", 9},
-    {"eofill", 18}, {"s", 19}, {"S", 19}, {"N", 19},
+    {"eofill", 18}, {"s", 19}, {"S", 19}, {"N", 64}, {"n", 64},
     {"u", 21}, {"U", 22}, {"X", 23}, {"K", 24}, {"x", 25}, {"k", 26}, {"setrgbcolor", 27},
     {"gs", 28}, {"gr", 29}, {"G", 30}, {"g", 31}, {"Xx", 32}, {"XX", 33}, {"Xa", 34}, {"XA", 35},
     {"Xk", 39}, {"XK", 40},
@@ -102,7 +103,7 @@ const EpsOperator kCairoTable[] = {
     {"%%Trailer", 2}, {"%%EOF", 2}, {"EOF", 2}, {"scale", 13}, {"d", 37}, {"rectclip", 38}, {"W", 38},
     {"W*", 38}, {"translate", 43}, {"image", 44}, {"~>", 45}, {"q", 46}, {"Q", 47}, {"m", 53}, {"l", 54},
     {"c", 55}, {"re", 56}, {"cm", 57}, {"g", 58}, {"rg", 59}, {"f*", 60}, {"f", 60}, {"S", 61},
-    {"h", 62},
+    {"h", 62}, {"n", 64},
     {"endofdata", -1},
 };
 

@@ -57,18 +57,8 @@ bool cEpsImport::PerformNamed()
         strokeColour = 0;
         return true;
     }
-    // "newpath" ends the path: a path nobody painted stays as the next moveto would leave it,
-    // and a path grestore brought back after it was painted goes. Inside a gsave that kept the
-    // path, the path goes too: grestore brings it back, to be painted or not, once.
     if (!cairo && std::strcmp(t, "newpath") == 0) {
-        const bool kept = saveDepth > 0 && size_t(saveDepth) <= savedStates.size() &&
-                          savedStates[size_t(saveDepth) - 1].pathOpen;
-        if (restoredPath || kept) {
-            DropRestoredPath();
-        } else {
-            EndOpenPath(fillColour, strokeColour);
-            pathSubpaths.clear();
-        }
+        EndPathUnpainted();
         return true;
     }
     switch (t[0]) {

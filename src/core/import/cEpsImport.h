@@ -225,6 +225,7 @@ private:
     void SavePath(SavedState& state);
     void RestorePath(const SavedState& state);
     void DropRestoredPath();
+    void EndPathUnpainted();
     void PaintSubpaths(uint64_t fill, uint64_t stroke, bool filled, std::vector<PathObject*>& painted);
     void Repainted(const std::vector<PathObject*>& objects, bool filled);
     // The box of each ring the builder closed, from its nodes alone: no operation moves a node of

@@ -253,9 +253,11 @@ TEST(EpsImport, ProgressRunsFromStartToEnd)
 
 TEST(EpsOperatorTables, RowsAndLookups)
 {
-    struct { int dialect; int rows; } counts[] = {{EPS_DIALECT_DEFAULT, 137}, {EPS_DIALECT_EPS, 118},
-                                                 {EPS_DIALECT_PS, 40},       {EPS_DIALECT_INKSCAPE, 16},
-                                                 {EPS_DIALECT_CAIRO, 24},    {EPS_DIALECT_AUTOCAD, 23}};   // cairo: "W*" besides "W"
+    // "n" (and in the ".eps" table "N") end a path unpainted besides the rows of old; cairo: "W*"
+    // besides "W".
+    struct { int dialect; int rows; } counts[] = {{EPS_DIALECT_DEFAULT, 138}, {EPS_DIALECT_EPS, 120},
+                                                 {EPS_DIALECT_PS, 41},       {EPS_DIALECT_INKSCAPE, 16},
+                                                 {EPS_DIALECT_CAIRO, 25},    {EPS_DIALECT_AUTOCAD, 23}};
     for (auto& c : counts) {
         const EpsOperator* t = EpsOperatorTable(c.dialect);
         int n = 0;
@@ -287,6 +289,8 @@ TEST(EpsOperatorTables, RowsAndLookups)
         {EPS_DIALECT_AUTOCAD, "ACADColor", 27}, {EPS_DIALECT_AUTOCAD, "fi", 6},
         {EPS_DIALECT_DEFAULT, "(N)", 36},       {EPS_DIALECT_PS, "(N)", 0},
         {EPS_DIALECT_DEFAULT, "showpage", 2},   {EPS_DIALECT_EPS, "showpage", 0},
+        {EPS_DIALECT_DEFAULT, "N", 64},         {EPS_DIALECT_EPS, "n", 64},
+        {EPS_DIALECT_PS, "N", 64},              {EPS_DIALECT_CAIRO, "n", 64},
     };
     for (auto& r : rows)
         EXPECT_EQ(EpsLookupName(r.dialect, r.name), r.op) << r.dialect << " " << r.name;

@@ -295,6 +295,48 @@ TEST(PostScriptSavedPath, NewpathMovetoAndDiscardAsGhostscriptDrawsThem)
     }
 }
 
+// A path that ends unpainted is no shape: Illustrator's "N" (open) and "n" (closed), cairo's "n"
+// and PostScript's "newpath" drop it, whatever is painted next, in every producer's words and
+// file ending, as Ghostscript's PDF of each file draws it.
+TEST(PostScriptSavedPath, AnUnpaintedPathIsNoShape)
+{
+    const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 400 200\n%%EndComments\n";
+    const std::string words = "%%BeginProlog\n/m {moveto} def /l {lineto} def /h {closepath} def /f {fill} def "
+                              "/k {setcmykcolor} def /N {newpath} def /n {closepath newpath} def /S {stroke} def\n"
+                              "%%EndProlog\n";
+    const std::string cairoHead = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                                  "%%BoundingBox: 0 0 400 200\n%%EndComments\n%%BeginProlog\n50 dict begin\n"
+                                  "/q { gsave } bind def /Q { grestore } bind def /m { moveto } bind def "
+                                  "/l { lineto } bind def /h { closepath } bind def /f { fill } bind def "
+                                  "/n { newpath } bind def /rg { setrgbcolor } bind def /S { stroke } bind def\n"
+                                  "%%EndProlog\n";
+    const std::string unpainted = "10 10 m 110 10 l 110 110 l 10 110 l ";
+    const std::string filled = "200 10 m 300 10 l 300 110 l 200 110 l h f\n";
+    const uint32_t cyan = Colour(0, 255, 255);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Illustrator's N", "n.eps", head + words + "0 0 0 1 k\n" + unpainted + "N\n1 0 0 0 k\n" + filled},
+        {"Illustrator's n", "n.eps", head + words + "0 0 0 1 k\n" + unpainted + "n\n1 0 0 0 k\n" + filled},
+        {"N in an Illustrator file", "n.ai", head + words + "0 0 0 1 k\n" + unpainted + "N\n1 0 0 0 k\n" + filled},
+        {"n in an Illustrator file", "n.ai", head + words + "0 0 0 1 k\n" + unpainted + "n\n1 0 0 0 k\n" + filled},
+        {"N in a PostScript file", "n.ps", head + words + "0 0 0 1 k\n" + unpainted + "N\n1 0 0 0 k\n" + filled},
+        {"newpath at the end of a path", "n.eps",
+         head + "0 setgray 10 10 moveto 110 10 lineto 110 110 lineto 10 110 lineto newpath\n0 1 1 setrgbcolor "
+                "200 10 moveto 300 10 lineto 300 110 lineto 200 110 lineto closepath fill\n"},
+        {"two subpaths, then newpath", "n.eps",
+         head + words + "0 0 0 1 k\n" + unpainted + "30 30 m 90 30 l 90 90 l N\n1 0 0 0 k\n" + filled},
+        {"cairo's n", "n.eps", cairoHead + "0 0 0 rg\n" + unpainted + "h n\n0 1 1 rg\n" + filled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectAsGhostscriptDrawsIt(WriteTemp(c.file, c.text + "showpage\n%%EOF\n"), {{cyan, true}}, 400, "pdfwrite");
+    }
+}
+
 // PostScript in PostScript's own words (pstoedit's, a hand-written file) paints a path twice the
 // same way: a fill and a stroke of it, from another corner the other way round, in one colour are
 // one object; a stroke in another colour is an outline of its own.
