@@ -65,6 +65,8 @@ struct SvgShape {
     SvgPaint heldStroke;            // a plain outline given beside the fill, not drawn (kind 1 or none)
     int clip = -1;                  // the clip in force where it stands (the parser's, -1: none)
     bool clippedAway = false;       // wholly outside its clips: drawn nowhere
+    bool transparent = false;       // every paint it has is wholly transparent: drawn nowhere
+    bool clipNotApplied = false;    // inside a clip made of text, which is not applied: drawn whole
 };
 
 struct SvgImage {

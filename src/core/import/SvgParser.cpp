@@ -262,7 +262,8 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.noneLevel = noneInside ? use.level : use.noneLevel;
         copy.visibilityLevel = visibilityInside ? use.level : use.visibilityLevel;
         copy.invisible = visibilityInside ? src.invisible : use.invisible;
-        copy.hidden = copy.noneLevel >= 0 || copy.invisible;
+        copy.transparent = src.transparent;
+        copy.hidden = copy.noneLevel >= 0 || copy.invisible || copy.transparent;
         for (SvgPath& path : copy.paths)
             for (SvgPoint& pt : path.points)
                 TransformPoint(xform, pt);
@@ -468,7 +469,7 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
     // A use hidden itself (by an attribute, its style or a style sheet's class), or in a hidden
     // layer, draws its copies nowhere.
     // Its paints pass to what the element it copies leaves unpainted; its own style weighs most.
-    for (const char* name : {"class", "display", "visibility", "fill", "stroke", "font-size", "style"})
+    for (const char* name : {"display", "visibility", "opacity", "fill", "stroke", "font-size", "class", "style"})
         if (const char* v = FindAttr(attrs, name))
             ParseSvgAttribute(p, name, v);
     const char* href = FindAttr(attrs, "xlink:href");
@@ -502,13 +503,15 @@ void ParseSvgUse(SvgParser* p, const char** attrs)
         } else if (!ref.empty() && !FitSymbol(p, attrs, ref)) {
             // A symbol given no room draws nothing.
         } else if (!ref.empty()) {
+            if (!p->clipOpen.empty() && p->textIds.count(ref))
+                p->clipDefs[p->clipOpen].text = true;
             const SvgAttrib& a = p->Top();
             SvgUseState use;
             use.level = p->top;
             use.clip = a.clip;
             use.defines = p->unrenderedDepth > 0;
             use.intoClip = p->clipOpen;
-            use.noneLevel = a.noneLevel;
+            use.noneLevel = std::max(a.noneLevel, a.clearLevel);
             use.visibilityLevel = a.visibilityLevel;
             use.invisible = a.invisible != 0;
             use.paints = a;
@@ -634,10 +637,18 @@ void SvgStartElement(SvgParser* p, const char* name, const char** attrs)
     } else if (std::strcmp(name, "flowRoot") == 0) {
         p->skipFlag = true;
         p->skipName = "flowRoot";
-        if (!p->defsFlag && p->Top().visible && !p->Top().invisible)
+        if (!p->defsFlag && !SvgHidden(p->Top()))
             NoteText(p, attrs);
-    } else if (std::strcmp(name, "text") == 0 && !p->defsFlag && p->Top().visible && !p->Top().invisible) {
+    } else if (std::strcmp(name, "text") == 0 && !p->defsFlag && !SvgHidden(p->Top())) {
         NoteText(p, attrs);
+    }
+    if (std::strcmp(name, "text") == 0 || std::strcmp(name, "flowRoot") == 0) {
+        // A clip path made of letters clips to shapes that are not read here.
+        if (!p->clipOpen.empty())
+            p->clipDefs[p->clipOpen].text = true;
+        const char* id = FindAttr(attrs, "id");
+        if (id && id[0] && p->textIds.size() < kSvgMaxIdEntries)
+            p->textIds.emplace(id, std::min(std::strlen(id), kSvgIdChars));
     }
 }
 
@@ -674,8 +685,7 @@ void SvgEndElement(SvgParser* p, const char* name)
     }
 }
 
-// True for the start tag of an element with content: its text follows.
-bool ParseTag(SvgParser* p, char* t)
+void ParseTag(SvgParser* p, char* t)
 {
     while (SvgIsSpace(*t))
         ++t;
@@ -685,7 +695,7 @@ bool ParseTag(SvgParser* p, char* t)
         ++t;
     }
     if (!*t || *t == '!' || *t == '?')
-        return false;
+        return;
     char* name = t;
     while (*t && !SvgIsSpace(*t))
         ++t;
@@ -738,25 +748,61 @@ bool ParseTag(SvgParser* p, char* t)
         SvgStartElement(p, name, list.data());
     if (endTag || selfClosing)
         SvgEndElement(p, name);
-    return !endTag && !selfClosing && std::strcmp(name, "style") == 0;
 }
 
-// A style sheet written as the element's plain text, as current drawing programs write their
-// internal CSS; one in a CDATA section is read where the section begins.
-void ReadPlainStyleSheet(SvgParser* p, const char* text)
+// The style sheets of the whole file, read before any element: a rule styles the elements before
+// its style element as well as those after it. A sheet is a style element's text, as current
+// drawing programs write their internal CSS, or the CDATA sections inside it; what stands in an
+// XML comment or in another element's CDATA is no sheet.
+void ReadStyleSheets(SvgParser* p, const char* text)
 {
-    // Text a sheet before already took in (a style element inside another, or one never ended)
-    // is not read twice: each byte is looked at once, however many style elements a file holds.
-    if (text < p->sheetsReadTo)
-        return;
-    const char* end = std::strstr(text, "</style");
-    if (!end)
-        end = text + std::strlen(text);
-    p->sheetsReadTo = end;
     static const char kCdata[] = "<![CDATA[";
-    if (std::search(text, end, kCdata, kCdata + 9) != end)
-        return;
-    SvgCssPass(p, text, end);
+    const char* s = text;
+    while ((s = std::strchr(s, '<')) != nullptr) {
+        if (StartsWith(s, "<!--")) {
+            const char* close = std::strstr(s + 4, "-->");
+            s = close ? close + 3 : s + std::strlen(s);
+            continue;
+        }
+        if (StartsWith(s, kCdata)) {
+            const char* close = std::strstr(s + 9, "]]>");
+            s = close ? close + 3 : s + std::strlen(s);
+            continue;
+        }
+        if (!StartsWith(s, "<style") || !(SvgIsSpace(s[6]) || s[6] == '>' || s[6] == '/')) {
+            ++s;
+            continue;
+        }
+        // The start tag ends at the first '>' outside its attributes' quotes.
+        const char* t = s + 6;
+        char quote = 0;
+        for (; *t && (quote || *t != '>'); ++t)
+            if (quote ? *t == quote : (*t == '"' || *t == '\''))
+                quote = quote ? 0 : *t;
+        if (!*t)
+            break;
+        const char* body = t + 1;
+        if (t[-1] == '/') {
+            s = body;
+            continue;
+        }
+        const char* end = std::strstr(body, "</style");
+        if (!end)
+            end = body + std::strlen(body);
+        if (std::search(body, end, kCdata, kCdata + 9) == end) {
+            SvgCssPass(p, body, end);
+        } else {
+            for (const char* c = std::search(body, end, kCdata, kCdata + 9); c != end;
+                 c = std::search(c, end, kCdata, kCdata + 9)) {
+                const char* b = c + 9;
+                const char* close = std::strstr(b, "]]>");
+                const char* stop = close && close < end ? close : end;
+                SvgCssPass(p, b, stop);
+                c = close && close + 3 < end ? close + 3 : end;
+            }
+        }
+        s = end;
+    }
 }
 
 void ParseSvgXml(SvgParser* p, char* text)
@@ -764,23 +810,15 @@ void ParseSvgXml(SvgParser* p, char* text)
     char* s = text;
     char* mark = s;
     bool inTag = false;
-    const char* cdataEnd = text;   // a "<![CDATA[" inside a section is plain text
+    ReadStyleSheets(p, text);
     while (*s) {
-        if (*s == '<' && s >= cdataEnd && StartsWith(s, "<![CDATA[")) {
-            const char* body = s + 9;
-            const char* close = std::strstr(body, "]]>");
-            const char* stop = close ? close : body + std::strlen(body);
-            SvgCssPass(p, body, stop);
-            cdataEnd = close ? close + 3 : stop;
-        }
         if (!inTag && *s == '<') {
             *s++ = 0;
             mark = s;
             inTag = true;
         } else if (inTag && *s == '>') {
             *s++ = 0;
-            if (ParseTag(p, mark))
-                ReadPlainStyleSheet(p, s);
+            ParseTag(p, mark);
             mark = s;
             inTag = false;
         } else {
@@ -832,6 +870,7 @@ void SvgResolveClips(SvgParser* p)
     struct Region {
         int state = 0;                 // 0 not yet worked out, 1 a box, 2 nothing, 3 unknown
         float box[4];
+        bool text = false;             // a clip made of text, not applied, frames it
     };
     std::vector<Region> regions(p->clipUses.size());
     auto regionOf = [&](int32_t index) -> const Region& {
@@ -844,13 +883,16 @@ void SvgResolveClips(SvgParser* p)
             Region& r = regions[std::size_t(*it)];
             const Region* outer = use.parent >= 0 ? &regions[std::size_t(use.parent)] : nullptr;
             auto def = p->clipDefs.find(use.ref);
-            // A clip path that is not there, or whose box cannot be told, takes nothing away.
-            if (def == p->clipDefs.end() || !def->second.known) {
-                r = outer ? *outer : Region{3, {0, 0, 0, 0}};
+            // A clip path that is not there, or whose box cannot be told, takes nothing away; one
+            // made of text (also with shapes beside it) is not applied, and the user hears so.
+            if (def == p->clipDefs.end() || !def->second.known || def->second.text) {
+                r = outer ? *outer : Region{3, {0, 0, 0, 0}, false};
+                r.text = r.text || (def != p->clipDefs.end() && def->second.text);
                 continue;
             }
             if (!def->second.any || (outer && outer->state == 2)) {
                 r.state = 2;
+                r.text = outer && outer->text;
                 continue;
             }
             float box[4] = {0, 0, 0, 0};
@@ -870,6 +912,7 @@ void SvgResolveClips(SvgParser* p)
                 r = outer ? *outer : Region{3, {0, 0, 0, 0}};
                 continue;
             }
+            r.text = outer && outer->text;
             if (outer && outer->state == 1) {
                 box[0] = std::max(box[0], outer->box[0]);
                 box[1] = std::max(box[1], outer->box[1]);
@@ -885,6 +928,7 @@ void SvgResolveClips(SvgParser* p)
         if (shape.clip < 0 || std::size_t(shape.clip) >= regions.size() || shape.hidden || shape.paths.empty())
             continue;
         const Region& r = regionOf(shape.clip);
+        shape.clipNotApplied = r.text;
         if (r.state == 2) {
             shape.clippedAway = true;
         } else if (r.state == 1) {
@@ -909,11 +953,14 @@ std::unique_ptr<SvgImage> ParseSvg(char* text, const char* unit, float dpi)
     root.xform[0] = root.xform[3] = 1.0f;
     root.opacity = root.fillOpacity = root.strokeOpacity = root.stopOpacity = 1.0f;
     root.strokeWidth = 1.0f;
-    root.fontSize = 16.0f;     // CSS's "medium"
+    // Without a font size given, an em is 12 units, as rsvg-convert and Inkscape take it (the
+    // keyword "medium" is 16).
+    root.fontSize = 12.0f;
     root.fillKind = 1;
     root.strokeKind = 0;
     root.visible = 1;
     root.noneLevel = -1;
+    root.clearLevel = -1;
     root.visibilityLevel = -1;
     root.fillLevel = -1;
     root.strokeLevel = -1;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Limits that keep hostile files from exhausting memory or time.
@@ -15,7 +16,7 @@ constexpr int kSvgMaxAttributes = 127;
 constexpr std::size_t kSvgGradientIdChars = 63;
 constexpr std::size_t kSvgMaxPoints = 4000000;     // all paths of one image together
 constexpr std::size_t kSvgMaxShapes = 500000;
-constexpr std::size_t kSvgMaxCssRules = 255;
+constexpr std::size_t kSvgMaxCssRules = 200000;
 constexpr std::size_t kSvgMaxSelectorChars = 1023;
 constexpr std::size_t kSvgMaxStops = 256;
 constexpr int kSvgMaxHrefHops = 32;
@@ -48,6 +49,9 @@ struct SvgAttrib {
     // it copies, or an element inside it, says.
     int16_t noneLevel;
     int16_t visibilityLevel;
+    // The level of the innermost element made wholly transparent ("opacity:0"), which hides what it
+    // holds as "display:none" does (-1: none).
+    int16_t clearLevel;
     // The levels of the elements that set the fill and the stroke in force (-1: nobody, the
     // initial paints). A copy that "use" makes takes the use's paint for what the element it
     // copies leaves to the elements around it.
@@ -59,6 +63,12 @@ struct SvgAttrib {
     int32_t group;             // innermost enclosing element with an id (-1: none)
     int32_t clip;              // the innermost clip in force (index of SvgParser::clipUses, -1: none)
 };
+
+// Nothing of what the level holds shows: "display:none", "visibility:hidden" or wholly transparent.
+inline bool SvgHidden(const SvgAttrib& a)
+{
+    return !a.visible || a.invisible || a.clearLevel >= 0;
+}
 
 // What a "use" element passes on to its copies: its level of the stack and whether it, or an
 // element around it, hides them.
@@ -93,10 +103,10 @@ struct SvgGradientData {
 
 struct SvgCssClass {
     std::string name;
-    uint32_t strokeSet = 0, fillSet = 0;   // strokeSet 2: "stroke:none"
-    uint32_t fillColour = 0, strokeColour = 0;
-    float dash[2] = {0, 0};
-    bool paints = false;                   // the rule gives paints or a dash
+    // What the rule gives as a presentation attribute would (paints, dashes, opacities, widths, the
+    // font size), in the order it gives them.
+    std::vector<std::pair<std::string, std::string>> declarations;
+    bool paints = false;                   // it gives any of those
     uint8_t display = 0;                   // 1: "display:none"
     uint8_t visibility = 0;                // 1: "visibility:hidden", 2: "visible"
     std::string clip;                      // the clip path its "clip-path" names
@@ -108,6 +118,7 @@ struct SvgClipDef {
     float box[4] = {0, 0, 0, 0};
     bool any = false;                  // holds a shape: a clip of nothing hides everything
     bool known = true;                 // false: its box cannot be told here (objectBoundingBox units)
+    bool text = false;                 // it holds text, whose letters are not read: it is not applied
     float back[6] = {1, 0, 0, 1, 0, 0};   // where its shapes are drawn -> its own coordinates
 };
 
@@ -157,8 +168,7 @@ struct SvgParser {
     int openSvgElements = 0;   // "svg" elements begun and not yet ended
     std::vector<bool> svgLevels;   // for each svg element begun: whether it pushed a level of its own
     std::vector<SvgCssClass> css;
-    const char* sheetsReadTo = nullptr;   // where the last style element's plain text ended
-    std::unordered_map<std::string, std::size_t> cssIndex;   // class name -> first rule
+    std::unordered_map<std::string, std::vector<std::size_t>> cssIndex;   // class name -> its rules
     // Rules that hide elements of a type, or the element of an id (of a type, when the selector
     // names one too), in the order of the sheet.
     std::unordered_map<std::string, std::vector<std::size_t>> cssByType;
@@ -190,6 +200,8 @@ struct SvgParser {
     int clipDepth = 0;                 // definitionDepth inside the clip path being read
     int unrenderedDepth = 0;           // clip paths, masks, markers, patterns, filters open
     std::vector<SvgClipUse> clipUses;
+    // The ids of text elements: a clip path that uses one is made of letters.
+    std::unordered_set<std::string> textIds;
 
     SvgAttrib& Top() { return attr[top]; }
     void Push();
@@ -227,10 +239,13 @@ void SvgReadAspect(const char* value, SvgFit* fit);
 void SvgFitViewBox(const float box[4], double width, double height, const SvgFit& fit, double* sx, double* sy,
                    double* tx, double* ty);
 
-// Styles. An element's own style weighs more than its classes and its other attributes, wherever
-// it stands among them: it is applied after them.
+// Styles. The rules of a style sheet weigh more than presentation attributes, and an element's own
+// style more than both, wherever "class" and "style" stand among its attributes: the classes are
+// applied after the other attributes, then the style.
 void ParseSvgAttribs(SvgParser* p, const char** attrs);
 void SvgApplyOwnStyle(SvgParser* p, const char** attrs);
+// "class" and "style": applied by SvgApplyOwnStyle after every other attribute.
+bool SvgIsStyling(const char* name);
 int ParseSvgAttribute(SvgParser* p, const char* name, const char* value);
 void SvgCssPass(SvgParser* p, const char* begin, const char* end);
 // What the style sheet's rules on the element's type and id hide, applied to the level the element
@@ -260,7 +275,8 @@ bool SvgDropNonFiniteSegments(SvgPath& path);
 bool SvgDropNonFinitePaths(std::vector<SvgPath>& paths);
 // A shape drawn inside the clip path being read widens its box.
 void SvgAddToOpenClip(SvgParser* p, const SvgShape& shape);
-// Marks the shapes that the clips of the elements around them hide wholly.
+// Marks the shapes that the clips of the elements around them hide wholly, and those a clip made of
+// text frames, which is not applied.
 void SvgResolveClips(SvgParser* p);
 // Makes the top level an enclosing group named id (cut to kSvgIdChars).
 void SvgEnterGroup(SvgParser* p, const char* id);

@@ -271,6 +271,7 @@ void SvgSetShapePaints(SvgParser* p, SvgShape& shape, const SvgAttrib& a)
     shape.fill = SvgPaint();
     shape.stroke = SvgPaint();
     shape.heldStroke = SvgPaint();
+    shape.transparent = false;
     auto paint = [&](SvgPaint& out, uint8_t kind, uint32_t colour, float opacity, const char* gradient) {
         if (kind == 2) {
             int k = 0;
@@ -301,6 +302,24 @@ void SvgSetShapePaints(SvgParser* p, SvgShape& shape, const SvgAttrib& a)
     }
     if (a.strokeHeld && shape.fill.kind != SVG_PAINT_NONE && shape.stroke.kind == SVG_PAINT_NONE)
         paint(shape.heldStroke, 1, a.strokeColour, a.strokeOpacity, a.strokeGradient);
+    // A paint wholly transparent shows nothing: the other one is what is seen and cut; with none
+    // left the shape shows nowhere, as what the drawing hides.
+    const bool filled = shape.fill.kind != SVG_PAINT_NONE;
+    const bool outlined = shape.stroke.kind != SVG_PAINT_NONE || shape.heldStroke.kind != SVG_PAINT_NONE;
+    const bool fillClear = filled && !(a.fillOpacity > 0.0f);
+    const bool strokeClear = outlined && !(a.strokeOpacity > 0.0f);
+    shape.transparent = (filled || outlined) && (!filled || fillClear) && (!outlined || strokeClear);
+    if (shape.transparent)
+        return;
+    if (fillClear) {
+        shape.fill = SvgPaint();
+        if (shape.stroke.kind == SVG_PAINT_NONE)
+            shape.stroke = shape.heldStroke;
+        shape.heldStroke = SvgPaint();
+    } else if (strokeClear) {
+        shape.stroke = SvgPaint();
+        shape.heldStroke = SvgPaint();
+    }
 }
 
 void AddSvgShape(SvgParser* p)
@@ -334,9 +353,9 @@ void AddSvgShape(SvgParser* p)
     SvgSetShapePaints(p, shape, a);
     shape.dash[0] = a.dash[0];
     shape.dash[1] = a.dash[1];
-    shape.hidden = !a.visible || a.invisible;
+    shape.hidden = SvgHidden(a) || shape.transparent;
     shape.level = p->top;
-    shape.noneLevel = a.noneLevel;
+    shape.noneLevel = std::max(a.noneLevel, a.clearLevel);
     shape.visibilityLevel = a.visibilityLevel;
     shape.invisible = a.invisible != 0;
     shape.fillLevel = a.fillLevel;
@@ -538,7 +557,7 @@ void ParseSvgPath(SvgParser* p, const char** attrs)
     for (int i = 0; attrs[i]; i += 2) {
         if (std::strcmp(attrs[i], "d") == 0)
             d = attrs[i + 1];
-        else if (std::strcmp(attrs[i], "style") != 0)
+        else if (!SvgIsStyling(attrs[i]))
             ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
     }
     SvgApplyOwnStyle(p, attrs);
@@ -594,12 +613,18 @@ void ReadShapeAttributes(SvgParser* p, const char** attrs, F geometry)
     int rest[kSvgMaxAttributes + 1];
     int n = 0;
     for (int i = 0; attrs[i]; i += 2)
-        if (std::strcmp(attrs[i], "style") != 0 && !ParseSvgAttribute(p, attrs[i], attrs[i + 1]) &&
-            n < kSvgMaxAttributes + 1)
+        if (!SvgIsStyling(attrs[i]) && !ParseSvgAttribute(p, attrs[i], attrs[i + 1]) && n < kSvgMaxAttributes + 1)
             rest[n++] = i;
     SvgApplyOwnStyle(p, attrs);
+    // An empty value gives no length: the shape is drawn as without the attribute.
+    auto blank = [](const char* v) {
+        while (SvgIsSpace(*v))
+            ++v;
+        return *v == 0;
+    };
     for (int k = 0; k < n; ++k)
-        geometry(attrs[rest[k]], attrs[rest[k] + 1]);
+        if (!blank(attrs[rest[k] + 1]))
+            geometry(attrs[rest[k]], attrs[rest[k] + 1]);
 }
 
 void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
@@ -620,7 +645,7 @@ void Ellipse(SvgParser* p, float cx, float cy, float rx, float ry)
 void SvgNoteUnreadShape(SvgParser* p, bool open)
 {
     const SvgAttrib& a = p->Top();
-    if (!a.visible || a.invisible)
+    if (SvgHidden(a))
         return;
     // A line is cut as its outline, also one given while a fill was in force.
     const bool stroked = a.strokeKind == 1 || (open && a.strokeHeld);
@@ -760,7 +785,7 @@ void ParseSvgPoly(SvgParser* p, const char** attrs, int closed)
     SvgApplySheetHiding(p, closed ? "polygon" : "polyline", attrs);
     p->buf.clear();
     for (int i = 0; attrs[i]; i += 2)
-        if (std::strcmp(attrs[i], "style") != 0)
+        if (!SvgIsStyling(attrs[i]))
             ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
     SvgApplyOwnStyle(p, attrs);
     const char* points = FindAttr(attrs, "points");

@@ -211,40 +211,19 @@ void ApplyCssRule(SvgParser* p, SvgAttrib& a, const SvgCssClass& c, int level)
     ApplyCssHiding(a, c, level);
     if (!c.clip.empty())
         AddClipUse(p, c.clip);
-    if (!c.paints)
-        return;
-    if (c.fillSet == 1) {
-        a.fillColour = c.fillColour;
-        a.fillKind = 1;
-        a.fillLevel = int16_t(level);
-    }
-    if (c.strokeSet == 1) {
-        a.strokeColour = c.strokeColour;
-        a.strokeKind = 1;
-        a.strokeLevel = int16_t(level);
-    } else if (c.strokeSet == 2) {
-        a.strokeKind = 0;
-        a.strokeHeld = 0;
-        a.strokeLevel = int16_t(level);
-    }
-    a.dash[0] = c.dash[0];
-    a.dash[1] = c.dash[1];
+    // A rule gives what it names and nothing else: what it leaves out (the fill of a rule that
+    // only outlines) stays as the element has it, as in every browser.
+    for (const auto& [name, value] : c.declarations)
+        ParseSvgAttribute(p, name.c_str(), value.c_str());
 }
 
-const SvgCssClass* FindCssClass(SvgParser* p, const char* name, std::size_t n)
-{
-    if (n == 0)
-        return nullptr;
-    auto it = p->cssIndex.find(std::string(name, n));
-    return it == p->cssIndex.end() ? nullptr : &p->css[it->second];
-}
-
+// The element's classes: the rules of every class it names, in the order the style sheet gives
+// them, so that a later rule wins over an earlier one.
 void ApplySvgClasses(SvgParser* p, const char* value)
 {
-    const SvgCssClass* found[2] = {nullptr, nullptr};
-    int names = 0;
+    std::vector<std::size_t> rules;
     const char* s = value;
-    while (*s && names < 2) {
+    while (*s) {
         while (SvgIsSpace(*s))
             ++s;
         if (!*s)
@@ -252,60 +231,62 @@ void ApplySvgClasses(SvgParser* p, const char* value)
         const char* b = s;
         while (*s && !SvgIsSpace(*s))
             ++s;
-        found[names++] = FindCssClass(p, b, std::size_t(s - b));
+        auto it = p->cssIndex.find(std::string(b, s));
+        if (it != p->cssIndex.end())
+            rules.insert(rules.end(), it->second.begin(), it->second.end());
     }
-    // Without a matching rule of paints the paints already given stay as they are.
-    if (!found[0] && !found[1])
+    // Without a matching rule the paints already given stay as they are.
+    if (rules.empty())
         return;
-    SvgAttrib& a = p->Top();
-    if ((found[0] && found[0]->paints) || (found[1] && found[1]->paints)) {
-        a.fillKind = 0;
-        a.strokeKind = 0;
-        a.strokeHeld = 0;
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
+    bool paints = false;
+    for (std::size_t r : rules) {
+        ApplyCssRule(p, p->Top(), p->css[r], p->top);
+        paints = paints || p->css[r].paints;
     }
-    for (const SvgCssClass* c : found)
-        if (c)
-            ApplyCssRule(p, a, *c, p->top);
-    if (a.fillKind == 1 && a.strokeKind == 1) {
+    // Given both paints, the element is cut as its fill and its outline is named.
+    SvgAttrib& a = p->Top();
+    if (paints && a.fillKind == 1 && a.strokeKind == 1) {
         a.strokeKind = 0;
         a.strokeHeld = 1;
     }
 }
 
-void ParseSvgNameValue(SvgParser* p, const char* begin, const char* end)
+// Each declaration of a rule's block: the name and the value, without the blanks around them (a
+// blank before the colon as well) and without "!important".
+template <typename F>
+void ForEachDeclaration(const char* b, const char* e, F f)
 {
-    const char* colon = begin;
-    while (colon < end && *colon != ':')
-        ++colon;
-    if (colon >= end)
-        return;
-    const char* ne = colon;
-    while (ne > begin && (SvgIsSpace(ne[-1]) || ne[-1] == ':'))
-        --ne;
-    const char* vb = colon;
-    while (vb < end && (SvgIsSpace(*vb) || *vb == ':'))
-        ++vb;
-    const char* ve = end;
-    while (ve > vb && (SvgIsSpace(ve[-1]) || ve[-1] == ';'))
-        --ve;
-    std::string name(begin, std::min<std::size_t>(std::size_t(ne - begin), 511));
-    std::string value(vb, std::min<std::size_t>(std::size_t(ve - vb), 511));
-    ParseSvgAttribute(p, name.c_str(), value.c_str());
+    auto trimmed = [](const char* x, const char* y) {
+        while (x < y && SvgIsSpace(*x))
+            ++x;
+        while (y > x && SvgIsSpace(y[-1]))
+            --y;
+        return std::string(x, std::min<std::size_t>(std::size_t(y - x), 511));
+    };
+    while (b < e) {
+        const char* end = std::find(b, e, ';');
+        const char* colon = std::find(b, end, ':');
+        if (colon < end) {
+            std::string name = trimmed(b, colon);
+            std::string value = trimmed(colon + 1, end);
+            const std::size_t bang = value.find('!');
+            if (bang != std::string::npos)
+                value = trimmed(value.data(), value.data() + bang);
+            if (!name.empty())
+                f(name, value);
+        }
+        b = end < e ? end + 1 : e;
+    }
 }
 
+// An element's style: declarations as a style sheet's block holds them.
 void ParseSvgStyle(SvgParser* p, const char* style)
 {
-    const char* s = style;
-    while (*s) {
-        while (SvgIsSpace(*s) || *s == ';')
-            ++s;
-        if (!*s)
-            break;
-        const char* b = s;
-        while (*s && *s != ';')
-            ++s;
-        ParseSvgNameValue(p, b, s);
-    }
+    ForEachDeclaration(style, style + std::strlen(style), [p](const std::string& name, const std::string& value) {
+        ParseSvgAttribute(p, name.c_str(), value.c_str());
+    });
 }
 
 // The selectors of a group ("a, b"), each without the blanks around it.
@@ -348,11 +329,18 @@ void IndexHidingSelectors(SvgParser* p, const std::string& selector, std::size_t
     }
 }
 
-const char* FindIn(const char* b, const char* e, const char* needle)
+// The properties a rule gives as presentation attributes would.
+bool IsSheetProperty(const std::string& name)
 {
-    std::size_t n = std::strlen(needle);
-    const char* r = std::search(b, e, needle, needle + n);
-    return r == e ? nullptr : r;
+    static const char* const kProperties[] = {
+        "fill",         "stroke",       "stroke-dasharray", "stroke-width", "opacity",
+        "fill-opacity", "stroke-opacity", "color",          "font-size",    "stop-color",
+        "stop-opacity", "marker",       "marker-start",     "marker-mid",   "marker-end",
+    };
+    for (const char* p : kProperties)
+        if (name == p)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -465,11 +453,17 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
         return 1;
     }
     if (std::strcmp(name, "opacity") == 0) {
-        a.opacity = ParseSvgCoordinate(p, value, 2);
+        a.opacity = ReadFraction(value);
+        // What is wholly transparent shows nowhere, whatever it holds says; the element's style may
+        // make it visible again.
+        if (!(a.opacity > 0.0f))
+            a.clearLevel = int16_t(p->top);
+        else if (a.clearLevel == p->top)
+            a.clearLevel = p->top > 0 ? p->attr[p->top - 1].clearLevel : int16_t(-1);
         return 1;
     }
     if (std::strcmp(name, "fill-opacity") == 0) {
-        a.fillOpacity = ParseSvgCoordinate(p, value, 2);
+        a.fillOpacity = ReadFraction(value);
         return 1;
     }
     if (std::strcmp(name, "stroke-opacity") == 0) {
@@ -535,16 +529,22 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
 void ParseSvgAttribs(SvgParser* p, const char** attrs)
 {
     for (int i = 0; attrs[i]; i += 2)
-        if (std::strcmp(attrs[i], "style") != 0)
+        if (!SvgIsStyling(attrs[i]))
             ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
     SvgApplyOwnStyle(p, attrs);
 }
 
+bool SvgIsStyling(const char* name)
+{
+    return std::strcmp(name, "style") == 0 || std::strcmp(name, "class") == 0;
+}
+
 void SvgApplyOwnStyle(SvgParser* p, const char** attrs)
 {
-    for (int i = 0; attrs[i]; i += 2)
-        if (std::strcmp(attrs[i], "style") == 0)
-            ParseSvgStyle(p, attrs[i + 1]);
+    for (const char* styling : {"class", "style"})
+        for (int i = 0; attrs[i]; i += 2)
+            if (std::strcmp(attrs[i], styling) == 0)
+                ParseSvgAttribute(p, attrs[i], attrs[i + 1]);
 }
 
 // A selector of a group that names one element by itself ("rect.a", ".a"), not by where it stands
@@ -591,53 +591,21 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
             continue;
         SvgCssClass rule;
         bool stored = false;
-        auto valueOf = [&](const char* key, std::string& out) {
-            const char* k = FindIn(db, de, key);
-            if (!k)
-                return false;
-            const char* vb = k + std::strlen(key);
-            const char* ve = vb;
-            while (ve < de && *ve != ';')
-                ++ve;
-            out.assign(vb, std::min<std::size_t>(std::size_t(ve - vb), 511));
-            return true;
-        };
-        std::string v;
-        if (valueOf("fill:", v) && v.find("none") == std::string::npos) {
-            rule.fillColour = ParseSvgColor(v.c_str());
-            rule.fillSet = 1;
-            stored = true;
-        }
-        if (!stored && valueOf("stroke:", v)) {
-            // "none" is no stroke, as it is no fill.
-            if (v.find("none") == std::string::npos) {
-                rule.strokeColour = ParseSvgColor(v.c_str());
-                rule.strokeSet = 1;
-            } else {
-                rule.strokeSet = 2;
+        ForEachDeclaration(db, de, [&](const std::string& name, const std::string& v) {
+            if (IsSheetProperty(name)) {
+                rule.declarations.emplace_back(name, v);
+                stored = true;
+            } else if (name == "clip-path") {
+                rule.clip = ClipReference(v.c_str());
+            } else if (name == "display") {
+                // What the rule hides: elements of its class are not drawn.
+                rule.display = v == "none" ? 1 : 0;
+            } else if (name == "visibility") {
+                rule.visibility = v == "hidden" || v == "collapse" ? 1 : v == "visible" ? 2 : 0;
             }
-            stored = true;
-        }
-        if (valueOf("stroke-dasharray:", v)) {
-            ReadDashArray(v.c_str(), v.c_str() + v.size(), rule.dash);
-            stored = true;
-        }
+        });
         rule.paints = stored;
-        if (valueOf("clip-path:", v)) {
-            rule.clip = ClipReference(v.c_str());
-            stored = stored || !rule.clip.empty();
-        }
-        // What the rule hides: elements of its class are not drawn.
-        if (valueOf("display:", v) && v.find("none") != std::string::npos) {
-            rule.display = 1;
-            stored = true;
-        }
-        if (valueOf("visibility:", v)) {
-            rule.visibility = v.find("hidden") != std::string::npos || v.find("collapse") != std::string::npos ? 1
-                              : v.find("visible") != std::string::npos                                          ? 2
-                                                                                                                  : 0;
-            stored = stored || rule.visibility != 0;
-        }
+        stored = stored || !rule.clip.empty() || rule.display == 1 || rule.visibility != 0;
         if (!stored)
             continue;
         rule.name = selector;
@@ -673,8 +641,11 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
                     ++c;
                 std::string word(b, c);
                 std::size_t dot = word.rfind('.');
-                if (dot != std::string::npos && dot + 1 < word.size())
-                    p->cssIndex.emplace(word.substr(dot + 1), target);
+                if (dot != std::string::npos && dot + 1 < word.size()) {
+                    std::vector<std::size_t>& rules = p->cssIndex[word.substr(dot + 1)];
+                    if (rules.empty() || rules.back() != target)
+                        rules.push_back(target);
+                }
             }
         }
         if (rule.display == 1 || rule.visibility != 0)

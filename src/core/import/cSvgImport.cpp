@@ -174,6 +174,11 @@ bool cSvgImport::ImportText(std::vector<char>& text)
         Message(wxString::Format("%ld objects lie wholly outside the clipping paths that frame them, where no viewer "
                                  "shows them; they were left out (%s).",
                                  clippedObjects, clippedLayers.Describe()));
+    if (unclippedObjects > 0)
+        Message(wxString::Format("%ld objects lie inside clipping paths made of text, whose letters cannot be read "
+                                 "here: the clips were not applied, and the objects were imported whole and will "
+                                 "be cut whole (%s).",
+                                 unclippedObjects, unclippedLayers.Describe()));
     if (outlineShapes > 0)
         Message(wxString::Format("%ld shapes are filled in one colour and outlined in another: each is cut once, as "
                                  "its fill; their outlines were left out (%s).",
@@ -216,6 +221,13 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
                 }
             continue;
         }
+        // A clip made of letters is not applied: the shape is cut whole, and the user is told.
+        if (shape.clipNotApplied)
+            for (const SvgPath& path : shape.paths)
+                if (path.points.size() >= 4) {
+                    ++unclippedObjects;
+                    unclippedLayers.Add(fill != kNone ? fill : stroke, fill != kNone, PathLength(path, fill != kNone));
+                }
         // An outline in another colour than the fill is not cut: the user is told how much.
         const SvgPaint& outline = shape.stroke.kind != SVG_PAINT_NONE ? shape.stroke : shape.heldStroke;
         if (fill != kNone && outline.kind != SVG_PAINT_NONE && PaintColour(outline) != (fill & 0xFFFFFF)) {

@@ -35,6 +35,8 @@ private:
     LeftOutLayers hiddenLayers;
     long clippedObjects = 0;   // objects wholly outside the clips around them, left out
     LeftOutLayers clippedLayers;
+    long unclippedObjects = 0; // objects inside clips made of text, which are not applied: cut whole
+    LeftOutLayers unclippedLayers;
     long outlineShapes = 0;    // filled shapes outlined in another colour
     LeftOutLayers outlinesLeftOut;
 };

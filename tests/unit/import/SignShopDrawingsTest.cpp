@@ -20,6 +20,39 @@ struct SignDrawing {
     std::string svg;
 };
 
+std::string LogoWithInternalCss()
+{
+    const char* palette[] = {"#009FE3", "#FFED00", "#951B81", "#F39200"};
+    std::string rules = "\t.st0{clip-path:url(#SVGID_2_);}\n"
+                        "\t.st1{stroke:#E30613;stroke-width:2;stroke-miterlimit:10;}\n"
+                        "\t.st2{fill:#3AAA35;stroke:#1D1D1B;stroke-width:2;stroke-miterlimit:10;}\n"
+                        "\t.st3{fill:url(#SVGID_3_);}\n\t.st4{display:none;}\n";
+    std::string tiles;
+    for (int i = 5; i < 300; ++i) {
+        rules += "\t.st" + std::to_string(i) + "{fill:" + palette[i % 4] + ";stroke-miterlimit:" + std::to_string(i) +
+                 ";}\n";
+        const int k = i - 5;
+        tiles += "\t\t<rect x='" + std::to_string(2 + (k % 49) * 4) + "' y='" + std::to_string(52 + (k / 49) * 6) +
+                 "' class='st" + std::to_string(i) + "' width='3' height='4'/>\n";
+    }
+    return "<?xml version='1.0' encoding='utf-8'?>\n<svg version='1.1' id='Layer_1' "
+           "xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' x='0px' y='0px' "
+           "width='200mm' height='100mm' viewBox='0 0 200 100' style='enable-background:new 0 0 200 100;' "
+           "xml:space='preserve'>\n<style type='text/css'>\n" + rules + "</style>\n<g>\n"
+           "\t<defs><rect id='SVGID_1_' width='200' height='100'/></defs>\n"
+           "\t<clipPath id='SVGID_2_'><use xlink:href='#SVGID_1_' style='overflow:visible;'/></clipPath>\n"
+           "\t<g class='st0'>\n"
+           "\t\t<path class='st1' d='M10,10h40v30H10V10z M20,15v20h20V15H20z'/>\n"
+           "\t\t<circle class='st1' cx='70' cy='25' r='15'/>\n"
+           "\t\t<rect x='100' y='10' class='st2' width='40' height='30'/>\n"
+           "\t\t<linearGradient id='SVGID_3_' gradientUnits='userSpaceOnUse' x1='150' y1='25' x2='190' y2='25'>\n"
+           "\t\t\t<stop offset='0' style='stop-color:#E30613'/>\n\t\t\t<stop offset='1' style='stop-color:#FFED00'/>\n"
+           "\t\t</linearGradient>\n"
+           "\t\t<rect x='150' y='10' class='st3' width='40' height='30'/>\n"
+           "\t\t<line class='st4' x1='0' y1='45' x2='200' y2='45' stroke='#000000'/>\n" + tiles +
+           "\t</g>\n</g>\n</svg>\n";
+}
+
 std::vector<SignDrawing> SignDrawings()
 {
     const std::string size = "width='200mm' height='100mm' viewBox='0 0 200 100'";
@@ -89,6 +122,11 @@ std::vector<SignDrawing> SignDrawings()
          "<circle class='st2' cx='160' cy='35' r='25'/>\n"
          "<path class='st0' d='M10 70 H190 V90 H10 Z M20 75 V85 H180 V75 Z'/>\n"
          "<line class='st3' x1='0' y1='50' x2='200' y2='50' stroke='#000000'/>\n</svg>\n"},
+        // A logo as the leading drawing program writes it with its internal CSS: black shapes
+        // outlined in a colour (the fill left out, as that program leaves out black), a fill and
+        // outline in one rule, a gradient by class, a guide its class hides, a clipping group
+        // around everything, and a rule for each of the many styles of a map's tiles.
+        {"logo-with-internal-css", LogoWithInternalCss()},
         // Elements a style sheet hides.
         {"css-hidden-elements",
          Svg(size, "<style><![CDATA[.gone{display:none} .ghost{visibility:hidden} .cut{fill:#0000c0}]]></style>"

@@ -300,9 +300,8 @@ TEST(SvgRealFiles, SymbolsTakeTheSizeTheirUseGives)
 
 // Lengths in percent of the nearest viewport, in em and ex of the font size in force and in
 // absolute units place and size each shape where rsvg-convert draws it; the page is 200 by 100 mm
-// with one user unit to the millimetre. Where no font size is given an em is 16 user units, CSS's
-// "medium" as browsers and Inkscape take it; rsvg-convert takes 12 there, so those drawings are
-// measured only.
+// with one user unit to the millimetre. Where no font size is given an em is 12 user units, as
+// rsvg-convert and Inkscape take it.
 TEST(SvgRealFiles, LengthsInEveryUnitLandWhereRsvgDrawsThem)
 {
     if (!wxFileExists("/usr/bin/rsvg-convert") || !wxFileExists("/usr/bin/gs"))
@@ -316,20 +315,20 @@ TEST(SvgRealFiles, LengthsInEveryUnitLandWhereRsvgDrawsThem)
     const Case cases[] = {
         {"RectPercentWidth", "<rect x='10' y='10' width='20%' height='10' fill='#888800'/>", {40, 10}, true},
         {"RectPercentEverywhere", "<rect x='10%' y='20%' width='30%' height='40%'/>", {60, 40}, true},
-        {"RectEmHeight", "<rect x='10' y='10' width='40' height='1em' fill='#888800'/>", {40, 16}, false},
-        {"RectExHeight", "<rect x='10' y='10' width='40' height='2ex'/>", {40, 16}, false},
+        {"RectEmHeight", "<rect x='10' y='10' width='40' height='1em' fill='#888800'/>", {40, 12}, true},
+        {"RectExHeight", "<rect x='10' y='10' width='40' height='2ex'/>", {40, 12}, true},
         {"RectEmOfItsOwnFontSize", "<rect x='10' y='10' width='4em' height='1em' font-size='10'/>", {40, 10}, true},
         {"EmOfAGroupsFontSize", "<g font-size='5'><rect x='1em' y='1ex' width='4em' height='3ex'/></g>", {20, 7.5},
          true},
         {"EmOfAStyledFontSize", "<g style='font-size:8px'><rect width='2em' height='1em'/></g>", {16, 8}, true},
         {"EmOfItsOwnStyle", "<rect width='2em' height='1em' style='font-size:8px'/>", {16, 8}, true},
-        {"FontSizeInPercentOfItsParent", "<g font-size='150%'><rect width='1em' height='2em'/></g>", {24, 48}, false},
+        {"FontSizeInPercentOfItsParent", "<g font-size='150%'><rect width='1em' height='2em'/></g>", {18, 36}, true},
         {"FontSizeInPercentOfAGivenSize",
          "<g font-size='10'><g font-size='150%'><rect width='1em' height='2em'/></g></g>", {15, 30}, true},
         {"FontSizeInEmOfItsParent", "<g font-size='10'><g font-size='2em'><rect width='1em' height='1ex'/></g></g>",
          {20, 10}, true},
         {"CirclePercentOfTheDiagonal", "<circle cx='50%' cy='50%' r='10%'/>", {2 * 15.8114, 2 * 15.8114}, true},
-        {"CircleEm", "<circle cx='3em' cy='2em' r='1em'/>", {32, 32}, false},
+        {"CircleEm", "<circle cx='3em' cy='2em' r='1em'/>", {24, 24}, true},
         {"CircleEmOfAGivenSize", "<circle cx='3em' cy='2em' r='1em' font-size='12'/>", {24, 24}, true},
         {"EllipsePercentAndEx", "<ellipse cx='25%' cy='2em' rx='5%' ry='1ex' font-size='20'/>", {20, 20}, true},
         // A radius the shape may go without: "auto" (SVG 2's initial value) or one that cannot be
@@ -399,7 +398,10 @@ TEST(SvgRealFiles, AShapeWithALengthThatCannotBeReadIsNamed)
     };
     const Case cases[] = {
         {"NoNumber", "<rect x='10' y='10' width='wide' height='10' fill='#888800'/>", 0, true},
-        {"EmptyHeight", "<rect x='10' y='10' width='10' height='' fill='#888800'/>", 0, true},
+        // An empty value is a length not given, as every viewer takes it: no height, nothing drawn;
+        // no place, drawn at 0.
+        {"EmptyHeight", "<rect x='10' y='10' width='10' height='' fill='#888800'/>", 0, false},
+        {"EmptyPlace", "<rect x='' y=' ' width='10' height='10' fill='#888800'/>", 1, false},
         {"CircleRadius", "<circle cx='10' cy='10' r='calc(5px)' fill='#888800'/>", 0, true},
         {"EllipsePlace", "<ellipse cx='x' cy='10' rx='5' ry='5' fill='#888800'/>", 0, true},
         {"LineEnd", "<line x1='0' y1='0' x2='auto' y2='10' stroke='#888800'/>", 0, true},

@@ -93,7 +93,8 @@ TEST(SvgStyleSheets, PlainTextSheetsInTheFormsFilesHoldThem)
         {"no rule after the sheet's end", "<style>.a{fill:#E30613}</style><desc>.b{fill:#009FE3}</desc>"
                                           "<rect class='b' width='10' height='10'/>",
          {{0, true}}},
-        {"a sheet never ended", "<rect class='a' width='10' height='10'/><style>.a{fill:#E30613}", {{0, true}}},
+        // A style sheet styles the whole drawing, also what stands before it.
+        {"a sheet never ended", "<rect class='a' width='10' height='10'/><style>.a{fill:#E30613}", {{kRed, true}}},
         {"a class that clips", "<style>.c{clip-path:url(#k)}</style><clipPath id='k'><rect width='10' height='10'/>"
                                "</clipPath><rect class='c' x='50' width='10' height='10' fill='#E30613'/>"
                                "<rect class='c' width='20' height='20' fill='#009FE3'/>",
@@ -351,4 +352,182 @@ TEST(SvgViewports, AnInnerSvgPlacesAndScalesWhatItHolds)
     EXPECT_EQ(LayersOf(drawn), want);
     EXPECT_NEAR(CutLength(drawn.doc), CutLength(im.doc), 0.01 * CutLength(im.doc));
     ExpectSizeMm(drawn, 170, 80);
+}
+
+namespace {
+
+// What differs between the SVG's layers and those of rsvg-convert's PDF of it, that neither's
+// messages account for; empty when the SVG opens as rsvg-convert draws it.
+std::vector<std::string> DifferencesFromRsvg(const Imported& svg, const std::string& text)
+{
+    Imported drawn;
+    drawn.Run(Convert(Tool::Rsvg, text, "pdf"));
+    std::vector<std::string> said = svg.frame.messages;
+    said.insert(said.end(), drawn.frame.messages.begin(), drawn.frame.messages.end());
+    std::vector<std::string> out = UnexplainedDifferences(LayersMm(drawn.doc), LayersMm(svg.doc), said);
+    if (!out.empty())
+        out.push_back("rsvg-convert's PDF: " + Describe(LayersMm(drawn.doc)) + "; the SVG: " +
+                      Describe(LayersMm(svg.doc)) + "; said: " + ::testing::PrintToString(said));
+    return out;
+}
+
+// A rule per class, as the leading drawing program writes one for each style of its drawing.
+std::string ManyClasses(int count, std::string* shapes)
+{
+    std::string rules;
+    for (int i = 0; i < count; ++i) {
+        char rule[96];
+        std::snprintf(rule, sizeof rule, ".st%d{fill:#%02X%02X%02X;}\n", i, 0x20 + i % 200, 0x40, i < 256 ? 0x10 : 0xC0);
+        rules += rule;
+        char shape[128];
+        std::snprintf(shape, sizeof shape, "<rect class='st%d' x='%d' y='%d' width='4' height='4'/>\n", i,
+                      2 + (i % 30) * 6, 2 + (i / 30) * 6);
+        *shapes += shape;
+    }
+    return rules;
+}
+
+}
+
+// Style sheets as the leading drawing program writes its internal CSS, and what its users do to
+// them: a rule gives what it names and leaves the rest as the element has it (a shape outlined by
+// its class keeps its black fill, one rule may fill and outline, a fill may name a gradient), rules
+// past the 255th and those of a style element after the shapes are read, a blank before the colon
+// does not hide a declaration, and a shape wholly transparent is left out and counted. Each opens
+// as rsvg-convert's PDF of it: the layers the SVG cuts, the outlines it names and what it says it
+// hides account for every difference.
+TEST(SvgStyleSheets, RulesAsTheLeadingProgramWritesThemOpenAsRsvgDrawsThem)
+{
+    const uint32_t kBlack = Colour(0, 0, 0), kGreen = Colour(0x3a, 0xaa, 0x35);
+    struct Case {
+        const char* name;
+        std::string body;
+        Layers want;
+        std::string said;       // a message that says this, or none ("")
+    };
+    std::string classShapes;
+    const std::string classRules = ManyClasses(300, &classShapes);
+    Layers classLayers;
+    for (int i = 0; i < 300; ++i)
+        classLayers.insert({Colour(0x20 + i % 200, 0x40, i < 256 ? 0x10 : 0xC0), true});
+    const std::string outlinedSquares = "<rect x='10' y='10' width='50' height='50' class='st0'/>"
+                                        "<rect x='70' y='10' width='50' height='50' class='st1'/>"
+                                        "<path d='M130 10 h50 v50 h-50 Z' class='st2'/>";
+    const Case cases[] = {
+        {"a class that only outlines",
+         "<style type='text/css'>.st0{stroke:#E30613;stroke-miterlimit:10;} .st1{fill:#009FE3;} "
+         ".st2{stroke:#1D1D1B;stroke-width:3;stroke-miterlimit:10;}</style>" + outlinedSquares,
+         {{kBlack, true}, {kBlack, true}, {kBlue, true}},
+         "2 shapes are filled in one colour and outlined in another"},
+        {"the same paints as attributes",
+         "<rect x='10' y='10' width='50' height='50' stroke='#E30613'/>"
+         "<rect x='70' y='10' width='50' height='50' fill='#009FE3'/>"
+         "<path d='M130 10 h50 v50 h-50 Z' stroke='#1D1D1B' stroke-width='3'/>",
+         {{kBlack, true}, {kBlack, true}, {kBlue, true}},
+         "2 shapes are filled in one colour and outlined in another"},
+        {"fill and outline in one rule",
+         "<style>.a{fill:#3aaa35;stroke:#e30613;stroke-width:2}</style>"
+         "<rect class='a' x='10' y='10' width='50' height='50'/>",
+         {{kGreen, true}}, "(#e30613 outline 200.0 mm)"},
+        {"a rule outweighs the attribute before its class",
+         "<style>.a{fill:#e30613}</style><rect fill='#009fe3' class='a' x='10' y='10' width='50' height='50'/>"
+         "<rect class='a' fill='#009fe3' x='70' y='10' width='50' height='50'/>"
+         "<rect class='a' style='fill:#009fe3' x='130' y='10' width='50' height='50'/>",
+         {{kRed, true}, {kRed, true}, {kBlue, true}}, ""},
+        {"a gradient by class",
+         "<style>.st3{fill:url(#g1)}</style><defs><linearGradient id='g1'><stop offset='0' stop-color='#e30613'/>"
+         "<stop offset='1' stop-color='#009fe3'/></linearGradient></defs>"
+         "<rect class='st3' x='10' y='10' width='50' height='50'/>",
+         {{kRed, true}}, ""},
+        {"more than 255 classes", "<style>" + classRules + "</style>" + classShapes, classLayers, ""},
+        {"a style element after the shapes",
+         "<rect class='a' x='10' y='10' width='50' height='50'/><style>.a{fill:#e30613}</style>", {{kRed, true}}, ""},
+        {"a blank before the colon",
+         "<style>.a{fill :#e30613} .b{ fill : #009fe3 !important }</style>"
+         "<rect class='a' x='10' y='10' width='50' height='50'/><rect class='b' x='70' y='10' width='50' height='50'/>",
+         {{kRed, true}, {kBlue, true}}, ""},
+        {"shapes wholly transparent",
+         "<style>.z{opacity:0}</style><rect x='10' y='10' width='20' height='20' fill='#e30613'/>"
+         "<rect x='40' y='10' width='20' height='20' fill='#009fe3' opacity='0'/>"
+         "<rect x='70' y='10' width='20' height='20' fill='#009fe3' style='opacity:0'/>"
+         "<rect class='z' x='100' y='10' width='20' height='20' fill='#009fe3'/>"
+         "<g opacity='0'><rect x='130' y='10' width='20' height='20' fill='#009fe3' opacity='1'/></g>"
+         "<rect x='160' y='10' width='20' height='20' fill='#009fe3' fill-opacity='0'/>"
+         "<rect x='10' y='50' width='20' height='20' fill='#009fe3' fill-opacity='0' stroke='#1d1d1b'/>"
+         "<rect x='40' y='50' width='20' height='20' fill='#e30613' opacity='0' style='opacity:1'/>",
+         {{kRed, true}, {kDark, false}, {kRed, true}},
+         "5 objects lie on layers or in elements that the drawing keeps hidden, where no viewer shows them; they "
+         "were left out (#009fe3 400.0 mm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = Svg(kSize, c.body);
+        Imported im;
+        OpenAny(im, WriteTemp("sheet.svg", svg));
+        EXPECT_EQ(LayersOf(im), c.want);
+        if (c.said.empty()) {
+            EXPECT_TRUE(im.frame.messages.empty()) << Messages(im);
+        } else {
+            EXPECT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+            EXPECT_NE(Messages(im).find(c.said), std::string::npos) << Messages(im);
+        }
+        if (HaveTool(Tool::Rsvg))
+            EXPECT_TRUE(DifferencesFromRsvg(im, svg).empty()) << ::testing::PrintToString(DifferencesFromRsvg(im, svg));
+    }
+}
+
+// A clip path made of letters: what it clips is cut whole, as no clip is applied, and the user is
+// told; it is not taken for a clip of nothing that hides everything. A clip that uses a text, or
+// holds a shape beside its text, is not applied either. rsvg-convert's PDF cuts the shapes whole
+// too (a PDF's clips are not applied) and says so.
+TEST(SvgClips, AClipMadeOfTextIsNotAppliedAndTold)
+{
+    const std::string svg = Svg(
+        kSize,
+        "<defs><text id='word' x='100' y='80' font-size='30'>GO</text></defs>"
+        "<clipPath id='sign'><text x='10' y='60' font-family='sans-serif' font-size='60'>SIGN</text></clipPath>"
+        "<clipPath id='used'><use xlink:href='#word'/></clipPath>"
+        "<clipPath id='both'><rect x='0' y='0' width='5' height='5'/><text x='150' y='90'>A</text></clipPath>"
+        "<rect x='0' y='0' width='200' height='80' fill='#e30613' clip-path='url(#sign)'/>"
+        "<g clip-path='url(#used)'><rect x='100' y='85' width='40' height='10' fill='#009fe3'/></g>"
+        "<rect x='150' y='85' width='20' height='10' fill='#1d1d1b' clip-path='url(#both)'/>");
+    const Layers want = {{kRed, true}, {kBlue, true}, {kDark, true}};
+    Imported im;
+    OpenAny(im, WriteTemp("text-clip.svg", svg));
+    EXPECT_EQ(LayersOf(im), want);
+    EXPECT_NEAR(LayersMm(im.doc).at(kRed), 560, 0.1);
+    ASSERT_EQ(im.frame.messages.size(), 1u) << Messages(im);
+    EXPECT_EQ(im.frame.messages[0], "Message: 3 objects lie inside clipping paths made of text, whose letters cannot "
+                                    "be read here: the clips were not applied, and the objects were imported whole "
+                                    "and will be cut whole (#e30613 560.0 mm; #009fe3 100.0 mm; #1d1d1b 60.0 mm).");
+    if (HaveTool(Tool::Rsvg))
+        EXPECT_TRUE(DifferencesFromRsvg(im, svg).empty()) << ::testing::PrintToString(DifferencesFromRsvg(im, svg));
+}
+
+// Lengths as files give them: an empty value is a length not given (the shape is drawn as without
+// it), and an em without a font size is 12 units, as rsvg-convert and Inkscape draw both.
+TEST(SvgLengths, EmptyValuesAndEmsWithoutAFontSizeAsViewersDrawThem)
+{
+    const std::string svg = Svg("width='200mm' height='200mm' viewBox='0 0 200 200'",
+                                "<rect x='' y='10' width='50' height='50' fill='#e30613'/>"
+                                "<circle cx='100' cy='' r='10' fill='#009fe3'/>"
+                                "<rect x='10' y='80' width='10em' height='5em' fill='#1d1d1b'/>"
+                                "<g font-size='150%'><rect x='10' y='150' width='5em' height='2em' fill='#e30613'/></g>");
+    Imported im;
+    OpenAny(im, WriteTemp("lengths.svg", svg));
+    EXPECT_EQ(LayersOf(im), (Layers{{kRed, true}, {kRed, true}, {kBlue, true}, {kDark, true}}));
+    EXPECT_TRUE(im.frame.messages.empty()) << Messages(im);
+    const LayerMm mm = LayersMm(im.doc);
+    EXPECT_NEAR(mm.at(kDark), 2 * (120 + 60), 0.1);
+    EXPECT_NEAR(mm.at(kRed), 200 + 2 * (90 + 36), 0.1);
+    EXPECT_NEAR(mm.at(kBlue), 20 * M_PI, 0.1);
+    for (Tool tool : {Tool::Rsvg, Tool::Inkscape}) {
+        if (!HaveTool(tool))
+            continue;
+        SCOPED_TRACE(ToolName(tool));
+        Imported drawn;
+        drawn.Run(Convert(tool, svg, "pdf"));
+        EXPECT_TRUE(UnexplainedDifferences(LayersMm(drawn.doc), mm, {}).empty())
+            << Describe(LayersMm(drawn.doc)) << "\nthe SVG: " << Describe(mm);
+    }
 }

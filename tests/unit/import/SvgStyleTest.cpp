@@ -163,16 +163,20 @@ TEST(SvgCss, ClassesMatchWholeNamesAndKeepPaintsWithoutARule)
         Paints want;
         float dash[2];
     } cases[] = {
-        {"<rect class='st0' width='1' height='1'/>", {1, 0, red, 0}, {0, 0}},          // fill stored, stroke dropped
-        {"<rect class='st1' width='1' height='1'/>", {0, 1, 0, blue}, {4, 2}},         // not st10's green
+        {"<rect class='st0' width='1' height='1'/>", {1, 0, red, 0}, {0, 0}},          // cut as its fill
+        // Only an outline: the fill stays the initial black, the element is cut as its fill (not
+        // st10's green).
+        {"<rect class='st1' width='1' height='1'/>", {1, 0, 0, 0}, {4, 2}},
         {"<rect class='st10' width='1' height='1'/>", {1, 0, green, 0}, {0, 0}},
-        {"<rect class='st1 st0' width='1' height='1'/>", {1, 0, red, 0}, {0, 0}},      // both kinds: stroke dropped
+        // The rules in the sheet's order: st0 fills and outlines, the dash of st1 stays.
+        {"<rect class='st1 st0' width='1' height='1'/>", {1, 0, red, 0}, {4, 2}},
         {"<rect class='b' width='1' height='1'/>", {1, 0, Rgb(0x12, 0x34, 0x56), 0}, {0, 0}},
         {"<rect class='st2' width='1' height='1'/>", {0, 1, 0, red}, {0, 0}},
         {"<rect class='st' width='1' height='1'/>", {1, 0, 0, 0}, {0, 0}},            // no rule: default black fill stays
         {"<rect fill='none' stroke='blue' class='unknown other' width='1' height='1'/>", {0, 1, 0, blue}, {0, 0}},
         {"<rect fill='lime' class='plain' width='1' height='1'/>", {1, 0, green, 0}, {0, 0}},
-        {"<rect class='st0' fill='blue' width='1' height='1'/>", {1, 0, blue, 0}, {0, 0}},  // later attributes win
+        // A rule outweighs a presentation attribute wherever the class stands.
+        {"<rect class='st0' fill='blue' width='1' height='1'/>", {1, 0, red, 0}, {0, 0}},
         // The element's own style wins over its class and its attributes wherever it stands, as
         // in every viewer (Inkscape writes the style first).
         {"<rect style='fill:#0000FF' class='st0' width='1' height='1'/>", {1, 0, blue, 0}, {0, 0}},
@@ -206,7 +210,7 @@ TEST(SvgCss, OversizedAndBrokenStyleSheetsStayInsideTheirText)
     auto img = Parse(many);
     ASSERT_EQ(img->shapes.size(), 2u);
     EXPECT_EQ(img->shapes[0].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
-    EXPECT_EQ(img->shapes[1].fill.colour & 0xFFFFFF, 0u);   // beyond the table: no rule, default black
+    EXPECT_EQ(img->shapes[1].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));   // every rule is read
 
     const char* broken[] = {
         "<svg><style><![CDATA[.x{fill:red",
