@@ -587,8 +587,11 @@ void SvgCssPass(SvgParser* p, const char* begin, const char* end)
         const char* db = open + 1;
         const char* de = close;
         s = close + 1;
-        if (p->css.size() >= kSvgMaxCssRules)
+        // Past the limit the drawing is read in part, and the user hears so.
+        if (p->css.size() >= kSvgMaxCssRules) {
+            p->image->truncated = true;
             continue;
+        }
         SvgCssClass rule;
         bool stored = false;
         ForEachDeclaration(db, de, [&](const std::string& name, const std::string& v) {

@@ -211,6 +211,16 @@ TEST(SvgCss, OversizedAndBrokenStyleSheetsStayInsideTheirText)
     ASSERT_EQ(img->shapes.size(), 2u);
     EXPECT_EQ(img->shapes[0].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
     EXPECT_EQ(img->shapes[1].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));   // every rule is read
+    EXPECT_FALSE(img->truncated);
+    // A sheet of hundreds of thousands of rules (a hostile file) is read in part, and said so.
+    std::string huge = "<svg><style>";
+    for (int i = 0; i < 250000; ++i)
+        huge += ".c" + std::to_string(i) + "{fill:#0000FF}";
+    huge += "</style><rect class='c0' width='1' height='1'/></svg>";
+    auto part = Parse(huge);
+    ASSERT_EQ(part->shapes.size(), 1u);
+    EXPECT_EQ(part->shapes[0].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
+    EXPECT_TRUE(part->truncated);
 
     const char* broken[] = {
         "<svg><style><![CDATA[.x{fill:red",
