@@ -203,24 +203,20 @@ TEST(SvgCss, ClassesMatchWholeNamesAndKeepPaintsWithoutARule)
 
 TEST(SvgCss, OversizedAndBrokenStyleSheetsStayInsideTheirText)
 {
-    std::string many = "<svg><style><![CDATA[";
-    for (int i = 0; i < 300; ++i)
-        many += ".c" + std::to_string(i) + "{fill:#0000FF}";
-    many += "]]></style><rect class='c0' width='1' height='1'/><rect class='c299' width='1' height='1'/></svg>";
-    auto img = Parse(many);
-    ASSERT_EQ(img->shapes.size(), 2u);
-    EXPECT_EQ(img->shapes[0].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
-    EXPECT_EQ(img->shapes[1].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));   // every rule is read
-    EXPECT_FALSE(img->truncated);
-    // A sheet of hundreds of thousands of rules (a hostile file) is read in part, and said so.
-    std::string huge = "<svg><style>";
-    for (int i = 0; i < 250000; ++i)
-        huge += ".c" + std::to_string(i) + "{fill:#0000FF}";
-    huge += "</style><rect class='c0' width='1' height='1'/></svg>";
-    auto part = Parse(huge);
-    ASSERT_EQ(part->shapes.size(), 1u);
-    EXPECT_EQ(part->shapes[0].fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
-    EXPECT_TRUE(part->truncated);
+    // Every rule is read; a sheet of hundreds of thousands (a hostile file) is read in part, and
+    // said so.
+    for (int count : {300, 250000}) {
+        SCOPED_TRACE(count);
+        std::string many = "<svg><style><![CDATA[";
+        for (int i = 0; i < count; ++i)
+            many += ".c" + std::to_string(i) + "{fill:#0000FF}";
+        many += "]]></style><rect class='c0' width='1' height='1'/><rect class='c299' width='1' height='1'/></svg>";
+        auto img = Parse(many);
+        ASSERT_EQ(img->shapes.size(), 2u);
+        for (const SvgShape& shape : img->shapes)
+            EXPECT_EQ(shape.fill.colour & 0xFFFFFF, Rgb(0, 0, 255));
+        EXPECT_EQ(img->truncated, count > 300);
+    }
 
     const char* broken[] = {
         "<svg><style><![CDATA[.x{fill:red",
