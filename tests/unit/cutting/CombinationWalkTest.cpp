@@ -82,6 +82,9 @@ struct MarkModel {
     bool onByDefault = true;
     std::map<Combination, bool> on{};     // the combinations switched on or off
     std::set<uint64_t> newer{};           // colours added after it was placed
+    // Colours that had no switch of the mark (past the 16th) before a recolouring moved them to a
+    // place that has one: a combination holding one finds the mark on, as it was shown before.
+    std::set<uint64_t> onWith{};
     // Not followed here either: combinations shown when a recolouring took their switch along to
     // the colours shown after it (they find the mark as it is for all colours together), and those
     // that a switch not followed was taken to.
@@ -94,6 +97,9 @@ struct MarkModel {
             return it->second ? 1 : 0;
         if (handedOn.count(c))
             return -1;
+        for (uint64_t v : c)
+            if (onWith.count(v))
+                return 1;
         for (uint64_t v : c)
             if (newer.count(v))
                 return -1;
@@ -169,6 +175,9 @@ std::string Describe(const MarkModel& m)
         o << " " << Name(e.first) << "=" << e.second;
     o << " newer:";
     for (uint64_t v : m.newer)
+        o << " " << std::hex << v;
+    o << " on with:";
+    for (uint64_t v : m.onWith)
         o << " " << std::hex << v;
     return o.str();
 }
@@ -1043,12 +1052,25 @@ public:
                 kept[renamed(e.first)] = e.second;
         }
         lines = kept;
+        // A combination holding a colour past the 16th had no switch of the mark and showed it on;
+        // it keeps showing it on wherever its colours stand now.
+        std::set<uint64_t> noSwitch;
+        for (size_t i = 16; i < before.size(); ++i)
+            noSwitch.insert(before[i]);
+        auto hadNoSwitch = [&noSwitch](const Combination& k) {
+            return std::any_of(k.begin(), k.end(), [&noSwitch](uint64_t v) { return noSwitch.count(v) > 0; });
+        };
         for (MarkModel& m : marks) {
             std::map<Combination, bool> on;
             for (const auto& k : m.on)
-                if (!hasGone(k.first) && k.first != now && k.first != shown)
+                if (!hasGone(k.first) && k.first != now && k.first != shown && !hadNoSwitch(k.first))
                     on[k.first] = k.second;
-            const int was = m.State(shown);
+            const int was = hadNoSwitch(shown) ? 1 : m.State(shown);
+            for (uint64_t v : noSwitch)
+                if (!gone.count(v))
+                    m.onWith.insert(v);
+            for (uint64_t v : gone)
+                m.onWith.erase(v);
             if (shown != now && !hasGone(shown))
                 m.handedOn.insert(shown);
             if (was >= 0) {
