@@ -209,40 +209,44 @@ TEST_P(WeedLinesBehind, AFramedSignGetsItsLinesInsideTheFrame)
     EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
 }
 
-// A panel filled behind the letters is cut as an outline around them, as a frame is: the line
-// runs from the panel's edge to the letters and between them, and nothing is said. Shown alone,
-// the panel leaves no gap along the line, and the tool says why it drew nothing.
-TEST_P(WeedLinesBehind, APanelBehindTheLettersGetsItsLinesAroundThemAndAloneLeavesNoGap)
+// A panel filled behind the letters is vinyl whole, whatever is painted on it: with every colour
+// shown, as the drawing opens, and with the panel's colour alone, no weed line enters it and the
+// tool says that the artwork leaves no gap along the line. With the letters' colour alone the
+// panel is not cut, and the line runs between the letters.
+TEST_P(WeedLinesBehind, APanelBehindTheLettersIsEnteredByNoLine)
 {
     OpenWith("<rect fill='#f0e020' x='0' y='0' width='300' height='100'/>");
     {
         guitest::MessageRecorder messages;
         ClickAt(150, 40);
-        const auto lines = Lines();
-        const double disc = std::sqrt(20.0 * 20 - 10 * 10);
-        const double gaps[][2] = {{0, 10}, {50, 63}, {107, 115}, {125, 170}, {200, 230 - disc}, {230 + disc, 270}, {280, 300}};
-        ASSERT_EQ(lines.size(), std::size(gaps)) << "from the panel's edge to the H, between the H, the O, the L, the "
-                                                    "square, the disc and the triangle, and on to the edge";
-        const double tol = (X(1) - X(0)) * 1.5;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            EXPECT_NEAR(lines[i][0], X(gaps[i][0]), tol) << "line " << i;
-            EXPECT_NEAR(lines[i][2], X(gaps[i][1]), tol) << "line " << i;
-        }
-        EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
+        EXPECT_TRUE(Lines().empty()) << "a line across the panel";
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
     }
-    // The panel's colour alone, with a plain click on its button.
-    int panel = -1;
-    for (int i = 0; i < doc.GetColourCount(); ++i)
-        if ((doc.GetColourEntry(i)->colour & 0xffffff) == 0x20e0f0)
-            panel = i;
-    ASSERT_GE(panel, 0);
-    ClickTool(ID_COLOUR_BUTTON + panel);
+    // The panel's colour alone, and the letters' alone, with a plain click on its button.
+    auto entry = [this](uint32_t colour) {
+        for (int i = 0; i < doc.GetColourCount(); ++i)
+            if ((doc.GetColourEntry(i)->colour & 0xffffff) == colour)
+                return i;
+        return -1;
+    };
+    ASSERT_GE(entry(0x20e0f0), 0);
+    ClickTool(ID_COLOUR_BUTTON + entry(0x20e0f0));
+    ASSERT_EQ(doc.CountActiveColours(), 1);
+    {
+        guitest::MessageRecorder messages;
+        ClickAt(150, 40);
+        EXPECT_TRUE(Lines().empty());
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
+    }
+    ASSERT_GE(entry(0x000000), 0);
+    ClickTool(ID_COLOUR_BUTTON + entry(0x000000));
     ASSERT_EQ(doc.CountActiveColours(), 1);
     guitest::MessageRecorder messages;
     ClickAt(150, 40);
-    EXPECT_TRUE(Lines().empty());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0], cWeedlines::kNoGapText);
+    EXPECT_FALSE(Lines().empty()) << "the line between the letters";
+    EXPECT_TRUE(messages.shown.empty()) << messages.shown.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotations, WeedLinesBehind, testing::Bool(),

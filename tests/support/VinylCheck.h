@@ -2,10 +2,13 @@
 // element of the SVG file the drawing was opened from is one shape, its vinyl what its outlines
 // enclose by the element's fill rule, whether the file fills it or only outlines it (the cutter cuts
 // the outlines either way); of a shape whose outlines are not all cut (part of it recoloured into
-// a colour not shown), what the outlines cut enclose. A shape that holds other shapes is a frame around them: the space
-// between its outline and what it holds is no vinyl. Points are tested against the outlines,
-// flattened finely, with the even-odd count or the winding number; nothing of the weed-line tool is
-// used.
+// a colour not shown), what the outlines cut enclose. A filled shape is vinyl whole, whatever is
+// painted on it. A shape drawn as an outline only that holds other shapes is a frame around them:
+// the space between its outline and what it holds is no vinyl; unless it may as well be a letter
+// whose counters were drawn apart (a single outline around one or two outlines of its colour that
+// hold nothing), or a letter with something in its ring: then all of it is vinyl. Points are tested
+// against the outlines, flattened finely, with the even-odd count or the winding number; nothing of
+// the weed-line tool is used.
 #pragma once
 
 #include "document/cDocument.h"
@@ -27,6 +30,8 @@ using Ring = std::vector<Pt>;
 struct Shape {
     std::string element;      // as the file writes it, for the messages
     bool evenOdd = false;     // fill-rule="evenodd"
+    bool filled = true;       // not fill="none"
+    std::string stroke;       // its stroke attribute as written
     std::size_t first = 0;    // its outlines: these objects of the main list, as the drawing opened
     std::size_t count = 0;
     std::vector<Ring> rings;
@@ -150,6 +155,8 @@ inline std::vector<Shape> ShapesOfSvg(const std::string& svg, const cDocument& d
         Shape s;
         s.element = tag;
         s.evenOdd = attribute("fill-rule") == "evenodd";
+        s.filled = attribute("fill") != "none" && attribute("style").find("fill:none") == std::string::npos;
+        s.stroke = attribute("stroke");
         s.first = object;
         if (name == "path") {
             const std::string d = attribute("d");
@@ -181,13 +188,16 @@ inline std::vector<Shape> ShapesOfSvg(const std::string& svg, const cDocument& d
     return shapes;
 }
 
-// The point lies in the shape's vinyl: inside what its outlines that are cut enclose, and not in the
-// part of it around another shape cut with it that it holds, between its outline and that shape.
+// The point lies in the shape's vinyl: inside what its outlines that are cut enclose, and, of a
+// shape drawn as an outline only, not in the part of it around another shape cut with it that it
+// holds as a frame, between its outline and that shape.
 inline bool InVinyl(const std::vector<Shape>& shapes, const Shown& shown, std::size_t k, const Pt& p)
 {
     const Shape& s = shapes[k];
     if (!(p[0] >= s.box[0] && p[0] <= s.box[2] && p[1] >= s.box[1] && p[1] <= s.box[3]) || !Encloses(s, shown, p))
         return false;
+    if (s.filled)
+        return true;
     // The innermost of its own outlines around the point, and those of its own outlines inside
     // that one (which shut out what lies in them).
     const Ring* around = nullptr;
@@ -196,6 +206,12 @@ inline bool InVinyl(const std::vector<Shape>& shapes, const Shown& shown, std::s
             around = &s.rings[i];
     if (!around)
         return true;
+    // The shapes it holds as a frame: their outlines lie inside `around` and inside none of its own
+    // outlines within it.
+    std::vector<std::size_t> held;
+    bool ownInside = false;
+    for (std::size_t i = 0; i < s.rings.size(); ++i)
+        ownInside = ownInside || (RingShown(s, i, shown) && &s.rings[i] != around && RingHolds(*around, s.rings[i]));
     for (std::size_t j = 0; j < shapes.size(); ++j) {
         if (j == k)
             continue;
@@ -208,11 +224,30 @@ inline bool InVinyl(const std::vector<Shape>& shapes, const Shown& shown, std::s
                 if (RingShown(s, i, shown) && &s.rings[i] != around && RingHolds(*around, s.rings[i]) &&
                     RingHolds(s.rings[i], other))
                     shutOut = true;
-            if (!shutOut)
-                return false;
+            if (!shutOut && (held.empty() || held.back() != j))
+                held.push_back(j);
         }
     }
-    return true;
+    if (held.empty())
+        return true;
+    // A letter with something in its ring, or with its counters drawn apart: the file does not
+    // say, so all of it is vinyl.
+    if (ownInside)
+        return true;
+    if (s.rings.size() == 1 && held.size() <= 2) {
+        bool letterApart = true;
+        for (std::size_t j : held) {
+            const Shape& h = shapes[j];
+            bool holdsAny = false;
+            for (std::size_t m = 0; m < shapes.size() && !holdsAny; ++m)
+                for (std::size_t o = 0; m != j && m != k && o < shapes[m].rings.size() && !holdsAny; ++o)
+                    holdsAny = RingShown(shapes[m], o, shown) && RingHolds(h.rings[0], shapes[m].rings[o]);
+            letterApart = letterApart && !h.filled && h.rings.size() == 1 && h.stroke == s.stroke && !holdsAny;
+        }
+        if (letterApart)
+            return true;
+    }
+    return false;
 }
 
 // Where a straight cut from a to b enters the vinyl of the shapes cut with it: a description of

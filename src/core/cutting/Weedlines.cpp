@@ -1,6 +1,7 @@
 // The weed-line tool: crossings of a scan line with the artwork, the lines built from them, the
 // automatic placing band by band, and the look-ups the work area makes under the mouse.
 #include "cutting/cWeedlines.h"
+#include "cutting/WeedRuns.h"
 #include "document/cDocument.h"
 #include "geometry/Geometry.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 constexpr double kEps = 5e-06;
 bool Small(double v) { return v > -kEps && v < kEps; }
+
+using weedruns::PairsOfRuns;
+using weedruns::SamePlace;
 
 } // namespace
 
@@ -100,9 +104,6 @@ void cWeedlines::IntersectBezierLine(int axis, const double px[4], const double 
 
 namespace {
 
-// Positions along the scan line closer than this are one place.
-bool SamePlace(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(a) + std::fabs(b)); }
-
 // Which side of the line a point lies on: -1, 1, or 0 on the line.
 int Side(const float p[2], int axis, double s)
 {
@@ -127,21 +128,6 @@ int SideNear(const PathNode* n, bool before, int axis, double s)
 bool SegmentOnLine(const PathNode* from, const PathNode* to, int axis, double s)
 {
     return Side(from->outgoing, axis, s) == 0 && Side(to->incoming, axis, s) == 0 && Side(to->end, axis, s) == 0;
-}
-
-// Runs along the line that no line may cross, as the pairs of positions they cover together: runs
-// that meet or overlap are one.
-void PairsOfRuns(std::vector<std::pair<double, double>>& runs, std::vector<double>& positions)
-{
-    std::sort(runs.begin(), runs.end());
-    for (const auto& e : runs) {
-        if (!positions.empty() && (e.first < positions.back() || SamePlace(e.first, positions.back()))) {
-            positions.back() = std::max(positions.back(), e.second);
-            continue;
-        }
-        positions.push_back(e.first);
-        positions.push_back(e.second);
-    }
 }
 
 } // namespace
@@ -229,251 +215,6 @@ void cWeedlines::ObjectCrossings(PathObject* o, int axis, double s, std::vector<
     std::sort(met.begin(), met.end());
 }
 
-// ---- how the artwork's outlines lie in each other ----
-//
-// The cutter cuts a shape's outlines whether the drawing fills it or only outlines it, so its
-// vinyl is the same either way: what its own outlines enclose, taken in turn from the outside in
-// (an O is the ring between its outer outline and its counter, a band frame the band, a panel the
-// panel). A shape is one painted path where the importer said which outlines it painted together;
-// otherwise outlines of one colour lying in each other belong together, as a letter's counters do.
-// A shape that holds another shape is a frame around it: the space between the frame's outline
-// and what it holds is no vinyl, so lines run there. Weed lines never run inside vinyl.
-struct cWeedlines::Nesting {
-    struct Outline {
-        PathObject* o = nullptr;
-        bool part = false;        // takes part in the weed lines
-        bool closed = false;      // encloses something
-        int parent = -1;          // the closed outline it lies in directly
-        int depth = 0;            // outlines around it
-        int root = -1;            // the outermost outline of its own shape that it lies in
-        int shapeDepth = 0;       // outlines of its own shape around it
-        bool holdsOther = false;  // another shape lies directly inside it
-        bool vinyl = false;       // what it encloses, less the outlines inside it, is vinyl
-        bool partHolds = false;   // on a root: an outline of this part holds another shape
-        double area = 0;
-    };
-    std::vector<Outline> outlines;   // by place in the main list
-};
-
-namespace {
-
-double BoxArea(const float* b) { return (double(b[2]) - b[0]) * (double(b[3]) - b[1]); }
-
-bool BoxHolds(const float* outer, const float* inner)
-{
-    if (std::equal(outer, outer + 4, inner))
-        return false;
-    return outer[0] <= inner[0] && outer[1] <= inner[1] && outer[2] >= inner[2] && outer[3] >= inner[3];
-}
-
-} // namespace
-
-bool cWeedlines::PrepareNesting()
-{
-    if (nesting)
-        return false;
-    nesting = std::make_unique<Nesting>();
-    auto& v = nesting->outlines;
-    std::vector<int> path;
-    std::vector<uint64_t> colour;
-    for (PathObject* o = doc->GetObjects(); o && o->firstNode; o = o->nextObject) {
-        Nesting::Outline e;
-        e.o = o;
-        e.part = TakesPart(o);
-        e.closed = e.part && !IsOpenRing(o);
-        e.root = int(v.size());
-        e.area = BoxArea(o->bbox);
-        const bool known = (o->flags & OBJ_PATH_KNOWN) != 0;
-        const PathObject* prev = v.empty() ? nullptr : v.back().o;
-        const bool goesOn = prev && known && (prev->flags & OBJ_PATH_KNOWN) && (prev->flags & OBJ_PATH_GOES_ON);
-        path.push_back(goesOn ? path.back() : int(v.size()));
-        colour.push_back(e.closed ? (doc->HasStrokeEntry(o) ? (o->strokeColour | (uint64_t(1) << 62)) : o->fillColour) : 0);
-        v.push_back(e);
-    }
-    auto sameShape = [&](int a, int b) {
-        if ((v[size_t(a)].o->flags & OBJ_PATH_KNOWN) && (v[size_t(b)].o->flags & OBJ_PATH_KNOWN))
-            return path[size_t(a)] == path[size_t(b)];
-        return colour[size_t(a)] == colour[size_t(b)];
-    };
-
-    std::vector<int> closed;
-    float all[4] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                    std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-    for (size_t i = 0; i < v.size(); ++i)
-        if (v[i].closed) {
-            const float* b = v[i].o->bbox;
-            if (!(b[0] <= b[2] && b[1] <= b[3]))
-                continue;
-            closed.push_back(int(i));
-            all[0] = std::min(all[0], b[0]);
-            all[1] = std::min(all[1], b[1]);
-            all[2] = std::max(all[2], b[2]);
-            all[3] = std::max(all[3], b[3]);
-        }
-    if (closed.empty())
-        return true;
-
-    // Outlines filed by the cells of a grid their boxes cover; large ones in a list of their own.
-    const int grid = std::clamp(int(std::sqrt(double(closed.size()))), 1, 256);
-    const double cw = std::max(double(all[2]) - all[0], 1e-9) / grid, ch = std::max(double(all[3]) - all[1], 1e-9) / grid;
-    auto cellX = [&](double x) { return std::clamp(int((x - all[0]) / cw), 0, grid - 1); };
-    auto cellY = [&](double y) { return std::clamp(int((y - all[1]) / ch), 0, grid - 1); };
-    std::vector<std::vector<int>> cells(size_t(grid) * size_t(grid));
-    std::vector<int> large;
-    for (int i : closed) {
-        const float* b = v[size_t(i)].o->bbox;
-        const int x0 = cellX(b[0]), x1 = cellX(b[2]), y0 = cellY(b[1]), y1 = cellY(b[3]);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-            large.push_back(i);
-            continue;
-        }
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                cells[size_t(y) * size_t(grid) + size_t(x)].push_back(i);
-    }
-
-    // Whether outline d holds outline c: c's points where the line through its middle meets it
-    // lie inside d, and d passes between none of them.
-    std::vector<double> own, met, dOwn, dMet;
-    auto holds = [&](int d, int c) {
-        PathObject* co = v[size_t(c)].o;
-        PathObject* dob = v[size_t(d)].o;
-        bool tested = false;
-        for (int axis : {1, 0}) {
-            const double s = axis == 1 ? (double(co->bbox[1]) + co->bbox[3]) / 2 : (double(co->bbox[0]) + co->bbox[2]) / 2;
-            ObjectCrossings(co, axis, s, own, met);
-            if (met.empty())
-                continue;
-            const double lo = met.front(), hi = met.back();
-            ObjectCrossings(dob, axis, s, dOwn, dMet);
-            size_t before = 0;
-            for (double x : dOwn) {
-                if (x > lo && x < hi && !SamePlace(x, lo) && !SamePlace(x, hi))
-                    return false;
-                if (x < lo && !SamePlace(x, lo))
-                    ++before;
-            }
-            if (before % 2 == 0)
-                return false;
-            tested = true;
-        }
-        return tested;
-    };
-    for (int c : closed) {
-        const float* b = v[size_t(c)].o->bbox;
-        const std::vector<int>& here = cells[size_t(cellY((double(b[1]) + b[3]) / 2)) * size_t(grid) +
-                                             size_t(cellX((double(b[0]) + b[2]) / 2))];
-        int best = -1;
-        for (const std::vector<int>* list : {&here, static_cast<const std::vector<int>*>(&large)})
-            for (int d : *list) {
-                if (d == c || !BoxHolds(v[size_t(d)].o->bbox, b))
-                    continue;
-                // Of two holders alike (a shape filled in one colour and outlined in another, the
-                // painting written as two paths), the outline of its own shape.
-                if (best >= 0 && (v[size_t(d)].area > v[size_t(best)].area ||
-                                  (v[size_t(d)].area == v[size_t(best)].area && (sameShape(best, c) || !sameShape(d, c)))))
-                    continue;
-                if (holds(d, c))
-                    best = d;
-            }
-        v[size_t(c)].parent = best;
-    }
-
-    // Where the file does not say which outlines were painted together (a plot file), outlines of
-    // one colour are told apart by how they lie: a letter is its outer outline with at most two
-    // counters that hold nothing. An outline around more than that is a frame around shapes of
-    // their own (or a band's inside around them), unless it holds a single outline around more,
-    // as a band's outside holds its inside. An outline around a single letter with counters is a
-    // frame around that letter or a letter such as a circled one: its whole inside is taken as
-    // vinyl, so that no line enters the letter either way.
-    auto unknown = [&](int a) { return !(v[size_t(a)].o->flags & OBJ_PATH_KNOWN); };
-    std::vector<int> kids(v.size(), 0), kidsHolding(v.size(), 0);
-    for (int c : closed) {
-        const int p = v[size_t(c)].parent;
-        if (p >= 0 && (unknown(p) || unknown(c)) && sameShape(p, c))
-            ++kids[size_t(p)];
-    }
-    for (int c : closed) {
-        const int p = v[size_t(c)].parent;
-        if (p >= 0 && (unknown(p) || unknown(c)) && sameShape(p, c) && kids[size_t(c)] > 0)
-            ++kidsHolding[size_t(p)];
-    }
-    auto letterLike = [&](int a) { return kids[size_t(a)] <= 2 && kidsHolding[size_t(a)] == 0; };
-    // An outline-only outline that holds nothing but one outline of its colour, itself holding
-    // nothing, each a path of its own: a letter whose counter was written apart (a letter broken
-    // apart), or a border around one shape. Either way no line may enter it: the inside is vinyl
-    // for the shape the border holds, the ring for the letter. A frame holds more than that.
-    std::vector<int> allKids(v.size(), 0);
-    for (int c : closed)
-        if (v[size_t(c)].parent >= 0)
-            ++allKids[size_t(v[size_t(c)].parent)];
-    auto counterApart = [&](int a, int c) {
-        const bool outlineOnly = (colour[size_t(a)] >> 62) & 1;
-        return outlineOnly && !unknown(a) && !unknown(c) && path[size_t(a)] != path[size_t(c)] &&
-               colour[size_t(a)] == colour[size_t(c)] && allKids[size_t(a)] == 1 && allKids[size_t(c)] == 0 &&
-               v[size_t(a)].shapeDepth % 2 == 0;
-    };
-    std::vector<bool> solid(v.size(), false);   // by root: all its inside is vinyl
-
-    // From the outside in: the shape each outline belongs to and how deep it lies in it.
-    std::vector<int> order = closed;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return v[size_t(a)].area > v[size_t(b)].area; });
-    for (int c : order) {
-        Nesting::Outline& e = v[size_t(c)];
-        if (e.parent < 0)
-            continue;
-        const Nesting::Outline& p = v[size_t(e.parent)];
-        e.depth = p.depth + 1;
-        bool together = sameShape(e.parent, c);
-        if (!together && counterApart(e.parent, c)) {
-            together = true;
-            solid[size_t(p.root)] = true;
-        }
-        if (together && (unknown(e.parent) || unknown(c))) {
-            if (p.shapeDepth % 2 == 1)
-                together = false;   // a shape lying in a counter (a band's inside) is one of its own
-            else if (!letterLike(e.parent))
-                together = kids[size_t(e.parent)] == 1;   // a band's outside around its inside
-            if (together && kids[size_t(e.parent)] == 1 && kids[size_t(c)] > 0 && letterLike(c))
-                solid[size_t(p.root)] = true;
-        }
-        if (together) {
-            e.root = p.root;
-            e.shapeDepth = p.shapeDepth + 1;
-        } else {
-            v[size_t(e.parent)].holdsOther = true;
-        }
-    }
-    // The same outline painted twice in two colours (a plot file's fill in one pen and its edge in
-    // another) is one cut: what one of them holds, the other holds too.
-    std::vector<int> byBox = closed;
-    auto boxLess = [&](int a, int b) {
-        return std::lexicographical_compare(v[size_t(a)].o->bbox, v[size_t(a)].o->bbox + 4, v[size_t(b)].o->bbox,
-                                            v[size_t(b)].o->bbox + 4);
-    };
-    std::sort(byBox.begin(), byBox.end(), boxLess);
-    for (size_t i = 0; i < byBox.size();) {
-        size_t j = i + 1;
-        while (j < byBox.size() && !boxLess(byBox[i], byBox[j]))
-            ++j;
-        bool holds = false;
-        for (size_t k = i; k < j; ++k)
-            holds = holds || v[size_t(byBox[k])].holdsOther;
-        for (size_t k = i; holds && j - i > 1 && k < j; ++k)
-            v[size_t(byBox[k])].holdsOther = true;
-        i = j;
-    }
-    for (int c : closed) {
-        Nesting::Outline& e = v[size_t(c)];
-        e.vinyl = solid[size_t(e.root)] || (!e.holdsOther && e.shapeDepth % 2 == 0);
-        if (e.holdsOther)
-            v[size_t(e.root)].partHolds = true;
-    }
-    return true;
-}
-
-cWeedlines::cWeedlines(cDocument* d) : doc(d) { list.Init(); }
-cWeedlines::~cWeedlines() { list.Clear(); }
 
 int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions, int axis, double s,
                                  const std::vector<PathObject*>* among)
@@ -481,10 +222,8 @@ int cWeedlines::CollectCrossings(int64_t& count, std::vector<double>& positions,
     if (among || pathCloseMode) {
         CollectCrossingsPerObject(positions, axis, s, among);
     } else {
-        const bool built = PrepareNesting();
+        PrepareNesting();
         CollectCrossingsOverVinyl(positions, axis, s);
-        if (built)
-            nesting.reset();
     }
     count = int64_t(positions.size());
     return 1;
@@ -546,150 +285,6 @@ void cWeedlines::CollectCrossingsPerObject(std::vector<double>& positions, int a
     }
 }
 
-void cWeedlines::CollectCrossingsOverVinyl(std::vector<double>& positions, int axis, double s)
-{
-    crossings.clear();
-    vinylRuns.clear();
-    positions.clear();
-    const auto& v = nesting->outlines;
-    struct Toggle {
-        double position;
-        int outline;
-    };
-    std::vector<Toggle> toggles;
-    std::vector<double> own, met, shortStops, openMeets;
-    // Extents on the line of each part of a shape (by its root) and of each open outline.
-    std::vector<std::pair<int, std::pair<double, double>>> partExtents;
-    std::vector<std::pair<double, double>> openExtents;
-    for (size_t i = 0; i < v.size(); ++i) {
-        const Nesting::Outline& e = v[i];
-        if (!e.part)
-            continue;
-        PathObject* o = e.o;
-        const float lo = axis == 0 ? o->bbox[0] : o->bbox[1];
-        const float hi = axis == 0 ? o->bbox[2] : o->bbox[3];
-        if (!(lo <= s && s <= hi))
-            continue;
-        ObjectCrossings(o, axis, s, own, met);
-        if (met.empty())
-            continue;
-        for (double x : own)
-            crossings.push_back({x, int32_t(i)});
-        shortStops.insert(shortStops.end(), met.begin(), met.end());
-        if (!e.closed) {
-            openExtents.push_back({met.front(), met.back()});
-            openMeets.insert(openMeets.end(), met.begin(), met.end());
-            continue;
-        }
-        // An odd count (a crossing lost to rounding) leaves the outline's inside open to the end
-        // of it on the line.
-        if (own.size() % 2 == 1)
-            own.push_back(met.back());
-        for (double x : own)
-            toggles.push_back({x, int(i)});
-        partExtents.push_back({e.root, {met.front(), met.back()}});
-    }
-    std::stable_sort(crossings.begin(), crossings.end(),
-                     [](const Crossing& a, const Crossing& b) { return Mcmp(a, b) < 0; });
-    std::stable_sort(toggles.begin(), toggles.end(),
-                     [](const Toggle& a, const Toggle& b) { return a.position < b.position; });
-
-    // Along the line: the outlines the line is inside of, and at each stretch whether any shape's
-    // vinyl lies there (the innermost outline of each shape around it decides for that shape).
-    std::vector<int> inside;
-    auto onVinyl = [&]() {
-        for (size_t a = 0; a < inside.size(); ++a) {
-            int deepest = inside[a];
-            const int root = v[size_t(deepest)].root;
-            bool first = true;
-            for (size_t b = 0; b < inside.size(); ++b) {
-                if (v[size_t(inside[b])].root != root)
-                    continue;
-                if (b < a) {
-                    first = false;
-                    break;
-                }
-                if (v[size_t(inside[b])].depth > v[size_t(deepest)].depth)
-                    deepest = inside[b];
-            }
-            if (first && v[size_t(deepest)].vinyl)
-                return true;
-        }
-        return false;
-    };
-    std::vector<double> passes;   // where an outline passes across the line
-    bool inRun = false;
-    for (size_t i = 0; i < toggles.size();) {
-        size_t j = i;
-        const double at = toggles[i].position;
-        while (j < toggles.size() && SamePlace(toggles[j].position, at)) {
-            auto it = std::find(inside.begin(), inside.end(), toggles[j].outline);
-            if (it != inside.end())
-                inside.erase(it);
-            else
-                inside.push_back(toggles[j].outline);
-            ++j;
-        }
-        // An outline that passes here (not one only touching the line) stops lines.
-        for (size_t k = i; k < j; ++k) {
-            size_t times = 0;
-            for (size_t m = i; m < j; ++m)
-                times += toggles[m].outline == toggles[k].outline ? 1 : 0;
-            if (times % 2 == 1) {
-                passes.push_back(at);
-                break;
-            }
-        }
-        const bool vinyl = onVinyl();
-        if (vinyl && !inRun) {
-            vinylRuns.push_back({at, at});
-            inRun = true;
-        } else if (!vinyl && inRun) {
-            vinylRuns.back().second = at;
-            inRun = false;
-        }
-        i = j;
-    }
-    if (inRun)
-        vinylRuns.back().second = toggles.back().position;
-
-    std::vector<std::pair<double, double>> runs;
-    if (shortMode) {
-        std::sort(shortStops.begin(), shortStops.end());
-        for (double x : shortStops)
-            if (positions.empty() || !SamePlace(positions.back(), x))
-                positions.push_back(x);
-        return;
-    }
-    if (invertedMode) {
-        runs = vinylRuns;
-    } else {
-        runs = vinylRuns;
-        for (double x : passes)
-            runs.push_back({x, x});
-        if (detailedMode) {
-            for (double x : openMeets)
-                runs.push_back({x, x});
-        } else {
-            // Normal lines pass over a letter's holes and between its legs: every shape that holds
-            // no other stops them across its whole extent, as does every open outline.
-            for (const auto& p : partExtents)
-                if (!v[size_t(p.first)].partHolds)
-                    runs.push_back(p.second);
-            runs.insert(runs.end(), openExtents.begin(), openExtents.end());
-        }
-    }
-    PairsOfRuns(runs, positions);
-}
-
-bool cWeedlines::OnVinyl(double x) const
-{
-    for (const auto& r : vinylRuns)
-        if (x > r.first && x < r.second && !SamePlace(x, r.first) && !SamePlace(x, r.second))
-            return true;
-    return false;
-}
-
 void cWeedlines::AddLine(int axis, double from, double to, double s, uint64_t lineFlags)
 {
     if (axis == 0) {
@@ -726,16 +321,13 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
         return 0;
 
     std::vector<std::pair<double, double>> lines;
-    const bool built = !pathCloseMode && PrepareNesting();
-    LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
-    if (built)
-        nesting.reset();
-    if (!lines.empty())
-        whyNone = NoLine::Drawn;
-    else if (shortMode && !pathCloseMode)
-        whyNone = shortOnVinyl ? NoLine::OnArtwork : NoLine::NoGap;
-    else
-        whyNone = invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
+    withheld = false;
+    if (pathCloseMode) {
+        LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
+        whyNone = !lines.empty() ? NoLine::Drawn : invertedMode && !shortMode ? NoLine::InsideNothing : NoLine::NoGap;
+    } else {
+        UsersLines(axis, mouseX, mouseY, s, lines);
+    }
 
     if (pathCloseMode)
         doc->AppendExtraObject();
@@ -763,18 +355,71 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
     return int(lines.size());
 }
 
+void cWeedlines::UsersLines(int axis, double mouseX, double mouseY, double s,
+                            std::vector<std::pair<double, double>>& lines)
+{
+    PrepareNesting();
+    frameReading = false;
+    LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
+    const std::vector<std::pair<double, double>> runs = vinylRuns;
+    const bool onVinyl = shortOnVinyl;
+    auto length = [](const std::vector<std::pair<double, double>>& v) {
+        double t = 0;
+        for (const auto& l : v)
+            t += std::fabs(l.second - l.first);
+        return t;
+    };
+    // What the line would run through if the outlines the file does not say enough of were
+    // frames: where that is more, the file's silence kept it out.
+    std::vector<std::pair<double, double>> other;
+    if (unsaidMet) {
+        frameReading = true;
+        LinesOn(axis, mouseX, mouseY, s, nullptr, other);
+        frameReading = false;
+        withheld = length(other) > length(lines) + 1e-6 * (1.0 + length(lines));
+    }
+    if (!lines.empty()) {
+        whyNone = NoLine::Drawn;
+    } else if (shortMode) {
+        whyNone = withheld ? NoLine::Unsaid : onVinyl ? NoLine::OnArtwork : NoLine::NoGap;
+    } else if (invertedMode) {
+        whyNone = NoLine::InsideNothing;
+    } else if (withheld) {
+        whyNone = NoLine::Unsaid;
+    } else if (!detailedMode) {
+        // A normal line passes over the holes of shapes: where only they leave room, say so.
+        detailedMode = 1;
+        LinesOn(axis, mouseX, mouseY, s, nullptr, other);
+        detailedMode = 0;
+        whyNone = other.empty() ? NoLine::NoGap : NoLine::OnlyInside;
+    } else {
+        whyNone = NoLine::NoGap;
+    }
+    vinylRuns = runs;
+    shortOnVinyl = onVinyl;
+}
+
 int cWeedlines::DrawWeedLine(int axis, double mouseX, double mouseY, double s)
 {
     const int n = BuildWeedLines(axis, mouseX, mouseY, s);
     cMainFrameLink* frame = doc->GetMainFrame();
-    if (n > 0 || !frame)
+    if (!frame)
         return n;
+    if (n > 0) {
+        if (withheld)
+            TellWithheld();
+        return n;
+    }
     if (whyNone == NoLine::NoGap)
         frame->ShowMessageText(kNoGapText, "Orvane");
     else if (whyNone == NoLine::InsideNothing)
         frame->ShowMessageText(kInsideNothingText, "Orvane");
     else if (whyNone == NoLine::OnArtwork)
         frame->ShowMessageText(kOnArtworkText, "Orvane");
+    else if (whyNone == NoLine::OnlyInside)
+        frame->ShowMessageText(kOnlyInsideText, "Orvane");
+    else if (whyNone == NoLine::Unsaid)
+        frame->ShowMessageText(kUnsaidText, "Orvane");
     return n;
 }
 
@@ -787,6 +432,20 @@ const char* const cWeedlines::kOnArtworkText =
 
 const char* const cWeedlines::kInsideNothingText =
     "No weed line was drawn: inverted weed lines run inside shapes, and this line meets none.";
+
+const char* const cWeedlines::kOnlyInsideText =
+    "No weed line was drawn: along this line the only gaps lie inside shapes, such as a letter's counter, and a "
+    "normal weed line passes over them. The detailed weed line cuts through them.";
+
+const char* const cWeedlines::kUnsaidText =
+    "No weed line was drawn: this drawing keeps only the outlines of its shapes and does not say which side of them "
+    "is vinyl. An outline around other outlines may be a panel with the lettering cut out of it, a letter with its "
+    "counters drawn apart or a frame around the lettering, so no weed line goes inside it.";
+
+const char* const cWeedlines::kUnsaidPartText =
+    "Weed lines stay out of the outlines that hold other outlines in this drawing: it keeps only the outlines of its "
+    "shapes and does not say which side of them is vinyl (a panel with the lettering cut out of it, a letter with its "
+    "counters drawn apart or a frame around the lettering). The lines outside them were drawn.";
 
 void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
                          std::vector<std::pair<double, double>>& lines)
@@ -848,30 +507,6 @@ void cWeedlines::LinesOn(int axis, double mouseX, double mouseY, double s, const
                 lines.end());
 }
 
-bool cWeedlines::LineMeetsArtwork(int axis, double p)
-{
-    const float* R = doc->GetFitArea() ? doc->fileRange : doc->GetRange();
-    if (R[0] > R[2] || R[1] > R[3])
-        return false;
-    if ((axis == 0 && p > R[2]) || (axis != 0 && p > R[3]))
-        return false;
-    // Frames do not make bands of their own: a band is a row of what the frames hold (of all
-    // the artwork, where nothing is framed).
-    std::vector<double> own, met;
-    for (const Nesting::Outline& e : nesting->outlines) {
-        if (!e.part || (e.closed && nesting->outlines[size_t(e.root)].partHolds))
-            continue;
-        const float lo = axis == 0 ? e.o->bbox[0] : e.o->bbox[1];
-        const float hi = axis == 0 ? e.o->bbox[2] : e.o->bbox[3];
-        if (!(lo <= p && p <= hi))
-            continue;
-        ObjectCrossings(e.o, axis, p, own, met);
-        if (!met.empty())
-            return true;
-    }
-    return false;
-}
-
 void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
 {
     doc->SetModeWord1(doc->GetModeWord1() | 0x204);
@@ -888,11 +523,7 @@ void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
     // Between bands the first search looks for an empty line, inside them for artwork.
     const bool firstWanted = !betweenBands;
     PrepareNesting();
-    struct Drop {
-        std::unique_ptr<Nesting>& n;
-        ~Drop() { n.reset(); }
-    } drop{nesting};
-
+    bool anyWithheld = false;
     int64_t p = first;
     while (double(p) < limit) {
         while (double(p) < limit && LineMeetsArtwork(axis, double(p)) != firstWanted)
@@ -912,10 +543,14 @@ void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
         for (PathObject* w = doc->GetWeedLineList(); w && !taken; w = w->nextObject)
             if (w->firstNode && double(w->firstNode->end[axis == 0 ? 0 : 1]) == double(mid))
                 taken = true;
-        if (double(mid) > lo && double(mid) < hi && !taken)
+        if (double(mid) > lo && double(mid) < hi && !taken) {
             BuildWeedLines(axis, mouseX, mouseY, double(mid));
+            anyWithheld = anyWithheld || withheld;
+        }
         p = b + 1;
     }
+    if (anyWithheld)
+        TellWithheld();
 }
 
 void cWeedlines::AutoWeedLines(double mouseX, double mouseY) { AutoPlace(mouseX, mouseY, false); }

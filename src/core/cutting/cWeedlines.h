@@ -62,6 +62,9 @@ public:
     static const char* const kNoGapText;
     static const char* const kInsideNothingText;
     static const char* const kOnArtworkText;
+    static const char* const kOnlyInsideText;
+    static const char* const kUnsaidText;
+    static const char* const kUnsaidPartText;
     // The lines BuildWeedLines would build, from and to along the line, without building them;
     // the range must be valid and s within it.
     void LinesOn(int axis, double mouseX, double mouseY, double s, const std::vector<PathObject*>* among,
@@ -85,9 +88,14 @@ public:
     cObjectList list;
     // Why the last BuildWeedLines built nothing: the user was told already (the colours shown have
     // no key of their own), the line lies beyond the drawing, the artwork leaves no gap along it,
-    // an inverted line meets no shape, or a short line was asked for on a shape's vinyl.
-    enum class NoLine { Drawn, Told, Outside, NoGap, InsideNothing, OnArtwork };
+    // an inverted line meets no shape, a short line was asked for on a shape's vinyl, the only
+    // gaps lie inside shapes (which a normal line passes over), or the file does not say which
+    // side of the outlines the line would enter is vinyl.
+    enum class NoLine { Drawn, Told, Outside, NoGap, InsideNothing, OnArtwork, OnlyInside, Unsaid };
     NoLine whyNone = NoLine::Drawn;
+    // The last BuildWeedLines left out part of its line because the file does not say which side
+    // of the outlines there is vinyl.
+    bool withheld = false;
 
     // How the outlines of the cut-enabled artwork lie in each other, worked out once for the
     // lines a command builds (see Weedlines.cpp).
@@ -108,12 +116,24 @@ private:
     // The user's lines: what the artwork's vinyl leaves free along the line.
     void CollectCrossingsOverVinyl(std::vector<double>& positions, int axis, double s);
     bool OnVinyl(double v) const;
-    // Builds the nesting when no command built it already; true when this call built it.
-    bool PrepareNesting();
+    // Works out how the artwork's outlines lie in each other, unless the artwork is as it was
+    // when that was last worked out.
+    void PrepareNesting();
+    // The lines the user's tool builds on x = s or y = s, as LinesOn gives them, and whether the
+    // file's silence on what is vinyl kept part of them out (or, when none is built, why).
+    void UsersLines(int axis, double mouseX, double mouseY, double s, std::vector<std::pair<double, double>>& lines);
+    // Told the user once for this drawing that lines stay out of outlines it does not say enough of.
+    void TellWithheld();
     std::vector<Crossing> crossings;
     std::vector<PathNode*> ring;
     std::vector<double> corners;
     std::unique_ptr<Nesting> nesting;
     std::vector<std::pair<double, double>> vinylRuns;   // of the last line collected over vinyl
     bool shortOnVinyl = false;   // the last short line asked for lay on a shape's vinyl
+    // The reading of outlines the file does not say enough of: false (what a line built uses) takes
+    // every side they may mean as vinyl; true takes them as frames, only to tell the user what
+    // that kept out.
+    bool frameReading = false;
+    bool unsaidMet = false;      // the last line collected over vinyl met such outlines
+    uint64_t toldWithheldFor = 0;   // the drawing the user was told of it for
 };

@@ -28,6 +28,8 @@ enum : uint64_t {
     // object. Weed lines tell a shape's own counters from the shapes it holds by them.
     OBJ_PATH_KNOWN      = 0x100000000ull,
     OBJ_PATH_GOES_ON    = 0x200000000ull,
+    // That path is filled by the even-odd rule (without it, by the nonzero winding rule).
+    OBJ_PATH_EVEN_ODD   = 0x400000000ull,
 };
 
 // Node flag bits.

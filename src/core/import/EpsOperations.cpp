@@ -222,8 +222,11 @@ void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
     if (open && o && o->firstNode)
         painted.push_back(o);
     restoredPath = false;
+    // PostScript's "eofill" (and "f*" where a prologue names it so) fills by the even-odd rule.
+    const bool evenOdd = filled && currentToken &&
+                         (std::strcmp(currentToken, "eofill") == 0 || std::strcmp(currentToken, "f*") == 0);
     if (compoundDepth == 0)
-        MarkLastPaintedPath();
+        MarkLastPaintedPath(evenOdd);
     if (painted.empty())
         return;
     ++pathsConsumed;
@@ -235,7 +238,7 @@ void cEpsImport::PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled)
     Repainted(painted, filled);
 }
 
-void cEpsImport::MarkLastPaintedPath()
+void cEpsImport::MarkLastPaintedPath(bool evenOdd)
 {
     // The builder keeps its new object at the end of the list, empty until it is drawn into.
     PathObject* last = document->GetCurrentObject();
@@ -247,7 +250,7 @@ void cEpsImport::MarkLastPaintedPath()
     for (PathObject* o = last; o && o->firstNode && !(o->flags & OBJ_PATH_KNOWN); o = o->prevObject)
         path.push_back(o);
     std::reverse(path.begin(), path.end());
-    MarkPaintedPath(path);
+    MarkPaintedPath(path, evenOdd);
 }
 
 // The subpaths a moveto ended take the painting's colours; a fill closes them.
@@ -742,7 +745,7 @@ static bool RingEnclosesNoArea(const PathObject* o)
     return EnclosesNoArea(points);
 }
 
-void cEpsImport::CairoPaint(bool fill)
+void cEpsImport::CairoPaint(bool fill, bool evenOdd)
 {
     if (segmentCount != 0 && !cairoClosed)
         CairoEndSubpath(false);
@@ -773,7 +776,7 @@ void cEpsImport::CairoPaint(bool fill)
         painted.push_back(o);
     }
     cairoSubpaths.clear();
-    MarkPaintedPath(painted);
+    MarkPaintedPath(painted, fill && evenOdd);
     // Cairo writes a shape both filled and outlined as a fill (or a gradient) and a stroke of the
     // same path, in the order the drawing paints them.
     Repainted(painted, fill);
@@ -1363,7 +1366,7 @@ void cEpsImport::Perform(int64_t op)
         break;
     case 60:
         if (!skipping)
-            CairoPaint(true);
+            CairoPaint(true, currentToken && std::strcmp(currentToken, "f*") == 0);
         break;
     case 61:
         if (!skipping)

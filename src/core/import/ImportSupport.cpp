@@ -284,7 +284,7 @@ uint32_t PaintedColour(const PathObject* o, bool filled)
 
 } // namespace
 
-void MarkPaintedPath(const std::vector<PathObject*>& outlines)
+void MarkPaintedPath(const std::vector<PathObject*>& outlines, bool evenOdd)
 {
     std::vector<PathObject*> v;
     for (PathObject* o : outlines)
@@ -295,6 +295,10 @@ void MarkPaintedPath(const std::vector<PathObject*>& outlines)
             return;
     for (std::size_t i = 0; i < v.size(); ++i) {
         v[i]->flags |= OBJ_PATH_KNOWN;
+        if (evenOdd)
+            v[i]->flags |= OBJ_PATH_EVEN_ODD;
+        else
+            v[i]->flags &= ~uint64_t(OBJ_PATH_EVEN_ODD);
         if (i + 1 < v.size())
             v[i]->flags |= OBJ_PATH_GOES_ON;
         else

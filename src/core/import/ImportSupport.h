@@ -86,8 +86,9 @@ private:
 // The objects are the outlines of one painted path (an SVG element, a PostScript or PDF path with
 // its painting), one after the other in the main list: each is marked as knowing its path, and
 // all but the last as going on in the next. Outlines that are not neighbours in the list are left
-// unmarked, so they are told apart by their colour as objects of other readers are.
-void MarkPaintedPath(const std::vector<PathObject*>& outlines);
+// unmarked, so they are told apart by their colour as objects of other readers are. evenOdd: the
+// path is filled by the even-odd rule.
+void MarkPaintedPath(const std::vector<PathObject*>& outlines, bool evenOdd = false);
 
 // The length the knife goes along the object's ring, in points: curves in even steps, the
 // closing segment of an open ring left out.

@@ -48,6 +48,7 @@ struct SvgShape {
     SvgPaint fill, stroke;
     float opacity = 1.0f;
     float strokeWidth = 0.0f;
+    bool evenOdd = false;           // filled by the even-odd rule
     float dash[2] = {0, 0};         // dash length and gap, in the element's user units
     float dashScale = 1.0f;         // element user units -> output units
     float bounds[4] = {0, 0, 0, 0};

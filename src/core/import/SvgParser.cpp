@@ -252,6 +252,7 @@ void CopyShapes(SvgParser* p, bool fromDefinitions, const std::string& ref, cons
         copy.fillLevel = copy.strokeLevel = use.level;
         copy.opacity = src.opacity;
         copy.strokeWidth = src.strokeWidth;
+        copy.evenOdd = src.evenOdd;
         copy.dash[0] = src.dash[0];
         copy.dash[1] = src.dash[1];
         copy.dashScale = src.dashScale * scale;

@@ -58,6 +58,7 @@ struct SvgAttrib {
     int16_t fillLevel;
     int16_t strokeLevel;
     uint8_t marked;            // markers asked for (inherited, "none" takes them away)
+    uint8_t evenOdd;           // "fill-rule:evenodd" in force (inherited)
     float dash[2];
     uint8_t editor;
     int32_t group;             // innermost enclosing element with an id (-1: none)

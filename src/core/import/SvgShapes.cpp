@@ -340,6 +340,7 @@ void AddSvgShape(SvgParser* p)
     else
         shape.id = a.id;
     shape.strokeWidth = a.strokeWidth * std::max(std::fabs(a.xform[0]), std::fabs(a.xform[3]));
+    shape.evenOdd = a.evenOdd != 0;
     shape.opacity = a.opacity;
     shape.paths.assign(std::make_move_iterator(p->pending.rbegin()), std::make_move_iterator(p->pending.rend()));
     p->pending.clear();

@@ -462,6 +462,16 @@ int ParseSvgAttribute(SvgParser* p, const char* name, const char* value)
             a.clearLevel = p->top > 0 ? p->attr[p->top - 1].clearLevel : int16_t(-1);
         return 1;
     }
+    if (std::strcmp(name, "fill-rule") == 0) {
+        const char* v = value;
+        while (SvgIsSpace(*v))
+            ++v;
+        if (std::strncmp(v, "evenodd", 7) == 0)
+            a.evenOdd = 1;
+        else if (std::strncmp(v, "nonzero", 7) == 0)
+            a.evenOdd = 0;
+        return 1;
+    }
     if (std::strcmp(name, "fill-opacity") == 0) {
         a.fillOpacity = ReadFraction(value);
         return 1;

@@ -143,7 +143,7 @@ private:
     void PaintOpenPath(uint64_t fill, uint64_t stroke, bool filled);
     // The outlines made since the last painted path are one painted path (between "*u" and "*U",
     // an Illustrator compound path, once it ends).
-    void MarkLastPaintedPath();
+    void MarkLastPaintedPath(bool evenOdd = false);
     int32_t compoundDepth = 0;
     void ApplyDash();
     void ClosingSegment();
@@ -159,7 +159,7 @@ private:
     void DoSetDash();
     void DoColour(int64_t op);
     void CairoEndSubpath(bool closeAlways);
-    void CairoPaint(bool fill);
+    void CairoPaint(bool fill, bool evenOdd = false);
     void CairoClip();
     enum class CairoClipPaint : uint8_t { Shading, Picture, Fill };
     bool CairoPaintClip(CairoClipPaint how);

@@ -559,13 +559,18 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
         return;
     case 'f':
     case 'F':
-        if (n == 1 || (n == 2 && op[1] == '*'))
+        if (n == 1 || (n == 2 && op[1] == '*')) {
+            evenOddFill = n == 2;
             PaintPath(true, false, true);
+            evenOddFill = false;
+        }
         return;
     case 'B':
         // "B" strokes the path as it is; "b" closes it first.
         if (n == 1 || (n == 2 && op[1] == '*')) {
+            evenOddFill = n == 2;
             PaintPath(true, true, false);
+            evenOddFill = false;
         } else if (is("BMC") || is("BDC")) {
             // "/OC /name BDC" marks content of an optional content group.
             bool hidden = false;
@@ -583,8 +588,11 @@ void cPdfPageReader::Perform(const char* op, size_t n, PdfObject resources, int 
         }
         return;
     case 'b':
-        if (n == 1 || (n == 2 && op[1] == '*'))
+        if (n == 1 || (n == 2 && op[1] == '*')) {
+            evenOddFill = n == 2;
             PaintPath(true, true, true);
+            evenOddFill = false;
+        }
         return;
     case 'n':
         if (n == 1)
@@ -1528,7 +1536,7 @@ std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint
         }
         if (segments + int64_t(s.segments.size()) + 1 > segmentLimit) {
             truncated = true;
-            MarkPaintedPath(made);
+            MarkPaintedPath(made, evenOddFill && fill != kNone);
             return made;
         }
         document->PathMoveTo(Sane(s.start.x), Sane(s.start.y));
@@ -1558,7 +1566,7 @@ std::vector<PathObject*> cPdfPageReader::Emit(const Path& p, uint64_t fill, uint
         if (PathObject* o = document->PathClose(fill, stroke))
             made.push_back(o);
     }
-    MarkPaintedPath(made);
+    MarkPaintedPath(made, evenOddFill && fill != kNone);
     return made;
 }
 

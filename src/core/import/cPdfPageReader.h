@@ -241,6 +241,7 @@ private:
     int64_t pictures = 0;
     long pages = 0;
     bool truncated = false;
+    bool evenOddFill = false;   // the fill being painted is by the even-odd rule ("f*", "B*", "b*")
     bool clippedAway = false;
     int lastProgress = -1;
 };

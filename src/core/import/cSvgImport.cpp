@@ -268,7 +268,7 @@ void cSvgImport::BuildObjects(const SvgImage& image, bool* drawn)
             }
             made.push_back(doc->PathClose(fill, stroke));
         }
-        MarkPaintedPath(made);
+        MarkPaintedPath(made, fill != kNone && shape.evenOdd);
         // A fill and an outline of the same path, drawn as two elements one after the other, in
         // one colour: cut once, as the fill.
         for (PathObject* o : repainted.Painted(made, fill != kNone))

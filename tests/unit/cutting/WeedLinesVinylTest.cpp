@@ -2,11 +2,8 @@
 // it: drawings written as SVG (and saved by Inkscape as EPS and PDF) opened through the importers,
 // lines drawn with the weed tool, the job cut to the file port. A frame around lettering (a band in
 // any colour, a single outline, a panel) gets its lines between the frame and the lettering.
-#include "SignCombinations.h"
-#include "HpglCommands.h"
-#include "VinylCheck.h"
+#include "WeedLineSupport.h"
 #include "workarea/ToolModes.h"
-#include "../import/ConvertedDrawings.h"
 
 #include <gtest/gtest.h>
 
@@ -16,136 +13,9 @@
 #include <vector>
 
 using namespace sign;
+using namespace weedtest;
 
 namespace {
-
-constexpr double kUnits = 72.0 / 25.4;   // document units in a millimetre of the SVG drawings here
-
-// A point of an SVG drawing 100 mm high (millimetres, y downward) in document units.
-double DocX(double x) { return x * kUnits; }
-double DocY(double y, double height) { return (height - y) * kUnits; }
-
-struct Piece {
-    double from, to;
-};
-
-// The weed lines of the list as pieces along their axis, in millimetres of the SVG drawing, in
-// order along the line.
-std::vector<Piece> Pieces(const cDocument& d, int axis, double height)
-{
-    std::vector<Piece> v;
-    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject) {
-        if (!o->firstNode || !o->firstNode->prev)
-            continue;
-        double a = axis == 1 ? o->firstNode->prev->end[0] / kUnits : height - o->firstNode->prev->end[1] / kUnits;
-        double b = axis == 1 ? o->firstNode->end[0] / kUnits : height - o->firstNode->end[1] / kUnits;
-        v.push_back({std::min(a, b), std::max(a, b)});
-    }
-    std::sort(v.begin(), v.end(), [](const Piece& x, const Piece& y) { return x.from < y.from; });
-    return v;
-}
-
-std::string Describe(const std::vector<Piece>& v)
-{
-    std::ostringstream s;
-    for (const Piece& p : v)
-        s << "[" << p.from << ", " << p.to << "] ";
-    return s.str();
-}
-
-testing::AssertionResult SamePieces(const std::vector<Piece>& got, const std::vector<Piece>& want, double tol)
-{
-    bool same = got.size() == want.size();
-    for (size_t i = 0; same && i < got.size(); ++i)
-        same = std::fabs(got[i].from - want[i].from) <= tol && std::fabs(got[i].to - want[i].to) <= tol;
-    if (same)
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "lines " << Describe(got) << "where " << Describe(want) << "were wanted";
-}
-
-// Every weed line of the document against the drawing's own shapes (all shown).
-testing::AssertionResult OutOfTheVinyl(const cDocument& d, const std::vector<vinyl::Shape>& shapes)
-{
-    if (shapes.empty())
-        return testing::AssertionFailure() << "the drawing's elements do not match the objects it opened into";
-    vinyl::Shown shown;
-    for (const PathObject* o = d.GetObjects(); o && o->firstNode; o = o->nextObject)
-        shown.push_back((o->flags & OBJ_ENABLED) != 0);
-    for (const PathObject* o = d.GetWeedLineList(); o; o = o->nextObject) {
-        if (!o->firstNode || !o->firstNode->prev)
-            continue;
-        const vinyl::Pt a = {o->firstNode->prev->end[0], o->firstNode->prev->end[1]};
-        const vinyl::Pt b = {o->firstNode->end[0], o->firstNode->end[1]};
-        const std::string where = vinyl::EntersVinyl(shapes, shown, a, b, 0.25 * kUnits, 0.02 * kUnits);
-        if (!where.empty())
-            return testing::AssertionFailure() << where;
-    }
-    return testing::AssertionSuccess();
-}
-
-// The runs of the knife in an HP-GL stream (from each PU on, the PD points after it), in cutter
-// steps.
-using KnifeRun = std::vector<std::array<long, 2>>;
-std::vector<KnifeRun> KnifeRuns(const std::string& bytes)
-{
-    std::vector<KnifeRun> runs;
-    std::array<long, 2> at = {0, 0};
-    bool down = false;
-    for (const guitest::HpglCommand& c : guitest::HpglCommands(bytes)) {
-        if (c.op != "PU" && c.op != "PD")
-            continue;
-        for (size_t i = 0; i + 1 < c.numbers.size(); i += 2) {
-            const std::array<long, 2> q = {c.numbers[i], c.numbers[i + 1]};
-            if (c.op == "PD") {
-                if (!down)
-                    runs.push_back({at});
-                runs.back().push_back(q);
-            }
-            at = q;
-        }
-        down = c.op == "PD";
-    }
-    return runs;
-}
-
-// The runs of `with` that `without` lacks.
-std::vector<KnifeRun> AddedRuns(const std::string& without, const std::string& with)
-{
-    std::vector<KnifeRun> before = KnifeRuns(without), added;
-    for (const KnifeRun& r : KnifeRuns(with)) {
-        auto it = std::find(before.begin(), before.end(), r);
-        if (it != before.end())
-            before.erase(it);
-        else
-            added.push_back(r);
-    }
-    return added;
-}
-
-// How far the run reaches, in millimetres (40 steps to the millimetre).
-double RunSpan(const KnifeRun& r)
-{
-    long lo[2] = {r[0][0], r[0][1]}, hi[2] = {r[0][0], r[0][1]};
-    for (const auto& q : r)
-        for (int i = 0; i < 2; ++i) {
-            lo[i] = std::min(lo[i], q[size_t(i)]);
-            hi[i] = std::max(hi[i], q[size_t(i)]);
-        }
-    return std::max(hi[0] - lo[0], hi[1] - lo[1]) / 40.0;
-}
-
-enum class Producer { Svg, InkscapeEps, InkscapePdf };
-const char* Name(Producer p) { return p == Producer::Svg ? "SVG" : p == Producer::InkscapeEps ? "Inkscape EPS" : "Inkscape PDF"; }
-
-// The drawing as the producer writes it; empty when the producer is not installed.
-std::string Written(Producer p, const std::string& svg)
-{
-    if (p == Producer::Svg)
-        return epstest::WriteTemp("drawing.svg", svg);
-    if (!epstest::HaveTool(epstest::Tool::Inkscape))
-        return std::string();
-    return epstest::Convert(epstest::Tool::Inkscape, svg, p == Producer::InkscapeEps ? "eps" : "pdf");
-}
 
 // An outlined O (20 x 40 mm, its outer outline and its counter) with an I beside it and a bar
 // below it, as cut files are drawn: outlines only. A line across the O and the I, and one down
@@ -193,7 +63,14 @@ TEST(OutlinedLetters, AWeedLineIsCutBetweenTheLettersOnlyNeverAcrossTheirBars)
                 const double at = l.axis == 1 ? (top - l.at) * kUnits : (x0 + l.at) * kUnits;
                 s.frame.messages.clear();
                 EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(l.axis, 0, 0, at), 0);
-                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                // The counter apart: the drawing does not say whether the O is a letter or a border
+                // around a shape, so the line stays out of both readings' vinyl, and the user hears it.
+                if (drawing == &apart) {
+                    EXPECT_EQ(s.frame.messages.size(), 1u);
+                    EXPECT_TRUE(s.Told(cWeedlines::kUnsaidPartText));
+                } else {
+                    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                }
                 // In the drawing: one line, from the O to the other shape.
                 std::vector<Piece> got = Pieces(*s.doc, l.axis, top);
                 if (l.axis == 1)
@@ -242,42 +119,6 @@ TEST(OutlinedLetters, AnOutlineAroundOneOutlineOfItsColourIsEnteredByNoLine)
             }
 }
 
-// "SALE NOW" in block letters (the A and the O with counters) inside a frame, 300 x 100 mm.
-const char* const kLetters[] = {
-    "M20 25 H50 V35 H30 V45 H50 V75 H20 V65 H40 V55 H20 Z",                            // S
-    "M55 75 V25 H85 V75 H75 V60 H65 V75 Z M65 35 V50 H75 V35 Z",                       // A
-    "M90 25 H100 V65 H120 V75 H90 Z",                                                  // L
-    "M125 25 H155 V35 H135 V45 H150 V55 H135 V65 H155 V75 H125 Z",                     // E
-    "M180 25 H190 L200 50 V25 H210 V75 H200 L190 50 V75 H180 Z",                       // N
-    "M215 25 H245 V75 H215 Z M225 35 V65 H235 V35 Z",                                  // O
-    "M250 25 H260 V60 L265 55 L270 60 V25 H280 V75 H270 L265 70 L260 75 H250 Z",       // W
-};
-
-std::string Sign(const std::string& frame, const std::string& letterPaint, bool frameFirst = true,
-                 double height = 100)
-{
-    std::string letters;
-    for (const char* d : kLetters) {
-        const bool counter = std::string(d).find(" M") != std::string::npos;
-        letters += std::string("  <path ") + letterPaint + (counter ? " fill-rule='evenodd'" : "") + " d='" + d + "'/>\n";
-    }
-    std::ostringstream s;
-    s << "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='" << height << "mm' viewBox='0 0 300 "
-      << height << "'>\n"
-      << (frameFirst ? "  " + frame + "\n" + letters : letters + "  " + frame + "\n") << "</svg>";
-    return s.str();
-}
-
-const char* const kFilled = "fill='#000000'";
-const char* const kOutlined = "fill='none' stroke='#000000'";
-
-// A band from 5 to 295 across and 5 to 95 high, 5 wide; the lettering 20 to 280 and 25 to 75.
-const std::string kBand = "M5 5 H295 V95 H5 Z M10 10 V90 H290 V10 Z";
-const std::string kBandReversedInside = "M5 5 H295 V95 H5 Z M10 10 H290 V90 H10 Z";
-const std::string kRoundBand = "M15 5 H285 A10 10 0 0 1 295 15 V85 A10 10 0 0 1 285 95 H15 A10 10 0 0 1 5 85 V15 "
-                               "A10 10 0 0 1 15 5 Z M15 10 A5 5 0 0 0 10 15 V85 A5 5 0 0 0 15 90 H285 "
-                               "A5 5 0 0 0 290 85 V15 A5 5 0 0 0 285 10 Z";
-
 struct FramedCase {
     const char* name;
     std::string frame;
@@ -285,6 +126,7 @@ struct FramedCase {
     std::vector<Piece> margin;   // a line across inside the frame, above or below the lettering
     std::vector<Piece> down;     // a line down inside the frame, in a gap of the lettering
     double outer[4];             // the frame's outside: x0, y0, x1, y1
+    bool panel = false;          // not a frame: a panel, vinyl whole, which no line enters
 };
 
 std::vector<FramedCase> FramedCases()
@@ -294,7 +136,9 @@ std::vector<FramedCase> FramedCases()
     return {
         {"a band of its own colour", "<path fill='#6030a0' fill-rule='evenodd' d='" + kBand + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
         {"a band in the letters' colour", "<path fill='#000000' fill-rule='evenodd' d='" + kBand + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
-        {"a band filled by the nonzero rule", "<path fill='#6030a0' d='" + kBandReversedInside + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
+        {"a band filled by the nonzero rule", "<path fill='#6030a0' d='" + kBand + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
+        {"a band filled by the even-odd rule, its outlines turning the same way",
+         "<path fill='#6030a0' fill-rule='evenodd' d='" + kBandReversedInside + "'/>", kFilled, {across}, down, {5, 5, 295, 95}},
         {"a band with rounded corners", "<path fill='#6030a0' fill-rule='evenodd' d='" + kRoundBand + "'/>", kFilled,
          {across}, down, {5, 5, 295, 95}},
         {"a stroked rectangle", "<rect fill='none' stroke='#6030a0' x='7.5' y='7.5' width='285' height='85'/>", kFilled,
@@ -311,7 +155,14 @@ std::vector<FramedCase> FramedCases()
          "<path fill='#6030a0' fill-rule='evenodd' d='M7 7 H293 V93 H7 Z M10 10 V90 H290 V10 Z'/>",
          kFilled, {{5, 7}, across, {293, 295}}, {{5, 7}, {10, 90}, {93, 95}}, {2, 2, 298, 98}},
         {"a panel behind the lettering", "<rect fill='#f0e020' x='5' y='5' width='290' height='90'/>", kFilled,
-         {{5, 295}}, {{5, 95}}, {5, 5, 295, 95}},
+         {}, {}, {5, 5, 295, 95}, true},
+        // A band's two outlines turning the same way, filled by the nonzero rule, paint a panel.
+        {"a panel drawn as a band's outlines turning the same way", "<path fill='#6030a0' d='" + kBandReversedInside + "'/>",
+         kFilled, {}, {}, {5, 5, 295, 95}, true},
+        {"a panel in the letters' colour", "<rect fill='#000000' x='5' y='5' width='290' height='90'/>", kFilled,
+         {}, {}, {5, 5, 295, 95}, true},
+        {"a panel behind outlined letters", "<rect fill='#f0e020' x='5' y='5' width='290' height='90'/>", kOutlined,
+         {}, {}, {5, 5, 295, 95}, true},
     };
 }
 
@@ -319,7 +170,8 @@ std::vector<FramedCase> FramedCases()
 // two letters: drawn, from the frame's inside to its other side, and nothing said. A line across the
 // lettering runs between the frame and the letters and between the letters, never through a letter
 // or (in normal mode) a counter; in detailed mode also through the empty counters. The frame drawn
-// before the lettering or after it.
+// before the lettering or after it. A panel behind the lettering is no frame: it is vinyl whole,
+// no line enters it, and the tool says that the artwork leaves no gap.
 TEST(FramedSigns, EachKindOfFrameGetsItsLinesBetweenTheFrameAndTheLettering)
 {
     for (const FramedCase& c : FramedCases())
@@ -347,7 +199,11 @@ TEST(FramedSigns, EachKindOfFrameGetsItsLinesBetweenTheFrameAndTheLettering)
                 toolmodes::DeleteAllWeedLines(s.doc);
                 s.frame.messages.clear();
                 weed->DrawWeedLine(k.axis, 0, 0, k.axis == 1 ? DocY(k.at, 100) : DocX(k.at));
-                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                if (c.panel) {
+                    EXPECT_TRUE(s.Told(cWeedlines::kNoGapText));
+                } else {
+                    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                }
                 EXPECT_TRUE(SamePieces(Pieces(*s.doc, k.axis, 100), k.want, 0.02));
                 EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
             }
@@ -359,9 +215,14 @@ TEST(FramedSigns, EachKindOfFrameGetsItsLinesBetweenTheFrameAndTheLettering)
                 s.doc->SetModeWord2(mode);
                 weed->DrawWeedLine(1, 0, 0, DocY(47, 100));
                 s.doc->SetModeWord2(0);
-                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
                 const std::vector<Piece> got = Pieces(*s.doc, 1, 100);
                 EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
+                if (c.panel) {
+                    EXPECT_TRUE(got.empty()) << Describe(got);
+                    EXPECT_TRUE(s.Told(cWeedlines::kNoGapText));
+                    continue;
+                }
+                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
                 auto inside = [&got](double lo, double hi) {
                     for (const Piece& p : got)
                         if (p.from > lo - 0.02 && p.to < hi + 0.02)
@@ -414,7 +275,7 @@ TEST(FramedSigns, AShortLineClickedOnAFramesEdgeStaysOffTheVinyl)
 }
 
 // The same frames in Inkscape's EPS and PDF of the sign: the margin lines are drawn and nothing is
-// said.
+// said; a panel gets none, and the tool says why.
 TEST(FramedSigns, InkscapesEpsAndPdfOfAFramedSignGetTheirMarginLines)
 {
     if (!epstest::HaveTool(epstest::Tool::Inkscape))
@@ -437,8 +298,14 @@ TEST(FramedSigns, InkscapesEpsAndPdfOfAFramedSignGetTheirMarginLines)
                 s.frame.messages.clear();
                 // Below the lettering, and down between the words.
                 const double at = axis == 1 ? docY(82.5) : docX(167.5);
-                EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, at), 0);
-                EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                const int drawn = s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, at);
+                if (c.panel) {
+                    EXPECT_EQ(drawn, 0);
+                    EXPECT_TRUE(s.Told(cWeedlines::kNoGapText));
+                } else {
+                    EXPECT_GT(drawn, 0);
+                    EXPECT_TRUE(s.frame.messages.empty()) << s.frame.messages.front();
+                }
                 EXPECT_TRUE(OutOfTheVinyl(*s.doc, shapes));
             }
         }
@@ -449,9 +316,12 @@ TEST(FramedSigns, InkscapesEpsAndPdfOfAFramedSignGetTheirMarginLines)
 namespace {
 
 // "No gap" is said where the artwork truly leaves none along the line: a panel alone, or a panel
-// with the lettering cut out of it (one path, the letters its holes), whose holes only detailed
-// lines cross. A short line runs between the shapes next to the click; a click on a shape's
-// vinyl draws none and says so.
+// behind the lettering (vinyl whole). Where the only gaps are holes (an O's counter, the letters
+// cut out of a panel, one path with the letters its holes) a normal line says so and names the
+// detailed line, which crosses them. Outlines the drawing does not
+// say enough of (a letter broken apart, drawn as outlines) are entered by no line, and the user
+// hears why. A short line runs between the shapes next to the click; a click on a shape's vinyl
+// draws none and says so.
 TEST(WeedLineMessages, NoGapIsSaidOnlyWhereTheArtworkLeavesNone)
 {
     std::string knockedOut = "M5 5 H295 V95 H5 Z";
@@ -470,11 +340,22 @@ TEST(WeedLineMessages, NoGapIsSaidOnlyWhereTheArtworkLeavesNone)
     const std::string cutOut = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' viewBox='0 0 300 100'>"
                                "<path fill='#000000' fill-rule='evenodd' d='" + knockedOut + "'/></svg>";
     const std::string outlined = Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined);
+    const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' viewBox='0 0 300 100'>";
+    const std::string anO = head + "<path fill='none' stroke='#000000' d='M100 20 H200 V80 H100 Z M120 40 V60 H180 V40 Z'/></svg>";
+    const std::string filledO = head + "<path fill='#000000' fill-rule='evenodd' d='M100 20 H200 V80 H100 Z M120 40 V60 H180 V40 Z'/></svg>";
+    const std::string oApart = head + "<path fill='none' stroke='#000000' d='M100 20 H200 V80 H100 Z'/>"
+                                      "<path fill='none' stroke='#000000' d='M120 40 V60 H180 V40 Z'/></svg>";
     const Case cases[] = {
         {"a panel alone", alone, 0, 0, cWeedlines::kNoGapText},
-        {"a panel with the lettering cut out", cutOut, 0, 0, cWeedlines::kNoGapText},
+        {"a panel with the lettering cut out", cutOut, 0, 0, cWeedlines::kOnlyInsideText},
         {"a panel with the lettering cut out, detailed", cutOut, M1_DETAILED, 0, nullptr},
-        {"a panel behind the lettering", panel, 0, 0, nullptr},
+        {"a panel behind the lettering", panel, 0, 0, cWeedlines::kNoGapText},
+        {"a panel behind the lettering, detailed", panel, M1_DETAILED, 0, cWeedlines::kNoGapText},
+        {"an outlined O alone, through its counter", anO, 0, 0, cWeedlines::kOnlyInsideText},
+        {"a filled O alone, through its counter", filledO, 0, 0, cWeedlines::kOnlyInsideText},
+        {"an outlined O alone, detailed", anO, M1_DETAILED, 0, nullptr},
+        {"an outlined O with its counter apart", oApart, 0, 0, cWeedlines::kUnsaidText},
+        {"an outlined O with its counter apart, detailed", oApart, M1_DETAILED, 0, cWeedlines::kUnsaidText},
         {"short, between the S and the A", outlined, M1_SHORT, 52, nullptr},
         {"short, in the O's counter", outlined, M1_SHORT, 230, nullptr},
         {"short, on the O's bar", outlined, M1_SHORT, 220, cWeedlines::kOnArtworkText},
@@ -533,18 +414,19 @@ std::vector<double> LineHeights(const cDocument& d, double height)
 
 // Automatic weed lines on a framed banner: one line through the middle of each row of lettering,
 // run between the frame and the letters; the frame gets no line of its own. Between the rows,
-// one line runs the frame's width.
+// one line runs the frame's width. A panel behind the banner is vinyl whole: no line at all.
 TEST(FramedSigns, AutomaticLinesGiveEachRowOfLetteringOneLine)
 {
     struct Frame {
         const char* name;
         std::string element;   // for a drawing 300 x 170 mm
+        bool panel = false;
     };
     const Frame frames[] = {
         {"a band of its own colour", "<path fill='#6030a0' fill-rule='evenodd' d='M5 5 H295 V165 H5 Z M10 10 V160 H290 V10 Z'/>"},
         {"a band in the letters' colour", "<path fill='#000000' fill-rule='evenodd' d='M5 5 H295 V165 H5 Z M10 10 V160 H290 V10 Z'/>"},
         {"a stroked rectangle", "<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='155'/>"},
-        {"a panel behind", "<rect fill='#f0e020' x='5' y='5' width='290' height='160'/>"},
+        {"a panel behind", "<rect fill='#f0e020' x='5' y='5' width='290' height='160'/>", true},
     };
     struct Rows {
         const char* name;
@@ -570,6 +452,12 @@ TEST(FramedSigns, AutomaticLinesGiveEachRowOfLetteringOneLine)
                 const std::vector<vinyl::Shape> shapes = vinyl::ShapesOfSvg(svg, *s.doc);
                 s.doc->GetWeedlines()->AutoWeedLines(0, 0);
                 const std::vector<double> got = LineHeights(*s.doc, 170);
+                if (f.panel) {
+                    EXPECT_TRUE(got.empty()) << "lines at " << ::testing::PrintToString(got);
+                    s.doc->GetWeedlines()->AutoWeedLinesAlt(0, 0);
+                    EXPECT_TRUE(LineHeights(*s.doc, 170).empty()) << "between the rows";
+                    continue;
+                }
                 ASSERT_EQ(got.size(), r.middles.size()) << "lines at " << ::testing::PrintToString(got);
                 for (size_t i = 0; i < got.size(); ++i)
                     EXPECT_NEAR(got[i], r.middles[i], 0.5) << "line " << i;
@@ -718,16 +606,19 @@ TEST(FilledAndOutlinedLetters, CountersStayTheLettersOwnInEveryProducersFile)
 
 namespace {
 
-// A cut file in HP-GL keeps no record of which outlines were painted together: pstoedit's HP-GL
-// (its own driver, a pen for each colour) and the plot library's HP-GL/2 of Inkscape's EPS of the
-// sign. The weed tool swept across the drawing every 3 mm, both ways, in normal, detailed
-// and short mode: no line enters a shape's vinyl as the SVG draws it; a framed sign gets its lines
-// between the frame and the lettering, and every sign its lines between the letters.
+// A cut file in HP-GL keeps no record of which outlines were painted together, nor of what was
+// filled: pstoedit's HP-GL (its own driver, a pen for each colour) and the plot library's HP-GL/2 of
+// Inkscape's EPS of the sign. The weed tool swept across the drawing every 3 mm, both ways, in
+// normal, detailed and short mode: no line enters a shape's vinyl as the SVG draws it. Every sign
+// gets its lines between the letters; inside a frame, which the file cannot tell from a panel with
+// the lettering cut out of it, no line is drawn and the user is told that the file does not say
+// which side of the outlines is vinyl.
 struct HpglSign {
     const char* name;
     std::string svg;
     std::vector<Piece> above;   // a line across above the lettering (at 17.5 mm): its pieces
     std::vector<Piece> gap;     // a line down between the words (at 167.5 mm): its pieces
+    bool framed = false;        // the lines inside the frame are refused: the file does not say
 };
 
 std::vector<HpglSign> HpglSigns()
@@ -735,16 +626,19 @@ std::vector<HpglSign> HpglSigns()
     const std::string alone = Sign("", kOutlined);
     return {
         {"outlined letters in an outlined frame of their colour",
-         Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined), {{7.5, 292.5}},
-         {{7.5, 92.5}}},
+         Sign("<rect fill='none' stroke='#000000' x='7.5' y='7.5' width='285' height='85'/>", kOutlined), {}, {}, true},
         {"outlined letters in an outlined band of their colour", Sign("<path fill='none' stroke='#000000' d='" + kBand + "'/>", kOutlined),
-         {{10, 290}}, {{10, 90}}},
+         {}, {}, true},
         {"outlined letters", alone, {}, {{25, 75}}},
         {"filled letters", Sign("", kFilled), {}, {{25, 75}}},
         {"filled letters in a band of their colour", Sign("<path fill='#000000' fill-rule='evenodd' d='" + kBand + "'/>", kFilled),
-         {{10, 290}}, {{10, 90}}},
+         {}, {}, true},
         {"filled letters in a band of its own colour", Sign("<path fill='#6030a0' fill-rule='evenodd' d='" + kBand + "'/>", kFilled),
-         {{10, 290}}, {{10, 90}}},
+         {}, {}, true},
+        {"a panel with the lettering cut out of it", "<svg xmlns='http://www.w3.org/2000/svg' width='300mm' height='100mm' "
+         "viewBox='0 0 300 100'><path fill='#000000' fill-rule='evenodd' d='M5 5 H295 V95 H5 Z " + std::string(kLetters[0]) +
+         " " + kLetters[1] + " " + kLetters[2] + " " + kLetters[3] + " " + kLetters[4] + " " + kLetters[5] + " " + kLetters[6] +
+         "'/></svg>", {}, {}, true},
     };
 }
 
@@ -862,6 +756,11 @@ TEST(HpglCutFiles, WeedLinesStayOutOfTheVinylAndFramesGetTheirLines)
                     s.frame.messages.clear();
                     weed->DrawWeedLine(axis, 0, 0, toVersion(a, axis == 1 ? DocY(17.5, 100) : DocX(167.5)));
                     const std::vector<Piece> got = PiecesInDrawing(*s.doc, axis, 0, mmBox);
+                    if (sign.framed) {
+                        EXPECT_TRUE(got.empty()) << Describe(got);
+                        EXPECT_TRUE(s.Told(cWeedlines::kUnsaidText)) << (axis == 1 ? "above the lettering" : "between the words");
+                        continue;
+                    }
                     if (want.empty()) {
                         EXPECT_TRUE(got.empty()) << Describe(got);
                         continue;

@@ -48,12 +48,22 @@ protected:
         const float r[4] = {x0, y0, x1, y1};
         doc->SetRange(r);
     }
-    // A square with a square hole (two objects) and a plain rectangle right of it, on (-10,0)-(60,30).
+    // The objects are the outlines of one painted path, filled by the even-odd rule, as the
+    // importers record them.
+    static void OnePath(std::initializer_list<PathObject*> outlines)
+    {
+        for (PathObject* o : outlines)
+            o->flags |= OBJ_PATH_KNOWN | OBJ_PATH_GOES_ON | OBJ_PATH_EVEN_ODD;
+        (*(outlines.end() - 1))->flags &= ~uint64_t(OBJ_PATH_GOES_ON);
+    }
+    // A square with a square hole (two objects, one painted path) and a plain rectangle right of
+    // it, on (-10,0)-(60,30).
     void HoleAndRect()
     {
-        Enabled(Rect(*doc, 0, 0, 30, 30));
-        Enabled(Rect(*doc, 10, 10, 20, 20));
-        Enabled(Rect(*doc, 40, 0, 50, 30));
+        PathObject* outer = Enabled(Rect(*doc, 0, 0, 30, 30));
+        PathObject* hole = Enabled(Rect(*doc, 10, 10, 20, 20));
+        OnePath({outer, hole});
+        OnePath({Enabled(Rect(*doc, 40, 0, 50, 30))});
         Range(-10, 0, 60, 30);
     }
     // The weed lines of a list as (start, end) along their axis, in list order.
@@ -601,10 +611,10 @@ TEST(WeedlineStartRule, MarksWhatLinesBuiltOneByOneMark)
 namespace {
 
 // A sign with a border frame around two letters, opened through the SVG importer: the frame as a
-// filled band in a colour of its own, in the letters' colour, drawn as an outline only, or a panel
-// filled behind the letters (which the cutter cuts as it cuts an outline around them). A
+// filled band in a colour of its own, in the letters' colour, or drawn as an outline only. A
 // horizontal line through the letters runs between the frame and the letters and between the
-// letters, never through the band, a letter or its hole.
+// letters, never through the band, a letter or its hole. A panel filled behind the letters is
+// vinyl whole: no line enters it.
 TEST_F(Weedlines, LinesRunInsideAFrameBetweenTheLettersItHolds)
 {
     // Letters: an O (outer and inner outline) 20..40 and an I 60..70, rows 20..60; the band from 0
@@ -625,7 +635,8 @@ TEST_F(Weedlines, LinesRunInsideAFrameBetweenTheLettersItHolds)
         {"band in the letters' colour", std::string("<path fill-rule='evenodd' d='") + band + "'/>", true, inside},
         {"outline only", "<rect x='2' y='2' width='96' height='76' fill='none' stroke='#6030a0'/>", true,
          {{2, 20}, {40, 60}, {70, 98}}},
-        {"panel behind", "<rect x='0' y='0' width='100' height='80' fill='#f0e020'/>", true, {{0, 20}, {40, 60}, {70, 100}}},
+        // A panel is vinyl whole, whatever is painted on it.
+        {"panel behind", "<rect x='0' y='0' width='100' height='80' fill='#f0e020'/>", true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
