@@ -12,9 +12,8 @@
 // #rgb, #rrggbb, rgb() or one of the sixteen basic colour names, in one to eight colours, with at
 // least one path, rect, circle, ellipse, polygon, polyline or line; of these every 27th, from the
 // first on.
-#include "SignCombinations.h"
+#include "WeedLineSupport.h"
 #include "PngAlpha.h"
-#include "VinylCheck.h"
 #include "workarea/ToolModes.h"
 #include "../import/EpsTestSupport.h"
 
@@ -36,10 +35,11 @@
 #include <vector>
 
 using namespace sign;
+using weedtest::AutoLines;
 
 namespace {
 
-constexpr double kUnits = 72.0 / 25.4;   // document units in a millimetre
+using weedtest::kUnits;
 constexpr double kPixelsPerMm = 10;
 constexpr double kLongerSide = 150;       // millimetres: the drawings are cut at this size
 const char* const kClipart = "/usr/share/openclipart/svg";
@@ -560,13 +560,7 @@ TEST_P(OpenClipartSweep, NoWeedLineLiesOnWhatTheDrawingPaints)
                 }
         for (bool between : {false, true})
             for (double turn : {0.0, 90.0}) {
-                const double kept = s.doc->GetRotation();
-                s.doc->SetRotation(turn);
-                if (between)
-                    s.doc->GetWeedlines()->AutoWeedLinesAlt(0, 0);
-                else
-                    s.doc->GetWeedlines()->AutoWeedLines(0, 0);
-                s.doc->SetRotation(kept);
+                AutoLines(s.doc, between, turn != 0);
                 // A line for each place the lines lie at.
                 std::set<float> places;
                 for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject)

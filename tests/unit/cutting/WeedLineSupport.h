@@ -197,6 +197,19 @@ struct DrawingMap {
     double Mm(int axis, double along) const { return axis == 1 ? MmX(along) : MmY(along); }
 };
 
+// The automatic weed lines, through the rows of the artwork or between them, horizontal or
+// vertical (as the tool gives them with Shift held).
+inline void AutoLines(cDocument* doc, bool between, bool vertical)
+{
+    const double kept = doc->GetRotation();
+    doc->SetRotation(vertical ? 90 : 0);
+    if (between)
+        doc->GetWeedlines()->AutoWeedLinesAlt(0, 0);
+    else
+        doc->GetWeedlines()->AutoWeedLines(0, 0);
+    doc->SetRotation(kept);
+}
+
 // The weed lines of the list (from the `skip`th on) as pieces along their axis, in the SVG's
 // millimetres, in order along the line.
 inline std::vector<Piece> PiecesIn(const cDocument& d, const DrawingMap& m, int axis, size_t skip = 0)

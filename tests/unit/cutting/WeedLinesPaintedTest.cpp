@@ -124,7 +124,7 @@ struct Click {
 struct PaintedCase {
     const char* name;
     std::string svg;
-    double box[4];                // the artwork's box: x0, top, x1, bottom (SVG millimetres)
+    double height;                // the drawing's, in millimetres
     std::vector<Area> painted;    // what no weed line may enter
     std::vector<Click> clicks;
 };
@@ -151,13 +151,13 @@ std::vector<PaintedCase> PaintedCases()
     v.push_back({"two panels, a white rectangle painted on the blue one",
                  Head(200, 100) + "<rect x='10' y='10' width='60' height='80' fill='#0000ff'/><rect x='30' y='20' width='20' "
                                   "height='60' fill='#ffffff'/><rect x='120' y='10' width='60' height='80' fill='#00aa00'/></svg>",
-                 {10, 10, 180, 90},
+                 100,
                  {Area::Rect(10, 10, 70, 90), Area::Rect(120, 10, 180, 90)},
                  {{1, 50, {{70, 120}}}, {1, 15, {{70, 120}}}, {0, 40, {}}, {0, 95, {{10, 90}}}}});
     v.push_back({"white lettering on a red panel",
                  Head(300, 100) + "<rect x='10' y='10' width='280' height='80' fill='#d01010'/>" + Lettering("fill='#ffffff'") +
                      "</svg>",
-                 {10, 10, 290, 90},
+                 100,
                  {Area::Rect(10, 10, 290, 90)},
                  {{0, 167.5, {}}, {1, 17.5, {}}, {1, 50, {}}}});
     {
@@ -166,7 +166,7 @@ std::vector<PaintedCase> PaintedCases()
             knockedOut += std::string(" ") + d;
         v.push_back({"lettering knocked out of a panel (one path, the letters its holes)",
                      Head(300, 100) + "<path fill='#000000' fill-rule='evenodd' d='" + knockedOut + "'/></svg>",
-                     {5, 5, 295, 95},
+                     100,
                      // The panel around the lettering, and between the words.
                      {Area::Rect(5, 5, 295, 25), Area::Rect(5, 75, 295, 95), Area::Rect(5, 5, 20, 95), Area::Rect(280, 5, 295, 95),
                       Area::Rect(155, 5, 180, 95)},
@@ -175,208 +175,31 @@ std::vector<PaintedCase> PaintedCases()
     v.push_back({"a black rectangle on a black panel",
                  Head(200, 100) + "<rect x='10' y='10' width='180' height='80' fill='#000000'/><rect x='60' y='30' "
                                   "width='80' height='40' fill='#000000'/></svg>",
-                 {10, 10, 190, 90},
+                 100,
                  {Area::Rect(10, 10, 190, 90)},
                  {{1, 50, {}}, {0, 100, {}}, {1, 20, {}}}});
     v.push_back({"an O painted as a white disc on a black one, and a bar beside it",
                  Head(200, 100) + "<circle cx='60' cy='50' r='40' fill='#000000'/><circle cx='60' cy='50' r='20' "
                                   "fill='#ffffff'/><rect x='140' y='10' width='20' height='80' fill='#000000'/></svg>",
-                 {20, 10, 160, 90},
+                 100,
                  {Area::Circle(60, 50, 40), Area::Rect(140, 10, 160, 90)},
                  {{1, 50, {{100, 140}}}, {0, 60, {}}}});
     v.push_back({"a border painted as a white rectangle on a black one",
                  Head(200, 100) + "<rect x='10' y='10' width='180' height='80' fill='#000000'/><rect x='15' y='15' "
                                   "width='170' height='70' fill='#ffffff'/></svg>",
-                 {10, 10, 190, 90},
+                 100,
                  {Area::Rect(10, 10, 190, 90)},
                  {{1, 50, {}}, {0, 100, {}}}});
     v.push_back({"a road sign: black artwork on a white disc",
                  Head(200, 200) + "<circle cx='100' cy='100' r='90' fill='#ffffff' stroke='#000000' stroke-width='0.5'/>"
                                   "<rect x='60' y='90' width='80' height='20' fill='#000000'/><path d='M100 30 L140 80 H60 Z' "
                                   "fill='#000000'/></svg>",
-                 {10, 10, 190, 190},
+                 200,
                  {Area::Circle(100, 100, 90)},
                  // Across and down the disc's box, outside the disc only.
                  {{1, 100, {}}, {1, 60, {{10, 100 - std::sqrt(90.0 * 90 - 40 * 40)}, {100 + std::sqrt(90.0 * 90 - 40 * 40), 190}}},
                   {0, 100, {}}, {0, 50, {{10, 100 - std::sqrt(90.0 * 90 - 50 * 50)}, {100 + std::sqrt(90.0 * 90 - 50 * 50), 190}}}}});
     return v;
-}
-
-// The weed tool clicked on each drawing, as every producer writes it, and its automatic lines: no
-// piece enters a painted area, the pieces are the gaps between the panels, and the job cut to the
-// file port gains a knife run for each piece, as long as the piece.
-TEST(PaintedShapes, NoWeedLineEntersAPanelABackgroundOrWhatIsPaintedOnThem)
-{
-    for (const PaintedCase& c : PaintedCases())
-        for (Producer producer : kEveryProducer) {
-            const std::string file = Written(producer, c.svg);
-            if (file.empty()) {
-                ADD_FAILURE() << Name(producer) << ": Inkscape and pstoedit are needed (scripts/deps --test installs them)";
-                continue;
-            }
-            const bool plot = producer == Producer::Hpgl || producer == Producer::PlotHpgl;
-            for (bool rotate90 : {false, true}) {
-                SCOPED_TRACE(std::string(c.name) + ", " + Name(producer) + (rotate90 ? ", Rotate90" : ", not Rotate90"));
-                SignDoc s(rotate90, file);
-                ASSERT_TRUE(s.opened);
-                const DrawingMap m(*s.doc, c.box);
-                const std::string plain = s.CutBytes();
-                for (const Click& k : c.clicks)
-                    for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)}) {
-                        SCOPED_TRACE(std::string(k.axis == 1 ? "across at " : "down at ") + std::to_string(k.at) +
-                                     (mode ? ", detailed" : ""));
-                        toolmodes::DeleteAllWeedLines(s.doc);
-                        s.frame.messages.clear();
-                        s.doc->SetModeWord2(mode);
-                        const int drawn = s.doc->GetWeedlines()->DrawWeedLine(k.axis, 0, 0, m.At(k.axis, k.at));
-                        s.doc->SetModeWord2(0);
-                        const std::vector<Piece> got = PiecesIn(*s.doc, m, k.axis);
-                        EXPECT_TRUE(SamePieces(got, k.want, plot ? 0.6 : 0.05));
-                        for (const Piece& p : got)
-                            EXPECT_EQ(Enters(c.painted, k.axis, k.at, p), "");
-                        if (drawn == 0) {
-                            EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said";
-                        }
-                        // The cut: a run of the knife for each piece, as long as the piece (and the
-                        // knife's quarter millimetre start).
-                        const std::vector<KnifeRun> added = AddedRuns(plain, s.CutBytes());
-                        ASSERT_EQ(added.size(), got.size()) << "knife runs added";
-                        std::vector<double> lengths, spans;
-                        for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject)
-                            if (o->firstNode && o->firstNode->prev)
-                                lengths.push_back(std::hypot(o->firstNode->end[0] - o->firstNode->prev->end[0],
-                                                             o->firstNode->end[1] - o->firstNode->prev->end[1]) /
-                                                  kUnits);
-                        for (const KnifeRun& r : added)
-                            spans.push_back(RunSpan(r));
-                        std::sort(lengths.begin(), lengths.end());
-                        std::sort(spans.begin(), spans.end());
-                        for (size_t i = 0; i < spans.size(); ++i)
-                            EXPECT_NEAR(spans[i], lengths[i], 0.6) << "knife run " << i;
-                    }
-                // The automatic lines, by rows and between them, both ways.
-                for (bool between : {false, true})
-                    for (double turn : {0.0, 90.0}) {
-                        SCOPED_TRACE(std::string("automatic lines") + (between ? " between the rows" : "") +
-                                     (turn != 0 ? ", vertical" : ""));
-                        toolmodes::DeleteAllWeedLines(s.doc);
-                        const double kept = s.doc->GetRotation();
-                        s.doc->SetRotation(turn);
-                        if (between)
-                            s.doc->GetWeedlines()->AutoWeedLinesAlt(0, 0);
-                        else
-                            s.doc->GetWeedlines()->AutoWeedLines(0, 0);
-                        s.doc->SetRotation(kept);
-                        const int axis = turn != 0 ? 0 : 1;
-                        size_t pieces = 0, long_ = 0;
-                        for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject) {
-                            if (!o->firstNode || !o->firstNode->prev)
-                                continue;
-                            const double at = axis == 1 ? m.MmY(o->firstNode->end[1]) : m.MmX(o->firstNode->end[0]);
-                            const double a = m.Mm(axis, o->firstNode->prev->end[axis == 1 ? 0 : 1]);
-                            const double b = m.Mm(axis, o->firstNode->end[axis == 1 ? 0 : 1]);
-                            EXPECT_EQ(Enters(c.painted, axis, at, {std::min(a, b), std::max(a, b)}), "");
-                            ++pieces;
-                            // A piece shorter than a few of the cutter's steps (from the drawing's
-                            // edge to a polygon's corner a hair inside it) may cut nothing.
-                            const double length = std::hypot(o->firstNode->end[0] - o->firstNode->prev->end[0],
-                                                             o->firstNode->end[1] - o->firstNode->prev->end[1]) / kUnits;
-                            long_ += length >= 0.1 ? 1 : 0;
-                        }
-                        const size_t runs = AddedRuns(plain, s.CutBytes()).size();
-                        EXPECT_LE(runs, pieces) << "knife runs added for " << Describe(PiecesIn(*s.doc, m, axis));
-                        EXPECT_GE(runs, long_) << "knife runs added for " << Describe(PiecesIn(*s.doc, m, axis));
-                    }
-            }
-        }
-}
-
-// Letters broken apart, each contour a path of its own (as a drawing program's "break apart"
-// leaves them): "SALE" and "OB8A", filled (each counter painted over in the letter's colour) and
-// drawn as outlines. Lines across and down the lettering in both modes run in the gaps between the
-// letters only, never across a bar or into a counter; where the file leaves open whether an
-// outline holds a counter or a shape of its own, the user hears so.
-TEST(BrokenApartLetters, NoLineCrossesABarOrEntersACounter)
-{
-    // Each letter: its outer contour, then its counters (SVG millimetres, a drawing 300 x 100).
-    struct Letter {
-        std::vector<std::string> contours;
-        std::vector<double> outer;   // the outer contour's corners, for the check
-    };
-    const std::vector<Letter> sale = {
-        {{"M20 25 H50 V35 H30 V45 H50 V75 H20 V65 H40 V55 H20 Z"}, {20, 25, 50, 25, 50, 35, 30, 35, 30, 45, 50, 45, 50, 75, 20, 75, 20, 65, 40, 65, 40, 55, 20, 55}},
-        {{"M55 75 V25 H85 V75 H75 V60 H65 V75 Z", "M65 35 V50 H75 V35 Z"}, {55, 75, 55, 25, 85, 25, 85, 75, 75, 75, 75, 60, 65, 60, 65, 75}},
-        {{"M90 25 H100 V65 H120 V75 H90 Z"}, {90, 25, 100, 25, 100, 65, 120, 65, 120, 75, 90, 75}},
-        {{"M125 25 H155 V35 H135 V45 H150 V55 H135 V65 H155 V75 H125 Z"}, {125, 25, 155, 25, 155, 35, 135, 35, 135, 45, 150, 45, 150, 55, 135, 55, 135, 65, 155, 65, 155, 75, 125, 75}},
-    };
-    const std::vector<Letter> ob8a = {
-        {{"M20 25 H50 V75 H20 Z", "M30 35 V65 H40 V35 Z"}, {20, 25, 50, 25, 50, 75, 20, 75}},
-        {{"M60 25 H85 L90 30 V45 L85 50 L90 55 V70 L85 75 H60 Z", "M70 33 V45 H80 V33 Z", "M70 55 V67 H80 V55 Z"},
-         {60, 25, 85, 25, 90, 30, 90, 45, 85, 50, 90, 55, 90, 70, 85, 75, 60, 75}},
-        {{"M105 25 H125 L130 30 V45 L125 50 L130 55 V70 L125 75 H105 L100 70 V55 L105 50 L100 45 V30 Z",
-          "M110 33 V45 H120 V33 Z", "M110 55 V67 H120 V55 Z"},
-         {105, 25, 125, 25, 130, 30, 130, 45, 125, 50, 130, 55, 130, 70, 125, 75, 105, 75, 100, 70, 100, 55, 105, 50, 100, 45, 100, 30}},
-        {{"M140 75 V25 H170 V75 H160 V60 H150 V75 Z", "M150 35 V50 H160 V35 Z"}, {140, 75, 140, 25, 170, 25, 170, 75, 160, 75, 160, 60, 150, 60, 150, 75}},
-    };
-    struct Word {
-        const char* name;
-        const std::vector<Letter>* letters;
-        double right;   // where the lettering ends
-    };
-    const Word words[] = {{"SALE", &sale, 155}, {"OB8A", &ob8a, 170}};
-    for (const Word& w : words)
-        for (const char* paint : {kFilled, kOutlined}) {
-            std::string svg = Head(300, 100);
-            std::vector<Area> painted;
-            for (const Letter& l : *w.letters) {
-                for (const std::string& d : l.contours)
-                    svg += std::string("<path ") + paint + " d='" + d + "'/>";
-                painted.push_back(Area::Poly(l.outer));
-            }
-            svg += "</svg>";
-            const double box[4] = {20, 25, w.right, 75};
-            for (Producer producer : kEveryProducer) {
-                const std::string file = Written(producer, svg);
-                if (file.empty()) {
-                    ADD_FAILURE() << Name(producer) << ": Inkscape and pstoedit are needed (scripts/deps --test installs them)";
-                    continue;
-                }
-                for (bool rotate90 : {false, true}) {
-                    SCOPED_TRACE(std::string(w.name) + (paint == kFilled ? ", filled, " : ", outlined, ") + Name(producer) +
-                                 (rotate90 ? ", Rotate90" : ", not Rotate90"));
-                    SignDoc s(rotate90, file);
-                    ASSERT_TRUE(s.opened);
-                    const DrawingMap m(*s.doc, box);
-                    const std::string plain = s.CutBytes();
-                    int entered = 0, drawn = 0;
-                    std::string first;
-                    for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)})
-                        for (int axis : {1, 0})
-                            for (double at = axis == 1 ? 26.1 : 21.1; at < (axis == 1 ? 75 : w.right); at += 1.25) {
-                                toolmodes::DeleteAllWeedLines(s.doc);
-                                s.frame.messages.clear();
-                                s.doc->SetModeWord2(mode);
-                                const int n = s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, m.At(axis, at));
-                                s.doc->SetModeWord2(0);
-                                drawn += n;
-                                if (n == 0) {
-                                    EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said at " << at;
-                                }
-                                for (const Piece& p : PiecesIn(*s.doc, m, axis)) {
-                                    const std::string where = Enters(painted, axis, at, p);
-                                    if (!where.empty() && entered++ == 0)
-                                        first = std::string(mode ? "detailed" : "normal") + " at " + std::to_string(at) + ": " + where;
-                                }
-                                if (axis == 0 && mode == 0 && std::fabs(at - 96.1) < 0.01) {
-                                    // Down between the second and the third letter: the job cuts it.
-                                    EXPECT_EQ(AddedRuns(plain, s.CutBytes()).size(), size_t(n));
-                                }
-                            }
-                    EXPECT_EQ(entered, 0) << "pieces into a letter, the first " << first;
-                    EXPECT_GT(drawn, 0) << "lines between the letters are drawn";
-                }
-            }
-        }
 }
 
 // A sweep of the weed tool over a drawing as a producer writes it: lines across and down every
@@ -442,6 +265,159 @@ void EveryProducer(const std::string& svg, double height, const std::vector<Prod
             check(s, producer, DrawingMap(*s.doc, box));
         }
     }
+}
+
+// The weed tool clicked on each drawing, as every producer writes it, and its automatic lines: no
+// piece enters a painted area, the pieces are the gaps between the panels, and the job cut to the
+// file port gains a knife run for each piece, as long as the piece.
+TEST(PaintedShapes, NoWeedLineEntersAPanelABackgroundOrWhatIsPaintedOnThem)
+{
+    for (const PaintedCase& c : PaintedCases()) {
+        SCOPED_TRACE(c.name);
+        EveryProducer(c.svg, c.height, std::vector<Producer>(std::begin(kEveryProducer), std::end(kEveryProducer)),
+                      [&](SignDoc& s, Producer producer, const DrawingMap& m) {
+                const bool plot = producer == Producer::Hpgl || producer == Producer::PlotHpgl;
+                const std::string plain = s.CutBytes();
+                for (const Click& k : c.clicks)
+                    for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)}) {
+                        SCOPED_TRACE(std::string(k.axis == 1 ? "across at " : "down at ") + std::to_string(k.at) +
+                                     (mode ? ", detailed" : ""));
+                        toolmodes::DeleteAllWeedLines(s.doc);
+                        s.frame.messages.clear();
+                        s.doc->SetModeWord2(mode);
+                        const int drawn = s.doc->GetWeedlines()->DrawWeedLine(k.axis, 0, 0, m.At(k.axis, k.at));
+                        s.doc->SetModeWord2(0);
+                        const std::vector<Piece> got = PiecesIn(*s.doc, m, k.axis);
+                        EXPECT_TRUE(SamePieces(got, k.want, plot ? 0.6 : 0.05));
+                        for (const Piece& p : got)
+                            EXPECT_EQ(Enters(c.painted, k.axis, k.at, p), "");
+                        if (drawn == 0) {
+                            EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said";
+                        }
+                        // The cut: a run of the knife for each piece, as long as the piece (and the
+                        // knife's quarter millimetre start).
+                        const std::vector<KnifeRun> added = AddedRuns(plain, s.CutBytes());
+                        ASSERT_EQ(added.size(), got.size()) << "knife runs added";
+                        std::vector<double> lengths, spans;
+                        for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject)
+                            if (o->firstNode && o->firstNode->prev)
+                                lengths.push_back(std::hypot(o->firstNode->end[0] - o->firstNode->prev->end[0],
+                                                             o->firstNode->end[1] - o->firstNode->prev->end[1]) /
+                                                  kUnits);
+                        for (const KnifeRun& r : added)
+                            spans.push_back(RunSpan(r));
+                        std::sort(lengths.begin(), lengths.end());
+                        std::sort(spans.begin(), spans.end());
+                        for (size_t i = 0; i < spans.size(); ++i)
+                            EXPECT_NEAR(spans[i], lengths[i], 0.6) << "knife run " << i;
+                    }
+                // The automatic lines, by rows and between them, both ways.
+                for (bool between : {false, true})
+                    for (double turn : {0.0, 90.0}) {
+                        SCOPED_TRACE(std::string("automatic lines") + (between ? " between the rows" : "") +
+                                     (turn != 0 ? ", vertical" : ""));
+                        toolmodes::DeleteAllWeedLines(s.doc);
+                        AutoLines(s.doc, between, turn != 0);
+                        const int axis = turn != 0 ? 0 : 1;
+                        size_t pieces = 0, long_ = 0;
+                        for (const PathObject* o = s.doc->GetWeedLineList(); o; o = o->nextObject) {
+                            if (!o->firstNode || !o->firstNode->prev)
+                                continue;
+                            const double at = axis == 1 ? m.MmY(o->firstNode->end[1]) : m.MmX(o->firstNode->end[0]);
+                            const double a = m.Mm(axis, o->firstNode->prev->end[axis == 1 ? 0 : 1]);
+                            const double b = m.Mm(axis, o->firstNode->end[axis == 1 ? 0 : 1]);
+                            EXPECT_EQ(Enters(c.painted, axis, at, {std::min(a, b), std::max(a, b)}), "");
+                            ++pieces;
+                            // A piece shorter than a few of the cutter's steps (from the drawing's
+                            // edge to a polygon's corner a hair inside it) may cut nothing.
+                            const double length = std::hypot(o->firstNode->end[0] - o->firstNode->prev->end[0],
+                                                             o->firstNode->end[1] - o->firstNode->prev->end[1]) / kUnits;
+                            long_ += length >= 0.1 ? 1 : 0;
+                        }
+                        const size_t runs = AddedRuns(plain, s.CutBytes()).size();
+                        EXPECT_LE(runs, pieces) << "knife runs added for " << Describe(PiecesIn(*s.doc, m, axis));
+                        EXPECT_GE(runs, long_) << "knife runs added for " << Describe(PiecesIn(*s.doc, m, axis));
+                    }
+            });
+    }
+}
+
+// A letter broken apart: each contour a path of its own (SVG millimetres, a drawing 300 x 100).
+struct Letter {
+    std::vector<std::string> contours;   // its outer contour, then its counters
+    std::vector<double> outer;           // the outer contour's corners, for the check
+};
+const std::vector<Letter> kSale = {
+    {{"M20 25 H50 V35 H30 V45 H50 V75 H20 V65 H40 V55 H20 Z"}, {20, 25, 50, 25, 50, 35, 30, 35, 30, 45, 50, 45, 50, 75, 20, 75, 20, 65, 40, 65, 40, 55, 20, 55}},
+    {{"M55 75 V25 H85 V75 H75 V60 H65 V75 Z", "M65 35 V50 H75 V35 Z"}, {55, 75, 55, 25, 85, 25, 85, 75, 75, 75, 75, 60, 65, 60, 65, 75}},
+    {{"M90 25 H100 V65 H120 V75 H90 Z"}, {90, 25, 100, 25, 100, 65, 120, 65, 120, 75, 90, 75}},
+    {{"M125 25 H155 V35 H135 V45 H150 V55 H135 V65 H155 V75 H125 Z"}, {125, 25, 155, 25, 155, 35, 135, 35, 135, 45, 150, 45, 150, 55, 135, 55, 135, 65, 155, 65, 155, 75, 125, 75}},
+};
+const std::vector<Letter> kOb8a = {
+    {{"M20 25 H50 V75 H20 Z", "M30 35 V65 H40 V35 Z"}, {20, 25, 50, 25, 50, 75, 20, 75}},
+    {{"M60 25 H85 L90 30 V45 L85 50 L90 55 V70 L85 75 H60 Z", "M70 33 V45 H80 V33 Z", "M70 55 V67 H80 V55 Z"},
+     {60, 25, 85, 25, 90, 30, 90, 45, 85, 50, 90, 55, 90, 70, 85, 75, 60, 75}},
+    {{"M105 25 H125 L130 30 V45 L125 50 L130 55 V70 L125 75 H105 L100 70 V55 L105 50 L100 45 V30 Z",
+      "M110 33 V45 H120 V33 Z", "M110 55 V67 H120 V55 Z"},
+     {105, 25, 125, 25, 130, 30, 130, 45, 125, 50, 130, 55, 130, 70, 125, 75, 105, 75, 100, 70, 100, 55, 105, 50, 100, 45, 100, 30}},
+    {{"M140 75 V25 H170 V75 H160 V60 H150 V75 Z", "M150 35 V50 H160 V35 Z"}, {140, 75, 140, 25, 170, 25, 170, 75, 160, 75, 160, 60, 150, 60, 150, 75}},
+};
+
+// Letters broken apart, each contour a path of its own (as a drawing program's "break apart"
+// leaves them): "SALE" and "OB8A", filled (each counter painted over in the letter's colour) and
+// drawn as outlines. Lines across and down the lettering in both modes run in the gaps between the
+// letters only, never across a bar or into a counter; where the file leaves open whether an
+// outline holds a counter or a shape of its own, the user hears so.
+TEST(BrokenApartLetters, NoLineCrossesABarOrEntersACounter)
+{
+    struct Word {
+        const char* name;
+        const std::vector<Letter>* letters;
+        double right;   // where the lettering ends
+    };
+    const Word words[] = {{"SALE", &kSale, 155}, {"OB8A", &kOb8a, 170}};
+    for (const Word& w : words)
+        for (const char* paint : {kFilled, kOutlined}) {
+            std::string svg = Head(300, 100);
+            std::vector<Area> painted;
+            for (const Letter& l : *w.letters) {
+                for (const std::string& d : l.contours)
+                    svg += std::string("<path ") + paint + " d='" + d + "'/>";
+                painted.push_back(Area::Poly(l.outer));
+            }
+            svg += "</svg>";
+            SCOPED_TRACE(std::string(w.name) + (paint == kFilled ? ", filled" : ", outlined"));
+            EveryProducer(svg, 100, std::vector<Producer>(std::begin(kEveryProducer), std::end(kEveryProducer)),
+                          [&](SignDoc& s, Producer, const DrawingMap& m) {
+                    const std::string plain = s.CutBytes();
+                    int entered = 0, drawn = 0;
+                    std::string first;
+                    for (uint64_t mode : {uint64_t(0), uint64_t(M1_DETAILED)})
+                        for (int axis : {1, 0})
+                            for (double at = axis == 1 ? 26.1 : 21.1; at < (axis == 1 ? 75 : w.right); at += 1.25) {
+                                toolmodes::DeleteAllWeedLines(s.doc);
+                                s.frame.messages.clear();
+                                s.doc->SetModeWord2(mode);
+                                const int n = s.doc->GetWeedlines()->DrawWeedLine(axis, 0, 0, m.At(axis, at));
+                                s.doc->SetModeWord2(0);
+                                drawn += n;
+                                if (n == 0) {
+                                    EXPECT_FALSE(s.frame.messages.empty()) << "nothing drawn and nothing said at " << at;
+                                }
+                                for (const Piece& p : PiecesIn(*s.doc, m, axis)) {
+                                    const std::string where = Enters(painted, axis, at, p);
+                                    if (!where.empty() && entered++ == 0)
+                                        first = std::string(mode ? "detailed" : "normal") + " at " + std::to_string(at) + ": " + where;
+                                }
+                                if (axis == 0 && mode == 0 && std::fabs(at - 96.1) < 0.01) {
+                                    // Down between the second and the third letter: the job cuts it.
+                                    EXPECT_EQ(AddedRuns(plain, s.CutBytes()).size(), size_t(n));
+                                }
+                            }
+                    EXPECT_EQ(entered, 0) << "pieces into a letter, the first " << first;
+                    EXPECT_GT(drawn, 0) << "lines between the letters are drawn";
+                });
+        }
 }
 
 // An O drawn as outlines whose outer outline is long and curved: the plot library's HP-GL writes it
@@ -627,6 +603,42 @@ TEST(LinesThroughNodes, ALineThroughAnOutlinesCornerKeepsInsideAndOutsideApart)
                     }
             EXPECT_EQ(entered, 0) << "the first: " << first;
         });
+}
+
+// A drawing of outlined letters broken apart ("OB8A"), saved in the program's own file by a version
+// that kept no record of which outlines each path painted, opened again: nothing says which outlines
+// belong together, so no line crosses a bar or enters a counter, and the user hears why.
+TEST(BrokenApartLetters, ADrawingSavedWithoutItsPathsKeepsEveryLineOutOfTheLetters)
+{
+    std::string svg = Head(300, 100);
+    std::vector<Area> painted;
+    for (const Letter& l : kOb8a) {
+        for (const std::string& d : l.contours)
+            svg += std::string("<path ") + kOutlined + " d='" + d + "'/>";
+        painted.push_back(Area::Poly(l.outer));
+    }
+    svg += "</svg>";
+    const wxString dir = testenv::MakeTempDir("orvane-weed");
+    {
+        SignDoc s(false, epstest::WriteTemp("ob8a.svg", svg));
+        ASSERT_TRUE(s.opened);
+        for (PathObject* o = s.doc->GetObjects(); o && o->firstNode; o = o->nextObject)
+            o->flags &= ~uint64_t(OBJ_PATH_KNOWN | OBJ_PATH_GOES_ON | OBJ_PATH_EVEN_ODD);
+        ASSERT_TRUE(s.SaveAs(dir + "/ob8a.ov"));
+    }
+    SignDoc s(cutjob::Fixture::OnDisk{}, dir + "/ob8a.ov");
+    ASSERT_TRUE(s.opened);
+    const double box[4] = {20, 25, 170, 75};
+    const DrawingMap m(*s.doc, box);
+    // Across the middle of the letters: the lines between them, and the user hears once that
+    // lines stay out of the outlines the file does not say enough of.
+    s.frame.messages.clear();
+    EXPECT_GT(s.doc->GetWeedlines()->DrawWeedLine(1, 0, 0, m.At(1, 40)), 0);
+    EXPECT_EQ(s.frame.messages.size(), 1u);
+    EXPECT_TRUE(s.Told(cWeedlines::kUnsaidPartText));
+    int drawn = 0;
+    EXPECT_EQ(Sweep(s, m, painted, 1.25, &drawn), "");
+    EXPECT_GT(drawn, 0) << "lines between the letters";
 }
 
 } // namespace
