@@ -339,6 +339,8 @@ bool Qualifies(const std::string& path, Drawing& d)
     return d.box[2] > 0 && d.box[3] > 0 && std::isfinite(d.box[2]) && std::isfinite(d.box[3]);
 }
 
+size_t qualifyingDrawings = 0;
+
 // The drawings of the sweep: the rule of the head comment.
 const std::vector<std::string>& Chosen()
 {
@@ -356,6 +358,7 @@ const std::vector<std::string>& Chosen()
             if (Qualifies(f, d) && qualifying++ % 27 == 0)
                 out.push_back(f);
         }
+        qualifyingDrawings = qualifying;
         return out;
     }();
     return chosen;
@@ -592,6 +595,7 @@ TEST(OpenClipartSweepDrawings, AtLeastAHundredDrawingsAreSwept)
 {
     ASSERT_TRUE(wxDirExists(kClipart)) << "openclipart-svg is needed (scripts/deps --test installs it)";
     EXPECT_GE(Chosen().size(), 100u);
+    std::printf("%zu drawings qualify, %zu are swept\n", qualifyingDrawings, Chosen().size());
 }
 
 } // namespace
