@@ -239,7 +239,9 @@ double cCut::RollUsedBefore(double along) const
 
 bool cCut::FeedCarriesMediaOffset() const
 {
-    return device->coordinateMode == 0 && !StepbyStepCutting && device->language != 7;
+    // A job cut in steps too: its origin would otherwise lag behind it by the offset, and the head
+    // would end the job (or cut the page off) back over finished work.
+    return device->coordinateMode == 0 && device->language != 7;
 }
 
 wxString cCut::CopiesLimitedText() const

@@ -688,6 +688,42 @@ TEST(CutMediaOffset, TheFirstEntryStartsAtTheOffsetAndTheRestFollow)
     }
 }
 
+// "End after job" leaves the head past the job's last cut, never back over the finished work or
+// the media before the offset: a job 270 mm along the feed at offsets of 0 and 1000 mm, cut whole
+// and in steps of 100 mm, "Rotate90" set and clear.
+TEST(CutMediaOffset, EndAfterJobLeavesTheHeadPastTheJob)
+{
+    for (bool rotate : {true, false})
+        for (bool steps : {false, true})
+            for (double along : {0.0, 1000.0}) {
+                SCOPED_TRACE(std::string(rotate ? "Rotate90" : "Rotate90 clear") + (steps ? ", in steps" : "") +
+                             ", offset " + std::to_string(along));
+                Fixture f(JobKeys({{"Rotate90", rotate ? "1" : "0"}, {"EndPosition", "1"},
+                                   {"StepbyStepCutting", steps ? "1" : "0"}, {"StepByStepLength", "100"}}));
+                const int alongAxis = rotate ? 0 : 1;
+                f.doc->rollSize[alongAxis] = f.doc->segmSize[alongAxis] = 5000;
+                f.doc->rollSize[1 - alongAxis] = f.doc->segmSize[1 - alongAxis] = 600;
+                f.Sheet(rotate ? 270 : 100, rotate ? 100 : 270);
+                cCut cut(f.doc.get());
+                cut.SetRollBack(along, 0);
+                cut.ProcessJob();
+                const std::string bytes = Fixture::Output(cut);
+                SCOPED_TRACE(bytes);
+                const std::vector<Pen> pen = PenMoves(bytes);
+                double far = -1e9;
+                std::size_t last = 0;
+                for (std::size_t i = 0; i < pen.size(); ++i)
+                    if (pen[i].kind == 'C') {
+                        far = std::max(far, rotate ? pen[i].x : pen[i].y);
+                        last = i;
+                    }
+                ASSERT_NEAR(far, along + 270, 0.05) << "the job is cut at the offset";
+                ASSERT_LT(last + 1, pen.size()) << "a move ends the job";
+                for (std::size_t i = last + 1; i < pen.size(); ++i)
+                    EXPECT_GE(rotate ? pen[i].x : pen[i].y, far - 0.05) << "move " << i << " goes back over the job";
+            }
+}
+
 // More copies than one job can hold (a hand-edited "config.xml") are cut down to what it holds,
 // and the user is told; nothing overflows.
 TEST(CutCopies, ACountBeyondWhatAJobHoldsIsCutDownAndSaid)
