@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
@@ -167,14 +168,69 @@ TEST_F(SimpleContourCut, TheFrameCommandRunsThreeJogStepsAndKeepsTheTileSizes)
 
 namespace {
 
-// The packaged cutter has no laser switch: its Cut menu offers no contour cut with the laser, the
-// laser calibration stays (a laser may be switched on at the cutter).
-TEST_F(SimpleContourCut, TheMenuOffersTheLaserCutOnlyWithALaserSwitch)
+// Every text a dialog shows in its static texts, joined, its lines as they wrap joined too.
+std::string StaticTexts(wxWindow* w)
 {
+    std::string all;
+    for (wxWindow* c : w->GetChildren()) {
+        if (auto* t = dynamic_cast<wxStaticText*>(c))
+            all += t->GetLabel().ToStdString() + " ";
+        all += StaticTexts(c);
+    }
+    std::replace(all.begin(), all.end(), '\n', ' ');
+    return all;
+}
+
+// Reads the first step's texts and leaves it with its close box: the procedure ends there.
+class ReadFirstStep : public wxExpectModalBase<dlg_simplecontourcut> {
+public:
+    explicit ReadFirstStep(std::string* texts) : texts(texts) {}
+
+protected:
+    int OnInvoked(dlg_simplecontourcut* d) const override
+    {
+        *texts = StaticTexts(d);
+        return 0;
+    }
+    std::string* texts;
+};
+
+// The packaged cutter has no laser switch: its Cut menu offers the contour cut with the laser all
+// the same, with the laser calibration, and the first step tells the user to switch the laser
+// pointer on at the cutter. A cutter whose definition switches it needs no such word.
+TEST_F(SimpleContourCut, TheLaserCutIsOfferedAndTheFirstStepSaysToSwitchTheLaserOn)
+{
+    const std::string note = "Switch the cutter's laser pointer on at the cutter";
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->FindItem(1419), nullptr);
+    EXPECT_NE(bar->FindItem(1419), nullptr);
     EXPECT_NE(bar->FindItem(1420), nullptr);
+    std::string texts;
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent e(wxEVT_MENU, 1419);
+            e.SetEventObject(frame);
+            frame->GetEventHandler()->ProcessEvent(e);
+        },
+        ReadFirstStep(&texts));
+    EXPECT_NE(texts.find(note), std::string::npos) << texts;
+    EXPECT_NE(texts.find("first registration mark"), std::string::npos) << texts;
+    EXPECT_EQ(AllJobs().find("PD"), std::string::npos) << "nothing cut";
+
+    // With a laser switch, and in the later steps, the step says nothing of it.
+    cSimpleContourCut procedure(&doc);
+    for (const bool laser : {true, false})
+        for (int step = 1; step <= 3; ++step) {
+            if (!laser && step == 1)
+                continue;
+            procedure.GetPlotter()->enableLaser = laser ? "LASER" : "";
+            auto* d = new dlg_simplecontourcut(frame, -1, procedure.GetStepText(step), wxDefaultPosition,
+                                               wxDefaultSize, wxCAPTION, &doc, procedure.GetPlotter(), &procedure,
+                                               step);
+            EXPECT_EQ(StaticTexts(d).find(note), std::string::npos) << step;
+            d->Destroy();
+            guitest::Pump(50);
+        }
 }
 
 TEST_F(SimpleContourCut, JogToMarkOptionsAreStoredAtOnce)

@@ -279,6 +279,13 @@ const std::pair<const char*, std::function<void(Shots&)>> kShots[] = {
          ShowDialog<dlg_simplecontourcut>(s, "jog-to-mark-dialog", procedure.GetStepText(2), s.doc,
                                           procedure.GetPlotter(), &procedure, 2);
      }},
+    {"jog-to-mark-first-step",
+     [](Shots& s) {
+         // The packaged cutter cannot switch a laser: the first step says to switch it on at the cutter.
+         cSimpleContourCut procedure(s.doc);
+         ShowDialog<dlg_simplecontourcut>(s, "jog-to-mark-first-step", procedure.GetStepText(1), s.doc,
+                                          procedure.GetPlotter(), &procedure, 1);
+     }},
     {"feed-dialog",
      [](Shots& s) {
          cPlotter device(s.doc);

@@ -31,8 +31,10 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
         r.stopped = true;
         return r;
     }
-    if (steps.tell)
-        steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString());
+    if (steps.tell && !steps.tell(doc ? doc->GetText(44) : wxString(), doc ? doc->GetText(45) : wxString())) {
+        r.cancelled = true;
+        return r;
+    }
     // The cross goes where the unused media begins; the jog measures from the same origin.
     StartAtUnusedMedia(p);
     const UnusedMedia before = UnusedMedia::Stored();
@@ -65,13 +67,18 @@ LaserCalibrationResult RunLaserCalibration(cDocument* doc, cPlotter& p, double o
     }
     if (steps.wait)
         steps.wait(3000);
-    if (steps.tell)
-        steps.tell("If required, enable laser now and click Ok to start calibrating.", "Calibration");
-    p.SendInitialise();
-    p.SendLaserEnable(1);
-    p.SendNow();
+    // Left without OK, the measuring is over before it began: the head goes back and the cutter
+    // leaves the cross, as after a jog left without OK.
+    const bool measure =
+        !steps.tell || steps.tell("If required, enable laser now and click Ok to start calibrating.", "Calibration");
+    r.left = !measure;
+    if (measure) {
+        p.SendInitialise();
+        p.SendLaserEnable(1);
+        p.SendNow();
+    }
     std::pair<double, double> head{0, 0};
-    if (steps.jog) {
+    if (measure && steps.jog) {
         const std::optional<std::pair<double, double>> jogged = steps.jog(p);
         r.left = !jogged;
         if (jogged)

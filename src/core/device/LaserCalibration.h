@@ -13,8 +13,9 @@ class cDocument;
 class cPlotter;
 
 struct LaserCalibrationSteps {
-    // Shows a message with an OK button only (text, caption).
-    std::function<void(const wxString&, const wxString&)> tell;
+    // Shows a message with an OK button only (text, caption); false when the user left it another
+    // way (Escape, its close box), which stops the procedure there.
+    std::function<bool(const wxString&, const wxString&)> tell;
     // Waits before the user is asked to switch the laser on (the cutter finishes the cross).
     std::function<void(int milliseconds)> wait;
     // Lets the user jog the head onto the cross; returns the head's position in millimetres as the
@@ -28,6 +29,7 @@ struct LaserCalibrationResult {
     bool left = false;            // the user left the jog without OK: nothing was measured
     bool deviceFailed = false;    // the cutter reported a failure: nothing was changed or stored
     bool stopped = false;         // the cross would reach past the roll and the user stopped it
+    bool cancelled = false;       // the user left the first message without OK: nothing was sent
     double offsetX = 0, offsetY = 0;
 };
 

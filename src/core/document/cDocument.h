@@ -146,6 +146,15 @@ public:
     // dialog to the last byte written: the writer yields to the event loop for its progress, and
     // nothing may replace the drawing meanwhile.
     bool IsSaving() const { return saving != 0; }
+    // True while a procedure that works with the cutter runs from the main window (the laser
+    // calibration, the contour cut on three marks): between its messages and dialogs it waits on
+    // the cutter, and nothing handed over may open into the middle of it.
+    bool InProcedure() const { return procedures != 0; }
+    struct ProcedureMark {
+        cDocument& doc;
+        explicit ProcedureMark(cDocument& d) : doc(d) { ++doc.procedures; }
+        ~ProcedureMark() { --doc.procedures; }
+    };
     uint64_t GetModeWord1() const { return modeWord1; }
     void SetModeWord1(uint64_t v) { modeWord1 = v; }
     uint64_t GetModeWord2() const { return modeWord2; }
@@ -692,6 +701,8 @@ public:
     };
     // Saves under way, one inside another (a question's Save, its dialog, the write).
     int saving = 0;
+    // Procedures under way (ProcedureMark).
+    int procedures = 0;
     double initialMatrix[3][3];
     PathObject* objects = nullptr;
     PathObject* marks = nullptr;

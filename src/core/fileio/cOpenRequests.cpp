@@ -60,7 +60,8 @@ int OpenRecentFile(cDocument& document, const wxString& path)
 
 bool cOpenRequests::DocumentFree() const
 {
-    return document && !document->IsBusy() && !document->IsOpening() && !document->IsSaving();
+    return document && !document->IsBusy() && !document->IsOpening() && !document->IsSaving() &&
+           !document->InProcedure();
 }
 
 bool cOpenRequests::Run(const std::function<void()>& afterEach)

@@ -27,7 +27,8 @@ public:
     // "N" asks for nothing but the window, "/I" for the newest file of the import folder, anything
     // else is a file path.
     void Add(const wxString& item) { pending.push_back(item); }
-    // Runs the waiting requests in order while the document is neither busy, opening nor saving;
+    // Runs the waiting requests in order while the document is neither busy, opening, saving nor in
+    // a procedure with the cutter;
     // `afterEach` runs after every request (the frame comes to the front). A file that cannot be
     // opened is named to the user with the reason, and the drawing stays. True when requests are
     // left for later.

@@ -45,11 +45,9 @@ std::vector<MenuSpec> BuildMenuModel(const MenuInputs& in, const std::function<w
 
     bar.push_back({text(56), {item(1411, 20), item(1412, 21), item(1413, 22)}});
 
-    MenuSpec cut{text(57), {item(1416, 23)}};
-    // The contour cut on three marks found with the laser needs a cutter that can switch its laser.
-    if (in.hasLaser && in.hasLaser())
-        cut.items.push_back(item(1419, 415));
-    cut.items.push_back(item(1420, 59));
+    // The contour cut on three marks found with the laser, and the laser calibration, for every
+    // cutter: a laser pointer the definition cannot switch is switched on at the cutter.
+    MenuSpec cut{text(57), {item(1416, 23), item(1419, 415), item(1420, 59)}};
     // One Roland entry, even for a name that both Roland tests find.
     if (containsAny({"GX-24", "CX-12", "CX-24"}) || containsAny({"GX-300", "GX-400", "GX-500"}))
         cut.items.push_back({1421, "Roland Contour cut"});

@@ -25,8 +25,6 @@ struct MenuInputs {
     // Asked only when needed: the driver definition's "SagaContourcut" and "KaxingContourcut".
     std::function<bool()> sagaContourCut;
     std::function<bool()> kaxingContourCut;
-    // Asked only when needed: the driver definition can switch a laser pointer ("Enable_Laser").
-    std::function<bool()> hasLaser;
     // Asked only when needed: the driver definition switches on a mark reading of its brand (the
     // cutter searches the printed marks itself; see cPlotter::ReadsBrandMarks).
     std::function<bool()> brandMarkReading;

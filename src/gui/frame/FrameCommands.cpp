@@ -206,12 +206,17 @@ void cGui::LaserCalibration()
 {
     if (RefusedWithoutPort(this, "The laser offsets were not changed."))
         return;
+    // A file handed over meanwhile opens once the procedure is over.
+    cDocument::ProcedureMark running(*doc);
     cPlotter device(doc);
     device.LoadDriverDefinition(manufacturer, plotterName);
     // The user watches the cross and every jog move.
     device.UseUserWaits();
     LaserCalibrationSteps steps;
-    steps.tell = [](const wxString& text, const wxString& caption) { wxMessageBox(text, caption, wxOK, nullptr); };
+    // Escape and the close box give Cancel, though the box shows OK alone.
+    steps.tell = [](const wxString& text, const wxString& caption) {
+        return wxMessageBox(text, caption, wxOK, nullptr) == wxOK;
+    };
     steps.wait = [this](int ms) {
         if (procedureWait)
             procedureWait(ms);
@@ -228,8 +233,8 @@ void cGui::LaserCalibration()
         ShowDeviceFailure(this, "the laser calibration", "The laser offsets were not changed.");
         return;
     }
-    // Stopped at the roll's end, or left without OK: nothing is stored.
-    if (r.stopped || r.left)
+    // Stopped at the roll's end, cancelled, or left without OK: nothing is stored.
+    if (r.stopped || r.cancelled || r.left)
         return;
     if (!r.measured)
         wxMessageBox(wxString::Format("The laser offsets were not changed: the head was left on an axis (a "
@@ -290,6 +295,7 @@ void cGui::OnSimpleContourCut(wxCommandEvent&)
 {
     if (RefusedWithoutPort(this))
         return;
+    cDocument::ProcedureMark running(*doc);
     RunSimpleContourCut(doc);
     LoadFrameSettings();
     RefreshAll();

@@ -80,7 +80,6 @@ void cGui::BuildMenuBar()
     };
     in.sagaContourCut = [&] { return driver().IsSagaContourCut(); };
     in.kaxingContourCut = [&] { return driver().IsKaxingContourCut(); };
-    in.hasLaser = [&] { return driver().HasLaser(); };
     in.brandMarkReading = [&] { return driver().ReadsBrandMarks(); };
 #ifdef __WXOSX__
     wxApp::s_macAboutMenuItemId = wxID_ABOUT;

@@ -421,7 +421,6 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         bool saga, kaxing;
         std::vector<int> entries;
         const char* arms;
-        bool laser = false;
         bool brandMarks = false;   // another brand's mark reading (Foison, Cotek, Teneth...)
     } cases[] = {
         {"Roland gx-24", false, false, {1421}, nullptr},
@@ -431,12 +430,10 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         {"Summa D60", false, false, {1424}, nullptr},
         {"Cutter", false, true, {1425}, "Kaxing Contour cut"},
         {"Cutter", false, false, {}, nullptr},
-        // The contour cut with the laser only where the cutter can switch one.
-        {"Cutter", false, false, {}, nullptr, true},
         // Every cutter that reads the printed marks itself offers the contour cut that starts it,
         // under its manufacturer's name.
-        {"Foison C24", false, false, {1425}, "Acme & Co Contour cut", false, true},
-        {"Saga 720", true, false, {1425}, "Acme & Co ARMS Contour cut", false, true},
+        {"Foison C24", false, false, {1425}, "Acme & Co Contour cut", true},
+        {"Saga 720", true, false, {1425}, "Acme & Co ARMS Contour cut", true},
     };
     for (const auto& c : cases) {
         MenuInputs in;
@@ -445,12 +442,12 @@ TEST(MenuModel, ContourCutEntriesPerModel)
         int asked = 0;
         in.sagaContourCut = [&] { ++asked; return c.saga; };
         in.kaxingContourCut = [&] { return c.kaxing; };
-        in.hasLaser = [&] { return c.laser; };
         in.brandMarkReading = [&] { return c.brandMarks; };
         std::vector<MenuSpec> bar = BuildMenuModel(in, Text);
         ASSERT_EQ(bar.size(), 5u);
         std::vector<int> ids = Ids(bar[2]);
-        std::vector<int> want = c.laser ? std::vector<int>{1416, 1419, 1420} : std::vector<int>{1416, 1420};
+        // The contour cut with the laser and the laser calibration for every cutter.
+        std::vector<int> want = {1416, 1419, 1420};
         want.insert(want.end(), c.entries.begin(), c.entries.end());
         want.push_back(1426);
         EXPECT_EQ(ids, want) << c.model;

@@ -32,9 +32,10 @@ void LaserCutter(cPlotter& p)
     p.afterCutCmd = "AC";
 }
 
-// The user jogs the head to (headX, headY) as the jog dialog shows it.
+// The user jogs the head to (headX, headY) as the jog dialog shows it. leftBox: the message (1 or
+// 2) the user leaves without OK (Escape, its close box); 0 for none.
 CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double beforeY = 8,
-                         const char* rotate = "1", Keys keys = {})
+                         const char* rotate = "1", Keys keys = {}, int leftBox = 0)
 {
     keys.push_back({"Rotate90", rotate});
     WriteFilePortConfig(keys);
@@ -43,7 +44,12 @@ CalibrationRun Calibrate(double headX, double headY, double beforeX = 7, double 
     CalibrationRun run;
     wxString path;
     LaserCalibrationSteps steps;
-    steps.tell = [&](const wxString& text, const wxString&) { run.told.push_back(text.ToStdString()); };
+    steps.tell = [&](const wxString& text, const wxString&) {
+        run.told.push_back(text.ToStdString());
+        if (p.GetPort())
+            path = p.GetPort()->GetTempPath();
+        return int(run.told.size()) != leftBox;
+    };
     steps.wait = [&](int ms) { run.waited += ms; };
     steps.jog = [&](cPlotter& d) {
         path = d.GetPort()->GetTempPath();
@@ -130,6 +136,36 @@ TEST(LaserCalibration, TheCrossReachesANetworkCutterBeforeTheJog)
     EXPECT_EQ(cutter.Received(),
               "IN;INIT;LS1;" + cross + cross + "PU0,0;PU1080,0;PG;AC;INIT;LS1;PU900,1240;PU0,0;LS0;PG;AC;SP0;");
     EXPECT_EQ(cutter.Ended(), cutter.connections.load());
+}
+
+// Escape or the close box on the first message ("Click OK to start") cancels: nothing is sent,
+// no media counts as used. On the second the cross is cut already: there is nothing to measure,
+// the head goes back, the laser off, and the cutter leaves the cross behind.
+TEST(LaserCalibration, AMessageLeftWithoutOkMeasuresNothing)
+{
+    const Keys unused = {{"FolieOffsetX", "400"}, {"FolieOffsetY", "0"}, {"MediaClearAlong", "400"},
+                         {"MediaFedAlong", "0"}, {"TileDistance", "2"}};
+    CalibrationRun first = Calibrate(22.5, 31, 7, 8, "1", unused, 1);
+    EXPECT_TRUE(first.result.cancelled);
+    EXPECT_FALSE(first.result.measured);
+    EXPECT_EQ(first.told.size(), 1u);
+    EXPECT_EQ(first.bytes, "") << "nothing was sent";
+    EXPECT_EQ(first.waited, 0);
+    double along = -1, fed = -1;
+    ASSERT_TRUE(ReadConfigKey("FolieOffsetX").ToCDouble(&along));
+    ASSERT_TRUE(ReadConfigKey("MediaFedAlong").ToCDouble(&fed));
+    EXPECT_DOUBLE_EQ(along, 400) << "no media counts as used";
+    EXPECT_DOUBLE_EQ(fed, 0);
+
+    CalibrationRun second = Calibrate(22.5, 31, 7, 8, "1", {}, 2);
+    EXPECT_FALSE(second.result.cancelled);
+    EXPECT_TRUE(second.result.left);
+    EXPECT_FALSE(second.result.measured);
+    EXPECT_DOUBLE_EQ(second.result.offsetX, 7);
+    EXPECT_DOUBLE_EQ(second.result.offsetY, 8);
+    const std::string cross = "PU600,1200;PD1000,1200;PU800,1000;PD800,1400;";
+    // The laser off and the page feed past the gap jobs keep, with no jog between.
+    EXPECT_EQ(second.bytes, "IN;INIT;LS1;" + cross + cross + "PU0,0;PU1080,0;PG;AC;PU0,0;LS0;PU80,0;PG;AC;SP0;");
 }
 
 TEST(LaserCalibration, AHeadLeftOnAnAxisKeepsTheOffsets)

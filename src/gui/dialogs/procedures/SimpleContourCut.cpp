@@ -36,6 +36,10 @@ const char* const kStepPicture[3] = {"simplecut_right.png", "simplecut_left.png"
 
 dlg_simplecontourcut* currentStep = nullptr;
 
+const char* const kSwitchLaserOnText =
+    "Switch the cutter's laser pointer on at the cutter now: the definition of this cutter has no command "
+    "that switches it.";
+
 wxBitmap Picture(cDocument* doc, const char* name, int side = 32)
 {
     wxBitmap b = doc ? doc->LoadResourceBitmap("", name) : wxNullBitmap;
@@ -132,6 +136,9 @@ void dlg_simplecontourcut::CreateControls(int markStep)
     wxString instruction = doc ? doc->GetText(kStepInstruction[i]) : wxString();
     if (doc)
         instruction = jog::JogInfoText(instruction, doc->GetUnitName(), doc->UnitFactor(), doc->decimals, false);
+    // The program switches the laser pointer on only where the cutter's definition says how.
+    if (i == 0 && cutter && !cutter->HasLaser())
+        instruction = wxString(kSwitchLaserOnText) + "\n\n" + instruction;
     auto* text = new wxStaticText(jogPage, wxID_STATIC, instruction, wxDefaultPosition, wxDefaultSize,
                                   wxBORDER_STATIC);
     text->Wrap(360);
