@@ -185,12 +185,92 @@ protected:
         EXPECT_NEAR(Stored("MediaFedAlong"), cutter->Origin() / 40, 0.03)
             << "after " << after << ": the next job starts where the program counts it to (stored offset " << Stored("FolieOffsetX") << ")";
     }
+    // A job's file that starts with the media moves that waited for it: a page feed ahead of the
+    // first cut.
+    void ExpectFeedAheadOfTheJob(const std::string& job)
+    {
+        const std::size_t feed = job.find(NewOrigin() ? "PG;" : "PU");
+        EXPECT_NE(feed, std::string::npos) << "[" << job << "]";
+        EXPECT_LT(feed, job.find("PD")) << "the feed comes before the job: [" << job << "]";
+    }
+    bool NewOrigin() const { return guitest::ConfigKey("Manufacturer") == "Generic"; }
+    void TestCutsThenCut()
+    {
+        std::string afterTestCut, afterCut;
+        guitest::InModal<dlgcut> dialog([&](dlgcut& d) {
+            guitest::ClickButton(&d, ID_CUT_TESTCUT);
+            afterTestCut = Read("the test pattern");
+            guitest::ClickToEnd(d, ID_CUT_CUT);
+        });
+        guitest::MessageRecorder told;
+        Menu(ID_CUT);
+        EXPECT_TRUE(told.shown.empty()) << told.shown.front();
+        ASSERT_EQ(dialog.entered, 1);
+        EXPECT_NE(afterTestCut.find("PD"), std::string::npos) << "[" << afterTestCut << "]";
+        const std::string job = Read("the job");
+        ASSERT_NE(job.find("PD"), std::string::npos) << "the job is in the file: [" << job << "]";
+        if (NewOrigin())
+            ExpectFeedAheadOfTheJob(job);
+        ASSERT_EQ(cutter->pieces.size(), 2u);
+        EXPECT_EQ(cutter->Overlap(), "");
+        EXPECT_GE(cutter->pieces[1].along0, cutter->pieces[0].along1) << "the job lies past the patterns";
+        ExpectStoredOrigin("the job");
+    }
+    void FeedAfterAJob()
+    {
+        EXPECT_TRUE(Cut().empty());
+        const std::string first = Read("the first job");
+        ASSERT_NE(first.find("PD"), std::string::npos);
+        std::string afterFeed = "(not read)";
+        guitest::InModal<dlgcut> dialog([&](dlgcut& d) {
+            guitest::ClickButton(&d, ID_CUT_FEED);
+            afterFeed = Read("the feed");
+            guitest::ClickToEnd(d, ID_CUT_CLOSE);
+        });
+        Menu(ID_CUT);
+        ASSERT_EQ(dialog.entered, 1);
+        EXPECT_EQ(afterFeed, "") << "the file keeps the job";
+        EXPECT_EQ(Named(), first);
+        EXPECT_TRUE(Cut().empty());
+        const std::string next = Read("the next job");
+        // The forward move of the feed before the next job's first cut.
+        const std::size_t jobAt = next.find("PD");
+        ASSERT_NE(jobAt, std::string::npos) << "[" << next << "]";
+        EXPECT_NE(next.rfind("IN;", jobAt), 0u) << "the feed's batch ahead of the job: [" << next << "]";
+        ASSERT_EQ(cutter->pieces.size(), 2u);
+        EXPECT_EQ(cutter->Overlap(), "");
+        EXPECT_GE(cutter->pieces[1].along0, cutter->pieces[0].along1) << "the next job lies past the first";
+        ExpectStoredOrigin("the next job");
+    }
     std::unique_ptr<media::Model> cutter;
     std::vector<long long> lastFile;
 };
 
-// Test cuts, the Cut dialog closed, then the job: the patterns, the move past them with its page
-// feed, the job; the job is cut past the patterns, never over them.
+// A cutter without a page feed (Roland GX-24) on a port named by its full path: its jobs, test
+// cuts and the feed go into the file the same way.
+class NamedFileRoland : public FedPages {
+protected:
+    Keys ExtraKeys() const override
+    {
+        Keys k = FedPages::ExtraKeys();
+        k.insert(k.end(), {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}});
+        return k;
+    }
+};
+
+TEST_P(NamedFileRoland, TestCutsThenCutInTheSameDialogKeepTheJobPastThePatterns)
+{
+    TestCutsThenCut();
+}
+
+TEST_P(NamedFileRoland, TheFeedAfterAJobLeavesTheJobInTheFile)
+{
+    FeedAfterAJob();
+}
+
+// Test cuts, the Cut dialog closed, then the job: the patterns stay in the file after Close (the
+// move past them cuts nothing), and the job's file holds the move past them with its page feed
+// ahead of the job: the job is cut past the patterns, never over them.
 TEST_P(FedPages, TestCutsThenTheNextJobAreCutOneAfterTheOther)
 {
     guitest::InModal<dlgcut> testCuts([&](dlgcut& d) {
@@ -200,15 +280,29 @@ TEST_P(FedPages, TestCutsThenTheNextJobAreCutOneAfterTheOther)
     });
     Menu(ID_CUT);
     ASSERT_EQ(testCuts.entered, 1);
-    const std::string feed = Read("the feed past the patterns");
-    EXPECT_NE(feed.find("PG;"), std::string::npos) << "the page feed reached the cutter: [" << feed << "]";
-    ExpectStoredOrigin("the test cut");
+    EXPECT_EQ(Read("after Close"), "") << "the file still holds the patterns";
+    EXPECT_NE(Named().find("PD"), std::string::npos);
     EXPECT_TRUE(Cut().empty());
-    Read("the job");
+    const std::string job = Read("the job");
+    ExpectFeedAheadOfTheJob(job);
     ASSERT_EQ(cutter->pieces.size(), 2u);
     EXPECT_EQ(cutter->Overlap(), "");
     EXPECT_GE(cutter->pieces[1].along0, cutter->pieces[0].along1) << "the job lies past the patterns";
     ExpectStoredOrigin("the job");
+}
+
+// Test cuts, then Cut in the same dialog: the move past the patterns with its page feed goes into
+// the file with the job, ahead of it; nothing of it is lost and the job lies past the patterns.
+TEST_P(FedPages, TestCutsThenCutInTheSameDialogKeepTheFeedWithTheJob)
+{
+    TestCutsThenCut();
+}
+
+// The Cut dialog's Feed after a job (the media forward by the job's length and back) cuts nothing:
+// the file keeps the job; the feed goes into the file with the next job, ahead of it.
+TEST_P(FedPages, TheFeedAfterAJobLeavesTheJobInTheFile)
+{
+    FeedAfterAJob();
 }
 
 // The calibration rectangle, then the job: the job keeps the gap jobs keep (2 mm) from it, where
@@ -259,6 +353,9 @@ TEST_P(FedPages, BesideTheLastJobTheFeedDialogsCloseFeedsNoPage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, FedPages, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
+
+INSTANTIATE_TEST_SUITE_P(Rotate90, NamedFileRoland, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Set" : "Clear"; });
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, FilePort, testing::Bool(),

@@ -34,7 +34,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -69,9 +68,10 @@ inline ptycutter::AnsweringPty::Replies Answers(bool rotate90, double along, dou
 }
 
 // Every message box, answered as the user of a walk does: the contour cut's note with OK, the mark
-// question as asked for, a question whether to cut past the media as asked for, whether new media
-// is loaded as asked for, any other question with No (a question nobody expects would otherwise
-// stop the walk); messages with OK. What was shown is kept.
+// question as asked for, a question whether to cut (or feed) past the media as asked for, whether
+// new media is loaded as asked for, any other question with No (a question nobody expects would
+// otherwise stop the walk); messages with OK. A box whose text holds showAsIs is shown as it is,
+// for the test to answer with real input. What was shown is kept.
 class Boxes : public wxModalDialogHook {
 public:
     Boxes() { Register(); }
@@ -85,6 +85,8 @@ public:
         shown.push_back(text);
         if (std::getenv("ORVANE_ROLL_DEBUG"))
             std::fprintf(stderr, "    shown: %s\n", text.c_str());
+        if (!showAsIs.empty() && text.find(showAsIs) != std::string::npos)
+            return wxID_NONE;
         if (text.find("Nothing is left of this roll") != std::string::npos)
             ++usedUpQuestions;
         if (text.find("Make sure your design contains 4 corner") != std::string::npos)
@@ -93,7 +95,7 @@ public:
             return wxID_OK;
         if (text.find("Is the marks detected properly?") != std::string::npos)
             return marksFound ? wxID_YES : wxID_NO;
-        if (text.find("Cut anyway?") != std::string::npos) {
+        if (text.find("Cut anyway?") != std::string::npos || text.find("Feed anyway?") != std::string::npos) {
             ++mediaQuestions;
             return cutPastTheMedia ? wxID_YES : wxID_NO;
         }
@@ -111,6 +113,7 @@ public:
         t.swap(shown);
         return t;
     }
+    std::string showAsIs;
     bool cutPastTheMedia = false;
     bool marksFound = true;
     bool newMedia = false;
@@ -230,21 +233,14 @@ protected:
             ASSERT_TRUE(guitest::SetConfigKeys({{"PortName", named}}));
             // The program as a user runs it: its jobs go to the file named, nowhere else.
             cPort::UseTemporaryFiles(false);
-            cPort::ReadNamedFiles([this](const wxString& path) {
-                const std::string job = guitest::ReadBytes(path);
-                std::lock_guard<std::mutex> lock(namedLock);
-                namedReceived += job;
-            });
         }
         Start();
     }
     void TearDown() override
     {
         Stop();
-        if (TheCutter().namedFile) {
-            cPort::ReadNamedFiles(nullptr);
+        if (TheCutter().namedFile)
             cPort::UseTemporaryFiles(true);
-        }
         wxSetEnv("TMPDIR", oldTmp);
     }
 
@@ -434,9 +430,29 @@ protected:
         }
         case Link::kFile: {
             if (TheCutter().namedFile) {
-                std::lock_guard<std::mutex> lock(namedLock);
-                pending += namedReceived;
-                namedReceived.clear();
+                // The file as the user finds it: one that changed since the last look goes to the
+                // cutter whole, one that did not is not sent again.
+                const std::string stamp = NamedFileStamp();
+                if (!stamp.empty() && stamp != namedSeen) {
+                    namedSeen = stamp;
+                    std::string job = guitest::ReadBytes(named);
+                    // It starts with the media moves that waited for it; those already read (below)
+                    // are not read twice.
+                    EXPECT_EQ(job.compare(0, movesSeen.size(), movesSeen), 0)
+                        << "the media moves that waited are not ahead of the job in the file";
+                    if (job.compare(0, movesSeen.size(), movesSeen) == 0)
+                        job.erase(0, movesSeen.size());
+                    movesSeen.clear();
+                    pending += job;
+                }
+                // Media moves that cut nothing wait beside the file for the next job; the cutter gets
+                // them ahead of it, so the media as the program counts it is read with them now.
+                const wxString movesPath = cPort::MovesPath(named);
+                const std::string moves = wxFileExists(movesPath) ? guitest::ReadBytes(movesPath) : std::string();
+                if (moves.size() > movesSeen.size() && moves.compare(0, movesSeen.size(), movesSeen) == 0) {
+                    pending += moves.substr(movesSeen.size());
+                    movesSeen = moves;
+                }
                 break;
             }
             wxArrayString files;
@@ -595,8 +611,7 @@ protected:
         const std::string done = std::string(home.utf8_str()) + "/test-cuts-made";
         std::remove(done.c_str());
         // A named file is replaced by each job of the other program: what it holds when that one
-        // has ended is its last job.
-        const std::string namedBefore = named.empty() ? std::string() : NamedFileStamp();
+        // has ended is its last job, which the next look takes.
         const pid_t program =
             StartTheProgram({"ORVANE_TEST_TEST_CUTS=" + std::to_string(testCuts), "ORVANE_TEST_DONE=" + done});
         if (program < 0)
@@ -611,10 +626,6 @@ protected:
         if (!ended) {
             kill(program, SIGKILL);
             waitpid(program, &status, 0);
-        }
-        if (!named.empty() && NamedFileStamp() != namedBefore) {
-            std::lock_guard<std::mutex> lock(namedLock);
-            namedReceived += guitest::ReadBytes(named);
         }
         return made;
     }
@@ -716,10 +727,10 @@ private:
     std::size_t serialSeen = 0, networkSeen = 0;
     std::set<wxString> seenFiles;
     std::string pending;
-    // The named file of the file port, and what it held after each job, not yet taken.
+    // The named file of the file port, its stamp when it was last read, and the media moves read
+    // that wait beside it for the next job.
     wxString named;
-    std::mutex namedLock;
-    std::string namedReceived;
+    std::string namedSeen, movesSeen;
 };
 
 } // namespace roll

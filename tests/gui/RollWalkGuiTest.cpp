@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/filefn.h>
 #include <wx/spinctrl.h>
 
@@ -118,11 +119,20 @@ protected:
         const bool feed = Chance(35);
         const bool steps = Chance(25);
         const int copies = Chance(25) ? 2 + Pick(2) : 1;
+        // "End after job" is offered where the feed dialog does not follow the job.
+        const bool endAfter = !feed && Chance(steps ? 60 : 30);
+        // The Cut dialog's Feed first: the media forward by the job's length and back.
+        const bool feedFirst = Chance(15);
         SetKeys({{"ShowFeedDialog", feed ? "1" : "0"}});
         std::string what = command == 0 ? "Cut from the tool bar" : command == 1 ? "File > Cut" : "Cut tiles";
         what += ", " + std::to_string(copies) + (copies > 1 ? " copies" : " copy");
         if (steps)
             what += ", in steps";
+        if (endAfter)
+            what += ", End after job";
+        if (feedFirst)
+            what += ", the Feed button first";
+        const std::size_t piecesBefore = model->pieces.size();
         // Where the job starts: tiles at the roll's edge, past all work; a job at the offset there.
         const double along = Stored("FolieOffsetX"), across = Stored("FolieOffsetY");
         const double start = OnTheMedia(command == 2 && across > 0 ? std::max(along, Stored("MediaClearAlong")) : along);
@@ -138,6 +148,13 @@ protected:
             const int stepLength = 50 + Pick(60);
             if (auto* length = dynamic_cast<wxSpinCtrlDouble*>(d.FindWindow(ID_CUT_STEPLENGTH)); length && steps)
                 length->SetValue(orvane::FormatLength(stepLength, doc->GetUnit(), doc->decimals));
+            if (auto* end = dynamic_cast<wxChoice*>(d.FindWindow(ID_CUT_ENDPOSITION)); end && !feed)
+                end->SetSelection(endAfter ? 1 : 0);
+            if (feedFirst) {
+                guitest::ClickButton(&d, ID_CUT_FEED);
+                // The cutter gets the feed as the click ends.
+                TakeFromLink();
+            }
             End(d, ID_CUT_CUT);
         });
         const int button = Pick(6);
@@ -178,6 +195,12 @@ protected:
         if (status.entered)
             what += ", the feed dialog: " + std::string(buttons[button]);
         Piece(what);
+        // "End after job" leaves the head at the job's end, past it.
+        if (endAfter && !status.entered && model->pieces.size() > piecesBefore) {
+            EXPECT_GE(model->HeadAlong(), model->pieces.back().along1 - 0.5 * 40)
+                << what << ": the head ends " << (model->pieces.back().along1 - model->HeadAlong()) / 40.0
+                << " mm back from the job's end";
+        }
         // A dialog whose settings could not be stored cuts nothing.
         const bool stored = std::none_of(boxes.shown.begin(), boxes.shown.end(), [](const std::string& t) {
             return t.find("The settings could not be stored") != std::string::npos;
@@ -190,8 +213,11 @@ protected:
     {
         const int count = 1 + Pick(2);
         guitest::InModal<dlgcut> cut([&](dlgcut& d) {
-            for (int i = 0; i < count; ++i)
+            // The cutter gets each pattern as its click ends (a named file is replaced by the next).
+            for (int i = 0; i < count; ++i) {
                 guitest::ClickButton(&d, ID_CUT_TESTCUT);
+                TakeFromLink();
+            }
             End(d, ID_CUT_CLOSE);
         });
         const int usedUp = boxes.usedUpQuestions;
@@ -555,9 +581,22 @@ protected:
     }
 
     // ---- the checks ----
-    void Check(std::size_t before)
+    // asked: a question about the roll's end came in the step; farthest: how far the head had gone
+    // along the media before it, head: where it stood then (steps).
+    void Check(std::size_t before, bool asked, double farthest, std::pair<double, double> head, const std::string& what)
     {
         EXPECT_EQ(model->Overlap({"the brand contour cut"}), "");
+        // Nothing past the roll's end without a question, head moves and feeds included (the page
+        // feed after a job goes past the gap jobs keep).
+        if (!asked && model->FarthestHead() > farthest) {
+            EXPECT_LE(model->FarthestHead() / 40.0, RollAlong() + 2 + 0.5) << "the head went past the roll's end";
+        }
+        // Where the step moved the head, it is left over no earlier work (only the user's own jog and
+        // the marks' place put it anywhere).
+        const bool moved = head != std::pair<double, double>{model->HeadAlong(), model->HeadAcross()};
+        if (moved && what.compare(0, 7, "the jog") != 0 && what.compare(0, 21, "the brand contour cut") != 0) {
+            EXPECT_EQ(model->PieceUnderTheHead(before), "") << "the head is left over earlier work";
+        }
         for (std::size_t i = before; i < model->pieces.size(); ++i) {
             const media::Piece& p = model->pieces[i];
             EXPECT_LE(p.along1 / 40.0, RollAlong() + 0.5) << p.what << " runs past the roll's end";
@@ -610,6 +649,8 @@ TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
     for (int step = 0; step < count && !HasFailure(); ++step) {
         SCOPED_TRACE("the walk:" + done + "\n  " + std::to_string(step) + ": the step that failed");
         const std::size_t before = model->pieces.size();
+        const double farthest = model->FarthestHead();
+        const std::pair<double, double> head{model->HeadAlong(), model->HeadAcross()};
         const int questions = boxes.mediaQuestions + boxes.usedUpQuestions;
         std::string what;
         const int roll = Pick(100);
@@ -657,7 +698,9 @@ TEST_P(RollWalk, NoCutLandsOnEarlierWorkAndTheOffsetIsWhereTheUnusedMediaBegins)
         refused = boxes.mediaQuestions + boxes.usedUpQuestions > questions;
         done += "\n  " + std::to_string(step) + ": " + what;
         SCOPED_TRACE("after step " + std::to_string(step) + ": " + what);
-        Check(before);
+        // New media starts the media read anew.
+        const bool fresh = what.compare(0, 9, "new media") == 0;
+        Check(fresh ? 0 : before, refused, fresh ? 0 : farthest, head, what);
         for (const std::string& s : boxes.Take()) {
             EXPECT_EQ(s.find("failure"), std::string::npos) << what << ": " << s;
             notStoredTold += s.find("Where the unused media begins could not be stored") != std::string::npos;

@@ -79,6 +79,22 @@ public:
     // The farthest the head went along the feed, steps from the cutter's first origin: a job's
     // feeds move it past the job's end, cuts or not.
     double FarthestHead() const { return farthestHead; }
+    // Where the head stands, steps: along the feed from the cutter's first origin, and across.
+    double HeadAlong() const { return origin + head[feed]; }
+    double HeadAcross() const { return head[1 - feed]; }
+    // The piece the head stands over by more than `margin` steps each way (a millimetre by default),
+    // among the first `count` pieces; empty when none.
+    std::string PieceUnderTheHead(std::size_t count, double margin = 40) const
+    {
+        const double along = HeadAlong(), across = HeadAcross();
+        for (std::size_t i = 0; i < std::min(count, pieces.size()); ++i) {
+            const Piece& p = pieces[i];
+            if (along - p.along0 > margin && p.along1 - along > margin && across - p.across0 > margin &&
+                p.across1 - across > margin)
+                return p.what;
+        }
+        return std::string();
+    }
 
     std::vector<Piece> pieces;
 

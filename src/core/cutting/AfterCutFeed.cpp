@@ -69,7 +69,8 @@ double CuttableWidth(const cPlotter& device)
     return model > 0 && model < across ? model : std::max(0.0, across);
 }
 
-bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong)
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong,
+                           const wxString& question)
 {
     // A cutter with relative coordinates cuts where its head stands, which the program does not know.
     if (!device.document || device.coordinateMode != 0)
@@ -94,7 +95,7 @@ bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const d
     if (text.empty())
         return true;
     cMainFrameLink* frame = FrameOf(device);
-    return !frame || frame->AskYesNo(text + "\n\nCut anyway?", "Orvane");
+    return !frame || frame->AskYesNo(text + "\n\n" + question, "Orvane");
 }
 
 void CountBeforeItGoesOut(const cPlotter& device, const double far[2])

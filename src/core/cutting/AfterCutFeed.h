@@ -36,8 +36,9 @@ void StartAtUnusedMedia(cPlotter& device);
 // user may stop it. what names the work ("The test pattern"); far is its farthest cut in the
 // cutter's own axes, mm from where it starts. False when the user stops it.
 // fromAlong: where along the feed the work starts (mm from the cutter's origin); below 0, where the
-// unused media begins at the roll's edge.
-bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong = -1);
+// unused media begins at the roll's edge. question: what the user answers ("Cut anyway?").
+bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const double far[2], double fromAlong = -1,
+                           const wxString& question = "Cut anyway?");
 // How far across the media the device may cut: the roll's width, or the model's cutting width where
 // that is less; 0 when neither is known.
 double CuttableWidth(const cPlotter& device);

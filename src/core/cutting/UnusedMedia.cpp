@@ -43,6 +43,7 @@ UnusedMedia UnusedMedia::Stored()
         st.GetDouble("MediaWorkAcross", &m.workAcross);
         st.GetDouble("MediaHeadAlong", &m.headAlong);
         st.GetDouble("MediaWorkAcrossFrom", &m.workAcrossFrom);
+        st.GetDouble("MediaEdgeAcross", &m.edgeAcross);
     });
     // Settings that do not say where the work lies: all before the media known to be clear may
     // hold work, across the whole width.
@@ -64,6 +65,7 @@ bool UnusedMedia::Store() const
         st.SetDouble("MediaWorkAcross", workAcross);
         st.SetDouble("MediaHeadAlong", headAlong);
         st.SetDouble("MediaWorkAcrossFrom", workAcrossFrom);
+        st.SetDouble("MediaEdgeAcross", edgeAcross);
     });
     std::lock_guard<std::mutex> lock(keptLock);
     if (stored) {
@@ -74,7 +76,7 @@ bool UnusedMedia::Store() const
     UnusedMedia asStored = *this;
     for (double* v : {&asStored.along, &asStored.across, &asStored.clearAlong, &asStored.fedAlong, &asStored.workAlong,
                       &asStored.workAcross, &asStored.headAlong,
-                      &asStored.workAcrossFrom})
+                      &asStored.workAcrossFrom, &asStored.edgeAcross})
         *v = cXmlStore::ParseDouble(cXmlStore::FormatDouble(*v));
     kept = asStored;
     return false;
@@ -155,6 +157,7 @@ void UnusedMedia::SetByUser(double alongMm, double acrossMm)
 {
     along = alongMm;
     across = acrossMm;
+    edgeAcross = -1;
     // An offset at the roll's edge past all work says the whole width is unused from there; one
     // beside earlier work says nothing about the media across from it.
     clearAlong = acrossMm > 0 || alongMm < workAlong ? std::max(clearAlong, alongMm) : alongMm;
@@ -196,6 +199,12 @@ void UnusedMedia::Used(const MediaUse& work)
     // earlier work beside the offset from the strip it stood in: the next job goes past that work.
     if (besideWork && workAcrossFrom <= across)
         along = std::max(along, earlierReach);
+    // Past all work nothing lies beside the offset: the next job starts where the user works from.
+    if (edgeAcross >= 0 && along >= workAlong) {
+        across = edgeAcross;
+        edgeAcross = -1;
+        along = std::max(along, clearAlong);
+    }
 }
 
 void UnusedMedia::NewOrigin(double fedTo)
@@ -206,6 +215,9 @@ void UnusedMedia::NewOrigin(double fedTo)
     headAlong = 0;
     along = 0;
     clearAlong = 0;
+    // Fresh media: nothing to go beside.
+    across = EdgeAcross();
+    edgeAcross = -1;
     // The work lies behind the new origin.
     workAlong = 0;
     workAcross = 0;
@@ -227,17 +239,43 @@ void UnusedMedia::NextAt(double acrossMm, const MediaUse& finished)
     // Other work that reaches both further along and further across than the finished job may lie
     // beside it: the finished job was cut in a strip beside that work.
     const bool besideOther = workAlong > finished.alongEnd + 0.05 && workAcross > finished.acrossEnd + 0.05;
+    const double edge = EdgeAcross();
     if (acrossMm >= finished.acrossEnd && finished.alongStart < along && !besideOther) {
         // Beside the finished job: before it, the media from its start on was unused from its
         // first cut across; the job took no more than up to its farthest cut.
         along = finished.alongStart;
-    } else if (acrossMm < across) {
+        edgeAcross = acrossMm != edge ? edge : -1;
+    } else {
         // Nearer the edge than the media known to be unused: past all work.
-        along = std::max(along, clearAlong);
+        if (acrossMm < across)
+            along = std::max(along, clearAlong);
+        edgeAcross = -1;
     }
     across = acrossMm;
     if (across <= 0)
         along = std::max(along, clearAlong);
+}
+
+void UnusedMedia::ChooseAcross(double acrossMm, bool besideFinished)
+{
+    const double edge = EdgeAcross();
+    across = acrossMm;
+    edgeAcross = besideFinished && acrossMm != edge ? edge : -1;
+}
+
+void UnusedMedia::OtherCutter()
+{
+    if (!(fedAlong > 0))
+        return;
+    const double fed = fedAlong;
+    fedAlong = 0;
+    along += fed;
+    clearAlong += fed;
+    headAlong += fed;
+    // Before the old origin the media is used across its whole width.
+    workAlong += fed;
+    workAcross = kWholeWidth;
+    workAcrossFrom = 0;
 }
 
 void UnusedMedia::CutOff(double atAlong)

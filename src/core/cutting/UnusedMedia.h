@@ -40,6 +40,11 @@ struct UnusedMedia {
     // from its origin, by whatever moved it (a jog, a typed offset, a job, a test cut): the next
     // page feed takes the media past it.
     double headAlong = 0;
+    // "MediaEdgeAcross": while the next job is to go beside a finished one (the feed dialog's next
+    // free offset), the offset across the user works from otherwise; below 0 while `across` is
+    // that offset itself. Once nothing is cut beside the place any more (the work lies behind it,
+    // or a page feed took the media past it) the next job starts there again.
+    double edgeAcross = -1;
 
     // What "config.xml" holds ("default_config.xml" when it is missing), or what this session kept
     // when "config.xml" could not be written.
@@ -57,6 +62,15 @@ struct UnusedMedia {
     static void EndSession();
 
     double EdgeAlong() const;
+    // The offset across a job on fresh media starts at: the user's own, not a place beside work.
+    double EdgeAcross() const { return edgeAcross >= 0 ? edgeAcross : across; }
+    // The next job starts acrossMm across the media: beside the finished job (the place it offers)
+    // or at the user's own offset across.
+    void ChooseAcross(double acrossMm, bool besideFinished);
+    // The roll goes on under another cutter, whose origin is taken to lie where the roll began:
+    // what page feeds moved the last cutter's origin along the roll is part of the offset along
+    // now, and all before the old origin counts as used.
+    void OtherCutter();
 
     // What the user's placing of the next job at (along, across) means for the roll.
     struct Placing {

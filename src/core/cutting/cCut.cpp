@@ -387,6 +387,11 @@ bool cCut::Cut()
         ResetNumCopies();
         return false;
     }
+    if (beforeJob) {
+        beforeJob();
+        if (atStoredOffset)
+            SetStoredMediaOffset();
+    }
     {
         wxLogNull quiet;
         // The start sequence waits for the worker's first block: a line that stalls holds the

@@ -84,6 +84,9 @@ public:
     // of tiles starts at the edge of the roll across it. Called after SetSegmentJob.
     void SetStoredMediaOffset();
     void SetEndPosition(bool b) { EndPosition = b; }
+    // Work that goes out ahead of the job once the user has said yes to it (the move past test
+    // cuts): an answer No sends nothing. Where the unused media begins is read again after it.
+    void SetBeforeJob(std::function<void()> work) { beforeJob = std::move(work); }
     void DisableCalibration() { calibrationOff = true; }
     void SetPreviewParent(wxWindow* parent) { previewParent = parent; }
     // A sink that receives the preview's moves and cuts instead of a new preview window (the
@@ -174,6 +177,7 @@ public:
     MediaUse JobMediaUse() const;
 
 private:
+    std::function<void()> beforeJob;
     void SlowFeedPull(double pullEnd, double margin, double& pullPosition);
     void EndMoves();
     // Counts the media the job is to use before anything goes out (what was stored before is kept

@@ -47,10 +47,13 @@ void cPlotter::FinishJob()
         Send(wxString::FromAscii(kPjlTrailer));
     const bool ended = portOpened && port;
     // A job of head moves alone (a jog, the move to a typed offset) leaves a file the last job was
-    // written to as it was. One that moved the media (a page feed, a cut-off, a feed forward) is
-    // for the cutter as much as a cut: the next job is cut on the media it left.
+    // written to as it was. One that moved the media and cut nothing (a page feed, a cut-off, a
+    // feed forward) leaves it too, but is for the cutter as much as a cut: it goes into the file
+    // ahead of the next job, which is cut on the media it left.
     if (ended && !cutInJob && !mediaMovedInJob)
         port->LeaveNamedFile();
+    else if (ended && !cutInJob)
+        port->HoldForNextJob();
     if (ended)
         port->EndJob();
     portOpened = 0;

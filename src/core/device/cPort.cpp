@@ -76,17 +76,9 @@ const char* const cPort::kNoPortText =
 namespace {
 bool keepPortFiles = false;
 bool temporaryFiles = false;
-std::mutex namedFileReaderLock;
-std::function<void(const wxString&)> namedFileReader;
 }  // namespace
 
 void cPort::UseTemporaryFiles(bool on) { temporaryFiles = on; }
-
-void cPort::ReadNamedFiles(std::function<void(const wxString& path)> reader)
-{
-    std::lock_guard<std::mutex> lock(namedFileReaderLock);
-    namedFileReader = std::move(reader);
-}
 
 bool cPort::NoPort(int32_t type, const wxString& name, const wxString& address)
 {
@@ -301,6 +293,12 @@ bool cPort::NamesFile(const wxString& portName)
     return !NamedFilePath(portName).empty();
 }
 
+wxString cPort::MovesPath(const wxString& namedPath)
+{
+    const wxFileName named(namedPath);
+    return named.GetPath() + "/." + named.GetFullName() + ".moves";
+}
+
 wxString cPort::OpenBeside(const wxString& path, wxFile* file)
 {
     const wxFileName named(path);
@@ -333,8 +331,11 @@ void cPort::ReplaceNamedFile()
         jobLeft = 0;
         return;
     }
-    // The job's file gets the mode a file made here would get, or that of the file it replaces.
+    // The job's file gets the mode a file made here would get, or that of the file it replaces. A
+    // batch that only moved the media (the media moves waiting before it included) waits for the
+    // next job.
     const wxString named = NamedFilePath(portName);
+    const wxString target = holdForNextJob ? MovesPath(named) : named;
     struct stat old;
     mode_t mode;
     if (stat(named.fn_str(), &old) == 0)
@@ -345,7 +346,7 @@ void cPort::ReplaceNamedFile()
         mode = 0666 & ~mask;
     }
     chmod(part.fn_str(), mode);
-    if (std::rename(part.fn_str(), named.fn_str()) != 0) {
+    if (std::rename(part.fn_str(), target.fn_str()) != 0) {
         fileFailure = FileFailureText(named, std::strerror(errno));
         wxRemoveFile(part);
         SetError();
@@ -353,9 +354,29 @@ void cPort::ReplaceNamedFile()
         jobLeft = 0;
         return;
     }
-    std::lock_guard<std::mutex> lock(namedFileReaderLock);
-    if (namedFileReader)
-        namedFileReader(named);
+    // The moves that waited are in the job's file now.
+    if (!holdForNextJob && wxFileExists(MovesPath(named)))
+        wxRemoveFile(MovesPath(named));
+}
+
+bool cPort::CopyWaitingMoves(const wxString& named, wxFile* file)
+{
+    const wxString moves = MovesPath(named);
+    if (!wxFileExists(moves))
+        return true;
+    wxFile in(moves);
+    if (!in.IsOpened())
+        return false;
+    char block[16384];
+    for (;;) {
+        const ssize_t n = in.Read(block, sizeof block);
+        if (n == wxInvalidOffset)
+            return false;
+        if (n == 0)
+            return true;
+        if (file->Write(block, size_t(n)) != size_t(n))
+            return false;
+    }
 }
 
 void cPort::OpenPort()
@@ -366,6 +387,7 @@ void cPort::OpenPort()
     errorFlag = 0;
     fileFailure.clear();
     leaveNamedFile = false;
+    holdForNextJob = false;
     jobTaken = 0;
     jobOffered = 0;
     jobLeft = 0;
@@ -409,9 +431,14 @@ void cPort::OpenPort()
         RemovePortFile(tempPath);
         tempPath.clear();
         auto file = std::make_unique<wxFile>();
-        if (NamesFile(portName))
+        if (NamesFile(portName)) {
             tempPath = OpenBeside(NamedFilePath(portName), file.get());
-        else if (temporaryFiles)
+            // Media moves that wait for the next job come first in the file.
+            if (!tempPath.empty() && file->IsOpened() && !CopyWaitingMoves(NamedFilePath(portName), file.get())) {
+                fileFailure = FileFailureText(NamedFilePath(portName), std::strerror(errno));
+                file->Close();
+            }
+        } else if (temporaryFiles)
             tempPath = wxFileName::CreateTempFileName("ov", file.get());
         else
             fileFailure = FileFailureText(portName, "it is no file's full path (such as \"/home/me/cutter.plt\" or "

@@ -225,11 +225,17 @@ public:
     // A file-stream port whose PortName is a file's full path (or one from the home folder, "~/")
     // writes each job to that file: into a file beside it first, which replaces the named file
     // once the job ended whole, so the named file is never half-written. A job that cut nothing
-    // (head moves the user watches, a feed) leaves the named file as the last job left it. A port
-    // that names no file by its path writes nowhere the user could find the job: with an empty name
-    // it is no port, with another name a failure the user is told; only for a reader of temporary
-    // files (UseTemporaryFiles) such a job goes to the temporary file.
+    // leaves the named file as the last job left it: its head moves (the user watched them) go
+    // nowhere; its media moves (a page feed, a cut-off, a feed forward) wait in a hidden file beside
+    // the named one (MovesPath) and go into the file with the next job that cuts, ahead of it, so
+    // the cutter fed from the file gets them, this session or a later one. A port that names no
+    // file by its path writes nowhere the user could find the job: with an empty name it is no
+    // port, with another name a failure the user is told; only for a reader of temporary files
+    // (UseTemporaryFiles) such a job goes to the temporary file.
     static bool NamesFile(const wxString& portName);
+    // Where the media moves of batches that cut nothing wait for the next job, beside the named
+    // file.
+    static wxString MovesPath(const wxString& namedPath);
     // A file port that names no file writes each job to a temporary file (GetTempPath), for a
     // program that reads it there: the inspect tool, tests. Off in the program itself.
     static void UseTemporaryFiles(bool on);
@@ -237,10 +243,9 @@ public:
     static wxString NamedFilePath(const wxString& portName);
     // The job of this batch cut nothing: a named file keeps what the last job left in it.
     void LeaveNamedFile() { leaveNamedFile = true; }
-    // A reader that takes what a named file holds each time a job has replaced it, as a cutter fed
-    // from the file gets it (tests): called with the file's path on the thread that ended the job,
-    // before the next job can replace it. An empty one stops it.
-    static void ReadNamedFiles(std::function<void(const wxString& path)> reader);
+    // The job of this batch cut nothing but moved the media: a named file keeps the last job, and
+    // the batch waits for the next one.
+    void HoldForNextJob() { holdForNextJob = true; }
     // Why the named file could not be written; empty while it could.
     const wxString& FileFailure() const { return fileFailure; }
 
@@ -253,8 +258,12 @@ private:
     // Opens a new file beside the named file for a job; returns its path, empty (with the reason
     // in fileFailure) when the named file's folder takes none.
     wxString OpenBeside(const wxString& path, wxFile* file);
-    // At the end of a job: the file beside replaces the named file, or is dropped.
+    // At the end of a job: the file beside replaces the named file, waits with the media moves for
+    // the next job, or is dropped.
     void ReplaceNamedFile();
+    // Writes the media moves that wait for the next job into the job's file; false when they could
+    // not be read or written.
+    static bool CopyWaitingMoves(const wxString& named, wxFile* file);
     // The 17 keys as saved, in saving order.
     std::vector<std::pair<const char*, wxString>> PortKeyTexts() const;
     static std::string ToDeviceBytes(const wxString& text);
@@ -337,6 +346,7 @@ private:
     wxString tempPath;
     wxString fileFailure;
     bool leaveNamedFile = false;   // the batch cut nothing (LeaveNamedFile)
+    bool holdForNextJob = false;   // the batch moved the media and cut nothing (HoldForNextJob)
     SerialHandle* line = nullptr;   // current line of the serial kinds
     bool connected = false;         // the connection of the other kinds was opened
     int32_t deviceType = kNone;

@@ -168,7 +168,8 @@ void cGui::RunCutCommand(bool segmentJob)
             return;
         }
     }
-    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob);
+    TestCutsLeft testCuts;
+    const int r = RunCutDialog(doc, doc->GetText(segmentJob ? 23 : 16), segmentJob, &testCuts);
     // Test cuts may have moved where the unused media begins.
     LoadFrameSettings();
     if (r != kCutDialogCut && r != kCutDialogOk) {
@@ -181,6 +182,11 @@ void cGui::RunCutCommand(bool segmentJob)
         if (segmentJob)
             cut.SetSegmentJob();
         cut.SetStoredMediaOffset();
+        // The head leaves the test cuts once the job is sure to follow.
+        cut.SetBeforeJob([this, &testCuts] {
+            if (!testCuts.Leave())
+                ShowDeviceFailure(this, "the move past the test cuts");
+        });
         cut.Cut();
     }
     LoadFrameSettings();

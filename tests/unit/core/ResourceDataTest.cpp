@@ -212,7 +212,7 @@ const Key kKeys[] = {
     {"JB_DocumentNr", Kind::Whole}, {"FolieOffsetX", Kind::Real}, {"FolieOffsetY", Kind::Real},
     {"MediaClearAlong", Kind::Real}, {"MediaFedAlong", Kind::Real}, {"MediaWorkAlong", Kind::Real},
     {"MediaWorkAcross", Kind::Real}, {"MediaHeadAlong", Kind::Real},
-    {"MediaWorkAcrossFrom", Kind::Real},
+    {"MediaWorkAcrossFrom", Kind::Real}, {"MediaEdgeAcross", Kind::Real},
     {"LockedTilesize", Kind::Flag}, {"Rotate90", Kind::Whole}, {"LayoutPerspective", Kind::Text},
     {"LaserXOffset", Kind::Real}, {"LaserYOffset", Kind::Real}, {"PortName", Kind::Text},
     {"showWireframe", Kind::Flag}, {"XPos", Kind::Whole}, {"YPos", Kind::Whole},

@@ -46,7 +46,9 @@ TEST(UnusedMedia, EachStepLeavesTheOffsetWhereTheMediaIsUnused)
         {"a shorter job beside", [](UnusedMedia& m) { m.Used(Job(0, 162, 102)); }, {102, 162, 202, 202}},
         // Tiles start at the roll's edge, past all work; the place beside the jobs stays free.
         {"tiles at the roll's edge", [](UnusedMedia& m) { m.Used(Job(202, 0, 202, 150)); }, {102, 162, 404, 404}},
-        {"tiles across the whole roll", [](UnusedMedia& m) { m.Used(Job(404, 0, 100, 600)); }, {504, 162, 504, 504}},
+        // Past all work nothing lies beside the place any more: the next job starts at the roll's
+        // edge again.
+        {"tiles across the whole roll", [](UnusedMedia& m) { m.Used(Job(404, 0, 100, 600)); }, {504, 0, 504, 504}},
         // An offset nearer the roll's edge than the free media: past all work.
         {"a job beside, then an offset nearer the edge",
          [](UnusedMedia& m) {
@@ -114,11 +116,85 @@ TEST(UnusedMedia, APageFeedAfterAStoppedJobGoesPastItToo)
     m.NewOrigin(166);
     EXPECT_DOUBLE_EQ(m.fedAlong, 8102);
     EXPECT_DOUBLE_EQ(m.along, 0);
-    EXPECT_DOUBLE_EQ(m.across, 202);
+    EXPECT_DOUBLE_EQ(m.across, 0) << "fresh media: nothing to go beside";
     // Work past the feed's own reach counts; work behind it changes nothing.
     m.Used(Job(0, 0, 300));
     m.NewOrigin(450);
     EXPECT_DOUBLE_EQ(m.fedAlong, 8552);
+}
+
+// A job placed beside the last one (the feed dialog's next free offset) takes the strip beside it;
+// once the work lies behind the place (a job that reaches past it, a page feed, a cut-off) the
+// next job starts at the offset across the user works from again: 0, or a margin typed.
+TEST(UnusedMedia, APlaceBesideLastsWhileWorkLiesBesideIt)
+{
+    for (const double margin : {0.0, 25.0}) {
+        SCOPED_TRACE(margin);
+        UnusedMedia m;
+        m.SetByUser(0, margin);
+        m.Used(Job(0, margin));
+        m.NextAt(margin + 162, Job(0, margin));
+        EXPECT_DOUBLE_EQ(m.across, margin + 162) << "beside the first job";
+        EXPECT_DOUBLE_EQ(m.EdgeAcross(), margin);
+        // A shorter job beside: the next one still goes beside the first, behind it.
+        m.Used(Job(0, margin + 162, 102));
+        EXPECT_DOUBLE_EQ(m.along, 102);
+        EXPECT_DOUBLE_EQ(m.across, margin + 162);
+        // One that reaches past the first job: from its end on the whole width is free.
+        m.Used(Job(102, margin + 162, 202));
+        EXPECT_DOUBLE_EQ(m.along, 304);
+        EXPECT_DOUBLE_EQ(m.across, margin) << "back where the user works from";
+
+        // A page feed while the next job is to go beside the last one.
+        m.Used(Job(304, margin));
+        m.NextAt(margin + 162, Job(304, margin));
+        ASSERT_DOUBLE_EQ(m.across, margin + 162);
+        m.NewOrigin(506);
+        EXPECT_DOUBLE_EQ(m.along, 0);
+        EXPECT_DOUBLE_EQ(m.across, margin) << "fresh media";
+        // The feed dialog's choice on fresh media: the place it offers lasts for one job, a value
+        // of the user's own from then on.
+        m.ChooseAcross(margin + 162, true);
+        EXPECT_DOUBLE_EQ(m.across, margin + 162);
+        m.NewOrigin(210);
+        EXPECT_DOUBLE_EQ(m.across, margin);
+        m.ChooseAcross(40, false);
+        m.NewOrigin(210);
+        EXPECT_DOUBLE_EQ(m.across, 40) << "the user's own";
+        // A cut-off leaves fresh media too; the user's typed place is the user's own.
+        m.SetByUser(0, margin);
+        m.Used(Job(0, margin));
+        m.NextAt(margin + 162, Job(0, margin));
+        m.CutOff(202);
+        m.ChooseAcross(m.EdgeAcross(), false);
+        EXPECT_DOUBLE_EQ(m.across, margin);
+    }
+}
+
+// The roll goes on under another cutter: the page feeds of the last one are part of the offset
+// along now, so the panel and the question before a job past the roll's end name one number; all
+// before the old origin counts as used.
+TEST(UnusedMedia, AnotherCutterCountsTheFedRollInTheOffset)
+{
+    UnusedMedia m;
+    m.Used(Job(0, 0));
+    m.NewOrigin(202);
+    m.Used(Job(0, 0, 300));
+    m.NewOrigin(300);
+    m.SetByUser(50, 0);
+    ASSERT_DOUBLE_EQ(m.fedAlong, 502);
+    m.OtherCutter();
+    EXPECT_DOUBLE_EQ(m.fedAlong, 0);
+    EXPECT_DOUBLE_EQ(m.along, 552);
+    EXPECT_DOUBLE_EQ(m.EdgeAlong(), 552);
+    EXPECT_TRUE(m.PlaceAt(10, 0).overWork) << "the media the page feeds took is used";
+    EXPECT_DOUBLE_EQ(m.PlaceAt(10, 0).reach, 502);
+    EXPECT_FALSE(m.PlaceAt(560, 0).Asks());
+    // Nothing fed: nothing changes.
+    const UnusedMedia before = m;
+    m.OtherCutter();
+    EXPECT_DOUBLE_EQ(m.along, before.along);
+    EXPECT_DOUBLE_EQ(m.workAlong, before.workAlong);
 }
 
 // Where the user may place the next job without a question: past all work, beside and behind the

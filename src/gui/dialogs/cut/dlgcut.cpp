@@ -2,6 +2,7 @@
 #include "dialogs/DialogPattern.h"
 #include "dialogs/cut/dlg_Preview.h"
 #include "frame/TypedSpin.h"
+#include "cutting/AfterCutFeed.h"
 #include "cutting/cCut.h"
 #include "device/cPlotter.h"
 #include "document/cDocument.h"
@@ -365,7 +366,33 @@ CutDialogInputs dlgcut::ReadInputs() const
     return in;
 }
 
-bool dlgcut::ValidateAndStore(bool quiet)
+TestCutsLeft::TestCutsLeft() = default;
+TestCutsLeft::TestCutsLeft(TestCutsLeft&&) noexcept = default;
+TestCutsLeft& TestCutsLeft::operator=(TestCutsLeft&&) noexcept = default;
+TestCutsLeft::~TestCutsLeft() = default;
+
+bool TestCutsLeft::Leave()
+{
+    if (!device)
+        return true;
+    const bool ok = LeaveTestCuts(*device, &place, tileDistance);
+    device.reset();
+    return ok;
+}
+
+TestCutsLeft dlgcut::TakeTestCutsLeft()
+{
+    TestCutsLeft left;
+    if (!testCut.made)
+        return left;
+    left.place = testCut;
+    left.tileDistance = settings.tileDistance;
+    left.device = std::move(device);
+    testCut.made = false;
+    return left;
+}
+
+bool dlgcut::ValidateAndStore(bool quiet, bool leaveTestCuts)
 {
     if (quiet ? !TypedFieldsTakeTheirText(this) : !AcceptTypedFields(this))
         return false;
@@ -377,7 +404,7 @@ bool dlgcut::ValidateAndStore(bool quiet)
     }
     numCopies = settings.numCopies;
     bool stored = SaveSettings();
-    if (!LeaveTestCuts(*device, &testCut, settings.tileDistance))
+    if (leaveTestCuts && !LeaveTestCuts(*device, &testCut, settings.tileDistance))
         ShowDeviceFailure(this, "the move past the test cuts");
     if (!stored) {
         ShowSettingsNotStored(this);
@@ -506,6 +533,11 @@ void dlgcut::FeedCommand()
 {
     settings.extraTestFeed = ReadLengthSpinValue(document, testFeedSpin);
     double length = ReadLengthText(document, lengthField) + settings.extraTestFeed;
+    // A feed past the roll's end is asked about first, as a job past it is.
+    double far[2] = {0, 0};
+    far[device->FeedAxis()] = length;
+    if (!ConfirmProcedureMedia(*device, "The feed", far, OriginAlongFeed(*device), "Feed anyway?"))
+        return;
     wxBusyCursor busy;
     device->FeedForwardAndBack(length);
     if (device->HasCommError())
@@ -597,7 +629,8 @@ void dlgcut::OnCommand(wxCommandEvent& event)
         break;
     case ID_CUT_CUT:
         estimateTimer.Stop();
-        if (ValidateAndStore())
+        // The job leaves the test cuts behind once the user has said yes to it.
+        if (ValidateAndStore(false, false))
             EndModal(ID_CUT_CUT);
         break;
     case ID_CUT_HELP:
@@ -652,12 +685,17 @@ void dlgcut::OnSpinChanged(wxSpinDoubleEvent& event)
     event.Skip();
 }
 
-int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob)
+int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob, TestCutsLeft* testCuts)
 {
-    return RunModalDialogWith<dlgcut>(
-        [segmentJob](dlgcut& d) {
-            if (segmentJob)
-                d.SetSegmentJob();
-        },
-        doc, caption, wxCAPTION, doc);
+    std::unique_ptr<dlgcut> d(
+        new dlgcut(DialogParent(doc), -1, caption, StoreDialogPosition(), wxDefaultSize, wxCAPTION, doc));
+    if (segmentJob)
+        d->SetSegmentJob();
+    const int r = d->ShowModal();
+    TestCutsLeft left = d->TakeTestCutsLeft();
+    if (testCuts && (r == ID_CUT_CUT || r == wxID_OK))
+        *testCuts = std::move(left);
+    else if (!left.Leave())
+        ShowDeviceFailure(DialogParent(doc), "the move past the test cuts");
+    return r;
 }

@@ -37,6 +37,23 @@ enum {
     ID_CUT_ESTIMATETIMER = 2399,
 };
 
+// Test cuts a cut dialog made and did not leave behind when it ended with Cut: the job leaves them
+// (moves past them, with a page feed where the cutter takes one) once the user has said yes to it,
+// so that an answer No sends nothing. Dropped unused, nothing is sent; the patterns stay counted
+// as used media.
+struct TestCutsLeft {
+    TestCutsLeft();
+    TestCutsLeft(TestCutsLeft&&) noexcept;
+    TestCutsLeft& operator=(TestCutsLeft&&) noexcept;
+    ~TestCutsLeft();
+    // False when the cutter failed on the move.
+    bool Leave();
+
+    std::unique_ptr<cPlotter> device;   // the dialog's cutter, which cut them
+    TestCutPlace place;
+    double tileDistance = 0;
+};
+
 class dlgcut : public wxDialog {
 public:
     dlgcut();
@@ -51,8 +68,10 @@ public:
     void LoadSettings();
     bool SaveSettings();
     // Checks and stores the dialog's values; a refusal is told unless quiet (Close says nothing and
-    // then stores nothing).
-    bool ValidateAndStore(bool quiet = false);
+    // then stores nothing). The head leaves the test cuts made, unless they are left to the job.
+    bool ValidateAndStore(bool quiet = false, bool leaveTestCuts = true);
+    // The test cuts a dialog that ended with Cut did not leave behind, for the job to leave.
+    TestCutsLeft TakeTestCutsLeft();
 
     // Estimates on the private job.
     double DryRunLength(int32_t copies);
@@ -133,4 +152,6 @@ private:
 
 // The cut dialog as the main frame's cut commands open it: caption, segment job, modal run.
 // Returns the modal result (ID_CUT_CUT when the user pressed Cut and the settings were stored).
-int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob);
+// When it ended with Cut, testCuts receives the test cuts for the job to leave behind; otherwise
+// (or without testCuts) they are left at once.
+int RunCutDialog(cDocument* doc, const wxString& caption, bool segmentJob, TestCutsLeft* testCuts = nullptr);

@@ -35,9 +35,10 @@ dlgcutstatus::dlgcutstatus(wxWindow* parent, wxWindowID id, const wxString& capt
     : document(doc), device(device), job(job)
 {
     LoadSettings();
-    // Beside the finished job, where it started across, when one as wide fits there; else the
-    // next job goes behind it, from where it started.
-    takenOffset = job.acrossStart;
+    // The next job starts at the offset across the user works from (not beside an earlier job,
+    // where the finished one may have gone); the offered offset lies beside the finished job when
+    // one as wide fits there, else behind it, where it started.
+    takenOffset = UnusedMedia::Stored().EdgeAcross();
     offeredOffset = job.acrossStart + usedWidth;
     if (device && doc) {
         double width = RollAxes(doc->rollSize, device->IsRotated90()).across;
@@ -84,16 +85,17 @@ bool dlgcutstatus::SaveSettings()
     // The cut has counted the finished job in already; counting it again changes nothing.
     UnusedMedia m = UnusedMedia::Stored();
     m.Used(job);
+    const bool beside = chosen >= job.acrossEnd && job.acrossEnd > job.acrossStart;
     if (device && device->coordinateMode != 0) {
         // A cutter in relative coordinates starts every job where its head stands, and the dialog
         // has left it at the chosen offset: the next job has no offset of its own to take.
         m = UnusedMedia();
     } else if (device && !device->HasCommError() && CutterTakesNewOrigin(*device) && !leftBeside) {
         m.NewOrigin(fedFrom);
-        m.across = chosen;
+        m.ChooseAcross(chosen, beside);
     } else if (cutOffAt >= 0) {
         m.CutOff(cutOffAt);
-        m.across = chosen;
+        m.ChooseAcross(chosen, beside);
     } else {
         // A cutter without a page feed, or one that took the job but not the feed after it: its
         // origin is where the job began.
@@ -150,7 +152,7 @@ void dlgcutstatus::FillControls()
     cutoff->Show(device && !device->cutoffTool.empty());
     WriteLengthText(document, currentField, job.acrossStart);
     WriteLengthText(document, offeredField, offeredOffset);
-    WriteLengthText(document, offsetField, job.acrossStart);
+    WriteLengthText(document, offsetField, takenOffset);
     bool locked = document && document->lockedTilesize;
     for (int id : {ID_CUTSTATUS_TAKEOFFERED, ID_CUTSTATUS_TAKECURRENT, ID_CUTSTATUS_OFFSET})
         FindWindow(id)->Enable(!locked);
