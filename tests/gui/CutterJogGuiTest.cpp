@@ -41,17 +41,7 @@ void Click(wxWindow* dialog, int id) { guitest::ClickButton(dialog, id); }
 wxChoice* Choice(wxWindow* dialog, int id) { return dynamic_cast<wxChoice*>(dialog->FindWindow(id)); }
 
 // Picks an entry as a user does: the choice's event fires.
-void Pick(wxWindow* dialog, int id, const wxString& text)
-{
-    wxChoice* c = Choice(dialog, id);
-    ASSERT_NE(c, nullptr) << id;
-    ASSERT_TRUE(c->SetStringSelection(text)) << text;
-    wxCommandEvent e(wxEVT_CHOICE, id);
-    e.SetEventObject(c);
-    e.SetInt(c->GetSelection());
-    e.SetString(text);
-    c->GetEventHandler()->ProcessEvent(e);
-}
+void Pick(wxWindow* dialog, int id, const wxString& text) { guitest::PickChoice(dialog, id, text); }
 
 bool Enabled(wxWindow* dialog, int id) { return dialog->FindWindow(id)->IsEnabled(); }
 bool Checked(wxWindow* dialog, int id) { return static_cast<wxCheckBox*>(dialog->FindWindow(id))->GetValue(); }

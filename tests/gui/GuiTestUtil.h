@@ -97,6 +97,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& errorFile =
 bool WaitForExit(pid_t pid, int milliseconds, int* status);
 // Ends a process that is still running and collects it.
 void Kill(pid_t pid);
+// Hands a file to this program as a second start of the program does; true when the second start
+// was told the file was taken (it ended with status 0).
+bool HandOverBySecondStart(const wxString& path);
+// Picks an entry of a choice control inside window as a user does: its event fires.
+void PickChoice(wxWindow* window, int id, const wxString& text);
 
 // An X display of its own for the programs a test starts: their windows never take the keyboard
 // focus from this program's windows. Empty name when no server could be started.

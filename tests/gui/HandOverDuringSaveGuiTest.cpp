@@ -143,13 +143,7 @@ protected:
     void HandOver()
     {
         ++handOvers;
-        const pid_t second = guitest::Spawn({ORVANE_BIN, std::string(logo.utf8_str())});
-        ASSERT_GT(second, 0);
-        int status = -1;
-        const bool ended = guitest::WaitForExit(second, 20000, &status);
-        if (!ended)
-            guitest::Kill(second);
-        taken = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        taken = guitest::HandOverBySecondStart(logo);
     }
     // The width typed into the side panel, as the user edits the drawing.
     void TypeWidth(double width)

@@ -501,10 +501,11 @@ protected:
     // The window's cut is the fresh program's, and no cut lies across the roll beyond its width.
     testing::AssertionResult CutIsAFreshProgramsCut()
     {
-        // A job leaves behind where the unused media begins; both cuts start where the window's did.
-        const wxString along = guitest::ConfigKey("FolieOffsetX");
+        // A job leaves behind where the unused media begins, and what its page feed used of the roll;
+        // both cuts start where the window's did, on the roll as it was.
+        const wxString along = guitest::ConfigKey("FolieOffsetX"), fed = guitest::ConfigKey("MediaFedAlong");
         auto mediaAsBefore = [&] {
-            EXPECT_TRUE(guitest::SetConfigKeys({{"FolieOffsetX", along}}));
+            EXPECT_TRUE(guitest::SetConfigKeys({{"FolieOffsetX", along}, {"MediaFedAlong", fed}}));
             frame->LoadFrameSettings();
         };
         const std::string shown = CutInWindow();

@@ -115,6 +115,9 @@ public:
         const int rotate = Pick(2);
         const float rollBefore[2] = {doc.rollSize[0], doc.rollSize[1]}, tileBefore[2] = {doc.segmSize[0], doc.segmSize[1]};
         const int rotateBefore = frame->rotate90;
+        double fedBefore = 0, alongBefore = 0;
+        guitest::ConfigKey("MediaFedAlong").ToCDouble(&fedBefore);
+        guitest::ConfigKey("FolieOffsetX").ToCDouble(&alongBefore);
         std::string what = "cutter dialog:";
         bool calibrated = false;
         guitest::InModal<calibcutter> calibration([&](calibcutter& c) {
@@ -152,6 +155,16 @@ public:
                                   "ForceMove", "ShowFeedDialog", "UseSpooling", "RollSizeX", "RollSizeY", "SegmSizeX",
                                   "SegmSizeY"})
                 may.insert(k);
+            // Another cutter takes the roll on: what the last one's page feeds used of it counts in
+            // the offset along.
+            for (const char* k : {"FolieOffsetX", "MediaClearAlong", "MediaFedAlong", "MediaHeadAlong",
+                                  "MediaWorkAlong", "MediaWorkAcross", "MediaWorkAcrossFrom"})
+                may.insert(k);
+            double fed = -1, offset = -1;
+            guitest::ConfigKey("MediaFedAlong").ToCDouble(&fed);
+            guitest::ConfigKey("FolieOffsetX").ToCDouble(&offset);
+            EXPECT_DOUBLE_EQ(fed, 0) << what;
+            EXPECT_NEAR(offset, alongBefore + fedBefore, 0.005) << what << ": one number for the roll";
             EXPECT_EQ(frame->plotterName, model.name) << what;
             const double across = model.maxWidth, along = agree::kMaxLength;
             EXPECT_FLOAT_EQ(doc.rollSize[0], float(rotate ? along : across)) << what << ": the model's roll";

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <functional>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -221,17 +220,9 @@ TEST_P(PageFedRoll, AnotherCutterShowsAndAsksOneNumberForTheRoll)
     // The new cutter on the same link, its media turned as before.
     const char* rotation = Rotated() ? "90 deg" : "0 deg";
     guitest::InModal<dlgplotter> cutter([rotation](dlgplotter& d) {
-        for (auto [id, text] : {std::pair{ID_PLOTTER_MANUFACTURER, "Roland"}, std::pair{ID_PLOTTER_MODEL, "Roland GX-24"},
-                                std::pair{ID_PLOTTER_ROTATION, rotation}}) {
-            auto* c = dynamic_cast<wxChoice*>(d.FindWindow(id));
-            ASSERT_NE(c, nullptr);
-            ASSERT_TRUE(c->SetStringSelection(text)) << text;
-            wxCommandEvent e(wxEVT_CHOICE, id);
-            e.SetEventObject(c);
-            e.SetInt(c->GetSelection());
-            e.SetString(text);
-            c->GetEventHandler()->ProcessEvent(e);
-        }
+        guitest::PickChoice(&d, ID_PLOTTER_MANUFACTURER, "Roland");
+        guitest::PickChoice(&d, ID_PLOTTER_MODEL, "Roland GX-24");
+        guitest::PickChoice(&d, ID_PLOTTER_ROTATION, rotation);
         guitest::ClickToEnd(d, ID_PLOTTER_OK);
     });
     Menu(ID_CUTTER_SETTINGS);
@@ -398,15 +389,7 @@ TEST_F(HandOverDuringTheLaserCalibration, TheFileOpensOnceTheCalibrationIsOver)
     ASSERT_TRUE(doc->HasUnsavedEdits());
 
     bool taken = false;
-    answers.meanwhile = [&] {
-        const pid_t second = guitest::Spawn({ORVANE_BIN, std::string(logo.utf8_str())});
-        ASSERT_GT(second, 0);
-        int status = -1;
-        const bool ended = guitest::WaitForExit(second, 20000, &status);
-        if (!ended)
-            guitest::Kill(second);
-        taken = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
+    answers.meanwhile = [&] { taken = guitest::HandOverBySecondStart(logo); };
     guitest::InModal<Jog> jog([](Jog& d) {
         d.SetPosition(22, 31);
         guitest::ClickToEnd(d, ID_JOG_OK);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/evtloop.h>
@@ -144,6 +145,29 @@ bool WaitForExit(pid_t pid, int milliseconds, int* status)
     bool ended = false;
     Pump(milliseconds, [&] { return ended = waitpid(pid, status, WNOHANG) == pid; });
     return ended;
+}
+
+bool HandOverBySecondStart(const wxString& path)
+{
+    const pid_t second = Spawn({ORVANE_BIN, std::string(path.utf8_str())});
+    EXPECT_GT(second, 0);
+    int status = -1;
+    const bool ended = WaitForExit(second, 20000, &status);
+    if (!ended)
+        Kill(second);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PickChoice(wxWindow* window, int id, const wxString& text)
+{
+    auto* c = window ? dynamic_cast<wxChoice*>(window->FindWindow(id)) : nullptr;
+    ASSERT_NE(c, nullptr) << id;
+    ASSERT_TRUE(c->SetStringSelection(text)) << text;
+    wxCommandEvent e(wxEVT_CHOICE, id);
+    e.SetEventObject(c);
+    e.SetInt(c->GetSelection());
+    e.SetString(text);
+    c->GetEventHandler()->ProcessEvent(e);
 }
 
 void Kill(pid_t pid)

@@ -719,22 +719,10 @@ void cGui::OnCutterSettings(wxCommandEvent&)
     // The first cutter chosen (at the first start) is a new model as much as one picked later: the
     // media out of the box is what it cuts.
     const bool noModelBefore = manufacturer.empty() || plotterName.empty();
-    const wxString cutterBefore = manufacturer + "\n" + plotterName;
     const int r = RunCutterDialog(doc);
+    // Another cutter may have taken the roll on, with the page feeds of the last one counted in the
+    // offset along.
     LoadFrameSettings();
-    // Another cutter takes the roll on: what the last one's page feeds moved its origin along the
-    // roll counts in the offset along, one number for the roll, as the panel shows it and a job
-    // past the roll's end is asked about.
-    if (!noModelBefore && manufacturer + "\n" + plotterName != cutterBefore) {
-        UnusedMedia m = UnusedMedia::Stored();
-        if (m.fedAlong > 0) {
-            m.OtherCutter();
-            m.Keep(this);
-            folieOffsetX = m.along;
-            folieOffsetY = m.across;
-            RefreshPanel();
-        }
-    }
     ReadPlotterLimits();
     const bool newModel = r == 2 || (r != 0 && noModelBefore && !manufacturer.empty() && !plotterName.empty());
     // The media follows the cutter as the dialog stored it; the tiles of every colour combination

@@ -1,4 +1,5 @@
 #include "dialogs/settings/dlgplotter.h"
+#include "cutting/UnusedMedia.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
 #include "frame/TypedSpin.h"
@@ -578,7 +579,21 @@ bool dlgplotter::ReadControls()
         media = document->MediaForCutter(selectionChanged, model.maxLength, model.maxWidth, openedRotate90 != 0,
                                          Rotate90 != 0);
     }
-    return SaveSettings();
+    const bool otherCutter = !openedManufacturer.empty() && !openedModel.empty() &&
+                             (Manufacturer != openedManufacturer || PlotterName != openedModel);
+    if (!SaveSettings())
+        return false;
+    if (otherCutter) {
+        // Another cutter takes the roll on (before a calibration started from here cuts on it): what
+        // the last one's page feeds used of the roll counts in the offset along, one number for the
+        // roll, as the side panel shows it and a job past its end is asked about.
+        UnusedMedia m = UnusedMedia::Stored();
+        if (m.fedAlong > 0) {
+            m.OtherCutter();
+            m.Keep(document ? document->GetMainFrame() : nullptr);
+        }
+    }
+    return true;
 }
 
 void dlgplotter::OnButton(wxCommandEvent& event)
