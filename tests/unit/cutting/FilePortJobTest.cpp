@@ -2,6 +2,7 @@
 // the same bytes the cutter would get, and counts its media; a file that cannot be written is told
 // to the user, and no media counts as used.
 #include "CutJobSupport.h"
+#include "device/cPort.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,60 @@ TEST(FilePortJob, CutWritesTheWholeJobIntoTheNamedFile)
         EXPECT_EQ(files.size(), 1u) << "nothing but the job is left in the folder";
         EXPECT_GT(std::stod(porttest::ReadKey("MediaFedAlong").ToStdString()), 29.0) << "the job's media is used";
     }
+}
+
+// A batch that cuts nothing leaves the job in the named file. Its media moves (a page feed) wait in
+// a hidden file beside it and go into the file ahead of the next job that cuts, in the same session
+// or the next; its head moves alone go nowhere.
+TEST(FilePortJob, MediaMovesThatCutNothingGoIntoTheFileWithTheNextJob)
+{
+    const wxString folder = testenv::MakeTempDir();
+    const wxString named = folder + "/job.plt";
+    const wxString moves = cPort::MovesPath(named);
+    Fixture f(JobKeys({{"PortName", named.ToStdString()}}));
+    Drawing(f);
+    auto job = [&] {
+        cCut cut(f.doc.get());
+        cut.ProcessJob();
+    };
+    auto batch = [&](bool feed) {
+        cPlotter p(f.doc.get());
+        p.LoadDriverDefinition("Generic", "HP-GL cutter 600 mm");
+        p.BeginJob();
+        p.MoveToRaw(100, 0);
+        if (feed)
+            p.SendPageFeed();
+        p.FinishJob();
+    };
+    job();
+    const std::string first = testenv::ReadFile(named.ToStdString());
+    ASSERT_NE(first.find("PD"), std::string::npos);
+    batch(true);
+    EXPECT_EQ(testenv::ReadFile(named.ToStdString()), first) << "the page feed leaves the job in the file";
+    const std::string waiting = testenv::ReadFile(moves.ToStdString());
+    EXPECT_EQ(waiting, "IN;PU4000,0;PG;PU;SP0;");
+    batch(false);
+    EXPECT_EQ(testenv::ReadFile(named.ToStdString()), first) << "head moves leave the job in the file";
+    EXPECT_EQ(testenv::ReadFile(moves.ToStdString()), waiting) << "and add nothing to the moves waiting";
+    batch(true);
+    EXPECT_EQ(testenv::ReadFile(moves.ToStdString()), waiting + waiting) << "moves wait in their order";
+
+    // The next job, after a restart of the program: the moves ahead of it, then the job.
+    Fixture again{Fixture::OnDisk()};
+    again.doc->rollSize[0] = again.doc->segmSize[0] = 600;
+    again.doc->rollSize[1] = again.doc->segmSize[1] = 5000;
+    Drawing(again);
+    {
+        cCut cut(again.doc.get());
+        cut.ProcessJob();
+    }
+    const std::string next = testenv::ReadFile(named.ToStdString());
+    EXPECT_EQ(next.compare(0, 2 * waiting.size(), waiting + waiting), 0) << next;
+    EXPECT_NE(next.find("PD", 2 * waiting.size()), std::string::npos) << next;
+    EXPECT_FALSE(wxFileExists(moves)) << "the moves are in the job's file now";
+    wxArrayString files;
+    wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    EXPECT_EQ(files.size(), 1u) << "nothing but the job is left in the folder";
 }
 
 TEST(FilePortJob, AFileThatCannotBeWrittenIsToldAndUsesNoMedia)
