@@ -266,6 +266,37 @@ TEST_F(DroppedPort, TheDialogSaysWhichPortAModelPickDroppedAndTheCutSaysThereIsN
     EXPECT_EQ(guitest::ConfigKey("FolieOffsetX"), "300");
 }
 
+// The note about the dropped port names the model chosen now, through every later pick of a model
+// or a manufacturer whose list does not offer the line either.
+TEST_F(DroppedPort, TheNoteNamesTheModelChosenNow)
+{
+    User user;
+    std::vector<std::pair<wxString, wxString>> seen;   // the model shown, the note
+    user.On<dlgplotter>([&](dlgplotter& d) {
+        auto note = [&] { seen.push_back({ChoiceIn(&d, ID_PLOTTER_MODEL)->GetStringSelection(), d.GetPortNote()}); };
+        Choose(&d, ID_PLOTTER_MANUFACTURER, "Roland");
+        note();
+        Choose(&d, ID_PLOTTER_MODEL, "Roland GX-24");
+        note();
+        Choose(&d, ID_PLOTTER_MODEL, "Roland CX-300");
+        note();
+        Choose(&d, ID_PLOTTER_MANUFACTURER, "Graphtec");
+        note();
+        Choose(&d, ID_PLOTTER_MODEL, "CE6000-60 (CE5000 compatible)");
+        note();
+        End(d, ID_PLOTTER_CANCEL);
+    });
+    Menu(ID_CUTTER_SETTINGS);
+    guitest::Pump(300);
+    ASSERT_EQ(seen.size(), 5u);
+    const wxString titles[5] = {"Roland " + seen[0].first.AfterFirst(' '), "Roland GX-24", "Roland CX-300",
+                                "Graphtec " + seen[3].first, "Graphtec CE6000-60 (CE5000 compatible)"};
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i].second.StartsWith("The port \"" + line.Slave() + "\" is not in the port list of " + titles[i] + ","))
+            << i << ": " << seen[i].second;
+    EXPECT_EQ(guitest::ConfigKey("PortName"), line.Slave()) << "Cancel keeps the port stored";
+}
+
 // ---- changes not saved ----
 
 class Edits : public testing::Test {

@@ -503,10 +503,17 @@ void dlgplotter::ApplyModelDefaults()
     FillPorts();
     // The stored file or silent line is never in the list; it stays chosen through a model pick.
     // Any other port the new list does not offer is dropped, and the dialog says which.
-    if (KeepsStoredKind(port))
+    if (port.empty())
+        port = droppedPort;
+    if (KeepsStoredKind(port)) {
         SelectOrKeepPort(ports, port);
-    else if (!SelectText(ports, port) && !port.empty())
+    } else if (SelectText(ports, port)) {
+        droppedPort.clear();
+        ShowPortNote(wxString());
+    } else if (!port.empty()) {
+        droppedPort = port;
         ShowPortNote(cutter::DroppedPortText(port, Manufacturer, PlotterName));
+    }
     shownPort = ports->GetSelection();
     UpdateSerialControls(2);
     Layout();
@@ -663,6 +670,7 @@ void dlgplotter::OnChoice(wxCommandEvent& event)
         ApplyModelDefaults();
         break;
     case ID_PLOTTER_PORT:
+        droppedPort.clear();
         ShowPortNote(wxString());
         UpdateSerialControls(2);
         // A TCP/IP port without an address stored is no port: leaving the address dialog any other

@@ -82,6 +82,9 @@ private:
     int shownPort = wxNOT_FOUND;
     // What the note below the port choice says (its label holds it wrapped).
     wxString portNote;
+    // The port a model pick dropped, until the user picks one: the note names it with the model
+    // chosen now, and a later model whose list offers it takes it back.
+    wxString droppedPort;
     // The cutter the dialog opened with, its user values then and the defaults now in force.
     wxString openedManufacturer, openedModel;
     cutter::UserValues openedValues, lastDefaults;
