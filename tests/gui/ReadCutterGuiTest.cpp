@@ -113,6 +113,59 @@ INSTANTIATE_TEST_SUITE_P(Links, ReadCutterAnswers,
                                     (i.param.rotate90 ? "Rotate90" : "");
                          });
 
+// "Read cutter" on a Roland GX-24, which answers the media query on its serial line only: on the
+// network and the file port the user is told, naming the port the cutter is on, and nothing goes
+// out; on the serial line the query is asked and the answer read. Twice each, as a user tries again.
+class ReadCutterGx24 : public guitest::CutterFrameTest {
+protected:
+    Keys ExtraKeys() const override { return {{"Manufacturer", "Roland"}, {"PlotterName", "Roland GX-24"}}; }
+};
+
+TEST_F(ReadCutterGx24, NamesThePortTheCutterIsOn)
+{
+    Open(guitest::Fixture("svg/stylesheet-classes.svg"));
+    loopback::Listener network(loopback::Listener::kReadAll, 300, loopback::Listener::Replies{{"OH;", "0,0,23360,40000\r"}});
+    const wxString file = home + "/cutter.hpgl";
+    struct Link {
+        const char* port;
+        std::vector<std::pair<wxString, wxString>> keys;
+    };
+    const Link links[] = {
+        {"TCP/IP-port", {{"DeviceType", "8"}, {"PortName", "TCPIP"}, {"TcpIp", "127.0.0.1"},
+                         {"TcpPort", std::to_string(network.port)}}},
+        {"file-port", {{"DeviceType", "6"}, {"PortName", file}}},
+    };
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.port);
+        ASSERT_TRUE(guitest::SetConfigKeys(link.keys));
+        for (int time = 0; time < 2; ++time) {
+            guitest::MessageRecorder told;
+            guitest::ClickButton(frame, 10063);
+            ASSERT_EQ(told.shown.size(), 1u) << "the user is told once";
+            EXPECT_EQ(told.shown[0], "Polling vinylsize directly on the " + std::string(link.port) +
+                                         " is not supported on this device.\n\nTo be able to read the vinyl-size, "
+                                         "use the serial-port.");
+            EXPECT_EQ(told.shown[0].find("USB"), std::string::npos) << told.shown[0];
+        }
+    }
+    EXPECT_EQ(network.Settled(500).find("OH"), std::string::npos) << "nothing was asked";
+    EXPECT_EQ(guitest::ReadBytes(file).find("OH"), std::string::npos);
+
+    // On the serial line it is asked, and the roll read.
+    plottertest::CutterPeer::Answer answer{{"0,0,23360,40000\r"}, 0, 0, false};
+    plottertest::CutterPeer serial("OH;", std::vector<plottertest::CutterPeer::Answer>(5, answer));
+    ASSERT_FALSE(serial.slave.empty());
+    ASSERT_TRUE(guitest::SetConfigKeys({{"DeviceType", "1"}, {"PortName", serial.slave}}));
+    for (int time = 0; time < 2; ++time) {
+        doc.rollSize[0] = doc.rollSize[1] = 100;
+        guitest::MessageRecorder told;
+        guitest::ClickButton(frame, 10063);
+        EXPECT_TRUE(told.shown.empty()) << told.shown.front();
+        EXPECT_FLOAT_EQ(doc.rollSize[0], 584);
+        EXPECT_FLOAT_EQ(doc.rollSize[1], 1000);
+    }
+}
+
 // ---- the roll read, as a roll typed ----
 
 using roll::Cutter;

@@ -147,11 +147,28 @@ bool cPlotter::ParseMediaReply(const wxString& reply, double* width, double* len
     return UsableSize(*width, *length);
 }
 
+// The port a cutter is on, as the media query's message names it.
+static wxString PortKindName(const cPort* port)
+{
+    switch (port ? port->GetDeviceType() : cPort::kNone) {
+    case cPort::kUsb:
+    case cPort::kGraphtecUsb: return "USB-port";
+    case cPort::kTcpIp: return "TCP/IP-port";
+    case cPort::kFile: return "file-port";
+    default: return "port";
+    }
+}
+
 bool cPlotter::PollMediaSize()
 {
-    if (ModelNameContains("roland gx-24")) {
-        Tell("Polling vinylsize directly on the USB-port is not supported on this device.\n\n"
-             "To be able to read the vinyl-size, use the serial-port.",
+    mediaQueryRefused = false;
+    // This model answers the query on its serial line only: on any other port the user is told,
+    // naming the port the cutter is on, and nothing is sent.
+    const int32_t kind = port ? port->GetDeviceType() : cPort::kNone;
+    if (ModelNameContains("roland gx-24") && kind != cPort::kSerial && kind != cPort::kSerialSilent) {
+        mediaQueryRefused = true;
+        Tell("Polling vinylsize directly on the " + PortKindName(port) +
+                 " is not supported on this device.\n\nTo be able to read the vinyl-size, use the serial-port.",
              "Message");
         return false;
     }

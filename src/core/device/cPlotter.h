@@ -166,6 +166,8 @@ public:
     // Whether that reply came to its end (a line end, an HP-GL ";", a Mutoh "%"); one that broke
     // off (its link ended, or its end never came) is never read as a size.
     bool MediaReplyEnded() const { return mediaReplyEnded; }
+    // The last query was not asked, and the user was told why.
+    bool MediaQueryRefused() const { return mediaQueryRefused; }
 
     // The PJL wrapper of print-and-cut devices, bytes as they go out.
     static const char kPjlHeader[];
@@ -278,6 +280,7 @@ private:
     }
     wxString mediaReply;
     bool mediaReplyEnded = true;
+    bool mediaQueryRefused = false;
     // Device steps from the cutter's own origin: the farthest tool-down lines reached on each axis.
     double farthestCut[2] = {0, 0};
     // The same for every move and line, since the origin was last set where the head stands.

@@ -409,7 +409,7 @@ void cGui::OnReadCutter(wxCommandEvent&)
     if (!doc->IsLoaded() || RefusedWithoutPort(this, "The roll and tile sizes were not changed."))
         return;
     const float rollBefore[2] = {doc->rollSize[0], doc->rollSize[1]};
-    bool failed, read, roland, ended;
+    bool failed, read, refused, ended;
     wxString reply;
     {
         cPlotter device(doc);
@@ -420,8 +420,8 @@ void cGui::OnReadCutter(wxCommandEvent&)
         read = device.PollMediaSize();
         reply = device.GetMediaReply();
         ended = device.MediaReplyEnded();
-        // This model has said itself why it was not asked.
-        roland = device.ModelNameContains("roland gx-24");
+        // The device has said itself why it was not asked.
+        refused = device.MediaQueryRefused();
         failed = device.HasCommError();
         device.FinishJob();
         failed = failed || device.HasCommError();
@@ -442,7 +442,7 @@ void cGui::OnReadCutter(wxCommandEvent&)
     }
     if (!read) {
         // An answer that gives no size (cut short, garbled, a roll of 0 mm) is said as it came.
-        if (!roland)
+        if (!refused)
             wxMessageBox((!brokeOff.empty() ? brokeOff
                           : reply.empty()    ? wxString("The cutter sent no media size")
                                              : "The cutter's answer \"" + reply.Left(80) + "\" gives no usable media size") +

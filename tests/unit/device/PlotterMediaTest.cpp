@@ -103,22 +103,40 @@ TEST(PlotterMedia, RepliesOfTheCutterFamilies)
     }
 }
 
-TEST(PlotterMedia, RolandGx24AsksForTheSerialPort)
+// The Roland GX-24 answers the query on its serial line: asked there, and read. On any other port
+// (here the file port) nothing is sent, and the message names the port the cutter is on.
+TEST(PlotterMedia, RolandGx24IsAskedOnItsSerialLineOnly)
 {
-    CutterPeer peer("OH;", {{{"0,0,24000,40000\r"}}});
-    WriteConfig({{"DeviceType", "1"}, {"PortName", peer.slave}});
     ScopedDriverPackage package({{"Cut.xml", kCutters}});
     cDocument doc;
     cFakeFrame frame;
     doc.SetMainFrame(&frame);
+    {
+        CutterPeer peer("OH;", {{{"0,0,24000,40000\r"}}});
+        WriteConfig({{"DeviceType", "1"}, {"PortName", peer.slave}});
+        cPlotter p(&doc);
+        p.LoadDriverDefinition("Cut", "Roland GX-24");
+        p.BeginJob();
+        EXPECT_TRUE(p.PollMediaSize());
+        EXPECT_FALSE(p.MediaQueryRefused());
+        p.FinishJob();
+        EXPECT_EQ(peer.Received(), "OH;");
+        EXPECT_TRUE(frame.messages.empty());
+        EXPECT_FLOAT_EQ(doc.rollSize[0], 600);
+        EXPECT_FLOAT_EQ(doc.rollSize[1], 1000);
+    }
+    doc.rollSize[0] = doc.rollSize[1] = 0;
+    const std::string file = testenv::MakeTempDir("orvane-gx24").ToStdString() + "/cutter.hpgl";
+    WriteConfig({{"DeviceType", "6"}, {"PortName", file}});
     cPlotter p(&doc);
     p.LoadDriverDefinition("Cut", "Roland GX-24");
     p.BeginJob();
     EXPECT_FALSE(p.PollMediaSize());
+    EXPECT_TRUE(p.MediaQueryRefused());
     p.FinishJob();
-    EXPECT_EQ(peer.Received(), "");
+    EXPECT_EQ(testenv::ReadFile(file).find("OH"), std::string::npos);
     ASSERT_EQ(frame.messages.size(), 1u);
-    EXPECT_EQ(frame.messages[0], "Message: Polling vinylsize directly on the USB-port is not supported on this "
+    EXPECT_EQ(frame.messages[0], "Message: Polling vinylsize directly on the file-port is not supported on this "
                                  "device.\n\nTo be able to read the vinyl-size, use the serial-port.");
     EXPECT_FLOAT_EQ(doc.rollSize[0], 0);
     doc.SetMainFrame(nullptr);
