@@ -108,6 +108,61 @@ TEST_P(FileCommands, OpenTwiceAndAfterARestart)
     Quit();
 }
 
+// The recent files as a shop uses them: the day's jobs opened one after the other, then a job
+// already on the list opened again through File > Open (twice in the session) moves to the top,
+// the ones above it down one place. The list is stored as it changes: a program that is killed
+// keeps it for the next start, whose File menu lists it.
+TEST_P(FileCommands, AFileOpenedAgainMovesToTheTopOfTheRecentFilesWhichAreStoredAtOnce)
+{
+    std::vector<wxString> day = {van, logo};
+    for (const char* name : {"a.svg", "b.svg", "c.svg"}) {
+        day.push_back(jobs + "/" + name);
+        ASSERT_TRUE(wxCopyFile(van, day.back()));
+    }
+    auto stored = [] {
+        std::vector<wxString> list;
+        for (int i = 1; i <= 5; ++i)
+            list.push_back(guitest::ConfigKey(wxString::Format("RecFile%d", i)));
+        return list;
+    };
+    auto menu = [this] {
+        std::vector<wxString> labels;
+        wxMenuBar* bar = frame->GetMenuBar();
+        for (int id : {10012, 1402, 1403, 1404, 1405})
+            if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr)
+                labels.push_back(item->GetItemLabelText().AfterFirst(' '));
+        return labels;
+    };
+    Start();
+    for (const wxString& f : day)
+        ASSERT_TRUE(OpenTyped(f)) << f;
+    const std::vector<wxString> opened = {day[4], day[3], day[2], day[1], day[0]};
+    EXPECT_EQ(stored(), opened) << "stored as each file opened";
+
+    // The van, fifth on the list, opened again: first, the others below it.
+    ASSERT_TRUE(OpenTyped(van));
+    const std::vector<wxString> vanFirst = {van, day[4], day[3], day[2], day[1]};
+    EXPECT_EQ(stored(), vanFirst);
+    EXPECT_EQ(menu(), vanFirst);
+    // The logo, now the last one, the second time in the session.
+    ASSERT_TRUE(OpenTyped(logo));
+    const std::vector<wxString> logoFirst = {logo, van, day[4], day[3], day[2]};
+    EXPECT_EQ(stored(), logoFirst);
+    EXPECT_EQ(menu(), logoFirst);
+    // The one on top opened again changes nothing.
+    ASSERT_TRUE(OpenTyped(logo));
+    EXPECT_EQ(stored(), logoFirst);
+
+    // Killed: nothing is stored at its end. The next start lists the day's files.
+    const std::string config = guitest::ReadBytes(data + "/config.xml");
+    End();
+    ASSERT_TRUE(wxFFile(data + "/config.xml", "wb").Write(config.data(), config.size()));
+    Start();
+    EXPECT_EQ(menu(), logoFirst);
+    Quit();
+    EXPECT_EQ(stored(), logoFirst);
+}
+
 // "Save as" onto a saved job: the program asks before it replaces it whether the name was typed
 // with our ending (the dialog asks) or without it (the program adds the ending, and asks itself);
 // Cancel keeps the job whole and the drawing under its name. Replace then writes the drawing there.

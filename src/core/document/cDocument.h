@@ -548,6 +548,9 @@ public:
     // says, a file of ours replaced only with the user's yes.
     bool SaveAsFrom(orvane::DialogStart start);
     void AddRecentFile();
+    // After the recent files changed: "RecFile1" .. "RecFile5" stored, the menu built anew.
+    void RecentFilesChanged();
+    void StoreRecentFiles() const;
     void OpenUrl(const wxString& url);
     void OpenWithDefaultApp(const wxString& path);
     // Which reader filled the document last: "eps", "ov", "svg", "plt", "contour" (empty before).

@@ -574,12 +574,26 @@ void cDocument::AddRecentFile()
     // The program's own start document is no file of the user's.
     if (fileName == GetBundlePath() + "/Resources/ov.ai")
         return;
-    for (const wxString& r : recFile)
-        if (r == fileName)
-            return;
-    for (int i = 4; i > 0; --i)
+    if (recFile[0] == fileName)
+        return;
+    // A file already on the list moves to the top, the ones above it down one place: a job opened
+    // every day stays on the list. A new one pushes the last one off.
+    int from = 4;
+    for (int i = 0; i < 5; ++i)
+        if (recFile[i] == fileName) {
+            from = i;
+            break;
+        }
+    for (int i = from; i > 0; --i)
         recFile[i] = recFile[i - 1];
     recFile[0] = fileName;
+    RecentFilesChanged();
+}
+
+void cDocument::RecentFilesChanged()
+{
+    // Stored at once: a program that is killed keeps the day's files.
+    StoreRecentFiles();
     if (mainFrame && mainFrame->IsFrameShown())
         mainFrame->BuildMenuBar();
 }

@@ -49,8 +49,7 @@ int OpenRecentFile(cDocument& document, const wxString& path)
                 recent[to++] = recent[from];
         for (; to < 5; ++to)
             recent[to].clear();
-        if (frame && frame->IsFrameShown())
-            frame->BuildMenuBar();
+        document.RecentFilesChanged();
         text += "\n\nIt is taken off the recent files.";
     }
     if (frame)

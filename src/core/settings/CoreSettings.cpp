@@ -120,6 +120,17 @@ void cDocument::StoreMediaSizes() const
     st.SaveConfig();
 }
 
+void cDocument::StoreRecentFiles() const
+{
+    wxLogNull quiet;
+    cXmlStore st;
+    if (!st.OpenConfigForUpdate())
+        return;
+    for (int i = 0; i < 5; ++i)
+        st.SetString(wxString::Format("RecFile%d", i + 1), recFile[i]);
+    st.SaveConfig();
+}
+
 void cDocument::ReportSettingsRepair()
 {
     // Without a window the notice waits for the next report that has one.

@@ -1,6 +1,7 @@
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
 #include "fileio/cOpenRequests.h"
+#include "settings/cXmlStore.h"
 #include "cFakeFrame.h"
 #include "TestEnv.h"
 
@@ -512,9 +513,27 @@ TEST_F(Opening, RecentFiles)
     doc->fileName = "/f6.eps";
     doc->AddRecentFile();
     EXPECT_EQ(doc->recFile[1], "/f5.eps");
+    // One further down moves to the top; those above it move down one place, those below stay.
     doc->fileName = "/f4.eps";
     doc->AddRecentFile();
-    EXPECT_EQ(doc->recFile[0], "/f6.eps");
+    const wxString moved[5] = {"/f4.eps", "/f6.eps", "/f5.eps", "/f3.eps", "/f2.eps"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc->recFile[i], moved[i]) << i;
+    // The last one too.
+    doc->fileName = "/f2.eps";
+    doc->AddRecentFile();
+    const wxString last[5] = {"/f2.eps", "/f4.eps", "/f6.eps", "/f5.eps", "/f3.eps"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(doc->recFile[i], last[i]) << i;
+    // Stored as it changed, not only at the end of the program.
+    cXmlStore st;
+    const bool defaults = st.OpenConfig();
+    for (int i = 0; i < 5; ++i) {
+        wxString stored;
+        st.GetString(wxString::Format("RecFile%d", i + 1), &stored);
+        EXPECT_EQ(stored, last[i]) << i;
+    }
+    st.CloseConfig(defaults, false);
 }
 
 TEST_F(Opening, OpenDialogRemembersItsFolderAndFilter)
