@@ -103,8 +103,9 @@ TEST_F(MarksOutside, WithTheFitAreaASnappedMarkBesideTheDrawingIsCut)
 
 namespace {
 
-// F7 on the work area deletes the marks; with "Fit area" on the size in the side panel is the
-// drawing's own again at once, not the size with the marks until the next F8.
+// With "Fit area" on, a mark beside the drawing widens the area to cut but not the size in the
+// side panel, which is the drawing's own; F7 on the work area deletes the marks, and the area to
+// cut is the drawing's again at once, not the area with the marks until the next F8.
 TEST_F(MarksOutside, F7MeasuresTheDrawingWithoutTheMarks)
 {
     Open(guitest::Fixture("gui/colours.svg"));
@@ -114,12 +115,15 @@ TEST_F(MarksOutside, F7MeasuresTheDrawingWithoutTheMarks)
     ASSERT_NE(width, nullptr);
     const wxString plain = width->GetValue();
     const float* r = doc.GetRange();
+    const float own = r[2] - r[0];
     doc.SetModeWord2(0x2000);
     doc.GetRegMarks()->AddMarkAt(int64_t(doc.DocToDeviceX(r[2] + (r[2] - r[0]) * 0.2)),
                                  int64_t(doc.DocToDeviceY((r[1] + r[3]) / 2)));
     doc.SetModeWord2(0);
     frame->RefreshPanel();
-    ASSERT_NE(width->GetValue(), plain) << "the mark widens the drawing with the fit area on";
+    const float widened = doc.GetRange()[2] - doc.GetRange()[0];
+    ASSERT_GT(widened, own) << "the mark widens the area to cut with the fit area on";
+    EXPECT_EQ(width->GetValue(), plain) << "the side panel shows the drawing's own size";
 
     wxWindow* area = frame->GetWorkArea();
     guitest::ClickOn(area, wxPoint(5, 5));
@@ -129,6 +133,7 @@ TEST_F(MarksOutside, F7MeasuresTheDrawingWithoutTheMarks)
     sim.Char(WXK_F7);
     guitest::Pump(200);
     EXPECT_EQ(doc.GetMarks(), nullptr);
+    EXPECT_FLOAT_EQ(doc.GetRange()[2] - doc.GetRange()[0], own) << "the area to cut is the drawing's again";
     EXPECT_EQ(width->GetValue(), plain);
 }
 

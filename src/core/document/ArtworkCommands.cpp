@@ -17,10 +17,8 @@ void cDocument::RefreshAfterTransform()
     // The remembered combinations keep their tile sizes; the commands that turn the drawing lay
     // their tiles out anew for their colours' new area (KeepingTiles).
     MatchColours();
-    if (fitArea) {
-        colourSize[0] = float((range[2] - range[0]) / sx);
-        colourSize[1] = float((range[3] - range[1]) / sy);
-    }
+    if (fitArea)
+        ColourSizeFromTiles();
     ComputeScale(1);
     ComputeRange();
     SyncSizeAndScale();

@@ -84,7 +84,13 @@ void cDocument::ComputeRange()
     }
     float w = range[2] - range[0], h = range[3] - range[1];
     scaleRatio = h == 0.0f ? 1.0 : double(w / h);
-    if (resizeProportionally) {
+    if (AreaBeyondDrawing() && UsableScale(scaleX) && UsableScale(scaleY)) {
+        // The area to cut is not the drawing (marks beside it, or some colours only): its size in
+        // millimetres is its own at the drawing's scale, in its own proportions.
+        size[0] = float(w / scaleX);
+        if (!(resizeProportionally && ProportionalHeight(size[1])))
+            size[1] = float(h / scaleY);
+    } else if (resizeProportionally) {
         double aspect = GetAspectRatio();
         if (aspect != 0.0)
             size[1] = float(size[0] / aspect);
@@ -95,6 +101,25 @@ void cDocument::ComputeRange()
     for (PathObject* o = objects; o; o = o->nextObject)
         if (o->flags & OBJ_MARK_OFF)
             o->flags |= OBJ_ENABLED;
+}
+
+bool cDocument::AreaBeyondDrawing() const
+{
+    return fitArea && !std::equal(range, range + 4, fileRange);
+}
+
+std::array<float, 2> cDocument::DrawingSize() const
+{
+    // Without the fit area the range is the whole drawing, and its size the drawing's.
+    if (!AreaBeyondDrawing())
+        return {size[0], size[1]};
+    double sx, sy;
+    UsableScales(sx, sy);
+    const float w = fileRange[2] - fileRange[0], h = fileRange[3] - fileRange[1];
+    std::array<float, 2> s = {float(w / sx), float(h / sy)};
+    if (resizeProportionally && h != 0.0f && w != 0.0f)
+        s[1] = float(s[0] / double(w / h));
+    return s;
 }
 
 // Height from width through the range's proportions; false when they give none (a vertical
@@ -205,6 +230,9 @@ void cDocument::SetSize(double width, double height)
         scaleX = double((fileRange[2] - fileRange[0]) / size[0]);
         scaleY = double((fileRange[3] - fileRange[1]) / size[1]);
         SettleScales();
+        // The size typed is the drawing's; an area to cut beyond it takes its size from the scale.
+        if (AreaBeyondDrawing())
+            SyncSizeAndScale();
     }
     if ((size[0] > segmSize[0] || size[1] > segmSize[1]) && segments)
         segments->RedrawTiles();
@@ -245,6 +273,8 @@ void cDocument::SetScalePercent()
     scaleX = double((fileRange[2] - fileRange[0]) / size[0]);
     scaleY = double((fileRange[3] - fileRange[1]) / size[1]);
     SettleScales();
+    if (AreaBeyondDrawing())
+        SyncSizeAndScale();
 }
 
 std::array<float, 2> cDocument::GetScalePercent() const
@@ -252,9 +282,10 @@ std::array<float, 2> cDocument::GetScalePercent() const
     // A line has no width to compare: its height tells the percentage instead.
     int ax = (fileRange[2] - fileRange[0]) != 0 ? 0 : 1;
     double extent = fileRange[2 + ax] - fileRange[ax];
+    const std::array<float, 2> drawing = DrawingSize();
     float p = 100.0f;
-    if (extent != 0 && size[ax] != 0)
-        p = float(100.0 / ((extent * 25.4 / 72.0) / size[ax]));
+    if (extent != 0 && drawing[size_t(ax)] != 0)
+        p = float(100.0 / ((extent * 25.4 / 72.0) / drawing[size_t(ax)]));
     return {p, p};
 }
 

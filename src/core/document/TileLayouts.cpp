@@ -341,8 +341,21 @@ void cDocument::ColourSizeFromTiles()
         colourSize[1] = size[1];
         return;
     }
+    // The colours shown, not the marks beside them that the area to cut takes in: the size the
+    // user reads and types is the artwork's. Without an enabled object the tiles' extent stands in.
     float ext[4] = {0, 0, 0, 0};
-    segments->TilesExtent(ext);
+    bool any = false;
+    for (const PathObject* o = objects; o; o = o->nextObject) {
+        if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
+            continue;
+        if (!any)
+            std::copy(o->bbox, o->bbox + 4, ext);
+        else
+            UnionRect(ext, o->bbox);
+        any = true;
+    }
+    if (!any)
+        segments->TilesExtent(ext);
     colourSize[0] = float((ext[2] - ext[0]) / scaleX);
     colourSize[1] = float((ext[3] - ext[1]) / scaleY);
 }

@@ -286,6 +286,11 @@ public:
     // sets it, and every combination's tiles are made anew for it.
     void ScaleDrawing(const std::function<void()>& setScale);
     std::array<float, 2> GetScalePercent() const;
+    // The drawing's own size in millimetres, whatever colours are shown: with the fit area the range
+    // (and the size) may reach past the drawing to marks beside it, or cover some colours only.
+    std::array<float, 2> DrawingSize() const;
+    // The fit area reaches past the drawing's own extent (marks beside it) or covers less of it.
+    bool AreaBeyondDrawing() const;
     double GetAspectRatio() const;
     double GetTileRatio() const;
     std::array<float, 4> GetEnabledBounds() const;
@@ -458,7 +463,8 @@ public:
     wxString CombinationColourNames(uint64_t key) const;
     wxString CombinationColourNames(const std::array<uint64_t, 4>& colours) const;
     void ToggleFitArea();
-    // The size shown for the colours cut: the tiles' extent with the fit area on, else the size.
+    // The size shown for the colours cut: with the fit area on the extent of the colours shown
+    // (without the marks beside them), else the size.
     void ColourSizeFromTiles();
     // Every slot whose weed-line list starts at `from` starts at `to` instead.
     void ReplaceSlotWeedList(PathObject* from, PathObject* to);

@@ -14,8 +14,9 @@ double NonZero(float v) { return v == 0.0f ? 1.0 : double(v); }
 void RefreshSizeFields(cDocument& doc, PanelSink& out)
 {
     if (!doc.sizeIsColourSize) {
-        out.Length(PANEL_HEIGHT, doc.size[1]);
-        out.Length(PANEL_WIDTH, doc.size[0]);
+        const std::array<float, 2> drawing = doc.DrawingSize();
+        out.Length(PANEL_HEIGHT, drawing[1]);
+        out.Length(PANEL_WIDTH, drawing[0]);
         out.Label(PANEL_SIGNSIZE, 1);
         out.Label(PANEL_IMPORT, 4);
         out.Check(PANEL_ARTWORK_SIZE, true);

@@ -27,8 +27,11 @@ double cGui::ReadLengthField(wxWindow*, int id)
 
 void cGui::WriteLengthField(wxWindow*, int id, double mm)
 {
-    if (wxTextCtrl* t = FindText(id))
+    // What the program writes is no typing of the user's (as SetFieldText).
+    if (wxTextCtrl* t = FindText(id)) {
         t->SetValue(orvane::FormatLength(mm, doc->GetUnit(), doc->decimals));
+        t->SetModified(false);
+    }
 }
 
 double cGui::ReadLengthSpin(wxWindow*, int id)

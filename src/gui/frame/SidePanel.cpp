@@ -278,7 +278,8 @@ void cGui::OnSizeFieldEnter(wxCommandEvent& event)
 
 bool cGui::EnterSizeFields(int typedId)
 {
-    const float* shown = doc->sizeIsColourSize ? doc->colourSize : doc->size;
+    const std::array<float, 2> drawing = doc->DrawingSize();
+    const float* shown = doc->sizeIsColourSize ? doc->colourSize : drawing.data();
     double h = 0, w = 0;
     // The field typed in first: with proportional typing the other one follows it.
     const bool heightFirst = typedId == 10034;
@@ -288,6 +289,9 @@ bool cGui::EnterSizeFields(int typedId)
     };
     if (!take(heightFirst) || !take(!heightFirst))
         return false;
+    // Both fields as the panel wrote them: nothing was typed, and nothing is entered.
+    if (w == double(shown[0]) && h == double(shown[1]))
+        return true;
     if (!IsDrawingSize(SizeAfterSizeFields(*doc, w, h))) {
         RefusePanelField(typedId, SizeTooLarge());
         return false;

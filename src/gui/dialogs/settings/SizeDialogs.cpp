@@ -377,7 +377,7 @@ void dlgmetric::FillControls()
     const double natural = (fr[2] - fr[0]) * 25.4 / 72.0;
     const bool selectionMode = (document->GetModeWord1() & 0x800) != 0;
     model = std::make_unique<setup::MetricModel>(document->measuredSize[0], document->measuredSize[1], natural,
-                                                 document->size[0], selectionMode, document->GetUnit());
+                                                 document->DrawingSize()[0], selectionMode, document->GetUnit());
     ShowLength(document, Get<wxTextCtrl>(this, ID_METRIC_WIDTH), document->measuredSize[0]);
     ShowLength(document, Get<wxTextCtrl>(this, ID_METRIC_HEIGHT), document->measuredSize[1]);
     ShowModel(0);
@@ -538,8 +538,9 @@ void dlgsignsize::CreateControls()
 
 void dlgsignsize::FillControls()
 {
-    size[0] = document->size[0];
-    size[1] = document->size[1];
+    const std::array<float, 2> drawing = document->DrawingSize();
+    size[0] = drawing[0];
+    size[1] = drawing[1];
     colourSize[0] = document->colourSize[0];
     colourSize[1] = document->colourSize[1];
     proportional = document->GetProportional() != 0;
@@ -601,7 +602,11 @@ bool dlgsignsize::ApplySize()
         return false;
     }
     document->SetProportional(proportional ? 1 : 0);
-    document->SetSizeAndTiles(float(w), float(h));
+    // OK with the drawing's sizes as they are changes nothing.
+    const std::array<float, 2> drawing = document->DrawingSize();
+    const float* now = colour ? document->colourSize : drawing.data();
+    if (w != double(now[0]) || h != double(now[1]))
+        document->SetSizeAndTiles(float(w), float(h));
     return true;
 }
 
