@@ -413,10 +413,9 @@ TEST_P(FileCommands, ShowingColoursAsksNothing)
 }
 
 // A job the user made read-only (chmod 444 in a folder that may be written): "Save as" onto it, typed
-// with our ending (the dialog asks, and the program asks once more, saying it is read-only) or
-// without it, and the question's Save of the drawing it holds, all ask before they replace it and
-// say it is read-only. Cancel keeps it whole; Replace writes the drawing there and leaves it
-// read-only.
+// with our ending or without it, and the question's Save of the drawing it holds, all ask once
+// before they replace it (the program, not the toolkit's dialog as well) and say it is read-only.
+// Cancel keeps it whole; Replace writes the drawing there and leaves it read-only.
 TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
 {
     const wxString other = jobs + "/other.ov";
@@ -433,11 +432,11 @@ TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
     Start();
     ASSERT_TRUE(OpenTyped(van));
 
-    // Typed with the ending: the dialog asks (Replace), then the program (Cancel); the dialog comes
-    // back, and Escape leaves it.
+    // Typed with the ending: the program asks, once (a question of the toolkit's dialog fails the
+    // test); Cancel: the dialog comes back, and Escape leaves it.
     boxes.replaceAnswer = wxID_CANCEL;
-    SaveAs({{other, wxID_YES}, {""}});
-    EXPECT_TRUE(chooser.seen[1].gtkAsked);
+    SaveAs({{other}, {""}});
+    EXPECT_FALSE(chooser.seen[1].gtkAsked) << "asked twice";
     EXPECT_TRUE(readOnlyAsked(1)) << (boxes.replaceQuestions.empty() ? "" : boxes.replaceQuestions.back());
     EXPECT_EQ(guitest::ReadBytes(other), job) << "the read-only job is kept whole";
     EXPECT_EQ(doc->GetFileName(), van);
@@ -446,6 +445,7 @@ TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
     boxes.replaceAnswer = wxID_OK;
     SaveAs({{jobs + "/other"}});
     EXPECT_TRUE(readOnlyAsked(2));
+    EXPECT_FALSE(chooser.seen[3].gtkAsked);
     EXPECT_EQ(doc->GetFileName(), other);
     EXPECT_EQ(Holds(other), Holds(van));
     EXPECT_EQ(mode(), 0444u) << "it stays read-only";
@@ -466,6 +466,92 @@ TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
     EXPECT_TRUE(readOnlyAsked(4));
     EXPECT_NE(guitest::ReadBytes(other), saved) << "the turn is saved";
     EXPECT_EQ(mode(), 0444u);
+}
+
+// A job another program replaced since it was opened (a shell moved another job onto its name):
+// the question's Save asks before it writes over it, saying so, the first time and the second;
+// Cancel keeps the other job whole and the program open, Replace writes the drawing there.
+TEST_P(FileCommands, ASaveAsksBeforeItWritesOverAJobReplacedSinceItWasOpened)
+{
+    const wxString job = jobs + "/x.ov", other = jobs + "/other.ov";
+    SaveDrawing(van, job);
+    SaveDrawing(logo, other);
+    auto changedAsked = [&](size_t n) {
+        return boxes.replaceQuestions.size() == n &&
+               boxes.replaceQuestions.back().find("changed by another program") != std::string::npos &&
+               boxes.replaceQuestions.back().find("read-only") == std::string::npos;
+    };
+    Start();
+    ASSERT_TRUE(OpenTyped(job));
+    Turn();
+    const auto turned = [&] {
+        // What the turned van holds, saved aside by the program itself.
+        const auto held = Holds(job);
+        return std::make_pair(held.first, std::make_pair(held.second.second, held.second.first));
+    }();
+    ASSERT_EQ(rename(other.fn_str(), job.fn_str()), 0);
+    const std::string replaced = guitest::ReadBytes(job);
+
+    boxes.replaceAnswer = wxID_CANCEL;
+    boxes.editsAnswer = wxID_YES;
+    Menu(ID_QUIT);
+    guitest::Pump(1000);
+    ASSERT_NE(guitest::TopWindowOf<cGui>(), nullptr) << "the program ended though nothing was saved";
+    EXPECT_TRUE(changedAsked(1)) << (boxes.replaceQuestions.empty() ? "not asked" : boxes.replaceQuestions.back());
+    EXPECT_EQ(guitest::ReadBytes(job), replaced) << "the other program's job is kept whole";
+    // The second time, through File > Open of another drawing: asked again.
+    boxes.editsAnswer = wxID_YES;
+    Open({logo});
+    EXPECT_TRUE(changedAsked(2));
+    EXPECT_EQ(guitest::ReadBytes(job), replaced);
+    EXPECT_EQ(doc->GetFileName(), job) << "the drawing stays open";
+    // Replace: written, and the program ends.
+    boxes.replaceAnswer = wxID_OK;
+    ASSERT_TRUE(ProgramSession::Quit(wxID_YES)) << "the program did not end";
+    EXPECT_TRUE(changedAsked(3));
+    const auto held = Holds(job);
+    EXPECT_EQ(held.first, turned.first);
+    EXPECT_NEAR(held.second.first, turned.second.first, 0.01) << "the turned van is saved";
+    EXPECT_NEAR(held.second.second, turned.second.second, 0.01);
+
+    // Saved by this program and not touched since: the next save asks nothing.
+    Start();
+    ASSERT_TRUE(OpenTyped(job));
+    Turn();
+    Quit(wxID_YES);
+    EXPECT_EQ(boxes.replaceQuestions.size(), 3u);
+    EXPECT_NEAR(Holds(job).second.first, Holds(van).second.first, 0.01) << "turned back";
+}
+
+// A job opened through a symbolic link: its saves write the file the link names, twice in a
+// session, and the link stays a link.
+TEST_P(FileCommands, ASaveThroughASymbolicLinkWritesItsTarget)
+{
+    const wxString target = jobs + "/target.ov", link = folder + "/link.ov";
+    SaveDrawing(van, target);
+    ASSERT_EQ(symlink("jobs/target.ov", link.fn_str()), 0);
+    auto isLink = [&] {
+        struct stat st;
+        return lstat(link.fn_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    };
+    const auto plain = Holds(target);
+    Start();
+    ASSERT_TRUE(OpenTyped(link));
+    Turn();
+    boxes.editsAnswer = wxID_YES;
+    Open({logo});
+    ASSERT_EQ(doc->GetFileName(), logo);
+    EXPECT_TRUE(isLink()) << "the link was replaced by a file";
+    EXPECT_NEAR(Holds(target).second.first, plain.second.second, 0.01) << "the target holds the turned van";
+    EXPECT_TRUE(boxes.replaceQuestions.empty());
+
+    ASSERT_TRUE(OpenTyped(link));
+    Turn();
+    Quit(wxID_YES);
+    EXPECT_TRUE(isLink());
+    EXPECT_NEAR(Holds(target).second.first, plain.second.first, 0.01) << "turned back, in the target";
+    EXPECT_TRUE(boxes.replaceQuestions.empty());
+    EXPECT_FALSE(wxFileExists(link + ".saving"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Homes, FileCommands, testing::Values(Home::kFresh, Home::kStored),

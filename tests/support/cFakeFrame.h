@@ -54,9 +54,10 @@ public:
         return dialogAnswer;
     }
     bool IsFrameShown() const override { return shown; }
-    bool AskReplaceFile(const wxString& path, bool readOnly) override
+    bool AskReplaceFile(const wxString& path, bool readOnly, bool changedElsewhere) override
     {
-        questions.push_back((readOnly ? "replace read-only: " : "replace: ") + path.ToStdString());
+        questions.push_back(std::string(readOnly ? "replace read-only" : "replace") +
+                            (changedElsewhere ? " changed elsewhere: " : ": ") + path.ToStdString());
         return replaceAnswer;
     }
     EditsAnswer AskSaveEdits(const wxString& fileName) override

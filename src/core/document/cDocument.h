@@ -5,6 +5,7 @@
 
 #include "Records.h"
 #include "cMainFrameLink.h"
+#include "fileio/SavedFile.h"
 
 #include <wx/string.h>
 #include <wx/arrstr.h>
@@ -574,6 +575,8 @@ public:
     bool HasUnsavedEdits();
     // The drawing as it is now is what was opened or saved.
     void NoteDrawingSaved();
+    // What the drawing's own file held when it was opened or saved here.
+    orvane::FileStamp savedStamp;
     // Before the drawing is replaced or the program ends: true when it may go (nothing unsaved, or
     // saved now, or the user chose not to save); false when the user chose Cancel or the save did
     // not happen.

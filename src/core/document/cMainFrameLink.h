@@ -47,11 +47,13 @@ public:
         return EditsAnswer::kDontSave;
     }
     // A file of this name is there already (the program adds its ending to the name the user typed,
-    // or the file is read-only): true when the user says to replace it.
-    virtual bool AskReplaceFile(const wxString& path, bool readOnly)
+    // the file is read-only, or another program changed it since it was opened or saved here): true
+    // when the user says to replace it.
+    virtual bool AskReplaceFile(const wxString& path, bool readOnly, bool changedElsewhere)
     {
         (void)path;
         (void)readOnly;
+        (void)changedElsewhere;
         return false;
     }
     // Colour dialog: true when the user chose a colour (0xBBGGRR in *chosen).

@@ -4,6 +4,7 @@
 #include "cutting/cSegments.h"
 #include "document/DrawingPrint.h"
 #include "fileio/DialogPaths.h"
+#include "fileio/SavedFile.h"
 #include "import/ImportSupport.h"
 #include "import/cEpsImport.h"
 #include "import/cSvgImport.h"
@@ -45,17 +46,6 @@ const char kSaveFilter[] = "Orvane (*.ov) |*.ov";
 bool EndsWith(const wxString& lower, const char* ending)
 {
     return lower.EndsWith(ending);
-}
-
-// A file its owner (or whoever the user is to it) may not write: one the user made read-only.
-// Told by its mode, as the user set it: the folder may still let a save replace it.
-bool ReadOnlyFile(const wxString& path)
-{
-    struct stat st;
-    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const mode_t bit = st.st_uid == geteuid() ? S_IWUSR : st.st_gid == getegid() ? S_IWGRP : S_IWOTH;
-    return (st.st_mode & bit) == 0;
 }
 
 }  // namespace
@@ -434,8 +424,8 @@ bool cDocument::SaveAsFrom(orvane::DialogStart start)
         // The dialog asked about the name as it was typed, and says nothing of a file that is
         // read-only; a file that has the name with our ending, or one that is read-only, is replaced
         // only when the user says so. Otherwise the dialog comes back with the name.
-        const bool readOnly = ReadOnlyFile(path);
-        if (!wxFileExists(path) || (path == chosen && !readOnly) || mainFrame->AskReplaceFile(path, readOnly))
+        const bool readOnly = orvane::ReadOnlyFile(path);
+        if (!wxFileExists(path) || (path == chosen && !readOnly) || mainFrame->AskReplaceFile(path, readOnly, false))
             break;
         const wxFileName typed(chosen);
         start.folder = typed.GetPath();
@@ -470,6 +460,8 @@ void cDocument::NoteDrawingSaved()
 {
     using drawingprint::Part;
     KeepEdits();
+    // What our own file holds now: a save in place checks that nobody replaced it meanwhile.
+    savedStamp = fileName.Lower().EndsWith(".ov") ? orvane::StampOf(fileName) : orvane::FileStamp();
     savedArtwork = std::make_shared<const DrawingPrint>(
         drawingprint::Take(*this, Part::kArtwork, savedArtwork ? savedArtwork->numbers.size() : 0));
     savedRest = std::make_shared<const DrawingPrint>(drawingprint::Take(*this, Part::kRest));
@@ -556,8 +548,11 @@ bool cDocument::SaveDrawing()
         start.name = from.GetName() + ".ov";
         return SaveAsFrom(start);
     }
-    // A job the user made read-only is replaced only with the user's yes.
-    if (ReadOnlyFile(fileName) && (!mainFrame || !mainFrame->AskReplaceFile(fileName, true)))
+    // A job the user made read-only is replaced only with the user's yes; so is one that another
+    // program replaced or changed since it was opened or saved here. One question says both.
+    const bool readOnly = orvane::ReadOnlyFile(fileName);
+    const bool changed = orvane::ChangedSince(savedStamp, fileName);
+    if ((readOnly || changed) && (!mainFrame || !mainFrame->AskReplaceFile(fileName, readOnly, changed)))
         return false;
     if (!WriteDocument(fileName)) {
         if (mainFrame)

@@ -5,6 +5,7 @@
 #include "document/cDocument.h"
 #include "cutting/cSegments.h"
 #include "fileio/DialogPaths.h"
+#include "fileio/SavedFile.h"
 #include "fileio/OvFormat.h"
 #include "fileio/cProgress.h"
 #include "platform/CLocale.h"
@@ -304,7 +305,8 @@ void cDocument::WriteObjectEps(PathObject* o, FILE* f)
 
 int cDocument::WriteDocument(const wxString& requested)
 {
-    const wxString path = orvane::DrawingFilePath(requested);
+    // Through a symbolic link the file it names is written: the link stays a link.
+    const wxString path = orvane::FileBehindLinks(orvane::DrawingFilePath(requested));
     // The progress below yields to the event loop: what arrives meanwhile waits (IsSaving).
     SavingMark mark(saving);
 

@@ -48,4 +48,33 @@ bool ShowsFileKind(wxWindow* fileDialog)
     return filterOf && fileDialog && fileDialog->GetHandle() && filterOf(fileDialog->GetHandle()) != nullptr;
 }
 
+namespace {
+
+// GTK's "confirm-overwrite" answers: its own question, or the file taken as it is.
+constexpr int kConfirm = 0, kAcceptFilename = 1;
+
+int ConfirmOverwrite(void* chooser, void* data)
+{
+    static auto filenameOf = Function<char* (*)(void*)>("gtk_file_chooser_get_filename");
+    static auto release = Function<void (*)(void*)>("g_free");
+    auto programAsks = reinterpret_cast<bool (*)(const char*)>(data);
+    char* name = filenameOf ? filenameOf(chooser) : nullptr;
+    const bool ours = name && programAsks && programAsks(name);
+    if (name && release)
+        release(name);
+    return ours ? kAcceptFilename : kConfirm;
+}
+
+}  // namespace
+
+void LeaveReplaceQuestionTo(wxWindow* fileDialog, bool (*programAsks)(const char* path))
+{
+    static auto connect =
+        Function<unsigned long (*)(void*, const char*, void*, void*, void*, int)>("g_signal_connect_data");
+    if (!connect || !fileDialog || !fileDialog->GetHandle())
+        return;
+    connect(fileDialog->GetHandle(), "confirm-overwrite", reinterpret_cast<void*>(&ConfirmOverwrite),
+            reinterpret_cast<void*>(programAsks), nullptr, 0);
+}
+
 }  // namespace gtkcalls

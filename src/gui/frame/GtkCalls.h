@@ -16,5 +16,8 @@ void OwnWindowGroup(wxWindow* topLevel);
 // Whether a file dialog shows one of its file kinds (GTK shows none while it lists a file that the
 // kind shown would hide).
 bool ShowsFileKind(wxWindow* fileDialog);
+// A save dialog asks GTK's own question before it replaces a file, except for the files for which
+// programAsks answers true: the program asks about those itself, once.
+void LeaveReplaceQuestionTo(wxWindow* fileDialog, bool (*programAsks)(const char* path));
 
 }  // namespace gtkcalls

@@ -1,5 +1,6 @@
 #include "frame/cGui.h"
 #include "frame/GtkCalls.h"
+#include "fileio/SavedFile.h"
 #include "cutting/UnusedMedia.h"
 #include "device/cPort.h"
 #include "dialogs/DialogPattern.h"
@@ -490,21 +491,31 @@ cMainFrameLink::EditsAnswer cGui::AskSaveEdits(const wxString& fileName)
     return answer;
 }
 
-bool cGui::AskReplaceFile(const wxString& path, bool readOnly)
+bool cGui::AskReplaceFile(const wxString& path, bool readOnly, bool changedElsewhere)
 {
     bool replace = false;
     OnGuiThread([&] {
         const wxFileName file(path);
         const wxString folder = wxFileName(file.GetPath()).GetFullName();
+        const wxString state = readOnly && changedElsewhere ? ", is read-only and was changed by another program since "
+                                                              "it was opened or saved here"
+                               : readOnly                   ? " and is read-only"
+                               : changedElsewhere ? " and was changed by another program since it was opened or saved here"
+                                                  : "";
         wxMessageDialog ask(this,
-                            "A file named \"" + file.GetFullName() + "\" already exists" +
-                                (readOnly ? " and is read-only" : "") + ". Do you want to replace it?",
+                            "A file named \"" + file.GetFullName() + "\" already exists" + state +
+                                ". Do you want to replace it?",
                             "Orvane", wxOK | wxCANCEL | wxCANCEL_DEFAULT | wxICON_WARNING);
-        ask.SetExtendedMessage(readOnly ? "The file in \"" + folder +
-                                              "\" is protected against changes. Replacing it will overwrite its "
-                                              "contents; it stays read-only."
-                                        : "The file already exists in \"" + folder +
-                                              "\". Replacing it will overwrite its contents.");
+        wxString more = changedElsewhere ? "The file in \"" + folder +
+                                               "\" now holds what another program wrote there. Replacing it will "
+                                               "overwrite that with this drawing."
+                        : readOnly ? "The file in \"" + folder + "\" is protected against changes. Replacing it will "
+                                                                   "overwrite its contents; it stays read-only."
+                                   : "The file already exists in \"" + folder +
+                                         "\". Replacing it will overwrite its contents.";
+        if (readOnly && changedElsewhere)
+            more += " It stays read-only.";
+        ask.SetExtendedMessage(more);
         ask.SetOKCancelLabels("&Replace", "&Cancel");
         replace = ask.ShowModal() == wxID_OK;
     });
@@ -814,6 +825,9 @@ wxString cGui::FileDialog(bool save, const wxString& folder, const wxString& fil
     }
     wxFileDialog dlg(this, wxString(), startFolder, startName, wildcard, style, wxDefaultPosition, wxDefaultSize,
                      "filedlg");
+    // A read-only file: the program's own question says so, and is the only one asked.
+    if (save)
+        gtkcalls::LeaveReplaceQuestionTo(&dlg, [](const char* path) { return orvane::ReadOnlyFile(wxString(path, wxConvFile)); });
     // The kind picked in another dialog may be one this dialog does not list.
     wxArrayString descriptions, patterns;
     const int kinds = int(wxParseCommonDialogsFilter(wildcard, descriptions, patterns));

@@ -114,7 +114,7 @@ public:
     void ShowMessageText(const wxString& text, const wxString& caption) override;
     bool AskYesNo(const wxString& text, const wxString& caption) override;
     EditsAnswer AskSaveEdits(const wxString& fileName) override;
-    bool AskReplaceFile(const wxString& path, bool readOnly) override;
+    bool AskReplaceFile(const wxString& path, bool readOnly, bool changedElsewhere) override;
     bool ChooseColour(uint32_t initial, const uint32_t* custom, int customCount, uint32_t* chosen) override;
     void ProgressStart(const wxString& title, const wxString& message, int maximum, bool canAbort,
                        bool ownTimeLeft = false) override;
