@@ -17,8 +17,7 @@ void cDocument::RefreshAfterTransform()
     // The remembered combinations keep their tile sizes; the commands that turn the drawing lay
     // their tiles out anew for their colours' new area (KeepingTiles).
     MatchColours();
-    if (fitArea)
-        ColourSizeFromTiles();
+    ColourSizeFromTiles();
     ComputeScale(1);
     ComputeRange();
     SyncSizeAndScale();

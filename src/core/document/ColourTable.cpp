@@ -400,13 +400,7 @@ void cDocument::UpdateColourSelection()
         partialColourFit = 1;
         sizeIsColourSize = 1;
     }
-    float t[4] = {0, 0, 0, 0};
-    if (segments)
-        segments->TilesExtent(t);
-    double sx, sy;
-    UsableScales(sx, sy);
-    colourSize[0] = float((t[2] - t[0]) / sx);
-    colourSize[1] = float((t[3] - t[1]) / sy);
+    ColourSizeFromTiles();
     modeWord1 |= 0x800;
     std::fill(selectionBounds, selectionBounds + 4, 0.0f);
     bool started = false;

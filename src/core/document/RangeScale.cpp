@@ -68,16 +68,7 @@ void cDocument::ComputeRange()
     if (objects)
         ApplyObjectOps(objects, 4 | 8 | (fitArea ? 32 : 0));
     if (fitArea && objects) {
-        bool started = false;
-        for (PathObject* o = objects; o; o = o->nextObject) {
-            if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
-                continue;
-            if (!started)
-                std::copy(o->bbox, o->bbox + 4, range);
-            else
-                UnionRect(range, o->bbox);
-            started = true;
-        }
+        EnabledArtworkBounds(range);
         for (PathObject* m = marks; m; m = m->nextObject)
             if (m->firstNode && !(regMarks && regMarks->InActiveColor(m)))
                 UnionRect(range, m->bbox);
@@ -250,14 +241,11 @@ void cDocument::ScaleDrawing(const std::function<void()>& setScale)
         BackupColours();
         EnableAllColours();
         RestoreColours();
-        if (segments && segments->HasBuffers()) {
+        if (segments && segments->HasBuffers())
             segments->ComputeTiles();
-            const float* t = segments->GetTileRects()[0];
-            if (scaleX != 0.0 && scaleY != 0.0) {
-                colourSize[0] = float((t[2] - t[0]) / scaleX);
-                colourSize[1] = float((t[3] - t[1]) / scaleY);
-            }
-        }
+        // The size shown for the colours is theirs at the new scale (not a tile's, which may be
+        // one of several or reach to marks beside them).
+        ColourSizeFromTiles();
         if (size[0] > segmSize[0] || size[1] > segmSize[1]) {
             ComputeScale(1);
             MatchColours();
@@ -308,19 +296,25 @@ double cDocument::GetTileRatio() const
     return double((r[2] - r[0]) / h);
 }
 
-std::array<float, 4> cDocument::GetEnabledBounds() const
+bool cDocument::EnabledArtworkBounds(float out[4]) const
 {
-    std::array<float, 4> b = {0, 0, 0, 0};
     bool started = false;
-    for (PathObject* o = objects; o; o = o->nextObject) {
+    for (const PathObject* o = objects; o; o = o->nextObject) {
         if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
             continue;
         if (!started)
-            std::copy(o->bbox, o->bbox + 4, b.begin());
+            std::copy(o->bbox, o->bbox + 4, out);
         else
-            UnionRect(b.data(), o->bbox);
+            UnionRect(out, o->bbox);
         started = true;
     }
+    return started;
+}
+
+std::array<float, 4> cDocument::GetEnabledBounds() const
+{
+    std::array<float, 4> b = {0, 0, 0, 0};
+    EnabledArtworkBounds(b.data());
     if (fitArea)
         for (PathObject* m = marks; m; m = m->nextObject)
             if (m->firstNode && !(regMarks && regMarks->InActiveColor(m)))

@@ -344,17 +344,7 @@ void cDocument::ColourSizeFromTiles()
     // The colours shown, not the marks beside them that the area to cut takes in: the size the
     // user reads and types is the artwork's. Without an enabled object the tiles' extent stands in.
     float ext[4] = {0, 0, 0, 0};
-    bool any = false;
-    for (const PathObject* o = objects; o; o = o->nextObject) {
-        if (!(o->flags & OBJ_ENABLED) || !o->firstNode)
-            continue;
-        if (!any)
-            std::copy(o->bbox, o->bbox + 4, ext);
-        else
-            UnionRect(ext, o->bbox);
-        any = true;
-    }
-    if (!any)
+    if (!EnabledArtworkBounds(ext))
         segments->TilesExtent(ext);
     colourSize[0] = float((ext[2] - ext[0]) / scaleX);
     colourSize[1] = float((ext[3] - ext[1]) / scaleY);

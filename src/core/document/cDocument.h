@@ -295,6 +295,9 @@ public:
     double GetAspectRatio() const;
     double GetTileRatio() const;
     std::array<float, 4> GetEnabledBounds() const;
+    // The box of the artwork's enabled objects (the colours shown), without marks; false, and out
+    // untouched, when none is enabled.
+    bool EnabledArtworkBounds(float out[4]) const;
     // Tile width and height in mm from the roll size less the media offset, and less the weed frame
     // the cut adds around a tile on both sides: tiles the program lays out itself fit the roll with
     // their frame. Across the feed no wider than the cutter cuts, a roll wider than that or not.

@@ -289,14 +289,13 @@ bool cGui::EnterSizeFields(int typedId)
     };
     if (!take(heightFirst) || !take(!heightFirst))
         return false;
-    // Both fields as the panel wrote them: nothing was typed, and nothing is entered.
-    if (w == double(shown[0]) && h == double(shown[1]))
-        return true;
     if (!IsDrawingSize(SizeAfterSizeFields(*doc, w, h))) {
         RefusePanelField(typedId, SizeTooLarge());
         return false;
     }
-    doc->SetSizeAndTiles(w, h);
+    // Both fields as the panel wrote them: nothing was typed, and nothing is entered.
+    if (w != double(shown[0]) || h != double(shown[1]))
+        doc->SetSizeAndTiles(w, h);
     RefreshSizeFields();
     Refresh();
     RefreshWorkArea();

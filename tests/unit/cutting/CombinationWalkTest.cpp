@@ -22,9 +22,16 @@
 // runs on a drawing of more than 64 colours and on the sign framed by a band. Every run draws a new
 // seed and prints it; ORVANE_COMBINATION_WALK_SEED gives one back, and scripts/combination-walk
 // runs the walk on many new ones.
+//
+// The steps of printed work walk too: registration marks placed beside the drawing, "Fit area", a
+// size typed with whatever colours are shown, the colours shown one by one. After every step the
+// drawing is the size the user last gave it: its scale changes only with a size or a scale typed
+// (and then to what was typed, measured on the artwork), and the side panel shows what the artwork
+// measures, never the area with the marks beside it.
 #include "SignCombinations.h"
 #include "VinylCheck.h"
 #include "settings/cXmlStore.h"
+#include "window/LengthText.h"
 #include "window/PanelModel.h"
 #include "workarea/ToolModes.h"
 
@@ -286,6 +293,7 @@ public:
         // side panel stores the tile size as it is typed.
         OnBoth([](SignDoc& x) { x.doc->EnterTileSize(60, 30); });
         typedSizes.insert({60, 30});
+        NoteScaleGiven("as opened");
     }
 
     // One of n; no choice at all (0) is no step.
@@ -472,13 +480,119 @@ public:
         oversizeTold[c] = Observed();
     }
 
+    // ---- the drawing's size ----
+    // The artwork's extent in document units: every object of it, or those of the colours shown.
+    std::array<double, 4> ArtworkExtent(bool shownOnly) const
+    {
+        std::array<double, 4> e = {1e300, 1e300, -1e300, -1e300};
+        for (const PathObject* o = d->GetObjects(); o; o = o->nextObject) {
+            if (!o->firstNode || (shownOnly && !(o->flags & OBJ_ENABLED)))
+                continue;
+            e[0] = std::min(e[0], double(o->bbox[0]));
+            e[1] = std::min(e[1], double(o->bbox[1]));
+            e[2] = std::max(e[2], double(o->bbox[2]));
+            e[3] = std::max(e[3], double(o->bbox[3]));
+        }
+        return e;
+    }
+    // What the artwork measures in millimetres at the scale the cut uses.
+    std::array<double, 2> Measured(bool shownOnly) const
+    {
+        const std::array<double, 4> e = ArtworkExtent(shownOnly);
+        return {(e[2] - e[0]) / d->GetScaleX(), (e[3] - e[1]) / d->GetScaleY()};
+    }
+    // The panel's size fields measure the colours shown when they show the colour size under the
+    // fit area; else the whole drawing.
+    bool PanelMeasuresColours() const { return d->sizeIsColourSize && d->GetFitArea(); }
+    // What the side panel's size fields show, in millimetres.
+    std::array<double, 2> PanelSize() const
+    {
+        const std::map<int, wxString> t = orvane::PanelFieldTexts(*d, orvane::PanelFrameState());
+        auto read = [&](int id) {
+            auto it = t.find(id);
+            return it == t.end() ? -1.0 : orvane::ReadLengthText(it->second, d->GetUnit(), d->decimals);
+        };
+        return {read(orvane::PANEL_WIDTH), read(orvane::PANEL_HEIGHT)};
+    }
+    // The scale the user gave the drawing last, and how.
+    void NoteScaleGiven(const std::string& how)
+    {
+        scaleGiven[0] = d->GetScaleX();
+        scaleGiven[1] = d->GetScaleY();
+        scaleHow = how;
+    }
+    // The drawing is the size the user last gave it, and the panel shows what it measures.
+    void CheckDrawingSize(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::fabs(b); };
+        EXPECT_TRUE(same(d->GetScaleX(), scaleGiven[0]) && same(d->GetScaleY(), scaleGiven[1]))
+            << "the drawing's scale changed without a size typed: " << d->GetScaleX() << " x " << d->GetScaleY()
+            << " against " << scaleGiven[0] << " x " << scaleGiven[1] << " given " << scaleHow;
+        const std::array<double, 2> want = Measured(PanelMeasuresColours()), shown = PanelSize();
+        // The panel rounds to its decimals.
+        const double near = 0.006 * orvane::UnitFactor(d->GetUnit());
+        EXPECT_NEAR(shown[0], want[0], near) << "width shown " << (PanelMeasuresColours() ? "(colours)" : "(drawing)");
+        EXPECT_NEAR(shown[1], want[1], near) << "height shown " << (PanelMeasuresColours() ? "(colours)" : "(drawing)");
+    }
+    // A point beside the drawing, past one of its edges: where a print shop puts its marks.
+    Pt Beside()
+    {
+        const std::array<double, 4> e = ArtworkExtent(false);
+        const double w = e[2] - e[0], h = e[3] - e[1];
+        const double away = 0.05 + double(Pick(250)) / 1000, along = double(Pick(1000)) / 1000;
+        switch (Pick(4)) {
+        case 0: return {e[2] + away * w, e[1] + along * h};
+        case 1: return {e[0] - away * w, e[1] + along * h};
+        case 2: return {e[0] + along * w, e[3] + away * h};
+        default: return {e[0] + along * w, e[1] - away * h};
+        }
+    }
+    // A free mark placed where the user clicks, followed in the mark model.
+    void PlaceMark(const Pt& p, std::ostringstream& what)
+    {
+        what << "mark at " << p[0] << "," << p[1];
+        const bool all = int(Shown().size()) == d->GetColourCount();
+        PathObject* m = nullptr;
+        size_t before = 0;
+        while (MarkAt(*s, before))
+            ++before;
+        OnBoth([&](SignDoc& x) {
+            PathObject* placed = x.Mark(p[0], p[1]);
+            if (&x == s)
+                m = placed;
+        });
+        // A click on a mark there places none.
+        if (!MarkAt(*s, before))
+            m = nullptr;
+        if (!m)
+            return;
+        const Affine back = s->Placement().Inverse();
+        MarkModel model;
+        size_t i = 0;
+        while (MarkAt(*s, i) != m)
+            ++i;
+        model.index = i;
+        model.centre = back(SignDoc::Centre(m));
+        const PathNode* n = m->firstNode;
+        do {
+            model.outline.push_back(back(Pt{n->end[0], n->end[1]}));
+            n = n->next;
+        } while (n && n != m->firstNode);
+        // Colours past the 16th have no switch of their own: the mark is on for them all.
+        model.onByDefault = all || NoMarkBit(Shown());
+        if (!all)
+            model.on[Shown()] = true;
+        marks.push_back(model);
+    }
+
     // ---- the steps ----
     void Step()
     {
         OnBoth([](SignDoc& x) { x.frame.messages.clear(); });
         droppedEdits = restarted = false;
         const TileModel tilesBefore = Observed();
-        const int kind = int(Pick(30));
+        const int kind = int(Pick(32));
         std::ostringstream what;
         switch (kind) {
         case 0:
@@ -597,43 +711,9 @@ public:
             break;
         }
         case 13:
-        case 14: {
-            const Pt p = Somewhere();
-            what << "mark at " << p[0] << "," << p[1];
-            const bool all = int(Shown().size()) == d->GetColourCount();
-            PathObject* m = nullptr;
-            size_t before = 0;
-            while (MarkAt(*s, before))
-                ++before;
-            OnBoth([&](SignDoc& x) {
-                PathObject* placed = x.Mark(p[0], p[1]);
-                if (&x == s)
-                    m = placed;
-            });
-            // A click on a mark there places none.
-            if (!MarkAt(*s, before))
-                m = nullptr;
-            if (m) {
-                const Affine back = s->Placement().Inverse();
-                MarkModel model;
-                size_t i = 0;
-                while (MarkAt(*s, i) != m)
-                    ++i;
-                model.index = i;
-                model.centre = back(SignDoc::Centre(m));
-                const PathNode* n = m->firstNode;
-                do {
-                    model.outline.push_back(back(Pt{n->end[0], n->end[1]}));
-                    n = n->next;
-                } while (n && n != m->firstNode);
-                // Colours past the 16th have no switch of their own: the mark is on for them all.
-                model.onByDefault = all || NoMarkBit(Shown());
-                if (!all)
-                    model.on[Shown()] = true;
-                marks.push_back(model);
-            }
+        case 14:
+            PlaceMark(Somewhere(), what);
             break;
-        }
         case 15: {
             if (marks.empty())
                 break;
@@ -730,8 +810,9 @@ public:
         case 22:
         case 23: {
             // The sign's size, or its scale, typed with the colours shown (one colour alone, often):
-            // between half and four times the sign's own size.
-            const float* shown = d->sizeIsColourSize ? d->colourSize : d->size;
+            // between half and four times the sign's own size. The size is typed over what the side
+            // panel shows.
+            const std::array<double, 2> shown = PanelSize();
             const double factors[] = {0.5, 0.8, 1.25, 2.0};
             double f = factors[Pick(4)];
             // Kept by the whole drawing's width, not the colours shown: one small colour typed
@@ -749,7 +830,11 @@ public:
                 // side panel has it follow.
                 const double w = shown[0] * f;
                 const double h = d->GetProportional() ? orvane::SizePartner(*d, false, w) : shown[1] * f;
+                const bool colours = PanelMeasuresColours();
                 OnBoth([w, h](SignDoc& x) { x.doc->SetSizeAndTiles(w, h); });
+                // What was typed is what the artwork (or the colours the panel measured) measures now.
+                EXPECT_NEAR(Measured(colours)[0], w, 0.01) << what.str() << (colours ? ", colours shown" : "");
+                NoteScaleGiven(what.str());
             } else {
                 // The scale gives the whole drawing's size from the file's own: kept between the
                 // same bounds.
@@ -766,6 +851,8 @@ public:
                         x.doc->SetScalePercent();
                     });
                 });
+                EXPECT_NEAR(Measured(false)[0], fileWidth * p / 100, 0.01) << what.str();
+                NoteScaleGiven(what.str());
             }
             break;
         }
@@ -843,6 +930,22 @@ public:
             typedSizes = turned;
             rotate90 = to;
             restarted = true;
+            break;
+        }
+        case 30:
+            // Printed work: a registration mark beside the drawing.
+            PlaceMark(Beside(), what);
+            break;
+        case 31: {
+            // Each colour shown alone in turn, as a shop checks its print, then all again; the
+            // drawing keeps its size all along.
+            what << "colours one by one";
+            const int n = std::min(d->GetColourCount(), 6);
+            for (int e = 0; e < n; ++e) {
+                OnBoth([e](SignDoc& x) { x.ShowEntries({e}); });
+                CheckDrawingSize("colour " + std::to_string(e) + " shown alone");
+            }
+            OnBoth([](SignDoc& x) { x.doc->ResetColourSelection(); });
             break;
         }
         }
@@ -1210,6 +1313,7 @@ public:
     {
         const Combination c = Shown();
         SCOPED_TRACE("step " + std::to_string(step) + ": " + last + ", shown " + Name(c));
+        CheckDrawingSize("after the step");
         EXPECT_TRUE(LinesInPlace(c));
         for (const MarkModel& m : marks)
             if (MarkState(m, c) >= 0) {
@@ -1240,6 +1344,7 @@ public:
             for (size_t k = 0; k < entries.size(); ++k)
                 CheckedClick(entries[k], k > 0);
             ASSERT_EQ(Name(Shown()), Name(c));
+            CheckDrawingSize("shown");
             EXPECT_TRUE(LinesInPlace(c));
             for (const MarkModel& m : marks)
                 if (MarkState(m, c) >= 0) {
@@ -1520,6 +1625,8 @@ public:
     std::string stepMessages;   // what the last step said
     bool droppedEdits = false;    // the last step dropped another combination's edited tiles
     bool restarted = false;       // the last step started the program again
+    double scaleGiven[2] = {0, 0};  // the scale the user last gave the drawing
+    std::string scaleHow;           // and how
     wxString dir;
     std::string last, history;
 };

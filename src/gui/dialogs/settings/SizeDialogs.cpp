@@ -448,13 +448,9 @@ bool dlgmetric::ApplyScale()
         if (seg)
             seg->ComputeTiles();
     });
+    document->ColourSizeFromTiles();
     if (document->GetMainFrame())
         document->GetMainFrame()->RefreshPanel();
-    const float* t = seg && seg->GetTileRects() ? seg->GetTileRects()[0] : nullptr;
-    if (t && document->GetScaleX() != 0 && document->GetScaleY() != 0) {
-        document->colourSize[0] = float((t[2] - t[0]) / document->GetScaleX());
-        document->colourSize[1] = float((t[3] - t[1]) / document->GetScaleY());
-    }
     return true;
 }
 
