@@ -4,6 +4,7 @@
 #include "GuiTestUtil.h"
 #include "HpglCommands.h"
 #include "cutting/cSegments.h"
+#include "dialogs/cut/dlgcut.h"
 #include "document/cDocument.h"
 #include "frame/cGui.h"
 #include "RealInput.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
+#include <wx/testing.h>
 #include <wx/filename.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -255,6 +257,17 @@ protected:
         wxArrayString files;
         wxDir::GetAllFiles(jobs, &files);
         return files;
+    }
+    // File > Cut, the cut dialog answered with Cut (any other dialog fails the test): the bytes of
+    // the job file it wrote, empty when it wrote none. The job files before it are removed.
+    std::string CutJob()
+    {
+        for (const wxString& f : JobFiles())
+            wxRemoveFile(f);
+        wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
+        Pump(3000, [&] { return JobFiles().size() == 1; });
+        const wxArrayString files = JobFiles();
+        return files.size() == 1 ? ReadBytes(files[0]) : std::string();
     }
 
     cDocument doc;

@@ -5,13 +5,11 @@
 // "Rotate90" set and clear.
 #include "CutterFrameTest.h"
 #include "RealInput.h"
-#include "dialogs/cut/dlgcut.h"
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibar.h>
 #include <wx/ffile.h>
 #include <wx/msgdlg.h>
-#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -127,25 +125,6 @@ protected:
         ClickOn(area, wxPoint(int(doc.DocToDeviceX(x)), h - 1 - int(doc.DocToDeviceY(y))));
         Pump(200);
     }
-    // File > Cut, the cut dialog answered with Cut; the bytes of the new job file.
-    std::string Cut()
-    {
-        const size_t before = JobFiles().size();
-        wxTEST_DIALOG(Menu(ID_CUT), wxExpectDismissableModal<dlgcut>(2342));
-        Pump(3000, [&] { return JobFiles().size() > before; });
-        wxArrayString files = JobFiles();
-        if (files.size() != before + 1)
-            return std::string();
-        files.Sort();
-        std::string newest;
-        for (const wxString& f : files)
-            if (seen.Index(f) == wxNOT_FOUND) {
-                seen.Add(f);
-                newest = guitest::ReadBytes(f);
-            }
-        return newest;
-    }
-    wxArrayString seen;
 };
 
 TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
@@ -210,7 +189,7 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
     EXPECT_NEAR(Shown(Height()), 220, 0.01);
 
     // File > Cut: the stickers are cut 60 mm, their contours 70 mm.
-    const std::vector<std::pair<double, double>> pieces = CutPieces(Cut());
+    const std::vector<std::pair<double, double>> pieces = CutPieces(CutJob());
     EXPECT_EQ(RoundPieces(pieces, 60), 6u) << Sizes(pieces);
     EXPECT_EQ(RoundPieces(pieces, 70), 6u) << Sizes(pieces);
 
@@ -220,7 +199,7 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
     Pump(200);
     EXPECT_NEAR(Shown(Width()), 150, 0.01);
     EXPECT_NEAR(Shown(Height()), 220, 0.01);
-    const std::vector<std::pair<double, double>> again = CutPieces(Cut());
+    const std::vector<std::pair<double, double>> again = CutPieces(CutJob());
     EXPECT_EQ(RoundPieces(again, 60), 6u) << Sizes(again);
     EXPECT_EQ(RoundPieces(again, 70), 6u) << Sizes(again);
     EXPECT_NEAR(doc.GetScalePercent()[0], 200, 0.01) << "the scale of the drawing, not of the area with the marks";
@@ -230,7 +209,7 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
     Pump(3000, [&] { return std::fabs(Shown(Height()) - 440) < 0.01; });
     EXPECT_NEAR(Shown(Width()), 300, 0.01);
     EXPECT_NEAR(Shown(Height()), 440, 0.01);
-    const std::vector<std::pair<double, double>> larger = CutPieces(Cut());
+    const std::vector<std::pair<double, double>> larger = CutPieces(CutJob());
     EXPECT_EQ(RoundPieces(larger, 120), 6u) << Sizes(larger);
     EXPECT_EQ(RoundPieces(larger, 140), 6u) << Sizes(larger);
 }

@@ -820,6 +820,16 @@ bool cSegments::IsFreshTilingOver(const float area[4])
     return fresh;
 }
 
+bool cSegments::LaidOutWithOverlap(float x, float y)
+{
+    const float set[2] = {overlap[0], overlap[1]};
+    SetOverlap(x, y);
+    const bool laid = IsFreshTiling();
+    overlap[0] = set[0];
+    overlap[1] = set[1];
+    return laid;
+}
+
 void cSegments::LayOutOver(const float area[4], bool tell)
 {
     if (!HasBuffers())

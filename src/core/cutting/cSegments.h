@@ -146,6 +146,8 @@ public:
     // True when the table holds what a tiling of this area (document units) at the tile size and
     // scale of now would make.
     bool IsFreshTilingOver(const float area[4]);
+    // The tiles shown are what a tiling of the range with this overlap gives (the overlap set stays).
+    bool LaidOutWithOverlap(float x, float y);
     // Mirrors n tiles (x becomes a - x) and keeps the table's order: rows from the bottom up, x
     // growing within a row; each tile keeps its flags.
     static void MirrorTiles(float (*tiles)[4], int32_t* tileFlags, int64_t n, float a);

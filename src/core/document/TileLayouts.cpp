@@ -12,6 +12,7 @@
 #include "cutting/cRegMarks.h"
 #include "cutting/cSegments.h"
 #include "geometry/Geometry.h"
+#include "window/LengthText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -603,36 +604,58 @@ const char* const cDocument::kSavedTurnedText =
     "This drawing was saved with \"Rotate90\" %s, the other way round on the media: its tile sizes were "
     "turned to the media as it lies on the cutter now, and its tiles laid out anew for them.";
 
-void cDocument::FollowSavedRotation(bool savedRotate90)
+std::vector<float> cDocument::EveryCombinationsTiles() const
 {
-    // Every combination's tiles as they lie, with their tile size, to tell whether they changed.
-    auto tiles = [this] {
-        std::vector<float> v;
-        auto add = [&v](int64_t n, const float (*r)[4], const float size[2]) {
-            v.push_back(float(n));
-            v.insert(v.end(), size, size + 2);
-            for (int64_t i = 0; i < n; ++i)
-                v.insert(v.end(), r[i], r[i] + 4);
-        };
-        if (segments && segments->HasBuffers())
-            add(segments->GetTileCount(), segments->GetTileRects(), segmSize);
-        if (tileLayouts)
-            for (int i = 0; i < ReachedRememberedSlots(); ++i)
-                if (tileLayouts[i].tileRects)
-                    add(tileLayouts[i].tileCount, tileLayouts[i].tileRects, tileLayouts[i].tileSize);
-        return v;
+    std::vector<float> v;
+    auto add = [&v](int64_t n, const float (*r)[4], const float size[2]) {
+        v.push_back(float(n));
+        v.insert(v.end(), size, size + 2);
+        for (int64_t i = 0; i < n; ++i)
+            v.insert(v.end(), r[i], r[i] + 4);
     };
-    const std::vector<float> before = tiles();
-    auto turn = [](float t[2]) { std::swap(t[0], t[1]); };
-    const bool laid = RetileEveryCombination([&] { turn(segmSize); }, turn, false, false);
+    if (segments && segments->HasBuffers())
+        add(segments->GetTileCount(), segments->GetTileRects(), segmSize);
+    if (tileLayouts)
+        for (int i = 0; i < ReachedRememberedSlots(); ++i)
+            if (tileLayouts[i].tileRects)
+                add(tileLayouts[i].tileCount, tileLayouts[i].tileRects, tileLayouts[i].tileSize);
+    return v;
+}
+
+void cDocument::RetileSavedDrawing(const std::function<void(float size[2])>& tileSize, const wxString& said)
+{
+    const std::vector<float> before = EveryCombinationsTiles();
+    const bool laid = RetileEveryCombination([&] {
+        if (tileSize)
+            tileSize(segmSize);
+    }, tileSize, !tileSize, false);
     if (mainFrame) {
         mainFrame->RefreshPanel();
         mainFrame->RefreshAll();
     }
-    if (tiles() != before && mainFrame)
-        mainFrame->ShowMessageText(wxString::Format(kSavedTurnedText, savedRotate90 ? "set" : "clear") +
-                                       (laid ? " Borders you moved, split lines and tiles you switched off are gone." : ""),
+    if (EveryCombinationsTiles() != before && mainFrame)
+        mainFrame->ShowMessageText(said + (laid ? " Borders you moved, split lines and tiles you switched off are gone." : ""),
                                    "Orvane");
+}
+
+void cDocument::FollowSavedRotation(bool savedRotate90)
+{
+    RetileSavedDrawing([](float t[2]) { std::swap(t[0], t[1]); },
+                       wxString::Format(kSavedTurnedText, savedRotate90 ? "set" : "clear"));
+}
+
+const char* const cDocument::kSavedOverlapText =
+    "The tiles of this drawing were laid out for an overlap of %s x %s; Settings > Tiles sets %s x %s, which the "
+    "cut adds at every inner edge: its tiles were laid out anew for it.";
+
+void cDocument::FollowSavedOverlap(const float saved[2])
+{
+    const std::array<float, 2> now = segments ? segments->GetOverlap() : std::array<float, 2>{0, 0};
+    auto length = [this](double mm) {
+        return orvane::FormatLength(mm, GetUnit(), decimals) + " " + GetUnitName();
+    };
+    RetileSavedDrawing({}, wxString::Format(kSavedOverlapText, length(saved[0]), length(saved[1]), length(now[0]),
+                                            length(now[1])));
 }
 
 void cDocument::MirrorTileLayouts(float a)

@@ -437,6 +437,16 @@ public:
     // the tiles out anew.
     void FollowSavedRotation(bool savedRotate90);
     static const char* const kSavedTurnedText;
+    // A drawing saved with its tiles laid out for another overlap (mm) than the one set now: every
+    // combination's tiles are laid out anew for the overlap the cut adds, and the user is told.
+    void FollowSavedOverlap(const float saved[2]);
+    // Every combination's tiles laid out anew after the drawing was read (tileSize, when given,
+    // turns each one's tile size; without it the tiles are laid out at their own), the user told
+    // with said when they changed.
+    void RetileSavedDrawing(const std::function<void(float size[2])>& tileSize, const wxString& said);
+    // Every combination's tiles with their tile sizes, to tell whether they changed.
+    std::vector<float> EveryCombinationsTiles() const;
+    static const char* const kSavedOverlapText;
     // A remembered combination's tiles before a change: its slot, and whether they held edits.
     struct CombinationTiles {
         int slot;

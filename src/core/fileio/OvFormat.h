@@ -29,6 +29,9 @@ constexpr uint64_t kNoFillBit = uint64_t(1) << 27;
 constexpr char kMediaStateTag[4] = {'O', 'V', 'T', 'M'};
 // "Rotate90" unknown: the tiles open as saved.
 constexpr uint32_t kRotationUnknown = 0xFFFFFFFFu;
+// After the exact state: the overlap (mm, x and y) the tiles were laid out with, so that a program
+// set to another overlap lays them out anew for the one it cuts with.
+constexpr char kOverlapTag[4] = {'O', 'V', 'T', 'O'};
 // The first two lines of every drawing file this program writes: they tell its files from other
 // programs' EPS files that carry the same ending.
 constexpr char kHead[] = "%!PS-Adobe-3.0 EPSF-3.0\r\n%%Creator: Adobe Illustrator(TM) 7.0 Exported from Orvane.\r\n";

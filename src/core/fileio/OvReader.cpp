@@ -223,16 +223,25 @@ struct MediaState {
     std::vector<Keyless> keyless;
 };
 
+// The block after the exact state tagged so: a reader past its tag and its length, and that length
+// (0 when the file holds no such block, or one whose length reaches past the file).
+Reader BlockAfterExactState(const std::vector<uint8_t>& data, size_t exactEnd, const char (&tag)[4], uint32_t* length)
+{
+    *length = 0;
+    const size_t at = FindBlockAfterExactState(data, exactEnd, tag);
+    Reader r(data, at == 0 ? data.size() : at + sizeof tag);
+    if (at != 0 && (!r.U32(length) || *length > r.Left()))
+        *length = 0;
+    return r;
+}
+
 // Checked whole before anything of it is used: a damaged part gives none of it.
 MediaState ReadMediaState(const std::vector<uint8_t>& data, size_t exactEnd)
 {
     MediaState e;
-    const size_t at = FindBlockAfterExactState(data, exactEnd, kMediaStateTag);
-    if (at == 0)
-        return e;
-    Reader r(data, at + sizeof kMediaStateTag);
     uint32_t length = 0, count = 0;
-    if (!r.U32(&length) || length > r.Left() || length < 8 || !r.U32(&e.rotation) || !r.U32(&count))
+    Reader r = BlockAfterExactState(data, exactEnd, kMediaStateTag, &length);
+    if (length < 8 || !r.U32(&e.rotation) || !r.U32(&count))
         return e;
     uint32_t used = 8;
     // Each takes at least its colours, its tile size and its tile count.
@@ -263,6 +272,23 @@ MediaState ReadMediaState(const std::vector<uint8_t>& data, size_t exactEnd)
     if (!e.present)
         return MediaState();
     return e;
+}
+
+// The overlap the tiles were laid out with; absent in files written before it was kept.
+struct OverlapState {
+    bool present = false;
+    float mm[2] = {0, 0};
+};
+
+OverlapState ReadOverlapState(const std::vector<uint8_t>& data, size_t exactEnd)
+{
+    OverlapState o;
+    uint32_t length = 0;
+    Reader r = BlockAfterExactState(data, exactEnd, kOverlapTag, &length);
+    if (length != 8 || !r.F32(&o.mm[0]) || !r.F32(&o.mm[1]))
+        return o;
+    o.present = r.ok && std::isfinite(o.mm[0]) && std::isfinite(o.mm[1]) && o.mm[0] >= 0 && o.mm[1] >= 0;
+    return o;
 }
 
 ExactState ReadExactState(const std::vector<uint8_t>& data, size_t at)
@@ -533,6 +559,7 @@ int cDocument::ReadDocumentData(const wxString& path)
     const float savedRange[4] = {range[0], range[1], range[2], range[3]};
     const ExactState exact = ReadExactState(data, blockEnd);
     const MediaState media = exact.present ? ReadMediaState(data, exact.end) : MediaState();
+    const OverlapState overlap = exact.present ? ReadOverlapState(data, exact.end) : OverlapState();
     {
         std::vector<float> x = LineValues(lines[7]);
         resizeProportionally = (!x.empty() && std::trunc(x[0]) != 0.0f) ? 1 : 0;
@@ -711,5 +738,19 @@ int cDocument::ReadDocumentData(const wxString& path)
     // change of "Rotate90" turns them, and the user is told where the tiles were laid out anew.
     if (media.present && media.rotation <= 1 && (media.rotation == 1) != (rotate90 != 0))
         FollowSavedRotation(media.rotation == 1);
+    // Laid out for another overlap than the one set now, which the cut adds to every inner edge:
+    // the tiles are laid out anew for it, so that the tiles shown are the tiles cut. A file that
+    // does not say which overlap it had was laid out without one when its tiles are what no
+    // overlap gives and not what the overlap now gives.
+    if (segments) {
+        const std::array<float, 2> now = segments->GetOverlap();
+        if (overlap.present && (overlap.mm[0] != now[0] || overlap.mm[1] != now[1]))
+            FollowSavedOverlap(overlap.mm);
+        else if (!overlap.present && (now[0] != 0 || now[1] != 0) && segments->LaidOutWithOverlap(0, 0) &&
+                 !segments->IsFreshTiling()) {
+            const float none[2] = {0, 0};
+            FollowSavedOverlap(none);
+        }
+    }
     return 1;
 }

@@ -281,6 +281,14 @@ static void WriteMediaState(Writer& w, uint32_t rotation, const TileLayoutSlot* 
     }
 }
 
+static void WriteOverlap(Writer& w, const std::array<float, 2>& overlap)
+{
+    w.Bytes(kOverlapTag, sizeof kOverlapTag);
+    w.U32(8);
+    w.F32(overlap[0]);
+    w.F32(overlap[1]);
+}
+
 void cDocument::WriteEps(const char* format, ...)
 {
     if (!saveFile)
@@ -436,6 +444,7 @@ bool cDocument::WriteDrawing(Writer& w, const std::function<void(int)>& progress
     WriteExactState(w, *this, slotTileSizes);
     WriteNoFillMarks(w, objects);
     WriteMediaState(w, rotation, tileLayouts, UsedSlotIndices());
+    WriteOverlap(w, segments ? segments->GetOverlap() : std::array<float, 2>{0, 0});
     done(100);
     RestoreTileLayout(kWorkingSlot);
     return w.ok;

@@ -90,8 +90,8 @@ protected:
     }
     // Where the data block ends: before the exact state that follows it ("OVTS", its length, the
     // values). The file must end with that state and the blocks after it, each a tag and its length:
-    // the artwork's no-fill marks ("OVNF": the count of objects, two bits for each) and the media
-    // state ("OVTM").
+    // the artwork's no-fill marks ("OVNF": the count of objects, two bits for each), the media
+    // state ("OVTM") and the overlap the tiles were laid out with ("OVTO": two floats).
     static size_t BlockEnd(const std::string& file)
     {
         size_t at = file.rfind("OVTS");
@@ -110,7 +110,14 @@ protected:
         if (next + 8 <= file.size()) {
             uint32_t mediaLength;
             std::memcpy(&mediaLength, &file[next + 4], 4);
-            EXPECT_EQ(next + 8 + mediaLength, file.size());
+            next += 8 + mediaLength;
+        }
+        EXPECT_EQ(file.compare(next, 4, "OVTO"), 0);
+        if (next + 8 <= file.size()) {
+            uint32_t overlapLength;
+            std::memcpy(&overlapLength, &file[next + 4], 4);
+            EXPECT_EQ(overlapLength, 8u);
+            EXPECT_EQ(next + 8 + overlapLength, file.size());
         }
         return at;
     }
