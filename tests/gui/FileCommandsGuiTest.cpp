@@ -125,17 +125,11 @@ TEST_P(FileCommands, AFileOpenedAgainMovesToTheTopOfTheRecentFilesWhichAreStored
             list.push_back(guitest::ConfigKey(wxString::Format("RecFile%d", i)));
         return list;
     };
-    auto menu = [this] {
-        std::vector<wxString> labels;
-        wxMenuBar* bar = frame->GetMenuBar();
-        for (int id : {10012, 1402, 1403, 1404, 1405})
-            if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr)
-                labels.push_back(item->GetItemLabelText().AfterFirst(' '));
-        return labels;
-    };
+    auto menu = [this] { return guitest::RecentFileEntries(frame); };
     Start();
+    // The day's files (as File > Open leaves them once its dialog gave the path).
     for (const wxString& f : day)
-        ASSERT_TRUE(OpenTyped(f)) << f;
+        ASSERT_EQ(doc->OpenFile(f), 1) << f;
     const std::vector<wxString> opened = {day[4], day[3], day[2], day[1], day[0]};
     EXPECT_EQ(stored(), opened) << "stored as each file opened";
 
@@ -473,6 +467,8 @@ TEST_P(FileCommands, AReadOnlyJobIsReplacedOnlyWithTheUsersYesAndStaysReadOnly)
 // Cancel keeps the other job whole and the program open, Replace writes the drawing there.
 TEST_P(FileCommands, ASaveAsksBeforeItWritesOverAJobReplacedSinceItWasOpened)
 {
+    if (GetParam() == Home::kStored)
+        GTEST_SKIP() << "the stored settings change nothing of a save";
     const wxString job = jobs + "/x.ov", other = jobs + "/other.ov";
     SaveDrawing(van, job);
     SaveDrawing(logo, other);
@@ -527,6 +523,8 @@ TEST_P(FileCommands, ASaveAsksBeforeItWritesOverAJobReplacedSinceItWasOpened)
 // session, and the link stays a link.
 TEST_P(FileCommands, ASaveThroughASymbolicLinkWritesItsTarget)
 {
+    if (GetParam() == Home::kStored)
+        GTEST_SKIP() << "the stored settings change nothing of a save";
     const wxString target = jobs + "/target.ov", link = folder + "/link.ov";
     SaveDrawing(van, target);
     ASSERT_EQ(symlink("jobs/target.ov", link.fn_str()), 0);

@@ -568,35 +568,30 @@ TEST_F(Edits, TheStartDocumentIsNoRecentFile)
 TEST_F(Edits, ARecentFileThatIsGoneIsNamedAndTakenOffTheList)
 {
     // The recent-file entries of the File menu, in their order.
-    auto recentEntries = [this] {
-        std::vector<wxString> labels;
-        wxMenuBar* bar = frame->GetMenuBar();
-        for (int id : {10012, 1402, 1403, 1404, 1405})
-            if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr)
-                labels.push_back(item->GetItemLabelText().AfterFirst(' '));
-        return labels;
-    };
+    auto recentEntries = [this] { return guitest::RecentFileEntries(frame); };
     const wxString gone = home + "/gone/kept.ov";
     wxFileName::Mkdir(home + "/gone", 0700, wxPATH_MKDIR_FULL);
     user.filePath = gone;
     Menu(ID_SAVEAS);
     ASSERT_TRUE(wxFileExists(gone));
     ASSERT_EQ(doc->OpenFile(ovPath), 1);
+    // The drawing opened again is first once more, the file saved second.
     std::vector<wxString> before = recentEntries();
     ASSERT_GE(before.size(), 2u);
-    ASSERT_EQ(before[0], gone);
+    ASSERT_EQ(before[0], ovPath);
+    ASSERT_EQ(before[1], gone);
     ASSERT_TRUE(wxFileName::Rmdir(home + "/gone", wxPATH_RMDIR_RECURSIVE));
     user.Take();
 
-    Menu(ID_RECENT1);
+    Menu(1402);
     guitest::Pump(2000, [&] { return !user.said.empty(); });
     const std::vector<std::string> said = user.Take();
     ASSERT_EQ(said.size(), 1u) << Joined(said);
     EXPECT_EQ(said[0], CannotOpenMessage(gone, "No such file or directory.") + "\n\nIt is taken off the recent files.");
     EXPECT_TRUE(user.editQuestions.empty());
     EXPECT_EQ(doc->GetFileName(), ovPath);
-    // The entry is gone from the menu; the others moved up.
-    before.erase(before.begin());
+    // The entry is gone from the menu; the ones below it moved up.
+    before.erase(before.begin() + 1);
     EXPECT_EQ(recentEntries(), before);
     // Kept so for the next start.
     ASSERT_TRUE(Quit(wxID_CANCEL));

@@ -7,6 +7,7 @@
 #include "app/OrvaneApp.h"
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 
@@ -90,6 +91,17 @@ inline bool TurnOrMirror(cGui* frame, int modifiers = wxMOD_NONE)
     }
     Pump(100);
     return moved();
+}
+
+// The paths of the recent-file entries of a frame's File menu, in their order.
+inline std::vector<wxString> RecentFileEntries(cGui* frame)
+{
+    std::vector<wxString> paths;
+    wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+    for (int id : {10012, 1402, 1403, 1404, 1405})
+        if (wxMenuItem* item = bar ? bar->FindItem(id) : nullptr)
+            paths.push_back(item->GetItemLabelText().AfterFirst(' '));
+    return paths;
 }
 
 class ProgramSession {
