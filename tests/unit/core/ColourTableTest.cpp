@@ -304,8 +304,10 @@ TEST(ColourTable, UpdateColourSelection)
     t.doc.UpdateColourSelection();
     EXPECT_EQ(t.doc.partialColourFit, 1);
     EXPECT_EQ(t.doc.sizeIsColourSize, 1);
-    EXPECT_FLOAT_EQ(t.doc.colourSize[0], 20);
-    EXPECT_FLOAT_EQ(t.doc.colourSize[1], 2.5f);
+    // The colour shown measured at the scale, not the tiles (which may reach to marks beside it).
+    EXPECT_FLOAT_EQ(t.doc.colourSize[0], (r->bbox[2] - r->bbox[0]) / 2);
+    EXPECT_FLOAT_EQ(t.doc.colourSize[1], (r->bbox[3] - r->bbox[1]) / 4);
+    EXPECT_GT(r->bbox[2] - r->bbox[0], 0);
     EXPECT_TRUE(t.doc.GetModeWord1() & 0x800);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(t.doc.selectionBounds[i], r->bbox[i]);
