@@ -606,6 +606,8 @@ void cWeedlines::TellWithheld()
 
 void cWeedlines::PrepareNesting()
 {
+    if (nesting && nestingHeld)
+        return;
     const uint64_t f = Fingerprint(doc);
     if (nesting && nesting->fingerprint == f)
         return;

@@ -358,7 +358,7 @@ int cWeedlines::BuildWeedLines(int axis, double mouseX, double mouseY, double s)
 void cWeedlines::UsersLines(int axis, double mouseX, double mouseY, double s,
                             std::vector<std::pair<double, double>>& lines)
 {
-    PrepareNesting();
+    HoldNesting hold(*this);
     frameReading = false;
     LinesOn(axis, mouseX, mouseY, s, nullptr, lines);
     const std::vector<std::pair<double, double>> runs = vinylRuns;
@@ -522,7 +522,7 @@ void cWeedlines::AutoPlace(double mouseX, double mouseY, bool betweenBands)
     const double limit = end + (betweenBands ? 1.0 : 2.0);
     // Between bands the first search looks for an empty line, inside them for artwork.
     const bool firstWanted = !betweenBands;
-    PrepareNesting();
+    HoldNesting hold(*this);
     bool anyWithheld = false;
     int64_t p = first;
     while (double(p) < limit) {

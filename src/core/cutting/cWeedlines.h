@@ -119,6 +119,25 @@ private:
     // Works out how the artwork's outlines lie in each other, unless the artwork is as it was
     // when that was last worked out.
     void PrepareNesting();
+    // Keeps the nesting worked out at its start for the rest of one command (a click, the
+    // automatic lines): the artwork cannot change during it, and the check costs a walk over
+    // every node for each line.
+    class HoldNesting {
+    public:
+        explicit HoldNesting(cWeedlines& w) : w(w), was(w.nestingHeld)
+        {
+            w.PrepareNesting();
+            w.nestingHeld = true;
+        }
+        ~HoldNesting() { w.nestingHeld = was; }
+        HoldNesting(const HoldNesting&) = delete;
+        HoldNesting& operator=(const HoldNesting&) = delete;
+
+    private:
+        cWeedlines& w;
+        bool was;
+    };
+    bool nestingHeld = false;
     // The lines the user's tool builds on x = s or y = s, as LinesOn gives them, and whether the
     // file's silence on what is vinyl kept part of them out (or, when none is built, why).
     void UsersLines(int axis, double mouseX, double mouseY, double s, std::vector<std::pair<double, double>>& lines);
