@@ -490,11 +490,13 @@ protected:
 
     // A job stopped while it goes out, once `bytes` of it have reached the cutter: with Cancel in
     // the progress dialog, or by its link (a network cutter that goes away, a serial cable pulled;
-    // the file port does not fail). The cutter is back whole afterwards. Returns the messages shown
-    // and whether it came to the stop (a job the cutter took whole before Cancel was not stopped).
+    // the file port does not fail). The cutter is back whole afterwards. Returns the messages shown,
+    // whether it came to the stop (a job the cutter took whole before Cancel was not stopped) and the
+    // length of media the whole job was to cut, as its Cut dialog estimated it (mm from its start).
     struct JobStop {
         std::vector<std::string> said;
         bool stopped = true;
+        double length = 0;
     };
     JobStop StopAJob(bool cancel, std::size_t bytes, int command)
     {
@@ -525,8 +527,15 @@ protected:
                                                 : true;
             });
         boxes.Take();
+        double length = 0;
         {
-            guitest::ModalRecorder<dlgcut> cut(ID_CUT_CUT, [](dlgcut*) { return std::string(); });
+            // Answered without being shown, the dialog cuts the copies stored.
+            guitest::ModalRecorder<dlgcut> cut(ID_CUT_CUT, [&length](dlgcut* d) {
+                long copies = 1;
+                guitest::ConfigKey("NumCopies").ToLong(&copies);
+                length = d->DryRunLength(int32_t(copies));
+                return std::string();
+            });
             Menu(command);
         }
         over = true;
@@ -535,6 +544,7 @@ protected:
         JobStop s;
         s.said = boxes.Take();
         s.stopped = !press || press->pressed;
+        s.length = length;
         if (link == Link::kSerial) {
             serial->Release();
             if (!cancel)

@@ -531,6 +531,7 @@ protected:
     std::string Stopped(bool cancel)
     {
         SetKeys({{"NumCopies", "25"}, {"ShowFeedDialog", "0"}});
+        const std::size_t before = model->pieces.size();
         const JobStop stop = StopAJob(cancel, 2000, Chance(50) ? ID_CUT : 1416);
         const bool stopped = stop.stopped;
         const std::string what = cancel ? "a job cancelled while it went out" : "a job whose link failed";
@@ -541,9 +542,16 @@ protected:
              stop.said[0].find("Can't communicate") != std::string::npos)) {
             EXPECT_NE(stop.said[0].find(NextStartSaid()), std::string::npos) << stop.said[0];
         }
-        // The stopped job's media counts as used to its whole extent, past what the cutter got.
-        if (stopped)
-            placed = std::max(placed, OnTheMedia(Stored("FolieOffsetX")));
+        // The stopped job's media counts as used to its whole extent, past what the cutter got: from
+        // its first cut the cutter got, the length the Cut dialog gave the whole job. (The stored
+        // offset does not show it while a place beside earlier work lasts.)
+        if (stopped) {
+            const bool cuts = model->pieces.size() > before && model->pieces.back().what == what;
+            placed = std::max(placed, cuts ? model->pieces.back().along0 / 40.0 + stop.length + 2
+                                           : OnTheMedia(Stored("FolieOffsetX")));
+            if (std::getenv("ORVANE_ROLL_DEBUG"))
+                std::fprintf(stderr, "    the stopped job was to cut %.2f mm of media\n", stop.length);
+        }
         return what;
     }
     std::string BrandContourCut()
