@@ -2,8 +2,9 @@
 // marks placed beside it with the mark tool, "Fit area" on, one colour shown and then all again,
 // and File > Cut on the file port. The side panel shows the drawing's own size all along, a field
 // nobody typed into is never entered, and every sticker is cut at the size the user gave it, with
-// "Rotate90" set and clear.
+// "Rotate90" set and clear; saved and opened again, it keeps that size.
 #include "CutterFrameTest.h"
+#include "FileChooser.h"
 #include "RealInput.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,25 @@ protected:
         field->GetValue().ToCDouble(&v);
         return v;
     }
+    void OpenSheet()
+    {
+        const wxString sheet = home + "/stickers.svg";
+        ASSERT_TRUE(wxFFile(sheet, "wb").Write(StickerSheetSvg()));
+        Open(sheet);
+        ASSERT_NEAR(Shown(Width()), 75, 0.01);
+        ASSERT_NEAR(Shown(Height()), 110, 0.01);
+    }
+    // Enter in a size field, nothing typed.
+    void EnterUntyped(wxTextCtrl* field)
+    {
+        ClickOn(field, wxPoint(12, field->GetClientSize().y / 2));
+        guitest::PressKey(WXK_RETURN);
+        Pump(200);
+    }
+    // The printed work on a sheet the panel shows w x h mm: registration marks placed beside it,
+    // "Fit area" on, the blue print shown alone, then all colours. The panel shows the drawing's own
+    // size throughout (the print alone its own).
+    void PrintedWork(double w, double h);
     // A click of the marks tool beside the drawing: right of it, a quarter of its width away, at
     // this share of its height.
     void MarkBeside(double up)
@@ -127,19 +147,8 @@ protected:
     }
 };
 
-TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
+void StickerSheet::PrintedWork(double w, double h)
 {
-    const wxString sheet = home + "/stickers.svg";
-    ASSERT_TRUE(wxFFile(sheet, "wb").Write(StickerSheetSvg()));
-    Open(sheet);
-    ASSERT_NEAR(Shown(Width()), 75, 0.01);
-    ASSERT_NEAR(Shown(Height()), 110, 0.01);
-
-    // The sign size typed: 150 mm wide, the height follows.
-    TypeInto(Width(), "150", WXK_RETURN);
-    Pump(3000, [&] { return std::fabs(Shown(Height()) - 220) < 0.01; });
-    ASSERT_NEAR(Shown(Height()), 220, 0.01);
-
     // Marks beside the drawing with the free mark tool (the marks tool, then its free-mark tool on
     // the context tool bar), the view zoomed out to show room there.
     frame->SelectToolMode(5);
@@ -174,19 +183,34 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
                o << " range " << doc.GetRange()[0] << " " << doc.GetRange()[1] << " " << doc.GetRange()[2] << " " << doc.GetRange()[3];
                return o.str();
            }();
-    EXPECT_NEAR(Shown(Width()), 150, 0.01) << "the drawing's own size, not the area with the marks";
-    EXPECT_NEAR(Shown(Height()), 220, 0.01);
+    EXPECT_NEAR(Shown(Width()), w, 0.01) << "the drawing's own size, not the area with the marks";
+    EXPECT_NEAR(Shown(Height()), h, 0.01);
     const int blue = Entry(0xff0000);   // the colour table holds blue as 0xBBGGRR
     ASSERT_GE(blue, 0);
     ClickTool(ID_COLOUR_BUTTON + blue);
     ASSERT_EQ(doc.CountActiveColours(), 1);
-    // The print alone measures 140 x 210 mm: its own extent, not the marks beside it.
-    EXPECT_NEAR(Shown(Width()), 140, 0.01) << "the colour shown, without the marks";
-    EXPECT_NEAR(Shown(Height()), 210, 0.01);
+    // The print alone measures 70 x 105 of the sheet's 75 x 110: its own extent, not the marks
+    // beside it.
+    EXPECT_NEAR(Shown(Width()), w * 70 / 75, 0.01) << "the colour shown, without the marks";
+    EXPECT_NEAR(Shown(Height()), h * 105 / 110, 0.01);
     ClickTool(ID_ALLCOLOURS);
     ASSERT_EQ(doc.CountActiveColours(), doc.GetColourCount());
-    EXPECT_NEAR(Shown(Width()), 150, 0.01) << "the drawing's own size, not the area with the marks";
-    EXPECT_NEAR(Shown(Height()), 220, 0.01);
+    EXPECT_NEAR(Shown(Width()), w, 0.01) << "the drawing's own size, not the area with the marks";
+    EXPECT_NEAR(Shown(Height()), h, 0.01);
+}
+
+
+TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
+{
+    OpenSheet();
+
+    // The sign size typed: 150 mm wide, the height follows.
+    TypeInto(Width(), "150", WXK_RETURN);
+    Pump(3000, [&] { return std::fabs(Shown(Height()) - 220) < 0.01; });
+    ASSERT_NEAR(Shown(Height()), 220, 0.01);
+    PrintedWork(150, 220);
+    if (HasFatalFailure())
+        return;
 
     // File > Cut: the stickers are cut 60 mm, their contours 70 mm.
     const std::vector<std::pair<double, double>> pieces = CutPieces(CutJob());
@@ -194,9 +218,7 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
     EXPECT_EQ(RoundPieces(pieces, 70), 6u) << Sizes(pieces);
 
     // Enter in the width field, nothing typed: nothing changes, and the next cut is the same.
-    ClickOn(Width(), wxPoint(12, Width()->GetClientSize().y / 2));
-    guitest::PressKey(WXK_RETURN);
-    Pump(200);
+    EnterUntyped(Width());
     EXPECT_NEAR(Shown(Width()), 150, 0.01);
     EXPECT_NEAR(Shown(Height()), 220, 0.01);
     const std::vector<std::pair<double, double>> again = CutPieces(CutJob());
@@ -212,6 +234,48 @@ TEST_P(StickerSheet, KeepsTheSizeTheUserGaveItWhicheverColoursAreShown)
     const std::vector<std::pair<double, double>> larger = CutPieces(CutJob());
     EXPECT_EQ(RoundPieces(larger, 120), 6u) << Sizes(larger);
     EXPECT_EQ(RoundPieces(larger, 140), 6u) << Sizes(larger);
+
+    // Saved as a job and opened again through the file chooser: the sheet is the size last given,
+    // shown and cut so.
+    const wxString job = home + "/stickers.ov";
+    {
+        guitest::FileChooserUser chooser;
+        chooser.Add(guitest::ChooserStep{job});
+        Menu(ID_SAVEAS);
+        ASSERT_EQ(chooser.seen.size(), 1u);
+        ASSERT_TRUE(wxFileExists(job));
+        chooser.Add(guitest::ChooserStep{job});
+        Menu(ID_OPEN);
+        ASSERT_EQ(chooser.seen.size(), 2u);
+    }
+    Pump(10000, [&] { return doc.GetFileName() == job; });
+    ASSERT_EQ(doc.GetFileName(), job);
+    frame->RefreshAll();
+    Pump(100);
+    EXPECT_NEAR(Shown(Width()), 300, 0.01);
+    EXPECT_NEAR(Shown(Height()), 440, 0.01);
+    const std::vector<std::pair<double, double>> reopened = CutPieces(CutJob());
+    EXPECT_EQ(RoundPieces(reopened, 120), 6u) << Sizes(reopened);
+    EXPECT_EQ(RoundPieces(reopened, 140), 6u) << Sizes(reopened);
+}
+
+// Nothing typed at all: the sheet keeps the size it came with through the same printed work, and
+// Enter in either size field, nothing typed, scales nothing.
+TEST_P(StickerSheet, KeepsItsOwnSizeWithNothingTyped)
+{
+    OpenSheet();
+    PrintedWork(75, 110);
+    if (HasFatalFailure())
+        return;
+    for (wxTextCtrl* field : {Width(), Height()}) {
+        EnterUntyped(field);
+        EXPECT_NEAR(Shown(Width()), 75, 0.01);
+        EXPECT_NEAR(Shown(Height()), 110, 0.01);
+    }
+    EXPECT_NEAR(doc.GetScalePercent()[0], 100, 0.01);
+    const std::vector<std::pair<double, double>> pieces = CutPieces(CutJob());
+    EXPECT_EQ(RoundPieces(pieces, 30), 6u) << Sizes(pieces);
+    EXPECT_EQ(RoundPieces(pieces, 35), 6u) << Sizes(pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rotate90, StickerSheet, testing::Bool(),
