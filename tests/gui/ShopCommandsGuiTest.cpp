@@ -82,8 +82,8 @@ TEST_P(ShopDay, CutInStepsWithEndAfterJobLeavesTheHeadPastTheJob)
 }
 
 // A roll of 5 m, the media offset 4850 mm, a test pattern there: the Cut dialog's Feed, which
-// moves the media forward by the job's length, asks before it goes past the roll's end; No sends
-// nothing, Yes feeds.
+// moves the media forward by the job's length from past the pattern, where the job starts, asks
+// before it goes past the roll's end; No sends nothing, Yes feeds.
 class ShortRoll : public ShopDay {
 protected:
     double RollAlong() const override { return 5000; }
@@ -96,9 +96,12 @@ TEST_P(ShortRoll, TheFeedAsksBeforeGoingPastTheRollsEnd)
     boxes.Take();
     std::string afterNo = "(not read)", afterYes;
     std::vector<std::string> said;
+    double next = 0;
     guitest::InModal<dlgcut> dialog([&](dlgcut& d) {
         guitest::ClickButton(&d, ID_CUT_TESTCUT);
         Piece("the test pattern");
+        // The job starts past the pattern, and so does the media the feed pulls out for it.
+        next = Stored("FolieOffsetX");
         boxes.Take();
         boxes.cutPastTheMedia = false;
         guitest::ClickButton(&d, ID_CUT_FEED);
@@ -115,7 +118,8 @@ TEST_P(ShortRoll, TheFeedAsksBeforeGoingPastTheRollsEnd)
     ASSERT_EQ(model->pieces.size(), 1u) << "the test pattern";
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("The feed reaches"), std::string::npos) << said[0];
-    EXPECT_NE(said[0].find("from " + Mm(4850) + " mm on, and the roll is 5000.00 mm long"), std::string::npos)
+    EXPECT_GT(next, 4850 + 16);
+    EXPECT_NE(said[0].find("from " + Mm(next) + " mm on, and the roll is 5000.00 mm long"), std::string::npos)
         << said[0];
     EXPECT_NE(said[0].find("Feed anyway?"), std::string::npos) << said[0];
     EXPECT_EQ(afterNo, "") << "No sends nothing";
@@ -123,6 +127,128 @@ TEST_P(ShortRoll, TheFeedAsksBeforeGoingPastTheRollsEnd)
     fed.Read(afterYes, "the feed");
     EXPECT_GT(model->Origin() / 40.0 + fed.FarthestHead() / 40.0, 5000) << "Yes feeds: [" << afterYes << "]";
 }
+
+// Without a test cut the feed is asked about from the media offset too: the media the next job is
+// cut on reaches past the roll's end, wherever the cutter's origin was left.
+TEST_P(ShortRoll, TheFeedWithoutATestCutAsksFromTheMediaOffset)
+{
+    TypeOffset(4850, 0);
+    Take();
+    boxes.Take();
+    boxes.cutPastTheMedia = false;
+    std::vector<std::string> said;
+    std::string afterNo = "(not read)";
+    guitest::InModal<dlgcut> dialog([&](dlgcut& d) {
+        guitest::ClickButton(&d, ID_CUT_FEED);
+        said = boxes.Take();
+        afterNo = Take();
+        guitest::ClickToEnd(d, ID_CUT_CLOSE);
+    });
+    Menu(ID_CUT);
+    ASSERT_EQ(dialog.entered, 1);
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("The feed reaches"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("from " + Mm(4850) + " mm on, and the roll is 5000.00 mm long"), std::string::npos)
+        << said[0];
+    EXPECT_EQ(afterNo, "") << "No sends nothing";
+}
+
+// With the display unit switched to inch (the side panel's units button), the questions before a
+// job past the roll's end and before a feed past it give their lengths in inch, as the side panel
+// shows them.
+TEST_P(ShortRoll, TheQuestionsGiveLengthsInTheDisplayUnit)
+{
+    TypeOffset(4850, 0);
+    OpenSheet(700, 700);
+    for (int i = 0; i < 3 && doc->GetUnit() != 2; ++i)
+        guitest::ClickButton(frame, 10072);
+    ASSERT_EQ(doc->GetUnit(), 2);
+    Take();
+    boxes.Take();
+    boxes.cutPastTheMedia = false;
+    std::vector<std::string> fed;
+    guitest::InModal<dlgcut> dialog([&](dlgcut& d) {
+        guitest::ClickButton(&d, ID_CUT_FEED);
+        fed = boxes.Take();
+        guitest::ClickToEnd(d, ID_CUT_CUT);
+    });
+    Menu(ID_CUT);
+    ASSERT_EQ(dialog.entered, 1);
+    const std::vector<std::string> cut = boxes.Take();
+    EXPECT_EQ(Take(), "") << "No sends nothing";
+    auto inch = [&](double mm) { return orvane::FormatLengthWithUnit(mm, 2, doc->decimals).ToStdString(); };
+    ASSERT_EQ(fed.size(), 1u);
+    EXPECT_NE(fed[0].find("from " + inch(4850) + " on, and the roll is " + inch(5000) + " long"), std::string::npos)
+        << fed[0];
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_NE(cut[0].find("from " + inch(4850) + " on, and the roll is " + inch(5000) + " long"), std::string::npos)
+        << cut[0];
+    for (const std::string& text : {fed[0], cut[0]})
+        EXPECT_EQ(text.find(" mm"), std::string::npos) << text;
+}
+
+// Two jobs cut one after the other, then File > Cut and its Feed: the media goes forward by the
+// dialog's length from where the next job starts and back there, never over the finished jobs;
+// the job then cut lies on the media fed. After a test cut in a second dialog the feed starts past
+// the patterns, where that job starts. Read from the bytes the cutter (or the named file) got.
+class FeedDay : public ShopDay {};
+
+TEST_P(FeedDay, TheFeedPullsOutTheMediaTheNextJobIsCutOn)
+{
+    Take();
+    Cut("job 1");
+    Cut("job 2");
+    // The feed's start and end along the feed, steps from the cutter's first origin.
+    double from = 0, to = 0;
+    auto feed = [&](dlgcut& d, const std::string& what) {
+        const double start = model->Origin() + Stored("FolieOffsetX") * 40;
+        auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(ID_CUT_LENGTH));
+        auto* extra = dynamic_cast<wxSpinCtrlDouble*>(d.FindWindow(ID_CUT_TESTFEED));
+        ASSERT_TRUE(field && extra);
+        // The job's length as the dialog shows it, and the extra length of the feed.
+        const double length = orvane::ReadLengthText(field->GetValue(), doc->GetUnit(), doc->decimals) +
+                              extra->GetValue() * orvane::UnitFactor(doc->GetUnit());
+        ASSERT_GT(length, 10) << what;
+        guitest::ClickButton(&d, ID_CUT_FEED);
+        const std::string got = Take();
+        media::Model fed(Rotated() ? 0 : 1);
+        fed.Read(got, what);
+        from = model->Origin() + fed.HeadAlong();
+        to = model->Origin() + fed.FarthestHead();
+        model->Read(got, what);
+        EXPECT_NEAR(from / 40, start / 40, 0.05) << what << " starts where the next job does: [" << got << "]";
+        EXPECT_NEAR((to - from) / 40, length, 0.05) << what << ": [" << got << "]";
+        for (const media::Piece& p : model->pieces)
+            EXPECT_GE(from, p.along1 - 40) << what << " starts over " << p.what;
+    };
+    auto onTheFedMedia = [&](const std::string& what) {
+        EXPECT_GE(Last().along0, from - 20) << what << " starts before the fed media";
+        EXPECT_LE(Last().along1, to + 20) << what << " reaches " << (Last().along1 - to) / 40 << " mm past the fed media";
+    };
+    Cut("job 3", [&](dlgcut& d) { feed(d, "the feed"); });
+    onTheFedMedia("job 3");
+    Cut("job 4", [&](dlgcut& d) {
+        guitest::ClickButton(&d, ID_CUT_TESTCUT);
+        Piece("the test pattern");
+        feed(d, "the feed after the test cut");
+    });
+    // A page-feeding cutter feeds past all its head reached, the feed's reach among it, before the
+    // job that leaves test cuts behind.
+    if (!FeedsPages())
+        onTheFedMedia("job 4");
+    EXPECT_EQ(model->Overlap(), "");
+    EXPECT_EQ(OverStoredOffset(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cutters, FeedDay,
+    testing::Values(Cutter{"RolandNamedFile", "Roland", "Roland GX-24", Link::kFile, false, true},
+                    Cutter{"RolandNamedFileRotate90", "Roland", "Roland GX-24", Link::kFile, true, true},
+                    Cutter{"RolandSerialRotate90", "Roland", "Roland GX-24", Link::kSerial, true},
+                    Cutter{"GenericNetwork", "Generic", "HP-GL cutter 600 mm", Link::kNetwork, false},
+                    Cutter{"GenericNamedFileRotate90", "Generic", "HP-GL cutter 600 mm", Link::kFile, true, true},
+                    Cutter{"RolandFile", "Roland", "Roland GX-24", Link::kFile, false}),
+    [](const testing::TestParamInfo<Cutter>& i) { return std::string(i.param.name); });
 
 // The laser calibration's first message ("Click OK to start"), a box with OK alone, left with
 // Escape or with its close box: the calibration is cancelled, nothing reaches the cutter, no media

@@ -6,6 +6,7 @@
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "document/cDocument.h"
+#include "window/LengthText.h"
 #include "settings/cXmlStore.h"
 
 #include <wx/thread.h>
@@ -82,16 +83,18 @@ bool ConfirmProcedureMedia(const cPlotter& device, const wxString& what, const d
     // From the roll's start: page feeds have moved the cutter's origin along it.
     const UnusedMedia m = UnusedMedia::Stored();
     const double from = m.fedAlong + (fromAlong >= 0 ? fromAlong : m.EdgeAlong());
-    auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    // Lengths in the unit the user works in.
+    const int unit = device.document->GetUnit(), decimals = device.document->decimals;
+    auto mm = [&](double v) { return orvane::FormatLengthWithUnit(v, unit, decimals); };
     wxString text;
     if (roll.along > 0 && from + along > roll.along + 0.5)
-        text = wxString::Format("%s reaches %s mm along the media from %s mm on, and the roll is %s mm long.", what,
+        text = wxString::Format("%s reaches %s along the media from %s on, and the roll is %s long.", what,
                                 mm(along), mm(from), mm(roll.along));
     if (width > 0 && across > width + 0.05)
         text += (text.empty() ? "" : "\n\n") +
-                wxString::Format("%s reaches %s mm across the media, and %s.", what, mm(across),
-                                 width < roll.across ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
-                                                     : wxString::Format("the roll is %s mm wide", mm(width)));
+                wxString::Format("%s reaches %s across the media, and %s.", what, mm(across),
+                                 width < roll.across ? wxString::Format("the cutter cuts no more than %s across", mm(width))
+                                                     : wxString::Format("the roll is %s wide", mm(width)));
     if (text.empty())
         return true;
     cMainFrameLink* frame = FrameOf(device);

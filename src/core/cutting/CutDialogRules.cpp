@@ -312,6 +312,20 @@ TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& 
     return ok ? TestCutOutcome::kCut : TestCutOutcome::kFailed;
 }
 
+double FeedStartAlong(const cPlotter& device, bool tiles)
+{
+    if (device.coordinateMode != 0)
+        return 0.0;
+    const UnusedMedia m = UnusedMedia::Stored();
+    return tiles ? m.EdgeAlong() : m.along;
+}
+
+void FeedJobMedia(cPlotter& device, double length, double from)
+{
+    // The device's origin may be a test cut's, which is no place of the job's.
+    device.FeedForwardAndBack(length, device.coordinateMode == 0 ? from - OriginAlongFeed(device) : 0.0);
+}
+
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance)
 {
     if (!p->made)

@@ -128,5 +128,11 @@ void AdvanceTestCut(TestCutPlace* p, double tileDistance, bool hasForce, bool ma
 enum class TestCutOutcome { kCut, kStopped, kFailed };
 TestCutOutcome RunTestCut(cPlotter& device, TestCutPlace* p, const CutSettings& s, double rollBackX,
                           double columnLength);
+// The Feed button pulls out the media the next job is cut on: from where the unused media begins
+// as the job is placed (a job of tiles at the roll's edge across), mm along the feed from the
+// cutter's origin; a cutter in relative coordinates from where its head stands (0).
+double FeedStartAlong(const cPlotter& device, bool tiles);
+// The media forward by length from there and back to it.
+void FeedJobMedia(cPlotter& device, double length, double from);
 // After test cuts, once: the head leaves the patterns behind along the feed and the page is fed. Returns false when the device reported a failure.
 bool LeaveTestCuts(cPlotter& device, TestCutPlace* p, double tileDistance);

@@ -11,6 +11,7 @@
 #include "device/cPlotter.h"
 #include "device/cPort.h"
 #include "document/cDocument.h"
+#include "window/LengthText.h"
 #include "geometry/Geometry.h"
 
 #include <algorithm>
@@ -251,11 +252,18 @@ wxString cCut::CopiesLimitedText() const
                             copiesAsked, copiesCut, activeTileCount, copiesCut);
 }
 
+wxString cCut::ShownLength(double mm) const
+{
+    return document ? orvane::FormatLengthWithUnit(mm, document->GetUnit(), document->decimals)
+                    : orvane::FormatLengthWithUnit(mm, 0, 2);
+}
+
 wxString cCut::MediaText(double along, const float* roll) const
 {
     if (!roll)
         roll = document->rollSize;
-    auto mm = [](double v) { return wxString::FromCDouble(v, 2); };
+    // Lengths in the unit the user works in.
+    auto mm = [this](double v) { return ShownLength(v); };
     wxString text;
     auto add = [&text](const wxString& line) { text += (text.empty() ? "" : "\n\n") + line; };
     // Across the feed: the roll's width, or the model's when it cuts less; the knife's overshoot
@@ -266,12 +274,12 @@ wxString cCut::MediaText(double along, const float* roll) const
     const bool byModel = model > 0 && model < rollWidth;
     const double width = byModel ? model : rollWidth;
     if (jobAcross > width + 2 * std::max(0.0, KnifeCompValue) + 0.05) {
-        add(wxString::Format("The job reaches %s mm across the media, and %s.", mm(jobAcross),
-                             byModel ? wxString::Format("the cutter cuts no more than %s mm across", mm(width))
-                                     : wxString::Format("the roll is %s mm wide", mm(width))));
+        add(wxString::Format("The job reaches %s across the media, and %s.", mm(jobAcross),
+                             byModel ? wxString::Format("the cutter cuts no more than %s across", mm(width))
+                                     : wxString::Format("the roll is %s wide", mm(width))));
         // An offset across stored for an earlier job is easily forgotten.
         if (mediaOffsetY > 0 && device->coordinateMode == 0)
-            add(wxString::Format("It starts %s mm across the media, at the media offset stored in the side panel "
+            add(wxString::Format("It starts %s across the media, at the media offset stored in the side panel "
                                  "(\"Media offset\"): type 0 there as the offset across to cut from the roll's "
                                  "edge.",
                                  mm(mediaOffsetY)));
@@ -282,24 +290,24 @@ wxString cCut::MediaText(double along, const float* roll) const
         const UnusedMedia m = UnusedMedia::Stored();
         const double reach = m.WorkInTheWay(along, mediaOffsetY, jobAcross);
         if (reach > 0)
-            add(wxString::Format("Work cut earlier on this roll lies from %s mm across the media and reaches %s mm "
-                                 "along it from the cutter's origin: the job at %s mm along and %s mm across reaches "
-                                 "%s mm across and would be cut over it.",
+            add(wxString::Format("Work cut earlier on this roll lies from %s across the media and reaches %s "
+                                 "along it from the cutter's origin: the job at %s along and %s across reaches "
+                                 "%s across and would be cut over it.",
                                  mm(m.workAcrossFrom), mm(reach), mm(along), mm(mediaOffsetY), mm(jobAcross)));
     }
     const double length = axes.along;
     // From the roll's start: page feeds have moved the cutter's origin along it.
     const double from = RollUsedBefore(along);
     if (from + jobFeed > length + 0.5)
-        add(wxString::Format("The job feeds %s mm of media%s, and the roll is %s mm long.", mm(jobFeed),
-                             from != 0 ? wxString::Format(" from %s mm on", mm(from)) : wxString(), mm(length)));
+        add(wxString::Format("The job feeds %s of media%s, and the roll is %s long.", mm(jobFeed),
+                             from != 0 ? wxString::Format(" from %s on", mm(from)) : wxString(), mm(length)));
     if (copiesCut < copiesAsked)
         add(CopiesLimitedText());
     // A cutter in relative coordinates cuts from where its head stands, which is no reason to ask;
     // a question asked for another reason says the offset is not applied.
     if (!text.empty() && device->coordinateMode != 0 && (mediaOffsetX != 0 || mediaOffsetY != 0))
         add(wxString::Format("This cutter works in relative coordinates and cuts from where its head stands: the "
-                             "media offset of %s mm along the feed and %s mm across is not applied.",
+                             "media offset of %s along the feed and %s across is not applied.",
                              mm(mediaOffsetX), mm(mediaOffsetY)));
     return text;
 }
@@ -333,19 +341,18 @@ bool cCut::RollUsedUp() const
 
 namespace {
 
-wxString UsedUpRollText(double used, double length)
+wxString UsedUpRollText(const wxString& used, const wxString& length)
 {
-    const wxString roll = wxString::FromCDouble(length, 2);
-    return wxString::Format("Nothing is left of this roll: page feeds and the work cut on it have used %s mm of it, "
-                            "and it is %s mm long.",
-                            wxString::FromCDouble(used, 2), roll);
+    return wxString::Format("Nothing is left of this roll: page feeds and the work cut on it have used %s of it, "
+                            "and it is %s long.",
+                            used, length);
 }
 
-wxString LongerRollText(double length)
+wxString LongerRollText(const wxString& length)
 {
-    return wxString::Format("If this roll is longer than %s mm, type its length as the media length in the side "
+    return wxString::Format("If this roll is longer than %s, type its length as the media length in the side "
                             "panel's Cutter box.",
-                            wxString::FromCDouble(length, 2));
+                            length);
 }
 
 } // namespace
@@ -355,10 +362,10 @@ wxString cCut::LengthRefusalText() const
     if (!RollUsedUp())
         return kBadLengthText;
     const double length = RollAxes(document->rollSize, Rotate90).along;
-    return UsedUpRollText(RollUsedBefore(mediaOffsetX), length) +
+    return UsedUpRollText(ShownLength(RollUsedBefore(mediaOffsetX)), ShownLength(length)) +
            "\n\nWhen new media is loaded, type 0 as the media offset in the side panel (\"Media offset\") and "
            "answer that new media is loaded. " +
-           LongerRollText(length);
+           LongerRollText(ShownLength(length));
 }
 
 bool cCut::StartUsedUpRoll(bool forJob)
@@ -373,10 +380,10 @@ bool cCut::StartUsedUpRoll(bool forJob)
     }
     const double length = RollAxes(document->rollSize, Rotate90).along;
     const wxString question =
-        UsedUpRollText(RollUsedBefore(mediaOffsetX), length) +
-        "\n\nIs new media loaded?\n\nYes: the roll starts afresh, and the next job starts at 0.00 mm along, "
-        "0.00 mm across.\nNo: " +
-        (forJob ? "nothing is cut. " + LongerRollText(length)
+        UsedUpRollText(ShownLength(RollUsedBefore(mediaOffsetX)), ShownLength(length)) +
+        "\n\nIs new media loaded?\n\nYes: the roll starts afresh, and the next job starts at " + ShownLength(0) +
+        " along, " + ShownLength(0) + " across.\nNo: " +
+        (forJob ? "nothing is cut. " + LongerRollText(ShownLength(length))
                 : wxString("the roll stays counted as it is, and the next job asks again."));
     if (!frame->AskYesNo(question, "Orvane"))
         return false;

@@ -298,8 +298,7 @@ wxString NextJobStartsText(const UnusedMedia& m)
 wxString PlacingQuestion(const UnusedMedia& m, const UnusedMedia::Placing& p, double along, double across, int unit,
                          int decimals)
 {
-    const wxString name = unit == 2 ? "inch" : unit == 1 ? "cm" : "mm";
-    auto shown = [&](double mm) { return orvane::FormatLength(mm, unit, decimals) + " " + name; };
+    auto shown = [&](double mm) { return orvane::FormatLengthWithUnit(mm, unit, decimals); };
     if (p.overWork)
         return wxString::Format(
             "Work cut earlier on this roll reaches %s along the media from the cutter's origin: a job at %s "

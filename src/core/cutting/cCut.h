@@ -136,6 +136,8 @@ public:
     // measured (empty when it fits); `along` is the media offset along the feed the job starts at,
     // `roll` the roll's sizes in the document's order (null: the document's own).
     wxString MediaText(double along, const float* roll = nullptr) const;
+    // A length in the messages: in the document's display unit, with its name.
+    wxString ShownLength(double mm) const;
     // Measures the job in a count pass and, when it does not fit the media, asks the user;
     // false when the user stops it. Nothing is sent. Every command that sends a job asks this
     // first; a procedure that lends the pass a roll of its own hands in the user's. `more` is what

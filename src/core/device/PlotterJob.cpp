@@ -101,15 +101,15 @@ void cPlotter::ResetOriginY()
     farthestHead[axis] = 0;
 }
 
-void cPlotter::FeedForwardAndBack(double length)
+void cPlotter::FeedForwardAndBack(double length, double from)
 {
     BeginJob();
     // The media goes forward and back: a feed the cutter makes, not a head move alone.
     if (!outputStopped && port && length != 0)
         mediaMovedInJob = 1;
-    MoveTo(length, 0);
+    MoveTo(from + length, 0);
     wxMilliSleep(2000);
-    MoveTo(0, 0);
+    MoveTo(from, 0);
     FinishJob();
 }
 

@@ -124,7 +124,8 @@ public:
     void ShiftOriginX(double length);
     void ResetOriginX();
     void ResetOriginY();
-    void FeedForwardAndBack(double length);
+    // The media forward by length along the feed and back, from `from` mm along it (from the origin).
+    void FeedForwardAndBack(double length, double from = 0);
     // The device axis along which the media feeds: the first with "Rotate90", the second without.
     int FeedAxis() const;
     // The farthest point a tool-down line of this device reached along the feed, millimetres from

@@ -64,6 +64,11 @@ wxString FormatLength(double mm, int unit, int decimals)
     return FormatFixed(mm / UnitFactor(unit), decimals);
 }
 
+wxString FormatLengthWithUnit(double mm, int unit, int decimals)
+{
+    return FormatLength(mm, unit, decimals) + (unit == 2 ? " inch" : unit == 1 ? " cm" : " mm");
+}
+
 int32_t ReadIntText(const wxString& text)
 {
     std::string s = text.utf8_string();

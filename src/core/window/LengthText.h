@@ -21,6 +21,8 @@ double ReadLengthText(const wxString& text, int unit, int decimals);
 double LengthFromUnit(double value, int unit, int decimals);
 // Millimetres shown in the display unit with the display decimals, "." as separator.
 wxString FormatLength(double mm, int unit, int decimals);
+// The same followed by the unit's name ("mm", "cm", "inch"), as messages give lengths.
+wxString FormatLengthWithUnit(double mm, int unit, int decimals);
 // A plain number with the given decimals, "." as separator (scale percentages).
 wxString FormatFixed(double value, int decimals);
 // A number typed into a percentage field: "," counts as ".", no number gives 0.

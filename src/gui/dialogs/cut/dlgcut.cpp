@@ -533,13 +533,15 @@ void dlgcut::FeedCommand()
 {
     settings.extraTestFeed = ReadLengthSpinValue(document, testFeedSpin);
     double length = ReadLengthText(document, lengthField) + settings.extraTestFeed;
-    // A feed past the roll's end is asked about first, as a job past it is.
+    // The media the next job is cut on, asked about first when it reaches past the roll's end, as
+    // a job past it is.
+    const double from = FeedStartAlong(*device, segmentJob);
     double far[2] = {0, 0};
     far[device->FeedAxis()] = length;
-    if (!ConfirmProcedureMedia(*device, "The feed", far, OriginAlongFeed(*device), "Feed anyway?"))
+    if (!ConfirmProcedureMedia(*device, "The feed", far, from, "Feed anyway?"))
         return;
     wxBusyCursor busy;
-    device->FeedForwardAndBack(length);
+    FeedJobMedia(*device, length, from);
     if (device->HasCommError())
         ShowDeviceFailure(this, "the feed");
 }
