@@ -273,6 +273,17 @@ public:
         if (it != told.end())
             std::fill(it->second.tooManyAt, it->second.tooManyAt + 4, 0.0f);
     }
+    // These colours, not shown, were just told what their last tiling could not do (one tile, or
+    // tiles larger than the tile size): shown again at the same sizes they are not told twice, and
+    // at other sizes they are told anew.
+    void NoteToldFor(const std::array<uint64_t, 4>& colours)
+    {
+        Told& t = told[colours];
+        if (tooManyForTable)
+            std::copy(tooManyAt, tooManyAt + 4, t.tooManyAt);
+        else
+            t.refused = lastRefused;
+    }
     // The colours took other places in the colour table (place[old] is the new one, -1 for a colour
     // gone): what each combination was told follows its colours; one whose colour went is forgotten.
     void FollowColourPlaces(const std::vector<int>& place);

@@ -523,6 +523,8 @@ bool cDocument::SettleCombinationTiles(const std::vector<CombinationTiles>& befo
                 segments->ForgetTooManyFor(colours);
             if (!segments->tooManyForTable && segments->LastTilingFellShort())
                 tooLarge.push_back({colours, {segmSize[0], segmSize[1]}, segments->LastTilesTooLarge()});
+            if (segments->LastTilingFellShort() && mainFrame)
+                segments->NoteToldFor(colours);
         });
     }
     // A combination whose tiles the table cannot hold at its tile size is one tile now, or keeps

@@ -192,3 +192,43 @@ TEST_P(CombinationTurns, ACombinationMadeOneTileForWantOfRoomIsSaidAtTheStep)
 }
 
 } // namespace
+
+namespace {
+
+// Black alone is one tile for want of room, and told so; the drawing is turned while every colour
+// shows, which lays black's tile out over its turned drawing and says so; black shown again says
+// nothing more. Turned back while black shows, its one tile covers the drawing as it lies now, and
+// the user is told again: the last word on black was about the turned drawing.
+TEST_P(CombinationTurns, AOneTileCombinationTurnedBackIsToldAgain)
+{
+    SignDoc s(GetParam());
+    ASSERT_TRUE(s.opened);
+    cDocument& d = *s.doc;
+    s.Only(0x000000);
+    d.segmSize[0] = 60;
+    d.segmSize[1] = 30;
+    d.RefreshTileLayouts(1);
+    s.frame.messages.clear();
+    d.SetSizeAndTiles(3000, 3000.0 * d.size[1] / d.size[0]);
+    ASSERT_EQ(d.GetSegments()->GetTileCount(), 1);
+    ASSERT_TRUE(s.Told("needs more tiles than the")) << "black made one tile without a word";
+    s.All();
+    s.frame.messages.clear();
+    d.RotateQuarterCommand();
+    EXPECT_TRUE(s.Told("#000000")) << "black's tile laid out over the turned drawing without a word";
+    s.frame.messages.clear();
+    s.Only(0x000000);
+    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
+    const std::vector<float> turned(d.GetSegments()->GetTileRects()[0], d.GetSegments()->GetTileRects()[0] + 4);
+    toolmodes::RotateBackToZero(&d);
+    ASSERT_EQ(d.GetSegments()->GetTileCount(), 1);
+    EXPECT_NE(std::vector<float>(d.GetSegments()->GetTileRects()[0], d.GetSegments()->GetTileRects()[0] + 4), turned);
+    EXPECT_TRUE(s.Told("needs more tiles than the")) << "black's one tile laid out anew without a word";
+    // Shown again at the same sizes, nothing more.
+    s.All();
+    s.frame.messages.clear();
+    s.Only(0x000000);
+    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
+}
+
+} // namespace
