@@ -162,6 +162,26 @@ INSTANTIATE_TEST_SUITE_P(Rotate90, CombinationTurns, testing::Bool(),
 
 namespace {
 
+// Black alone shown, with tiles of 60 x 30 mm of its own.
+void BlackWithTilesOfItsOwn(SignDoc& s)
+{
+    s.Only(0x000000);
+    s.doc->segmSize[0] = 60;
+    s.doc->segmSize[1] = 30;
+    s.doc->RefreshTileLayouts(1);
+}
+
+// Black shown again from every colour: what was said of its tiles before holds, nothing is said.
+testing::AssertionResult ShowingBlackSaysNothing(SignDoc& s)
+{
+    s.All();
+    s.frame.messages.clear();
+    s.Only(0x000000);
+    if (s.frame.messages.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "showing black says: " << s.frame.messages.front();
+}
+
 // Black alone given tiles of 60 x 30 mm of its own; the sign then made so large, with every colour
 // shown, that black's drawing would need more tiles of its size than the table holds: black's
 // drawing is one tile, and the step says so for black, naming its colour and its tile size (the
@@ -171,10 +191,7 @@ TEST_P(CombinationTurns, ACombinationMadeOneTileForWantOfRoomIsSaidAtTheStep)
     SignDoc s(GetParam());
     ASSERT_TRUE(s.opened);
     cDocument& d = *s.doc;
-    s.Only(0x000000);
-    d.segmSize[0] = 60;
-    d.segmSize[1] = 30;
-    d.RefreshTileLayouts(1);
+    BlackWithTilesOfItsOwn(s);
     s.All();
     d.SetSizeAndTiles(2000, 2000.0 * d.size[1] / d.size[0]);
     s.Only(0x000000);
@@ -185,10 +202,8 @@ TEST_P(CombinationTurns, ACombinationMadeOneTileForWantOfRoomIsSaidAtTheStep)
     d.SetSizeAndTiles(3000, 3000.0 * d.size[1] / d.size[0]);
     EXPECT_TRUE(s.Told("#000000")) << "black's tiles went without a word";
     EXPECT_TRUE(s.Told("60.00 x 30.00 mm"));
-    s.frame.messages.clear();
-    s.Only(0x000000);
+    EXPECT_TRUE(ShowingBlackSaysNothing(s));
     EXPECT_EQ(d.GetSegments()->GetTileCount(), 1);
-    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
 }
 
 } // namespace
@@ -204,10 +219,7 @@ TEST_P(CombinationTurns, AOneTileCombinationTurnedBackIsToldAgain)
     SignDoc s(GetParam());
     ASSERT_TRUE(s.opened);
     cDocument& d = *s.doc;
-    s.Only(0x000000);
-    d.segmSize[0] = 60;
-    d.segmSize[1] = 30;
-    d.RefreshTileLayouts(1);
+    BlackWithTilesOfItsOwn(s);
     s.frame.messages.clear();
     d.SetSizeAndTiles(3000, 3000.0 * d.size[1] / d.size[0]);
     ASSERT_EQ(d.GetSegments()->GetTileCount(), 1);
@@ -216,19 +228,14 @@ TEST_P(CombinationTurns, AOneTileCombinationTurnedBackIsToldAgain)
     s.frame.messages.clear();
     d.RotateQuarterCommand();
     EXPECT_TRUE(s.Told("#000000")) << "black's tile laid out over the turned drawing without a word";
-    s.frame.messages.clear();
-    s.Only(0x000000);
-    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
+    EXPECT_TRUE(ShowingBlackSaysNothing(s));
     const std::vector<float> turned(d.GetSegments()->GetTileRects()[0], d.GetSegments()->GetTileRects()[0] + 4);
     toolmodes::RotateBackToZero(&d);
     ASSERT_EQ(d.GetSegments()->GetTileCount(), 1);
     EXPECT_NE(std::vector<float>(d.GetSegments()->GetTileRects()[0], d.GetSegments()->GetTileRects()[0] + 4), turned);
     EXPECT_TRUE(s.Told("needs more tiles than the")) << "black's one tile laid out anew without a word";
     // Shown again at the same sizes, nothing more.
-    s.All();
-    s.frame.messages.clear();
-    s.Only(0x000000);
-    EXPECT_TRUE(s.frame.messages.empty()) << "showing black says nothing more: " << s.frame.messages.front();
+    EXPECT_TRUE(ShowingBlackSaysNothing(s));
 }
 
 } // namespace
