@@ -52,17 +52,20 @@ using Combination = std::set<uint64_t>;   // the colour values shown
 
 // A step of the walk's cutter (40 to the millimetre), and a float's rounding.
 constexpr double kStep = 1.0 / 40 + 1e-3;
+// How far the user's scale, a product of many sizes in floats, may lie from one size given once.
+constexpr double kScaleRounding = 4e-6;
 
-// A cut without the pieces that stand alone and are shorter than a step: the knife put down and
-// lifted again within one step of the cutter (a line ending a float's rounding past a tile's edge
-// in one copy and before it in the other) cuts nothing.
+// A cut without the pieces that stand alone and are shorter than two steps: the knife put down and
+// lifted again within the two steps the copies may lie apart (a line ending a float's rounding past
+// a tile's edge in one copy and before it in the other, or a curve grazing a tile's edge from
+// inside in one copy and from outside in the other) cuts nothing.
 Lines WithoutNicks(const Lines& cut)
 {
     Lines out;
     for (size_t i = 0; i < cut.size(); ++i) {
         const Line& l = cut[i];
         const bool joined = (i > 0 && cut[i - 1].b == l.a) || (i + 1 < cut.size() && cut[i + 1].a == l.b);
-        if (joined || std::hypot(l.b[0] - l.a[0], l.b[1] - l.a[1]) >= kStep)
+        if (joined || std::hypot(l.b[0] - l.a[0], l.b[1] - l.a[1]) >= 2 * kStep)
             out.push_back(l);
     }
     return out;
@@ -1572,8 +1575,11 @@ public:
             // in one only, and where the edge crosses into a tile the cut point is held on the
             // tile's edge within a step, off the line by as much; a line ending on a tile's edge
             // may leave a nick in the tile beyond in one copy only. Each copy's point may be held a
-            // step off to its own side of the edge: two steps apart at most.
-            EXPECT_TRUE(SameCut(WithoutNicks(s->Cut()), WithoutNicks(f.s.Cut()), 2 * kStep))
+            // step off to its own side of the edge: two steps apart at most. The user's scale is
+            // the product of every size the walk gave, the copy's one size: a float's rounding in
+            // it, a few parts in a million, moves each tile along the media by as many parts of
+            // its distance from the origin (0.07 mm at 30 m, past some hundred tiles).
+            EXPECT_TRUE(SameCut(WithoutNicks(s->Cut()), WithoutNicks(f.s.Cut()), 2 * kStep, kScaleRounding))
                 << "tiles " << s->TileTable() << "\nfresh " << f.s.TileTable() << "\nranges " << d->GetRange()[0] << " "
                 << d->GetRange()[1] << " " << d->GetRange()[2] << " " << d->GetRange()[3] << " / " << f.d.GetRange()[0]
                 << " " << f.d.GetRange()[1] << " " << f.d.GetRange()[2] << " " << f.d.GetRange()[3] << " selected "

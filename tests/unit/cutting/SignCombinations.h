@@ -104,7 +104,8 @@ inline double Length(const Lines& v);
 
 // The same cut, whatever points its curves were flattened at: every piece of each lies within tol of
 // the other (its ends and its middle), and the two are as long within tol and a ten-thousandth.
-inline testing::AssertionResult SameCut(const Lines& a, const Lines& b, double tol)
+// With perMm, a point may lie that much more off for each millimetre it lies from the origin.
+inline testing::AssertionResult SameCut(const Lines& a, const Lines& b, double tol, double perMm = 0)
 {
     auto distance = [](const Pt& p, const Line& l) {
         const double dx = l.b[0] - l.a[0], dy = l.b[1] - l.a[1], len2 = dx * dx + dy * dy;
@@ -117,8 +118,9 @@ inline testing::AssertionResult SameCut(const Lines& a, const Lines& b, double t
             for (double t : {0.0, 0.5, 1.0}) {
                 const Pt p = {l.a[0] + t * (l.b[0] - l.a[0]), l.a[1] + t * (l.b[1] - l.a[1])};
                 bool near = false;
+                const double within = tol + perMm * std::max(std::fabs(p[0]), std::fabs(p[1]));
                 for (size_t k = 0; k < in.size() && !near; ++k)
-                    near = distance(p, in[k]) <= tol;
+                    near = distance(p, in[k]) <= within;
                 if (!near)
                     return std::optional<Pt>(p);
             }
