@@ -149,24 +149,35 @@ testing::AssertionResult TilesSound(const cSegments* seg)
 // opened: each tile's corners, in order, and whether it is switched off.
 struct TileModel {
     std::vector<std::array<double, 5>> tiles;   // x0, y0, x1, y1, off
-    bool operator==(const TileModel& o) const
+    bool operator==(const TileModel& o) const { return Same(o, 5); }
+    bool SameRects(const TileModel& o) const { return Same(o, 4); }
+    // The same tiles within 0.01, the first `fields` of each (with or without "off"), in any order:
+    // tiles of one row whose edges a float's rounding sets on either side of a hundredth may sort
+    // in another order in each.
+    bool Same(const TileModel& o, int fields) const
     {
         if (tiles.size() != o.tiles.size())
             return false;
-        for (size_t i = 0; i < tiles.size(); ++i)
-            for (int k = 0; k < 5; ++k)
-                if (std::fabs(tiles[i][size_t(k)] - o.tiles[i][size_t(k)]) > 0.01)
+        auto near = [fields](const std::array<double, 5>& a, const std::array<double, 5>& b) {
+            for (int k = 0; k < fields; ++k)
+                if (std::fabs(a[size_t(k)] - b[size_t(k)]) > 0.01)
                     return false;
-        return true;
-    }
-    bool SameRects(const TileModel& o) const
-    {
-        if (tiles.size() != o.tiles.size())
-            return false;
-        for (size_t i = 0; i < tiles.size(); ++i)
-            for (int k = 0; k < 4; ++k)
-                if (std::fabs(tiles[i][size_t(k)] - o.tiles[i][size_t(k)]) > 0.01)
-                    return false;
+            return true;
+        };
+        bool inOrder = true;
+        for (size_t i = 0; i < tiles.size() && inOrder; ++i)
+            inOrder = near(tiles[i], o.tiles[i]);
+        if (inOrder)
+            return true;
+        std::vector<bool> used(o.tiles.size(), false);
+        for (const auto& t : tiles) {
+            size_t k = 0;
+            while (k < o.tiles.size() && (used[k] || !near(t, o.tiles[k])))
+                ++k;
+            if (k == o.tiles.size())
+                return false;
+            used[k] = true;
+        }
         return true;
     }
     friend std::ostream& operator<<(std::ostream& out, const TileModel& m)
